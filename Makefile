@@ -1,0 +1,34 @@
+# The two commands of the README, plus `make bench`.
+#   make run    installs what is missing, builds and starts the editor
+#   make test   installs what is missing, builds with sanitizers and runs every test
+#   make bench  builds in release mode and runs the benchmarks
+
+RELEASE_DIR := build/release
+TEST_DIR    := build/sanitize
+JOBS        ?= $(shell nproc)
+
+.PHONY: run test bench deps build-release build-test clean
+
+deps:
+	@sh scripts/install-deps
+
+build-release: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRO_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: build-release
+	cd $(RELEASE_DIR)/program && ./kavro-editor
+
+build-test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRO_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+test: build-test
+	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build-release
+	@for b in $(RELEASE_DIR)/bench/*; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,110 @@
+// The line store: the lines of one document with their token lists, the update bracket that defers
+// all follow-up work, and the document file.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/model/syntax_parser.h"
+#include "editor/model/types.h"
+
+class TLXSynMemoModel;
+
+class TLXSynMemoStrings {
+public:
+    explicit TLXSynMemoStrings(TLXSynMemoModel* owner);
+    ~TLXSynMemoStrings();
+    TLXSynMemoStrings(const TLXSynMemoStrings&) = delete;
+    TLXSynMemoStrings& operator=(const TLXSynMemoStrings&) = delete;
+
+    int Count() const { return static_cast<int>(FLines.size()); }
+    // The text of line i; raises EListError outside 0..Count-1.
+    const std::string& Get(int index) const;
+    const std::string& operator[](int index) const { return Get(index); }
+    // All lines joined, each followed by CR LF.
+    std::string Text() const;
+
+    // Line changes. Outside raw mode each runs in its own update bracket, marks the line for
+    // re-tokenizing, keeps the sections in step and schedules the repaint.
+    void Put(int index, std::string_view text);
+    void InsertItem(int index, std::string_view text);
+    void Insert(int index, std::string_view text) { InsertItem(index, text); }
+    void Add(std::string_view text) { InsertItem(Count(), text); }
+    void Delete(int index);
+    // Bulk forms used by the editing primitive: the same effect as Count single calls at the same index.
+    void InsertLines(int index, int count);
+    void DeleteLines(int index, int count);
+    void Clear();
+    // Resets to a new untitled document.
+    void New();
+
+    // Update bracket; only the outermost Begin and End do work.
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+    bool Updating() const { return FUpdateCount > 0; }
+
+    void UpdateTokens(bool all, bool repaint);
+    bool ParseLine(int index, bool checkNext);
+
+    // Document files: CR LF, lone CR and lone LF end lines on reading; CR LF after every line on writing.
+    void LoadFromStream(std::istream& stream);
+    void SaveToStream(std::ostream& stream);
+    void LoadFromFile(const std::string& fileName);
+    void SaveToFile(const std::string& fileName);
+    // Sets the lines from a text (the loading core): a NUL byte stays a character of its line.
+    void SetTextRaw(std::string_view text);
+
+    bool IsValidLine(int index) const { return index >= 0 && index < Count(); }
+    TLXSyntaxParser* LineInfo(int index) const;
+
+    void SetFileName(const std::string& name);
+    const std::string& FileName() const { return FFileName; }
+    void SetModified(bool value);
+    bool Modified() const { return FModified; }
+
+    int PosToOffset(int x, int y) const;
+    TPoint OffsetToPos(int offset) const;
+
+    // Length of the longest line, kept up to date incrementally.
+    int MaxLineLength() const;
+
+    TLXSynMemoModel* Owner() const { return FOwner; }
+
+    TUpdateFlags UpdateFlags = 0;
+    bool IsNew = false;
+    bool RawMode = false;
+
+    // Untitled documents are numbered process-wide: new1.asm, new2.asm, ...
+    static int NewDocCounter;
+
+private:
+    struct TLine {
+        std::string Text;
+        TLXSyntaxParser Info;
+    };
+
+    void SetUpdateState(bool updating);
+    void CheckIndex(int index) const;
+    void MarkDirty(int index);
+    void NoteLengthAdded(std::size_t length);
+    void NoteLengthRemoved(std::size_t length);
+    std::string DocumentTextForSave();
+
+    TLXSynMemoModel* FOwner;
+    std::vector<std::unique_ptr<TLine>> FLines;
+    std::string FFileName;
+    bool FModified = false;
+    int FUpdateCount = 0;
+    // Lines whose NeedsParsing may be set lie in [FDirtyFirst, FDirtyLast]; empty when first > last.
+    int FDirtyFirst = 0;
+    int FDirtyLast = -1;
+    // Longest line length and how many lines have it; recomputed lazily when the last one goes.
+    mutable std::size_t FMaxLength = 0;
+    mutable std::size_t FMaxCount = 0;
+    mutable bool FMaxValid = true;
+};

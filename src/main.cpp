@@ -1,0 +1,2 @@
+// KAVRO Editor: program entry.
+int main() { return 0; }

@@ -1,0 +1,14 @@
+// The program folder: the folder of the running executable.
+#pragma once
+
+#include <string>
+
+// The folder of the executable, ending in '/'.
+std::string ProgramFolder();
+
+// The executable's full path.
+std::string ProgramPath();
+
+// The user's configuration folder for this program ($XDG_CONFIG_HOME or ~/.config, then "kavro-editor/"),
+// ending in '/'. It holds the recent-file list.
+std::string UserConfigFolder();
