@@ -1,1 +1,635 @@
-// placeholder
+// The line store: line changes with their follow-up work, the update bracket, re-tokenizing, files.
+#include "editor/model/line_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "editor/model/memo_model.h"
+#include "editor/model/sections.h"
+#include "editor/model/syntax_attributes.h"
+#include "platform/errors.h"
+
+int TLXSynMemoStrings::NewDocCounter = 1;
+
+namespace {
+
+// The start state that a line hands down to the lines below it: its last token's class when that is an
+// open multi-line comment, plain text otherwise. A line without tokens hands down what it received.
+TToken StateAfter(const TLXSyntaxParser& info)
+{
+    if (info.Count() == 0)
+        return info.StartState;
+    const TToken last = info.LastValue();
+    return (last == tokMLCommentBeg || last == tokELCommentBeg) ? last : tokText;
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+} // namespace
+
+TLXSynMemoStrings::TLXSynMemoStrings(TLXSynMemoModel* owner) : FOwner(owner)
+{
+    SetFileName("new" + std::to_string(NewDocCounter) + ".asm");
+    ++NewDocCounter;
+}
+
+TLXSynMemoStrings::~TLXSynMemoStrings() = default;
+
+void TLXSynMemoStrings::CheckIndex(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+const std::string& TLXSynMemoStrings::Get(int index) const
+{
+    CheckIndex(index);
+    return FLines[static_cast<std::size_t>(index)]->Text;
+}
+
+TLXSyntaxParser* TLXSynMemoStrings::LineInfo(int index) const
+{
+    CheckIndex(index);
+    return &FLines[static_cast<std::size_t>(index)]->Info;
+}
+
+std::string TLXSynMemoStrings::Text() const
+{
+    std::size_t size = 0;
+    for (const auto& line : FLines)
+        size += line->Text.size() + 2;
+    std::string result;
+    result.reserve(size);
+    for (const auto& line : FLines) {
+        result += line->Text;
+        result += "\r\n";
+    }
+    return result;
+}
+
+// ---- Longest line -------------------------------------------------------------------------------
+
+void TLXSynMemoStrings::NoteLengthAdded(std::size_t length)
+{
+    if (!FMaxValid)
+        return;
+    if (length > FMaxLength) {
+        FMaxLength = length;
+        FMaxCount = 1;
+    } else if (length == FMaxLength) {
+        ++FMaxCount;
+    }
+}
+
+void TLXSynMemoStrings::NoteLengthRemoved(std::size_t length)
+{
+    if (!FMaxValid || length != FMaxLength)
+        return;
+    if (--FMaxCount == 0)
+        FMaxValid = false;
+}
+
+int TLXSynMemoStrings::MaxLineLength() const
+{
+    if (!FMaxValid) {
+        FMaxLength = 0;
+        FMaxCount = 0;
+        for (const auto& line : FLines) {
+            if (line->Text.size() > FMaxLength) {
+                FMaxLength = line->Text.size();
+                FMaxCount = 1;
+            } else if (line->Text.size() == FMaxLength) {
+                ++FMaxCount;
+            }
+        }
+        FMaxValid = true;
+    }
+    return static_cast<int>(std::min<std::size_t>(FMaxLength, INT_MAX));
+}
+
+// ---- Line changes -------------------------------------------------------------------------------
+
+void TLXSynMemoStrings::MarkDirty(int index)
+{
+    FLines[static_cast<std::size_t>(index)]->Info.NeedsParsing = true;
+    if (FDirtyFirst > FDirtyLast) {
+        FDirtyFirst = FDirtyLast = index;
+    } else {
+        FDirtyFirst = std::min(FDirtyFirst, index);
+        FDirtyLast = std::max(FDirtyLast, index);
+    }
+}
+
+void TLXSynMemoStrings::Put(int index, std::string_view text)
+{
+    CheckIndex(index);
+    TLine& line = *FLines[static_cast<std::size_t>(index)];
+    NoteLengthRemoved(line.Text.size());
+    line.Text.assign(text);
+    NoteLengthAdded(line.Text.size());
+    if (RawMode)
+        return;
+    BeginUpdate();
+    MarkDirty(index);
+    UpdateFlags |= ufTextChanged;
+    EndUpdate();
+}
+
+void TLXSynMemoStrings::InsertItem(int index, std::string_view text)
+{
+    if (index < 0 || index > Count())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (RawMode) {
+        auto line = std::make_unique<TLine>();
+        line->Text.assign(text);
+        NoteLengthAdded(line->Text.size());
+        FLines.insert(FLines.begin() + index, std::move(line));
+        if (FDirtyFirst <= FDirtyLast) {
+            if (FDirtyFirst >= index)
+                ++FDirtyFirst;
+            if (FDirtyLast >= index)
+                ++FDirtyLast;
+        }
+        return;
+    }
+    BeginUpdate();
+    InsertLines(index, 1);
+    if (!text.empty())
+        Put(index, text);
+    EndUpdate();
+}
+
+void TLXSynMemoStrings::InsertLines(int index, int count)
+{
+    if (index < 0 || index > Count())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (count <= 0)
+        return;
+    BeginUpdate();
+    std::vector<std::unique_ptr<TLine>> fresh;
+    fresh.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        fresh.push_back(std::make_unique<TLine>());
+    FLines.insert(FLines.begin() + index, std::make_move_iterator(fresh.begin()),
+                  std::make_move_iterator(fresh.end()));
+    for (int k = 0; k < count; ++k)
+        NoteLengthAdded(0);
+    if (FDirtyFirst <= FDirtyLast) {
+        if (FDirtyFirst >= index)
+            FDirtyFirst += count;
+        if (FDirtyLast >= index)
+            FDirtyLast += count;
+    }
+    for (int k = 0; k < count; ++k)
+        MarkDirty(index + k);
+    UpdateFlags |= ufTextChanged;
+    if ((UpdateFlags & ufReplaying) == 0)
+        FOwner->Sections()->LinesInserted(index, count);
+    FOwner->InvalidateFromLine(index);
+    EndUpdate();
+}
+
+void TLXSynMemoStrings::Delete(int index)
+{
+    CheckIndex(index);
+    if (RawMode) {
+        NoteLengthRemoved(FLines[static_cast<std::size_t>(index)]->Text.size());
+        FLines.erase(FLines.begin() + index);
+        if (FDirtyFirst <= FDirtyLast) {
+            if (FDirtyFirst > index)
+                --FDirtyFirst;
+            if (FDirtyLast >= index)
+                --FDirtyLast;
+        }
+        return;
+    }
+    DeleteLines(index, 1);
+}
+
+void TLXSynMemoStrings::DeleteLines(int index, int count)
+{
+    if (count <= 0)
+        return;
+    CheckIndex(index);
+    CheckIndex(index + count - 1);
+    BeginUpdate();
+    // The section manager sees each line leave in turn; the lines themselves go in one step.
+    if ((UpdateFlags & ufReplaying) == 0)
+        for (int k = 0; k < count; ++k)
+            FOwner->Sections()->LineDeleted(index);
+    for (int k = 0; k < count; ++k)
+        NoteLengthRemoved(FLines[static_cast<std::size_t>(index + k)]->Text.size());
+    FLines.erase(FLines.begin() + index, FLines.begin() + index + count);
+    if (FDirtyFirst <= FDirtyLast) {
+        if (FDirtyFirst >= index + count)
+            FDirtyFirst -= count;
+        else if (FDirtyFirst > index)
+            FDirtyFirst = index;
+        if (FDirtyLast >= index + count)
+            FDirtyLast -= count;
+        else if (FDirtyLast >= index)
+            FDirtyLast = index - 1;
+        if (FDirtyFirst > FDirtyLast) {
+            FDirtyFirst = 0;
+            FDirtyLast = -1;
+        }
+    }
+    if (index < Count())
+        MarkDirty(index);
+    UpdateFlags |= ufTextChanged;
+    FOwner->InvalidateFromLine(index);
+    EndUpdate();
+}
+
+void TLXSynMemoStrings::Clear()
+{
+    BeginUpdate();
+    const bool oldRaw = RawMode;
+    RawMode = true;
+    FLines.clear();
+    FMaxLength = 0;
+    FMaxCount = 0;
+    FMaxValid = true;
+    FDirtyFirst = 0;
+    FDirtyLast = -1;
+    FOwner->Sections()->Rebuild();
+    FOwner->ResetView();
+    RawMode = oldRaw;
+    UpdateFlags |= ufLayoutDirty | ufReparseAll;
+    SetModified(true);
+    EndUpdate();
+}
+
+void TLXSynMemoStrings::New()
+{
+    Clear();
+    FOwner->ResetView();
+    SetFileName("new" + std::to_string(NewDocCounter) + ".asm");
+    IsNew = true;
+    ++NewDocCounter;
+    UpdateFlags = 0;
+    FOwner->DoChange(ciText | ciSelection | ciSections | ciUndoStack);
+}
+
+// ---- Update bracket -----------------------------------------------------------------------------
+
+void TLXSynMemoStrings::BeginUpdate()
+{
+    if (FUpdateCount++ == 0)
+        SetUpdateState(true);
+}
+
+void TLXSynMemoStrings::EndUpdate()
+{
+    if (FUpdateCount <= 0)
+        return;
+    if (--FUpdateCount == 0)
+        SetUpdateState(false);
+}
+
+void TLXSynMemoStrings::SetUpdateState(bool updating)
+{
+    if (updating) {
+        FOwner->HideTextCaret();
+        UpdateFlags &= ufReplaying;
+        FOwner->DoChange(0);
+        return;
+    }
+    // The pending work is read once: a change handler called on the way may open and close a bracket
+    // of its own, which would clear the flags before the later steps saw them.
+    const TUpdateFlags flags = UpdateFlags;
+    if ((flags & (ufTextChanged | ufSectionsChanged)) != 0)
+        SetModified(true);
+    if ((flags & ufLayoutDirty) != 0)
+        FOwner->Sections()->UpdateLayout();
+    if ((flags & ufReparseAll) != 0)
+        UpdateTokens(true, true);
+    else if ((flags & (ufTextChanged | ufReparseChanged)) != 0)
+        UpdateTokens(false, true);
+    FOwner->PaintDirtyRows();
+    if (!FOwner->IsDesignMode())
+        FOwner->UpdateScrollBars();
+}
+
+// ---- Re-tokenizing ------------------------------------------------------------------------------
+
+void TLXSynMemoStrings::UpdateTokens(bool all, bool repaint)
+{
+    const TLXSyntaxAttributes* attributes = FOwner->SyntaxAttributes();
+    const int count = Count();
+    if (all) {
+        // Every line from the top, each from the state the line above hands down.
+        TToken state = tokText;
+        for (int i = 0; i < count; ++i) {
+            TLine& line = *FLines[static_cast<std::size_t>(i)];
+            line.Info.Parse(line.Text, i, attributes, state);
+            state = StateAfter(line.Info);
+            if (repaint)
+                FOwner->InvalidateLine(i);
+        }
+    } else if (FDirtyFirst <= FDirtyLast) {
+        // Only lines marked since the last pass can need it, plus the lines a changed comment state
+        // reaches; everything before the first marked line is current.
+        bool carry = false;
+        for (int i = FDirtyFirst; i < count; ++i) {
+            if (i > FDirtyLast && !carry)
+                break;
+            TLXSyntaxParser& info = FLines[static_cast<std::size_t>(i)]->Info;
+            if (info.NeedsParsing) {
+                carry = ParseLine(i, true);
+                if (repaint)
+                    FOwner->InvalidateLine(i);
+            } else if (carry && info.Count() > 0) {
+                carry = ParseLine(i, true);
+                if (repaint)
+                    FOwner->InvalidateLine(i);
+            }
+        }
+    }
+    FDirtyFirst = 0;
+    FDirtyLast = -1;
+    UpdateFlags &= static_cast<TUpdateFlags>(~(ufTextChanged | ufReparseAll | ufReparseChanged));
+}
+
+bool TLXSynMemoStrings::ParseLine(int index, bool checkNext)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    TToken start = tokText;
+    for (int j = index - 1; j >= 0; --j) {
+        const TLXSyntaxParser& above = FLines[static_cast<std::size_t>(j)]->Info;
+        if (above.Count() > 0) {
+            start = StateAfter(above);
+            break;
+        }
+    }
+    TLine& line = *FLines[static_cast<std::size_t>(index)];
+    line.Info.Parse(line.Text, index, FOwner->SyntaxAttributes(), start);
+    if (!checkNext)
+        return false;
+    // The next line with tokens must be tokenized again exactly when the state it was tokenized from
+    // is no longer the state this line hands down.
+    const TToken handedDown = StateAfter(line.Info);
+    for (int j = index + 1; j < Count(); ++j) {
+        const TLXSyntaxParser& below = FLines[static_cast<std::size_t>(j)]->Info;
+        if (below.Count() > 0)
+            return below.StartState != handedDown;
+    }
+    return false;
+}
+
+// ---- Files --------------------------------------------------------------------------------------
+
+void TLXSynMemoStrings::SetTextRaw(std::string_view text)
+{
+    Clear();
+    std::size_t lineCount = 0;
+    for (char c : text)
+        if (c == '\n' || c == '\r')
+            ++lineCount;
+    FLines.reserve(lineCount + 1);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const char* q = p;
+        while (q < end && *q != '\n' && *q != '\r')
+            ++q;
+        auto line = std::make_unique<TLine>();
+        line->Text.assign(p, static_cast<std::size_t>(q - p));
+        NoteLengthAdded(line->Text.size());
+        FLines.push_back(std::move(line));
+        if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
+            q += 2;
+        else if (q < end)
+            ++q;
+        p = q;
+    }
+}
+
+void TLXSynMemoStrings::LoadText(std::string_view content)
+{
+    BeginUpdate();
+    RawMode = true;
+    SetTextRaw(content);
+    RawMode = false;
+    FOwner->Sections()->Rebuild();
+    FOwner->InvalidateAll();
+    // Replaces the bits that the marker repairs set, so a load never leaves the document modified.
+    UpdateFlags = ufLayoutDirty | ufReparseAll;
+    EndUpdate();
+    FOwner->DoChange(ciText | ciSelection | ciSections | ciUndoStack);
+}
+
+void TLXSynMemoStrings::LoadFromStream(std::istream& stream)
+{
+    // The whole stream is read before anything changes, so a read error leaves the document as it was.
+    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad())
+        throw EFileError("Stream read error");
+    LoadText(content);
+}
+
+std::string TLXSynMemoStrings::DocumentTextForSave()
+{
+    if (!FOwner->HasOption(smoWriteMarkersOnSave))
+        return Text();
+    std::vector<std::string> copy;
+    copy.reserve(FLines.size());
+    for (const auto& line : FLines)
+        copy.push_back(line->Text);
+    FOwner->Sections()->WriteMarkers(copy);
+    std::string result;
+    for (const std::string& line : copy) {
+        result += line;
+        result += "\r\n";
+    }
+    return result;
+}
+
+void TLXSynMemoStrings::SaveToStream(std::ostream& stream)
+{
+    const std::string text = DocumentTextForSave();
+    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!stream)
+        throw EFileError("Stream write error");
+    SetModified(false);
+    FOwner->DoChange(ciText);
+}
+
+void TLXSynMemoStrings::LoadFromFile(const std::string& fileName)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EFileError("Cannot open file \"" + fileName + "\". " + ErrorText(errno));
+    std::string content;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw EFileError("Cannot open file \"" + fileName + "\". " + ErrorText(EISDIR));
+    }
+    if (st.st_size > 0)
+        content.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            throw EFileError("Cannot read file \"" + fileName + "\". " + ErrorText(error));
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    LoadText(content);
+    SetFileName(fileName);
+    IsNew = false;
+    SetModified(false);
+}
+
+namespace {
+
+// The file a save really writes: the end of a chain of symbolic links, so that the link stays a link.
+std::string ResolveSaveTarget(const std::string& fileName)
+{
+    std::string path = fileName;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0)
+            return path;
+        target.resize(static_cast<std::size_t>(n));
+        if (!target.empty() && target[0] != '/') {
+            const std::size_t slash = path.rfind('/');
+            if (slash != std::string::npos)
+                target = path.substr(0, slash + 1) + target;
+        }
+        path = target;
+    }
+    return path;
+}
+
+// Writes the bytes to a new file beside the target and renames it over the target, so that a failed
+// save (full disk, lost permission) leaves the old content intact.
+void WriteFileSafely(const std::string& fileName, const std::string& bytes)
+{
+    const std::string target = ResolveSaveTarget(fileName);
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = folder + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw EFileError("Cannot create file \"" + fileName + "\". " + ErrorText(errno));
+    auto fail = [&](const char* what) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw EFileError(std::string(what) + " \"" + fileName + "\". " + ErrorText(error));
+    };
+    // A new file gets the usual permissions; an existing one keeps its own.
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0)
+        fail("Cannot create file");
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("Cannot write file");
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        fail("Cannot write file");
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw EFileError("Cannot write file \"" + fileName + "\". " + ErrorText(error));
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw EFileError("Cannot create file \"" + fileName + "\". " + ErrorText(error));
+    }
+}
+
+} // namespace
+
+void TLXSynMemoStrings::SaveToFile(const std::string& fileName)
+{
+    WriteFileSafely(fileName, DocumentTextForSave());
+    SetModified(false);
+    FOwner->DoChange(ciText);
+    SetFileName(fileName);
+    IsNew = false;
+    SetModified(false);
+}
+
+// ---- Names, flags, offsets ----------------------------------------------------------------------
+
+void TLXSynMemoStrings::SetFileName(const std::string& name)
+{
+    FFileName = name;
+    if (FOwner->HasOption(smoShowFileNameInTabSheet))
+        FOwner->ShowFileNameInTabSheet(name);
+    if (FOwner->HasOption(smoShowFileNameInFormCaption))
+        FOwner->ShowFileNameInFormCaption(name);
+}
+
+void TLXSynMemoStrings::SetModified(bool value)
+{
+    if (value == FModified)
+        return;
+    FModified = value;
+    FOwner->DoChange(ciText);
+}
+
+int TLXSynMemoStrings::PosToOffset(int x, int y) const
+{
+    long long offset = 0;
+    const int last = std::min(y, Count());
+    for (int i = 0; i < last; ++i)
+        offset += static_cast<long long>(FLines[static_cast<std::size_t>(i)]->Text.size()) + 2;
+    offset += x;
+    return static_cast<int>(std::clamp<long long>(offset, INT_MIN, INT_MAX));
+}
+
+TPoint TLXSynMemoStrings::OffsetToPos(int offset) const
+{
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        const int size = static_cast<int>(FLines[static_cast<std::size_t>(i)]->Text.size()) + 2;
+        if (offset < size)
+            return TPoint{offset, i};
+        offset -= size;
+    }
+    if (count == 0)
+        return TPoint{0, -1};
+    return TPoint{static_cast<int>(FLines[static_cast<std::size_t>(count - 1)]->Text.size()), count - 1};
+}

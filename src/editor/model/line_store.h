@@ -94,6 +94,7 @@ private:
     void NoteLengthAdded(std::size_t length);
     void NoteLengthRemoved(std::size_t length);
     std::string DocumentTextForSave();
+    void LoadText(std::string_view content);
 
     TLXSynMemoModel* FOwner;
     std::vector<std::unique_ptr<TLine>> FLines;

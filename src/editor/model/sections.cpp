@@ -1,1 +1,562 @@
-// placeholder
+// Foldable sections: the tree, its markers, its upkeep as lines come and go, folding and visible rows.
+#include "editor/model/sections.h"
+
+#include <algorithm>
+
+#include "editor/model/line_store.h"
+#include "editor/model/memo_model.h"
+#include "platform/errors.h"
+
+namespace {
+
+constexpr std::string_view kMarkerExpanded = "{<+}";
+constexpr std::string_view kMarkerCollapsed = "{<-}";
+constexpr std::string_view kMarkerEnd = "{>>}";
+
+void ShiftLevels(TLXSynMemoSection* section, int delta)
+{
+    section->Level += delta;
+    for (TLXSynMemoSection* child : section->Children)
+        ShiftLevels(child, delta);
+}
+
+void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
+{
+    to.Children.reserve(from.Children.size());
+    for (const TLXSynMemoSection* child : from.Children) {
+        auto* copy = new TLXSynMemoSection;
+        copy->Parent = &to;
+        copy->FirstLine = child->FirstLine;
+        copy->LastLine = child->LastLine;
+        copy->Level = child->Level;
+        copy->Collapsed = child->Collapsed;
+        to.Children.push_back(copy);
+        CopyChildren(*child, *copy);
+    }
+}
+
+// Shifts the tree for one line removed at index (the line itself is no section boundary).
+void ShiftForDelete(TLXSynMemoSection* section, int index)
+{
+    if (section->FirstLine > index)
+        --section->FirstLine;
+    if (section->LastLine <= index)
+        return;
+    --section->LastLine;
+    for (TLXSynMemoSection* child : section->Children)
+        ShiftForDelete(child, index);
+}
+
+// Shifts the tree for count lines inserted at index; deepest records the innermost section that
+// takes the new lines.
+void ShiftForInsert(TLXSynMemoSection* section, int index, int count, TLXSynMemoSection*& deepest)
+{
+    if (section->FirstLine >= index)
+        section->FirstLine += count;
+    if (section->LastLine < index)
+        return;
+    section->LastLine += count;
+    if (index >= section->FirstLine && index <= section->LastLine && section->Level > deepest->Level)
+        deepest = section;
+    for (TLXSynMemoSection* child : section->Children)
+        ShiftForInsert(child, index, count, deepest);
+}
+
+void DumpSection(const TLXSynMemoSection& section, std::string& out)
+{
+    out.append(static_cast<std::size_t>(section.Level) * 4, ' ');
+    out += std::to_string(section.FirstLine) + ".." + std::to_string(section.LastLine) + " ";
+    if (section.Collapsed)
+        out += "Collapsed";
+    out += "\r\n";
+    for (const TLXSynMemoSection* child : section.Children)
+        DumpSection(*child, out);
+}
+
+void MarkSection(const TLXSynMemoSection& section, std::vector<std::string>& lines)
+{
+    const auto count = static_cast<int>(lines.size());
+    if (section.FirstLine >= 0 && section.FirstLine < count)
+        lines[static_cast<std::size_t>(section.FirstLine)].insert(
+            0, section.Collapsed ? kMarkerCollapsed : kMarkerExpanded);
+    if (section.LastLine >= 0 && section.LastLine < count)
+        lines[static_cast<std::size_t>(section.LastLine)].insert(0, kMarkerEnd);
+    for (const TLXSynMemoSection* child : section.Children)
+        MarkSection(*child, lines);
+}
+
+} // namespace
+
+// ---- Nodes --------------------------------------------------------------------------------------
+
+TLXSynMemoSection::~TLXSynMemoSection()
+{
+    for (TLXSynMemoSection* child : Children)
+        delete child;
+}
+
+TLXSynMemoSection* TLXSynMemoSection::Child(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EAssertionFailed("Bad nested section index: " + std::to_string(index));
+    return Children[static_cast<std::size_t>(index)];
+}
+
+int TLXSynMemoSection::IndexOf(const TLXSynMemoSection* child) const
+{
+    // Children are ordered by their first line.
+    auto it = std::lower_bound(Children.begin(), Children.end(), child->FirstLine,
+                               [](const TLXSynMemoSection* c, int line) { return c->FirstLine < line; });
+    for (; it != Children.end() && (*it)->FirstLine == child->FirstLine; ++it)
+        if (*it == child)
+            return static_cast<int>(it - Children.begin());
+    const auto found = std::find(Children.begin(), Children.end(), child);
+    return found == Children.end() ? -1 : static_cast<int>(found - Children.begin());
+}
+
+int TLXSynMemoSection::ChildContaining(int line) const
+{
+    auto it = std::upper_bound(Children.begin(), Children.end(), line,
+                               [](int l, const TLXSynMemoSection* c) { return l < c->FirstLine; });
+    if (it == Children.begin())
+        return -1;
+    --it;
+    return (*it)->LastLine >= line ? static_cast<int>(it - Children.begin()) : -1;
+}
+
+void TLXSMSectionClone::Release(TLXSMSectionClone* root)
+{
+    if (root != nullptr && --root->RefCount <= 0)
+        delete root;
+}
+
+TLXSMSectionClone* TLXSMSectionClone::Clone() const
+{
+    auto* copy = new TLXSMSectionClone;
+    copy->FirstLine = FirstLine;
+    copy->LastLine = LastLine;
+    copy->Level = 0;
+    copy->Collapsed = false;
+    CopyChildren(*this, *copy);
+    return copy;
+}
+
+// ---- Manager ------------------------------------------------------------------------------------
+
+TLXSynMemoSections::TLXSynMemoSections(TLXSynMemoModel* owner) : FOwner(owner)
+{
+    FRoot = new TLXSMSectionClone;
+    FRoot->AddRef();
+    Rebuild();
+}
+
+TLXSynMemoSections::~TLXSynMemoSections() { TLXSMSectionClone::Release(FRoot); }
+
+void TLXSynMemoSections::Rebuild()
+{
+    TLXSynMemoStrings* lines = FOwner->Lines();
+    if (FRoot->RefCount > 1) {
+        // Undo items still hold this tree; they keep it and the live tree starts afresh.
+        TLXSMSectionClone::Release(FRoot);
+        FRoot = new TLXSMSectionClone;
+        FRoot->AddRef();
+    } else {
+        for (TLXSynMemoSection* child : FRoot->Children)
+            delete child;
+        FRoot->Children.clear();
+    }
+    FRoot->FirstLine = -1;
+    FRoot->LastLine = lines->Count();
+    FRoot->Level = 0;
+    FRoot->Parent = nullptr;
+    FRoot->Collapsed = false;
+
+    std::vector<TLXSynMemoSection*> open;
+    TLXSynMemoSection* cur = FRoot;
+    int i = 0;
+    for (;;) {
+        if (i >= lines->Count()) {
+            if (open.empty())
+                break;
+            // Sections still open at the end are closed by lines added for them.
+            lines->Add(kMarkerEnd);
+            continue;
+        }
+        const std::string& text = lines->Get(i);
+        const int kind = MarkerKind(text);
+        if (kind == 1 || kind == 2) {
+            auto* section = new TLXSynMemoSection;
+            section->FirstLine = i;
+            section->LastLine = -1;
+            section->Level = cur->Level + 1;
+            section->Parent = cur;
+            section->Collapsed = kind == 2;
+            cur->Children.push_back(section);
+            open.push_back(section);
+            cur = section;
+            lines->Put(i, std::string(text.substr(4)));
+            ++i;
+        } else if (kind == 3) {
+            if (open.empty()) {
+                // A closer without an opener ends a section that starts on a line added before it.
+                lines->Insert(i, kMarkerExpanded);
+                continue;
+            }
+            TLXSynMemoSection* section = open.back();
+            open.pop_back();
+            section->LastLine = i;
+            cur = section->Parent;
+            lines->Put(i, std::string(text.substr(4)));
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    FRoot->LastLine = lines->Count();
+}
+
+void TLXSynMemoSections::WriteMarkers(std::vector<std::string>& lines) const
+{
+    for (const TLXSynMemoSection* child : FRoot->Children)
+        MarkSection(*child, lines);
+}
+
+int TLXSynMemoSections::MarkerKind(std::string_view text)
+{
+    if (text.size() < 4)
+        return 0;
+    const std::string_view head = text.substr(0, 4);
+    if (head == kMarkerExpanded)
+        return 1;
+    if (head == kMarkerCollapsed)
+        return 2;
+    if (head == kMarkerEnd)
+        return 3;
+    return 0;
+}
+
+TLXSynMemoSection* TLXSynMemoSections::SectionOfLine(int line) const
+{
+    TLXSynMemoSection* section = FRoot;
+    for (;;) {
+        const int index = section->ChildContaining(line);
+        if (index < 0)
+            return section;
+        section = section->Children[static_cast<std::size_t>(index)];
+    }
+}
+
+int TLXSynMemoSections::LineRole(int line) const
+{
+    if (!FOwner->Lines()->IsValidLine(line))
+        return 0;
+    const TLXSynMemoSection* section = SectionOfLine(line);
+    if (section->Level == 0)
+        return 0;
+    if (line == section->FirstLine)
+        return section->Collapsed ? 2 : 1;
+    if (line == section->LastLine)
+        return 3;
+    return 0;
+}
+
+bool TLXSynMemoSections::IsSectionVisible(TLXSynMemoSection* section)
+{
+    EnsureLayout();
+    return LineRow(section->FirstLine) >= 0;
+}
+
+void TLXSynMemoSections::EnsureLayout()
+{
+    if ((FOwner->Lines()->UpdateFlags & ufLayoutDirty) != 0)
+        UpdateLayout();
+}
+
+void TLXSynMemoSections::BeginOp()
+{
+    EnsureLayout();
+    FOwner->Lines()->BeginUpdate();
+}
+
+void TLXSynMemoSections::EndOp() { FOwner->Lines()->EndUpdate(); }
+
+// ---- Line upkeep --------------------------------------------------------------------------------
+
+void TLXSynMemoSections::LineDeleted(int index)
+{
+    Unshare();
+    if (LineRole(index) != 0)
+        RemoveSection(index, false);
+    ShiftForDelete(FRoot, index);
+    FOwner->Lines()->UpdateFlags |= ufSectionsChanged | ufLayoutDirty;
+}
+
+void TLXSynMemoSections::LinesInserted(int index, int count)
+{
+    Unshare();
+    TLXSynMemoSection* deepest = FRoot;
+    ShiftForInsert(FRoot, index, count, deepest);
+    FOwner->Lines()->UpdateFlags |= ufSectionsChanged | ufLayoutDirty;
+}
+
+// ---- Creating and removing ----------------------------------------------------------------------
+
+void TLXSynMemoSections::Dissolve(TLXSynMemoSection* section, bool nested)
+{
+    TLXSynMemoSection* parent = section->Parent;
+    const int k = parent->IndexOf(section);
+    std::vector<TLXSynMemoSection*> children;
+    children.swap(section->Children);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        TLXSynMemoSection* child = *it;
+        ShiftLevels(child, -1);
+        child->Parent = parent;
+        parent->Children.insert(parent->Children.begin() + k + 1, child);
+        if (nested)
+            Dissolve(child, true);
+    }
+    parent->Children.erase(parent->Children.begin() + parent->IndexOf(section));
+    delete section;
+}
+
+void TLXSynMemoSections::RemoveSection(int line, bool nested)
+{
+    BeginOp();
+    Unshare();
+    TLXSynMemoSection* section = SectionOfLine(line);
+    if (section->Level == 0 || !FOwner->Lines()->IsValidLine(line)) {
+        EndOp();
+        return;
+    }
+    Dissolve(section, nested);
+    FOwner->Lines()->UpdateFlags |= ufSectionsChanged | ufLayoutDirty;
+    FOwner->InvalidateAll();
+    FOwner->Lines()->SetModified(true);
+    EndOp();
+    FOwner->DoChange(ciText | ciSelection | ciSections);
+}
+
+TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool collapsed)
+{
+    TLXSynMemoStrings* lines = FOwner->Lines();
+    BeginOp();
+    Unshare();
+    // A section spans at least two existing lines.
+    if (!lines->IsValidLine(first) || !lines->IsValidLine(last) || first >= last) {
+        EndOp();
+        return nullptr;
+    }
+    {
+        TLXSynMemoSection* firstSection = SectionOfLine(first);
+        if (firstSection->Parent != nullptr && SectionOfLine(last) == firstSection->Parent && LineRole(last) == 0)
+            RemoveSection(first, false);
+    }
+    TLXSynMemoSection* parent = SectionOfLine(first);
+    if (SectionOfLine(last) != parent || LineRole(first) != 0 || LineRole(last) != 0) {
+        EndOp();
+        return nullptr;
+    }
+    auto* section = new TLXSynMemoSection;
+    section->Parent = parent;
+    section->FirstLine = first;
+    section->LastLine = last;
+    section->Level = parent->Level + 1;
+    section->Collapsed = collapsed;
+    // Children of the parent that start inside the new range move into it, keeping their order.
+    auto& siblings = parent->Children;
+    auto begin = std::lower_bound(siblings.begin(), siblings.end(), first,
+                                  [](const TLXSynMemoSection* c, int l) { return c->FirstLine < l; });
+    auto end = begin;
+    while (end != siblings.end() && (*end)->FirstLine <= last) {
+        TLXSynMemoSection* child = *end;
+        child->Parent = section;
+        ShiftLevels(child, 1);
+        section->Children.push_back(child);
+        ++end;
+    }
+    const auto position = siblings.erase(begin, end);
+    siblings.insert(position, section);
+
+    lines->UpdateFlags |= ufSectionsChanged | ufLayoutDirty;
+    FOwner->InvalidateAll();
+    lines->SetModified(true);
+    EndOp();
+    FOwner->DoChange(ciText | ciSelection | ciSections);
+    return section;
+}
+
+// ---- Folding ------------------------------------------------------------------------------------
+
+namespace {
+
+void SetCollapsedBelow(TLXSynMemoSection* section, bool collapsed)
+{
+    for (TLXSynMemoSection* child : section->Children) {
+        SetCollapsedBelow(child, collapsed);
+        if (child->Level != 0)
+            child->Collapsed = collapsed;
+    }
+}
+
+} // namespace
+
+void TLXSynMemoSections::Collapse(int line, bool nested, bool keepOuter)
+{
+    BeginOp();
+    TLXSynMemoSection* section = SectionOfLine(line);
+    if (nested)
+        SetCollapsedBelow(section, true);
+    if (section->Level != 0 && !keepOuter)
+        section->Collapsed = true;
+    FOwner->Lines()->UpdateFlags |= ufLayoutDirty;
+    FOwner->InvalidateAll();
+    EndOp();
+    FOwner->DoChange(ciSections);
+}
+
+void TLXSynMemoSections::Expand(int line, bool nested, bool revealParents)
+{
+    BeginOp();
+    TLXSynMemoSection* section = SectionOfLine(line);
+    section->Collapsed = false;
+    if (nested)
+        SetCollapsedBelow(section, false);
+    if (revealParents)
+        for (TLXSynMemoSection* p = section->Parent; p != nullptr && p->Level >= 1; p = p->Parent)
+            p->Collapsed = false;
+    FOwner->Lines()->UpdateFlags |= ufLayoutDirty;
+    FOwner->InvalidateAll();
+    EndOp();
+    FOwner->DoChange(ciSections);
+}
+
+// ---- Layout -------------------------------------------------------------------------------------
+
+void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* section, bool visible)
+{
+    FMaxLevel = std::max(FMaxLevel, section->Level);
+    if (visible)
+        FMaxVisibleLevel = std::max(FMaxVisibleLevel, section->Level);
+    if (visible && section->Collapsed && section->Level > 0) {
+        const int first = section->FirstLine + 1;
+        const int last = std::min(section->LastLine, FLineCount - 1);
+        if (first <= last) {
+            const int before = FHidden.empty() ? 0 : FHidden.back().HiddenBefore + FHidden.back().Last - FHidden.back().First + 1;
+            FHidden.push_back(THiddenRange{first, last, before});
+        }
+    }
+    const bool childVisible = visible && !section->Collapsed;
+    for (TLXSynMemoSection* child : section->Children) {
+        // Sections past the end of the document (possible only mid-undo) take no part in the layout.
+        if (child->FirstLine > FLineCount - 1)
+            break;
+        LayoutWalk(child, childVisible);
+    }
+}
+
+void TLXSynMemoSections::UpdateLayout()
+{
+    FLineCount = FOwner->Lines()->Count();
+    FHidden.clear();
+    FMaxLevel = 0;
+    FMaxVisibleLevel = 0;
+    LayoutWalk(FRoot, true);
+    FOwner->Lines()->UpdateFlags &= static_cast<TUpdateFlags>(~ufLayoutDirty);
+    FOwner->DoChange(ciSections);
+}
+
+int TLXSynMemoSections::RowCount() const
+{
+    int hidden = 0;
+    if (!FHidden.empty())
+        hidden = FHidden.back().HiddenBefore + FHidden.back().Last - FHidden.back().First + 1;
+    return std::max(FOwner->Lines()->Count() - hidden, 0);
+}
+
+int TLXSynMemoSections::RowLine(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return -1;
+    // The last hidden range that starts at or before the row's line.
+    auto it = std::upper_bound(FHidden.begin(), FHidden.end(), row, [](int r, const THiddenRange& h) {
+        return r < h.First - h.HiddenBefore;
+    });
+    if (it == FHidden.begin())
+        return row;
+    --it;
+    const int line = row + it->HiddenBefore + (it->Last - it->First + 1);
+    return line < FOwner->Lines()->Count() ? line : -1;
+}
+
+int TLXSynMemoSections::LineRow(int line) const
+{
+    if (!FOwner->Lines()->IsValidLine(line))
+        return -1;
+    auto it = std::upper_bound(FHidden.begin(), FHidden.end(), line,
+                               [](int l, const THiddenRange& h) { return l < h.First; });
+    if (it == FHidden.begin())
+        return line;
+    --it;
+    if (line <= it->Last)
+        return -1;
+    return line - it->HiddenBefore - (it->Last - it->First + 1);
+}
+
+// ---- Sharing ------------------------------------------------------------------------------------
+
+void TLXSynMemoSections::Unshare()
+{
+    if ((FOwner->Lines()->UpdateFlags & ufReplaying) != 0 || FRoot->RefCount < 2)
+        return;
+    SetRoot(FRoot->Clone());
+}
+
+void TLXSynMemoSections::SetRoot(TLXSMSectionClone* root)
+{
+    if (root != FRoot) {
+        TLXSMSectionClone::Release(FRoot);
+        FRoot = root;
+        FRoot->AddRef();
+    }
+    UpdateLayout();
+}
+
+// ---- Walking and dumping ------------------------------------------------------------------------
+
+TLXSynMemoSection* TLXSynMemoSections::NextSection(TLXSynMemoSection* section) const
+{
+    if (section == nullptr)
+        return nullptr;
+    if (!section->Children.empty())
+        return section->Children.front();
+    for (TLXSynMemoSection* s = section; s->Parent != nullptr; s = s->Parent) {
+        TLXSynMemoSection* parent = s->Parent;
+        const int index = parent->IndexOf(s);
+        if (index + 1 < parent->Count())
+            return parent->Children[static_cast<std::size_t>(index + 1)];
+    }
+    return nullptr;
+}
+
+TLXSynMemoSection* TLXSynMemoSections::PrevSection(TLXSynMemoSection* section) const
+{
+    if (section == nullptr || section->Parent == nullptr)
+        return nullptr;
+    TLXSynMemoSection* parent = section->Parent;
+    const int index = parent->IndexOf(section);
+    if (index > 0) {
+        TLXSynMemoSection* s = parent->Children[static_cast<std::size_t>(index - 1)];
+        while (!s->Children.empty())
+            s = s->Children.back();
+        return s;
+    }
+    return parent->Parent == nullptr ? nullptr : parent;
+}
+
+std::string TLXSynMemoSections::DumpText() const
+{
+    std::string out = "Sections\r\n";
+    DumpSection(*FRoot, out);
+    out += "End of sections\r\n";
+    return out;
+}

@@ -20,31 +20,29 @@ inline bool PointBefore(const TPoint& a, const TPoint& b) { return a.Y < b.Y || 
 
 // The class of a token. 0..22 are built in; 23..255 come only from the word handler.
 using TToken = std::uint8_t;
-enum : TToken {
-    tokBlank = 0,
-    tokText = 1,
-    tokString = 2,
-    tokStringEnd = 3,
-    tokHexValue = 4,
-    tokInteger = 5,
-    tokFloat = 6,
-    tokILComment = 7,
-    tokMLCommentBeg = 8,
-    tokMLCommentEnd = 9,
-    tokELCommentBeg = 10,
-    tokELCommentEnd = 11,
-    tokEndLine = 12,
-    tokParenBeg = 13,
-    tokParenEnd = 14,
-    tokBrackedBeg = 15,
-    tokBracketEnd = 16,
-    tokOperator = 17,
-    tokPoint = 18,
-    tokComma = 19,
-    tokReference = 20,
-    tokDereference = 21,
-    tokReserved = 22,
-};
+inline constexpr TToken tokBlank = 0;
+inline constexpr TToken tokText = 1;
+inline constexpr TToken tokString = 2;
+inline constexpr TToken tokStringEnd = 3;
+inline constexpr TToken tokHexValue = 4;
+inline constexpr TToken tokInteger = 5;
+inline constexpr TToken tokFloat = 6;
+inline constexpr TToken tokILComment = 7;
+inline constexpr TToken tokMLCommentBeg = 8;
+inline constexpr TToken tokMLCommentEnd = 9;
+inline constexpr TToken tokELCommentBeg = 10;
+inline constexpr TToken tokELCommentEnd = 11;
+inline constexpr TToken tokEndLine = 12;
+inline constexpr TToken tokParenBeg = 13;
+inline constexpr TToken tokParenEnd = 14;
+inline constexpr TToken tokBrackedBeg = 15;
+inline constexpr TToken tokBracketEnd = 16;
+inline constexpr TToken tokOperator = 17;
+inline constexpr TToken tokPoint = 18;
+inline constexpr TToken tokComma = 19;
+inline constexpr TToken tokReference = 20;
+inline constexpr TToken tokDereference = 21;
+inline constexpr TToken tokReserved = 22;
 
 // Font style bits.
 using TFontStyles = std::uint8_t;

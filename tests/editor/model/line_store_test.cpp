@@ -1,1 +1,282 @@
-// placeholder
+// Tests of the line store: files, offsets, the update bracket, untitled names and safe saving.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "editor/model/line_store.h"
+#include "editor/model/sections.h"
+#include "platform/errors.h"
+#include "test_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> LinesOf(const TLXSynMemoModel& host)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < host.Lines()->Count(); ++i)
+        out.push_back(host.Lines()->Get(i));
+    return out;
+}
+
+std::string SaveText(TLXSynMemoModel& host)
+{
+    std::ostringstream out;
+    host.Lines()->SaveToStream(out);
+    return out.str();
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string templ = (fs::temp_directory_path() / "kavro-test-XXXXXX").string();
+        Path = ::mkdtemp(templ.data());
+    }
+    ~TempDir() { fs::remove_all(Path); }
+    fs::path Path;
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+} // namespace
+
+TEST(LineStoreFile, LoadSplitsAtEveryLineBreakAndSavesCrLf)
+{
+    struct Case {
+        std::string Bytes;
+        std::vector<std::string> Lines;
+        std::string Saved;
+    };
+    const std::vector<Case> cases = {
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, "a\r\nb\r\nc\r\nd\r\n"},
+        {"a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
+        {"a\n\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {"\r\n", {""}, "\r\n"},
+        {"", {}, ""},
+        {"\n\r", {"", ""}, "\r\n\r\n"},
+        {std::string("ab\0cd\r\nx", 8), {std::string("ab\0cd", 5), "x"}, std::string("ab\0cd\r\nx\r\n", 10)},
+    };
+    for (const Case& c : cases) {
+        TTestHost host;
+        LoadText(host, c.Bytes);
+        EXPECT_EQ(LinesOf(host), c.Lines) << testing::PrintToString(c.Bytes);
+        EXPECT_EQ(SaveText(host), c.Saved) << testing::PrintToString(c.Bytes);
+        EXPECT_FALSE(host.Lines()->Modified());
+    }
+}
+
+TEST(LineStoreFile, LoadStripsMarkersAndSaveWritesThemOnlyWhenAsked)
+{
+    TTestHost host;
+    LoadText(host, "{<+}a\r\nb\r\n{>>}c\r\n");
+    EXPECT_EQ(LinesOf(host), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(SaveText(host), "a\r\nb\r\nc\r\n");
+    host.SetOptions(smoWriteMarkersOnSave);
+    EXPECT_EQ(SaveText(host), "{<+}a\r\nb\r\n{>>}c\r\n");
+    EXPECT_EQ(LinesOf(host), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(LineStoreFile, LoadAndSaveFilesSetNameAndFlags)
+{
+    TempDir dir;
+    const fs::path file = dir.Path / "prog.asm";
+    WriteFile(file, "  ld a,b\n");
+    TTestHost host;
+    host.Lines()->Add("x");
+    ASSERT_TRUE(host.Lines()->Modified());
+    host.Lines()->LoadFromFile(file.string());
+    EXPECT_EQ(host.Lines()->FileName(), file.string());
+    EXPECT_FALSE(host.Lines()->Modified());
+    EXPECT_FALSE(host.Lines()->IsNew);
+    EXPECT_EQ(LinesOf(host), std::vector<std::string>{"  ld a,b"});
+
+    host.Lines()->Put(0, "nop");
+    const fs::path other = dir.Path / "other.asm";
+    host.Lines()->SaveToFile(other.string());
+    EXPECT_EQ(ReadFile(other), "nop\r\n");
+    EXPECT_EQ(host.Lines()->FileName(), other.string());
+    EXPECT_FALSE(host.Lines()->Modified());
+}
+
+TEST(LineStoreFile, MissingFileRaisesAndLeavesTheDocumentAlone)
+{
+    TTestHost host;
+    host.Lines()->Add("keep");
+    const std::string name = host.Lines()->FileName();
+    EXPECT_THROW(host.Lines()->LoadFromFile("/nonexistent/folder/x.asm"), EFileError);
+    EXPECT_EQ(host.Lines()->FileName(), name);
+    EXPECT_TRUE(host.Lines()->Modified());
+    EXPECT_EQ(LinesOf(host), std::vector<std::string>{"keep"});
+}
+
+TEST(LineStoreFile, FailedSaveKeepsTheOldContentAndTheDocumentModified)
+{
+    TempDir dir;
+    const fs::path file = dir.Path / "prog.asm";
+    WriteFile(file, "old content\r\n");
+    TTestHost host;
+    host.Lines()->LoadFromFile(file.string());
+    host.Lines()->Put(0, std::string(1 << 20, 'x'));
+    ASSERT_TRUE(host.Lines()->Modified());
+
+    // A file size limit makes the write fail part-way, as a full disk would (this works for root too).
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(host.Lines()->SaveToFile(file.string()), EFileError);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(ReadFile(file), "old content\r\n");
+    EXPECT_TRUE(host.Lines()->Modified());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1) << "temporary file left";
+}
+
+TEST(LineStoreFile, SaveKeepsPermissionsAndWritesThroughSymbolicLinks)
+{
+    TempDir dir;
+    const fs::path target = dir.Path / "real.asm";
+    const fs::path link = dir.Path / "link.asm";
+    WriteFile(target, "old\r\n");
+    ::chmod(target.c_str(), 0640);
+    fs::create_symlink("real.asm", link);
+
+    TTestHost host;
+    host.Lines()->Add("new");
+    host.Lines()->SaveToFile(link.string());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(target), "new\r\n");
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(LineStoreOffsets, PosToOffsetAndBackAgree)
+{
+    TTestHost host;
+    LoadText(host, "abc\r\n\r\nhello\r\nx\r\n");
+    TLXSynMemoStrings* lines = host.Lines();
+    for (int y = 0; y < lines->Count(); ++y)
+        for (int x = 0; x <= static_cast<int>(lines->Get(y).size()); ++x)
+            EXPECT_EQ(lines->OffsetToPos(lines->PosToOffset(x, y)), (TPoint{x, y})) << x << "," << y;
+    EXPECT_EQ(lines->PosToOffset(0, lines->Count()), static_cast<int>(SaveText(host).size()));
+    // The two characters of a line break land on columns length and length + 1.
+    EXPECT_EQ(lines->OffsetToPos(4), (TPoint{4, 0}));
+    EXPECT_EQ(lines->OffsetToPos(5), (TPoint{0, 1}));
+    EXPECT_EQ(lines->OffsetToPos(1000), (TPoint{1, 3}));
+    EXPECT_EQ(lines->PosToOffset(7, 0), 7);
+}
+
+TEST(LineStoreBracket, WorkAndChangesWaitForTheOutermostBracket)
+{
+    TTestHost host;
+    LoadText(host, "a\r\nb\r\n");
+    host.ResetRecords();
+    TLXSynMemoStrings* lines = host.Lines();
+    lines->BeginUpdate();
+    lines->Put(0, "x");
+    lines->Insert(1, "y");
+    host.Range()->PushUndo("");
+    EXPECT_FALSE(lines->Modified());
+    EXPECT_TRUE(host.Changes.empty());
+    EXPECT_EQ(host.PaintCount, 0);
+    lines->EndUpdate();
+    EXPECT_TRUE(lines->Modified());
+    EXPECT_EQ(host.PaintCount, 1);
+    EXPECT_EQ(host.ScrollBarUpdates, 1);
+    // The modified flag turning on reports ciText together with what the bracket collected; the
+    // layout pass that follows reports the sections on its own.
+    ASSERT_EQ(host.Changes.size(), 2u);
+    EXPECT_EQ(host.Changes[0], ciText | ciUndoStack);
+    EXPECT_EQ(host.Changes[1], ciSections);
+    EXPECT_EQ(host.CaretHides, 1);
+}
+
+TEST(LineStoreBracket, ChangeItemsOfAnUpdateReachTheHostWithTheNextReport)
+{
+    TTestHost host;
+    LoadText(host, "a\r\n");
+    host.ResetRecords();
+    host.Lines()->BeginUpdate();
+    host.DoChange(ciSelection);
+    EXPECT_TRUE(host.Changes.empty());
+    host.Lines()->EndUpdate();
+    EXPECT_TRUE(host.Changes.empty());
+    host.DoChange(ciText);
+    ASSERT_EQ(host.Changes.size(), 1u);
+    EXPECT_EQ(host.Changes[0], ciText | ciSelection);
+}
+
+TEST(LineStoreMisc, UntitledNamesCountUpAcrossDocuments)
+{
+    TTestHost first;
+    TTestHost second;
+    const std::string a = first.Lines()->FileName();
+    const std::string b = second.Lines()->FileName();
+    ASSERT_EQ(a.rfind("new", 0), 0u);
+    const int n = std::stoi(a.substr(3));
+    EXPECT_EQ(a, "new" + std::to_string(n) + ".asm");
+    EXPECT_EQ(b, "new" + std::to_string(n + 1) + ".asm");
+    second.Lines()->New();
+    EXPECT_EQ(second.Lines()->FileName(), "new" + std::to_string(n + 2) + ".asm");
+    EXPECT_TRUE(second.Lines()->IsNew);
+}
+
+TEST(LineStoreMisc, CaptionsFollowTheFileNameWhileTheirOptionsAreSet)
+{
+    TTestHost host;
+    host.Lines()->SetFileName("/p/a.asm");
+    EXPECT_EQ(host.TabCaption, "");
+    host.SetOptions(smoShowFileNameInTabSheet);
+    EXPECT_EQ(host.TabCaption, "/p/a.asm");
+    host.SetOptions(smoShowFileNameInTabSheet | smoShowFileNameInFormCaption);
+    EXPECT_EQ(host.FormCaption, "/p/a.asm");
+    host.SetOptions(0);
+    host.Lines()->SetFileName("/p/b.asm");
+    EXPECT_EQ(host.TabCaption, "/p/a.asm");
+}
+
+TEST(LineStoreMisc, BadIndexesRaiseListErrors)
+{
+    TTestHost host;
+    host.Lines()->Add("a");
+    EXPECT_THROW(host.Lines()->Put(1, "x"), EListError);
+    EXPECT_THROW(host.Lines()->Delete(-1), EListError);
+    EXPECT_THROW(host.Lines()->LineInfo(5), EListError);
+    EXPECT_EQ(host.Lines()->UpdateCount(), 0);
+}
+
+TEST(LineStoreMisc, ClearResetsTheViewAndMarksTheDocumentModified)
+{
+    TTestHost host;
+    LoadText(host, "a\r\nb\r\n");
+    host.Range()->CaretPos = {1, 1};
+    host.Range()->PushUndo("");
+    host.SetOptions(smoReadOnly | smoOverwrite | smoAutoGutterWidth);
+    host.Lines()->Clear();
+    EXPECT_EQ(host.Lines()->Count(), 0);
+    EXPECT_TRUE(host.Lines()->Modified());
+    EXPECT_EQ(host.Range()->CaretPos, (TPoint{0, 0}));
+    EXPECT_FALSE(host.Range()->CanUndo());
+    EXPECT_EQ(host.Options(), smoAutoGutterWidth);
+}

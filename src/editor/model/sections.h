@@ -1,0 +1,110 @@
+// Foldable sections: the tree of nested whole-line ranges, its markers in the text, folding, and the
+// map between document lines and visible rows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editor/model/types.h"
+
+class TLXSynMemoModel;
+
+// A node of the section tree; owns its children, which are ordered by FirstLine.
+class TLXSynMemoSection {
+public:
+    TLXSynMemoSection() = default;
+    virtual ~TLXSynMemoSection();
+    TLXSynMemoSection(const TLXSynMemoSection&) = delete;
+    TLXSynMemoSection& operator=(const TLXSynMemoSection&) = delete;
+
+    int Count() const { return static_cast<int>(Children.size()); }
+    // Child by index; raises EAssertionFailed "Bad nested section index: " + index outside 0..Count-1.
+    TLXSynMemoSection* Child(int index) const;
+    int IndexOf(const TLXSynMemoSection* child) const;
+    // Index of the child that contains line, or -1.
+    int ChildContaining(int line) const;
+
+    TLXSynMemoSection* Parent = nullptr;
+    int FirstLine = 0;
+    int LastLine = 0;
+    int Level = 0;
+    bool Collapsed = false;
+    std::vector<TLXSynMemoSection*> Children;
+};
+
+// The root of a tree; shared by the section manager and the undo items, freed with its last holder.
+class TLXSMSectionClone : public TLXSynMemoSection {
+public:
+    int RefCount = 0;
+    void AddRef() { ++RefCount; }
+    // Frees the tree when the last holder lets go.
+    static void Release(TLXSMSectionClone* root);
+    // A deep copy with a reference count of 0.
+    TLXSMSectionClone* Clone() const;
+};
+
+class TLXSynMemoSections {
+public:
+    explicit TLXSynMemoSections(TLXSynMemoModel* owner);
+    ~TLXSynMemoSections();
+    TLXSynMemoSections(const TLXSynMemoSections&) = delete;
+    TLXSynMemoSections& operator=(const TLXSynMemoSections&) = delete;
+
+    TLXSMSectionClone* Root() const { return FRoot; }
+
+    void Rebuild();
+    void WriteMarkers(std::vector<std::string>& lines) const;
+    void LineDeleted(int index);
+    void LineInserted(int index) { LinesInserted(index, 1); }
+    // The same as count calls of LineInserted at index.
+    void LinesInserted(int index, int count);
+
+    static int MarkerKind(std::string_view text);
+    int LineRole(int line) const;
+    // The innermost section that contains the line (the root when none).
+    TLXSynMemoSection* SectionOfLine(int line) const;
+    bool IsSectionVisible(TLXSynMemoSection* section);
+
+    void Collapse(int line, bool nested, bool keepOuter);
+    void Expand(int line, bool nested, bool revealParents);
+    void RemoveSection(int line, bool nested);
+    TLXSynMemoSection* AddSection(int first, int last, bool collapsed);
+
+    void UpdateLayout();
+    // Runs UpdateLayout when the line store has it pending.
+    void EnsureLayout();
+    void Unshare();
+    void SetRoot(TLXSMSectionClone* root);
+
+    TLXSynMemoSection* NextSection(TLXSynMemoSection* section) const;
+    TLXSynMemoSection* PrevSection(TLXSynMemoSection* section) const;
+    std::string DumpText() const;
+
+    // Visible rows. Rows are kept as the list of hidden line ranges (the inner lines of every collapsed
+    // section whose header is visible) rather than one entry per line, so that a line insert costs
+    // nothing per line; RowCount, RowLine and LineRow answer exactly what the per-line list would.
+    int RowCount() const;
+    int RowLine(int row) const;  // -1 outside 0..RowCount-1
+    int LineRow(int line) const; // -1 when hidden or absent
+    int MaxLevel() const { return FMaxLevel; }
+    int MaxVisibleLevel() const { return FMaxVisibleLevel; }
+
+private:
+    struct THiddenRange {
+        int First;        // first hidden line
+        int Last;         // last hidden line
+        int HiddenBefore; // hidden lines in the ranges before this one
+    };
+
+    void BeginOp();
+    void EndOp();
+    void Dissolve(TLXSynMemoSection* section, bool nested);
+    void LayoutWalk(TLXSynMemoSection* section, bool visible);
+
+    TLXSynMemoModel* FOwner;
+    TLXSMSectionClone* FRoot = nullptr;
+    std::vector<THiddenRange> FHidden;
+    int FLineCount = 0; // line count at the last layout
+    int FMaxLevel = 0;
+    int FMaxVisibleLevel = 0;
+};
