@@ -1,2 +1,21 @@
 // KAVRO Editor: program entry.
-int main() { return 0; }
+#include <memory>
+
+#include "app/kavro_application.h"
+#include "app/main_window.h"
+
+int main(int argc, char** argv)
+{
+    TKavroApplication app(argc, argv);
+    TKavroApplication::setApplicationName(QStringLiteral("LXSyntaxDempApp"));
+
+    auto formMain = std::make_unique<TFormMain>();
+    app.OnException = [form = formMain.get()](const std::string& message) { form->EventsException(message); };
+    formMain->show();
+    const int exitCode = TKavroApplication::exec();
+
+    // The window goes first (it saves the recent list); from then on nothing may reach its log.
+    app.OnException = nullptr;
+    formMain.reset();
+    return exitCode;
+}

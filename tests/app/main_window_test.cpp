@@ -1,1 +1,393 @@
-// placeholder
+// Tests of the main window: start-up from setup.ini, shut-down, recent files, menus and action states.
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// A main window whose current control is described by plain fields.
+class TFakeFormMain : public TFormMain {
+public:
+    using TFormMain::TFormMain;
+    bool Open = false;
+    bool SelectionEmpty = true;
+    bool CanUndo = false;
+    bool Modified = false;
+
+protected:
+    bool HasCurrentControl() const override { return Open; }
+    bool CurrentSelectionEmpty() const override { return SelectionEmpty; }
+    bool CurrentCanUndo() const override { return CanUndo; }
+    bool AnyPageModified() const override { return Modified; }
+};
+
+// Stands in for an editor control: takes the focus and records the keys that reach it.
+class TKeySink : public QWidget {
+public:
+    TKeySink() { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<int> Keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Control && event->key() != Qt::Key_Alt && event->key() != Qt::Key_Shift)
+            Keys.push_back(event->key());
+    }
+};
+
+std::array<int, 4> Bounds(const QWidget& w) { return {w.x(), w.y(), w.width(), w.height()}; }
+
+// Captions of a menu's entries; "-" for a separator.
+QStringList Captions(const QList<QAction*>& actions)
+{
+    QStringList captions;
+    for (const QAction* action : actions)
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return captions;
+}
+
+QStringList VisibleCaptions(const QMenu* menu)
+{
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+        if (action->isVisible())
+            captions << action->text();
+    return captions;
+}
+
+void RunEventLoop(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kavro-main-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Root = pattern;
+        ProgramFolder = Root + "/program/";
+        // Left missing on purpose: saving the recent list has to create it.
+        RecentsFolder = Root + "/config/kavro-editor/";
+        std::filesystem::create_directories(ProgramFolder);
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override { std::filesystem::remove_all(Root); }
+
+    static void WriteFile(const std::string& fileName, const std::string& content)
+    {
+        std::filesystem::create_directories(std::filesystem::path(fileName).parent_path());
+        std::ofstream(fileName, std::ios::binary) << content;
+    }
+    static std::string ReadFile(const std::string& fileName)
+    {
+        std::ifstream file(fileName, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    std::string SetupIni() const { return ProgramFolder + "setup.ini"; }
+    std::string RecentsIni() const { return RecentsFolder + "setup.ini"; }
+
+    std::string Root;
+    std::string ProgramFolder;
+    std::string RecentsFolder;
+};
+
+TEST_F(MainWindowTest, FirstStartUsesDefaultsAndCloseWritesTheSettingsInOrder)
+{
+    {
+        TFormMain form(ProgramFolder, RecentsFolder);
+        form.show();
+        EXPECT_EQ(Bounds(form), (std::array{100, 50, 700, 500}));
+        EXPECT_EQ(form.mmo1->height(), 100);
+        EXPECT_EQ(form.other1->text(), "");
+        EXPECT_EQ(form.OtherEmulFileEx, ".sna");
+        EXPECT_EQ(form.ColorDialogColor, clWindow);
+        EXPECT_EQ(form.FontDialogFont.family(), "Courier New");
+        EXPECT_EQ(form.FontDialogFont.pointSize(), 10);
+        EXPECT_TRUE(form.acceptDrops());
+        EXPECT_TRUE(VisibleCaptions(form.RecentFiles1).isEmpty());
+        EXPECT_TRUE(form.LogLines().empty());
+        EXPECT_FALSE(std::filesystem::exists(SetupIni()));
+
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(ReadFile(SetupIni()), "[CMD]\r\nHeight=100\r\n"
+                                        "[PageColor]\r\nColor=clWindow\r\n"
+                                        "[Font]\r\nSize=10\r\nName=Courier New\r\n"
+                                        "[Window]\r\nHeight=500\r\nWidth=700\r\nTop=50\r\nLeft=100\r\n");
+        EXPECT_FALSE(std::filesystem::exists(RecentsIni()));
+    }
+    // Destroying the window saves the recent list, every key even when empty.
+    EXPECT_EQ(ReadFile(RecentsIni()),
+              "[Recents]\r\nRecent#1=\r\nRecent#2=\r\nRecent#3=\r\nRecent#4=\r\nRecent#5=\r\n");
+}
+
+TEST_F(MainWindowTest, SettingsAreReadAndTheCloseRewritesOnlyItsOwnKeys)
+{
+    const std::string otherSections = "[OtherEmul]\r\nName=\xDD\xEC\xF3\xEB\xFF\xF2\xEE\xF0\r\n" // Эмулятор
+                                      "Path=/opt/emu/run\r\nFileEx=.z80\r\n";
+    WriteFile(SetupIni(), otherSections + "[CMD]\r\nHeight=30\r\n[PageColor]\r\nColor=$00123456\r\n"
+                                          "[Font]\r\nName=Mono\r\nSize=12\r\n"
+                                          "[Window]\r\nLeft=10\r\nTop=20\r\nWidth=800\r\nHeight=600\r\n"
+                                          "[Mine]\r\nkeep=1\r\n");
+    TFormMain form(ProgramFolder, RecentsFolder);
+    form.show();
+    EXPECT_EQ(form.OtherEmulName, "\xDD\xEC\xF3\xEB\xFF\xF2\xEE\xF0");
+    EXPECT_EQ(form.other1->text(), QString::fromUtf8("Эмулятор"));
+    EXPECT_EQ(form.OtherEmulPath, "/opt/emu/run");
+    EXPECT_EQ(form.OtherEmulFileEx, ".z80");
+    EXPECT_EQ(form.mmo1->height(), 50); // the pane is never lower than 50
+    EXPECT_EQ(form.ColorDialogColor, 0x00123456);
+    EXPECT_EQ(form.FontDialogFont.family(), "Mono");
+    EXPECT_EQ(form.FontDialogFont.pointSize(), 12);
+    EXPECT_EQ(Bounds(form), (std::array{10, 20, 800, 600}));
+
+    form.move(11, 22);
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(ReadFile(SetupIni()), otherSections + "[CMD]\r\nHeight=50\r\n[PageColor]\r\nColor=$00123456\r\n"
+                                                    "[Font]\r\nName=Mono\r\nSize=12\r\n"
+                                                    "[Window]\r\nLeft=11\r\nTop=22\r\nWidth=800\r\nHeight=600\r\n"
+                                                    "[Mine]\r\nkeep=1\r\n");
+}
+
+TEST_F(MainWindowTest, BadPageColourIsLoggedAndSkipsTheRestOfTheStart)
+{
+    WriteFile(SetupIni(), "[OtherEmul]\r\nName=Fuse\r\n[CMD]\r\nHeight=120\r\n[PageColor]\r\nColor=xyz\r\n"
+                          "[Font]\r\nSize=12\r\n[Window]\r\nLeft=1\r\n");
+    TFormMain form(ProgramFolder, RecentsFolder);
+    form.show();
+    EXPECT_EQ(form.LogLines(), std::vector<std::string>{"'xyz' is not a valid integer value"});
+    // What came before the colour was read ...
+    EXPECT_EQ(form.OtherEmulName, "Fuse");
+    EXPECT_EQ(form.mmo1->height(), 120);
+    // ... and nothing after it.
+    EXPECT_EQ(form.ColorDialogColor, clWindow);
+    EXPECT_EQ(form.FontDialogFont.family(), "MS Sans Serif");
+    EXPECT_EQ(form.FontDialogFont.pixelSize(), 11);
+    EXPECT_EQ(Bounds(form), (std::array{314, 105, 698, 472}));
+    EXPECT_EQ(form.other1->text(), "in Other");
+    EXPECT_FALSE(form.acceptDrops());
+
+    // The 11-pixel font is written as 8 points; the missing window keys join the existing Left.
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(ReadFile(SetupIni()), "[OtherEmul]\r\nName=Fuse\r\n[CMD]\r\nHeight=120\r\n[PageColor]\r\nColor=clWindow\r\n"
+                                    "[Font]\r\nSize=8\r\nName=MS Sans Serif\r\n"
+                                    "[Window]\r\nLeft=314\r\nHeight=472\r\nWidth=698\r\nTop=105\r\n");
+}
+
+TEST_F(MainWindowTest, CloseGoesAheadWhenTheSettingsCannotBeWritten)
+{
+    TFormMain form(Root + "/no-such-folder/", RecentsFolder);
+    form.show();
+    EXPECT_TRUE(form.close());
+    ASSERT_EQ(form.LogLines().size(), 1u);
+    EXPECT_EQ(form.LogLines()[0], "Unable to write to " + Root + "/no-such-folder/setup.ini");
+}
+
+TEST_F(MainWindowTest, RecentListLoadsHidesEmptyEntriesAndSavesEveryKey)
+{
+    WriteFile(RecentsIni(), "[Recents]\r\nRecent#1=/src/a.asm\r\nRecent#2=\r\nRecent#3=/src/c.asm\r\n");
+    {
+        TFormMain form(ProgramFolder, RecentsFolder);
+        EXPECT_EQ(VisibleCaptions(form.RecentFiles1), (QStringList{"/src/a.asm", "/src/c.asm"}));
+        EXPECT_FALSE(form.ActRecent2->isVisible());
+        // A new name pushes the hidden entry down along with the others.
+        form.AddRecent("/src/n.asm");
+        EXPECT_EQ(Captions(form.RecentFiles1->actions()), (QStringList{"/src/n.asm", "/src/a.asm", "", "/src/c.asm", ""}));
+        EXPECT_EQ(VisibleCaptions(form.RecentFiles1), (QStringList{"/src/n.asm", "/src/a.asm", "/src/c.asm"}));
+    }
+    EXPECT_EQ(ReadFile(RecentsIni()), "[Recents]\r\nRecent#1=/src/n.asm\r\nRecent#2=/src/a.asm\r\nRecent#3=\r\n"
+                                      "Recent#4=/src/c.asm\r\nRecent#5=\r\n");
+}
+
+TEST_F(MainWindowTest, AddRecentKeepsFiveNewestAndIgnoresNamesAlreadyListed)
+{
+    TFormMain form(ProgramFolder, RecentsFolder);
+    const struct {
+        const char* Add;
+        QStringList Expected;
+    } steps[] = {
+        {"/p/1.asm", {"/p/1.asm"}},
+        {"/p/2.asm", {"/p/2.asm", "/p/1.asm"}},
+        {"/p/3.asm", {"/p/3.asm", "/p/2.asm", "/p/1.asm"}},
+        {"/p/4.asm", {"/p/4.asm", "/p/3.asm", "/p/2.asm", "/p/1.asm"}},
+        {"/p/5.asm", {"/p/5.asm", "/p/4.asm", "/p/3.asm", "/p/2.asm", "/p/1.asm"}},
+        {"/p/6.asm", {"/p/6.asm", "/p/5.asm", "/p/4.asm", "/p/3.asm", "/p/2.asm"}},
+        {"/P/4.ASM", {"/p/6.asm", "/p/5.asm", "/p/4.asm", "/p/3.asm", "/p/2.asm"}},
+        {"/p/1.asm", {"/p/1.asm", "/p/6.asm", "/p/5.asm", "/p/4.asm", "/p/3.asm"}},
+        {"/p/\xCF\xF0\xEE\xE5\xEA\xF2.asm", {"/p/Проект.asm", "/p/1.asm", "/p/6.asm", "/p/5.asm", "/p/4.asm"}},
+        {"/p/\xEF\xD0\xCE\xC5\xCA\xD2.asm", {"/p/Проект.asm", "/p/1.asm", "/p/6.asm", "/p/5.asm", "/p/4.asm"}},
+    };
+    for (const auto& step : steps) {
+        form.AddRecent(step.Add);
+        EXPECT_EQ(VisibleCaptions(form.RecentFiles1), step.Expected) << step.Add;
+    }
+}
+
+TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
+{
+    TFormMain form(ProgramFolder, RecentsFolder);
+    const struct {
+        QList<QAction*> Actions;
+        QStringList Expected;
+    } menus[] = {
+        {form.menuBar()->actions(), {"File", "Edit", "|", "Tools", "|", "Compile", "Run", "|", "Setup"}},
+        {form.File1->actions(),
+         {"New", "Open..", "Recent Files", "Save", "Save all", "Save as..", "-", "Close", "-", "Exit"}},
+        {form.Edit1->actions(), {"Undo", "-", "Copy", "Cut", "Paste", "-", "Find", "-", "Goto Line"}},
+        {form.Tools1->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
+        {form.Run1->actions(), {"in Speccy", ""}},
+        {form.Setup1->actions(), {"Font..", "Page color", "External emulator", "-", "About"}},
+        {form.PopupPages->actions(),
+         {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
+          "Read only", "Settings.."}},
+        {form.PopupMessages->actions(), {"Copy"}},
+    };
+    for (const auto& menu : menus)
+        EXPECT_EQ(Captions(menu.Actions), menu.Expected);
+
+    const struct {
+        QAction* Action;
+        const char* Shortcut;
+    } shortcuts[] = {
+        {form.ActFileNew, "Ctrl+N"},    {form.ActFileOpen, "Ctrl+L"},        {form.ActFileSave, "Ctrl+S"},
+        {form.ActSaveAll, "Ctrl+Alt+S"}, {form.ActFileSaveAs, "F2"},          {form.ActFileClose, "Ctrl+O"},
+        {form.ActExit, "Ctrl+Q"},       {form.ActCopy, "Ctrl+C"},            {form.ActPaste, "Ctrl+V"},
+        {form.ActCloseAll, "F4"},       {form.ActSelAll, "Ctrl+A"},          {form.ActSelStart, "Ctrl+Alt+B"},
+        {form.ActSelEnd, "Ctrl+Alt+E"}, {form.ActSelDelete, "Del"},          {form.Find1, "Ctrl+F"},
+        {form.GOTOLINE1, "Ctrl+G"},     {form.InsertBINHEX1, "Ctrl+I"},      {form.Compile1, "F9"},
+        {form.Run1->menuAction(), "F10"}, {form.ActUndo, ""},                {form.N8x8DB1, ""},
+    };
+    for (const auto& s : shortcuts)
+        EXPECT_EQ(s.Action->shortcut().toString(QKeySequence::PortableText), s.Shortcut) << s.Action->text().toStdString();
+    EXPECT_TRUE(form.ActReadOnly->isCheckable());
+    EXPECT_TRUE(form.ActDebugWindow->isCheckable());
+}
+
+TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
+{
+    TFakeFormMain form(ProgramFolder, RecentsFolder);
+    form.AddRecent("/p/a.asm"); // a visible recent entry; hidden actions always count as disabled
+    const QStringList always = {"ActFileNew", "ActFileOpen", "ActExit", "ActAbout", "ActDebugWindow"};
+    const QStringList whenOpen = {"ActFileSave", "ActFileSaveAs", "ActFileClose", "ActCloseAll", "ActReadOnly",
+                                  "ActSelAll", "ActSelStart", "ActSelEnd", "ActClosePage", "ActExportRTF",
+                                  "ActFont", "ActSyntaxExport", "ActSyntaxImport"};
+    const struct {
+        const char* Name;
+        bool Open, Selection, CanUndo, Modified, ClipboardText;
+        QStringList Enabled;
+    } cases[] = {
+        {"no control", false, false, false, false, false, always},
+        {"no control, modified page", false, true, true, true, true, always + QStringList{"ActSaveAll"}},
+        {"open", true, false, false, false, false, always + whenOpen},
+        {"open, clipboard text", true, false, false, false, true, always + whenOpen + QStringList{"ActPaste"}},
+        {"open, everything", true, true, true, true, true,
+         always + whenOpen + QStringList{"ActSelDelete", "ActCopy", "ActCut", "ActPaste", "ActUndo", "ActSaveAll"}},
+    };
+    for (const auto& c : cases) {
+        form.Open = c.Open;
+        form.SelectionEmpty = !c.Selection;
+        form.CanUndo = c.CanUndo;
+        form.Modified = c.Modified;
+        if (c.ClipboardText)
+            QGuiApplication::clipboard()->setText(QStringLiteral("ld a,b"));
+        else
+            QGuiApplication::clipboard()->clear();
+        form.UpdateActions();
+
+        QStringList enabled;
+        for (const QAction* action : form.findChildren<QAction*>()) {
+            const QString name = action->objectName();
+            if (name.startsWith("Act") && action->isEnabled())
+                enabled << name;
+            // The plain menu commands are never disabled.
+            if (!name.isEmpty() && !name.startsWith("Act")) {
+                EXPECT_TRUE(action->isEnabled()) << c.Name << ": " << name.toStdString();
+            }
+        }
+        QStringList expected = c.Enabled + QStringList{"ActRecent1"};
+        enabled.sort();
+        expected.sort();
+        EXPECT_EQ(enabled, expected) << c.Name;
+    }
+}
+
+TEST_F(MainWindowTest, EnabledStatesAreRefreshedWhenTheEventLoopIsIdle)
+{
+    TFakeFormMain form(ProgramFolder, RecentsFolder);
+    RunEventLoop(20);
+    EXPECT_FALSE(form.ActFileSave->isEnabled());
+    form.Open = true;
+    RunEventLoop(20);
+    EXPECT_TRUE(form.ActFileSave->isEnabled());
+}
+
+TEST_F(MainWindowTest, ShortcutOnlyActionsWorkFromThePageButDeleteReachesIt)
+{
+    TFakeFormMain form(ProgramFolder, RecentsFolder);
+    form.Open = true;
+    form.SelectionEmpty = false;
+    auto* page = new TKeySink;
+    form.Pages->addTab(page, QStringLiteral("page"));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    page->setFocus();
+    form.UpdateActions();
+
+    QSignalSpy closeAll(form.ActCloseAll, &QAction::triggered);
+    QSignalSpy selStart(form.ActSelStart, &QAction::triggered);
+    QSignalSpy selDelete(form.ActSelDelete, &QAction::triggered);
+    QTest::keyClick(page, Qt::Key_F4);
+    QTest::keyClick(page, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(page, Qt::Key_Delete);
+    EXPECT_EQ(closeAll.count(), 1);
+    EXPECT_EQ(selStart.count(), 1);
+    EXPECT_EQ(selDelete.count(), 0);
+    EXPECT_EQ(page->Keys, std::vector<int>{Qt::Key_Delete});
+}
+
+TEST_F(MainWindowTest, HintGoesToTheLastStatusPanel)
+{
+    TFormMain form(ProgramFolder, RecentsFolder);
+    QStatusTipEvent tip(QStringLiteral("Opens a file"));
+    QCoreApplication::sendEvent(form.Pages, &tip);
+    EXPECT_EQ(form.StatusPanels[4]->text(), "Opens a file");
+    EXPECT_TRUE(form.Status->currentMessage().isEmpty());
+}
+
+TEST_F(MainWindowTest, MessagePaneCopyTakesItsSelection)
+{
+    TFormMain form(ProgramFolder, RecentsFolder);
+    form.mmo1->setPlainText(QStringLiteral("asm(12): error: bad"));
+    form.mmo1->selectAll();
+    form.COPY3->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "asm(12): error: bad");
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+// The application object: hands every exception that reaches the event loop to a handler.
+#pragma once
+
+#include <QApplication>
+#include <functional>
+#include <string>
+
+class TKavroApplication : public QApplication {
+public:
+    TKavroApplication(int& argc, char** argv);
+
+    // An exception thrown by any event handler of any window ends here instead of ending the program.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Receives the message of each such exception; without a handler the message is dropped.
+    std::function<void(const std::string&)> OnException;
+};
