@@ -10,6 +10,7 @@
 
 #include "editor/model/line_store.h"
 #include "editor/model/sections.h"
+#include "model_checks.h"
 #include "platform/errors.h"
 #include "test_host.h"
 
@@ -279,4 +280,28 @@ TEST(LineStoreMisc, ClearResetsTheViewAndMarksTheDocumentModified)
     EXPECT_EQ(host.Range()->CaretPos, (TPoint{0, 0}));
     EXPECT_FALSE(host.Range()->CanUndo());
     EXPECT_EQ(host.Options(), smoAutoGutterWidth);
+}
+
+TEST(LineStoreTokens, CommentStateCarriesDownExactlyAsFarAsItChanges)
+{
+    TTestHost host;
+    LoadText(host, "a\r\n{x\r\n\r\n} y\r\nz\r\nw\r\n");
+    const TLXSyntaxParser& closer = *host.Lines()->LineInfo(3);
+    ASSERT_EQ(closer.FirstValue(), tokMLCommentEnd);
+
+    // Removing the opener turns the closing line back into plain words, though it begins with no
+    // comment fragment of its own.
+    host.ResetRecords();
+    host.Lines()->Put(1, "x");
+    EXPECT_EQ(host.Lines()->LineInfo(3)->FirstValue(), tokText);
+    EXPECT_EQ(CheckTokens(host), "");
+    // Line 1 changed and the carry reached line 3 over the empty line 2; lines 4 and 5 kept their state.
+    EXPECT_EQ(host.InvalidatedLines, (std::vector<int>{1, 3}));
+
+    // Opening a comment again carries through every line until one closes it.
+    host.ResetRecords();
+    host.Lines()->Put(0, "/* a");
+    EXPECT_EQ(host.Lines()->LineInfo(4)->FirstValue(), tokELCommentBeg);
+    EXPECT_EQ(CheckTokens(host), "");
+    EXPECT_EQ(host.InvalidatedLines, (std::vector<int>{0, 1, 3, 4, 5}));
 }

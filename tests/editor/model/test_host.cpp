@@ -44,6 +44,8 @@ void TTestHost::SetDoc(const std::string& notation)
         } else if (c == ']') {
             selEnd = {x, y};
             haveEnd = true;
+        } else if (c == '~') {
+            ++x; // virtual space: a column beyond the line's end
         } else if (c == '\n') {
             text += "\r\n";
             x = 0;

@@ -42,7 +42,8 @@ public:
     void ResetRecords();
 
     // Loads lines given in caret notation, lines separated by '\n': '|' is the caret with an empty
-    // selection; '[' and ']' enclose a selection, the caret at ']' unless '|' stands right after '['.
+    // selection; '[' and ']' enclose a selection, the caret at ']' unless '|' stands right after '[';
+    // '~' is a column of virtual space beyond the line's end.
     void SetDoc(const std::string& notation);
     // The document in the same notation.
     std::string Doc() const;

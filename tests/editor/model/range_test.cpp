@@ -1,0 +1,203 @@
+// Tests of the caret, the selection, the editing primitive and undo, in caret notation
+// ('|' caret, '[' ']' selection, '~' virtual space, lines separated by '\n').
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "editor/model/line_store.h"
+#include "editor/model/range.h"
+#include "editor/model/sections.h"
+#include "model_checks.h"
+#include "test_host.h"
+
+namespace {
+
+struct TEditCase {
+    const char* Name;
+    std::string Before;
+    std::function<void(TLXSynMemoRange&)> Edit;
+    std::string After;
+};
+
+void RunCases(const std::vector<TEditCase>& cases)
+{
+    for (const TEditCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestHost host;
+        host.SetDoc(c.Before);
+        c.Edit(*host.Range());
+        EXPECT_EQ(host.Doc(), c.After);
+    }
+}
+
+} // namespace
+
+TEST(RangeEdit, ReplaceSelectionTable)
+{
+    auto type = [](std::string t) { return [t](TLXSynMemoRange& r) { r.ReplaceSelection(t); }; };
+    RunCases({
+        {"type into a line", "ld a|b", type("x"), "ld ax|b"},
+        {"type in virtual space pads with blanks", "ab~~~~~~|", type("x"), "ab      x|"},
+        {"replace a selection", "ld [ab]c", type("x"), "ld x|c"},
+        {"line break splits", "ab|cd", type("\r\n"), "ab\n|cd"},
+        {"lone CR and LF break too", "|x", type("1\r2\n3"), "1\n2\n3|x"},
+        {"delete across lines", "a[b\nc\nd]e", type(""), "a|e"},
+        {"three lines over two", "[a\nb]", type("1\r\n2\r\n3"), "1\n2\n3|"},
+        {"a NUL ends the text", "|x", type(std::string("ab\0cd", 5)), "ab|x"},
+        {"selection starting in virtual space", "ab~~[~\nc]d", type(""), "ab|d"},
+    });
+}
+
+TEST(RangeEdit, DeleteForwardTable)
+{
+    auto del = [](TLXSynMemoRange& r) { r.DeleteForward(); };
+    RunCases({
+        {"one character", "a|bc", del, "a|c"},
+        {"at the end joins the next line", "ab|\ncd", del, "ab|cd"},
+        {"in virtual space joins without padding", "ab~~|\ncd", del, "ab|cd"},
+        {"at the end of the last line nothing", "ab\ncd|", del, "ab\ncd|"},
+        {"a selection", "[ab]c", del, "|c"},
+    });
+}
+
+TEST(RangeEdit, InsertingAtColumnZeroKeepsTheLineAndItsSection)
+{
+    TTestHost host;
+    LoadText(host, "0\r\n1\r\n2\r\n3\r\n4\r\n{<+}5\r\n{>>}6\r\n");
+    host.Range()->SetCaretPos({0, 5});
+    host.Range()->ReplaceSelection("\r\n");
+    EXPECT_EQ(host.Lines()->Get(5), "");
+    EXPECT_EQ(host.Lines()->Get(6), "5");
+    EXPECT_EQ(TreeShape(host), "0:-1..8 1:6..7 ");
+}
+
+TEST(RangeCaret, CaretMovesTable)
+{
+    RunCases({
+        {"beyond the last line appends an empty line", "ab|", [](auto& r) { r.SetCaretPos({1, 5}); }, "ab\n~|"},
+        {"onto an empty last line adds none", "ab|\n", [](auto& r) { r.SetCaretPos({0, 9}); }, "ab\n|"},
+        {"negative column clamps", "a|b", [](auto& r) { r.SetCaretCoord(0, -3); }, "|ab"},
+        {"leaving a line trims its trailing blanks", "ab \t|\ncd", [](auto& r) { r.SetCaretCoord(1, 1); },
+         "ab\ncd~~|"},
+        {"shift+right at the end stays", "a|", [](auto& r) { r.ExtendSelection(1, false, false); }, "a|"},
+        {"shift+right in virtual space pulls back", "a~~|", [](auto& r) { r.ExtendSelection(1, false, false); },
+         "a[|~~]"},
+        {"selection then up one line", "ab\ncdefg\nxy",
+         [](auto& r) {
+             r.SetCaretPos({5, 1});
+             r.ExtendSelection(1, true, false);
+             r.ExtendSelection(-3, false, false);
+             r.ExtendSelection(-1, true, false);
+         },
+         "ab\ncd[|efg]\nxy"},
+        {"reset keeps the caret", "a[bc]", [](auto& r) { r.ResetSelection(); }, "abc|"},
+    });
+}
+
+TEST(RangeCaret, TrimmingIsNotAnEdit)
+{
+    TTestHost host;
+    host.SetDoc("ab  |\ncd");
+    host.Range()->SetCaretCoord(1, 1);
+    EXPECT_EQ(host.Lines()->Get(0), "ab");
+    EXPECT_FALSE(host.Lines()->Modified());
+    EXPECT_FALSE(host.Range()->CanUndo());
+}
+
+TEST(RangeSelect, SelectionShortcutsTable)
+{
+    RunCases({
+        {"range 1,3", "|abcdef\nx", [](auto& r) { r.SelectRange(1, 3); }, "[abc]def\nx"},
+        {"range over a line break", "|abc\ndef", [](auto& r) { r.SelectRange(3, 4); }, "ab[c\nd]ef"},
+        {"range ending in a line break ends at the line end", "|abc\ndef", [](auto& r) { r.SelectRange(2, 3); },
+         "a[bc]\ndef"},
+        {"line at column 1", "ab\nc|de\nf", [](auto& r) { r.SetCaretPos({1, 1}), r.SelectLine(); },
+         "ab\n[cde]\nf"},
+        {"line at column 0 of a later line", "ab\n|cde\nf", [](auto& r) { r.SelectLine(); }, "ab~[\ncde]\nf"},
+        {"line at column 0 of line 0", "|ab\nc", [](auto& r) { r.SelectLine(); }, "[ab]\nc"},
+        {"all", "a|b\ncd", [](auto& r) { r.SelectAll(); }, "[ab\ncd]"},
+        {"to start", "ab\nc|d", [](auto& r) { r.SelectToStart(); }, "[ab\nc]d"},
+        {"range past the end extends nothing", "|ab", [](auto& r) { r.SelectRange(2, 50); }, "a|b"},
+    });
+    TTestHost host;
+    host.SetDoc("a[bc\nde\nf]g");
+    EXPECT_EQ(host.Range()->GetSelText(), "bc\r\nde\r\nf");
+}
+
+TEST(RangeUndo, UndoTakesBackEditsOneByOne)
+{
+    TTestHost host;
+    host.SetDoc("x|");
+    for (const char* c : {"a", "b", "c"})
+        host.Range()->ReplaceSelection(c);
+    EXPECT_EQ(host.Doc(), "xabc|");
+    host.Range()->Undo();
+    host.Range()->Undo();
+    EXPECT_EQ(host.Doc(), "xa|");
+    host.Range()->Undo();
+    EXPECT_EQ(host.Doc(), "x|");
+    EXPECT_FALSE(host.Range()->CanUndo());
+    host.Range()->Undo();
+    EXPECT_EQ(host.Doc(), "x|");
+}
+
+TEST(RangeUndo, PasteOverASelectionAndUndo)
+{
+    TTestHost host;
+    host.SetDoc("a[b\nc]d\ne");
+    host.Range()->ReplaceSelection("1\r\n2\r\n3");
+    EXPECT_EQ(host.Doc(), "a1\n2\n3|d\ne");
+    host.Range()->Undo();
+    EXPECT_EQ(host.Doc(), "ab\nc|d\ne");
+}
+
+TEST(RangeUndo, UndoRestoresTheSectionTreeAndKeepsModified)
+{
+    TTestHost host;
+    LoadText(host, "0\r\n{<+}1\r\n2\r\n{>>}3\r\n4\r\n");
+    host.Range()->SetCaretPos({1, 1});
+    host.Range()->SelEnd = {0, 2};
+    host.Range()->ReplaceSelection(""); // joins the section's first line: the section goes
+    EXPECT_EQ(TreeShape(host), "0:-1..4 ");
+    host.Lines()->SetModified(false);
+    host.Range()->Undo();
+    EXPECT_EQ(TreeShape(host), "0:-1..5 1:1..3 ");
+    EXPECT_EQ(host.PlainText(), "0\n1\n2\n3\n4");
+    EXPECT_FALSE(host.Lines()->Modified());
+    EXPECT_EQ(CheckSectionTree(host), "");
+    EXPECT_EQ(CheckLayout(host), "");
+    EXPECT_EQ(CheckTokens(host), "");
+}
+
+TEST(RangeUndo, UndoOfADeletionInVirtualSpaceRestoresTheText)
+{
+    TTestHost host;
+    host.SetDoc("ab~~|\ncd");
+    host.Range()->DeleteForward();
+    EXPECT_EQ(host.Doc(), "ab|cd");
+    host.Range()->Undo();
+    EXPECT_EQ(host.PlainText(), "ab\ncd");
+}
+
+TEST(RangeUndo, StackKeepsTheNewestHundred)
+{
+    TTestHost host;
+    host.SetDoc("|");
+    for (int i = 0; i < 101; ++i)
+        host.Range()->ReplaceSelection("x");
+    EXPECT_EQ(host.Range()->UndoList.size(), 100u);
+    while (host.Range()->CanUndo())
+        host.Range()->Undo();
+    EXPECT_EQ(host.Doc(), "x|");
+    EXPECT_EQ(CheckReferenceCounts(host), "");
+}
+
+TEST(RangeUndo, LoadingEmptiesTheStack)
+{
+    TTestHost host;
+    host.SetDoc("a|");
+    host.Range()->ReplaceSelection("b");
+    ASSERT_TRUE(host.Range()->CanUndo());
+    LoadText(host, "new\r\n");
+    EXPECT_FALSE(host.Range()->CanUndo());
+}
