@@ -21,12 +21,11 @@ int TLXSynMemoStrings::NewDocCounter = 1;
 
 namespace {
 
-// The start state that a line hands down to the lines below it: its last token's class when that is an
-// open multi-line comment, plain text otherwise. A line without tokens hands down what it received.
+// The start state that a line with tokens hands down to the lines below it: its last token's class when
+// that is an open multi-line comment, plain text otherwise. A line without tokens hands down what it
+// received, so callers pass over such lines.
 TToken StateAfter(const TLXSyntaxParser& info)
 {
-    if (info.Count() == 0)
-        return info.StartState;
     const TToken last = info.LastValue();
     return (last == tokMLCommentBeg || last == tokELCommentBeg) ? last : tokText;
 }
@@ -331,27 +330,28 @@ void TLXSynMemoStrings::UpdateTokens(bool all, bool repaint)
         for (int i = 0; i < count; ++i) {
             TLine& line = *FLines[static_cast<std::size_t>(i)];
             line.Info.Parse(line.Text, i, attributes, state);
-            state = StateAfter(line.Info);
+            if (line.Info.Count() > 0)
+                state = StateAfter(line.Info);
             if (repaint)
                 FOwner->InvalidateLine(i);
         }
     } else if (FDirtyFirst <= FDirtyLast) {
         // Only lines marked since the last pass can need it, plus the lines a changed comment state
-        // reaches; everything before the first marked line is current.
+        // reaches; everything before the first marked line is current. The state handed down is
+        // carried along the walk instead of being looked up above every line.
+        TToken state = StateAbove(FDirtyFirst);
         bool carry = false;
         for (int i = FDirtyFirst; i < count; ++i) {
             if (i > FDirtyLast && !carry)
                 break;
-            TLXSyntaxParser& info = FLines[static_cast<std::size_t>(i)]->Info;
-            if (info.NeedsParsing) {
-                carry = ParseLine(i, true);
-                if (repaint)
-                    FOwner->InvalidateLine(i);
-            } else if (carry && info.Count() > 0) {
-                carry = ParseLine(i, true);
+            TLine& line = *FLines[static_cast<std::size_t>(i)];
+            if (line.Info.NeedsParsing || (carry && line.Info.Count() > 0)) {
+                carry = ParseLineFrom(i, state, true);
                 if (repaint)
                     FOwner->InvalidateLine(i);
             }
+            if (line.Info.Count() > 0)
+                state = StateAfter(line.Info);
         }
     }
     FDirtyFirst = 0;
@@ -359,27 +359,37 @@ void TLXSynMemoStrings::UpdateTokens(bool all, bool repaint)
     UpdateFlags &= static_cast<TUpdateFlags>(~(ufTextChanged | ufReparseAll | ufReparseChanged));
 }
 
+TToken TLXSynMemoStrings::StateAbove(int index) const
+{
+    for (int j = index - 1; j >= 0; --j) {
+        const TLXSyntaxParser& above = FLines[static_cast<std::size_t>(j)]->Info;
+        if (above.Count() > 0)
+            return StateAfter(above);
+    }
+    return tokText;
+}
+
 bool TLXSynMemoStrings::ParseLine(int index, bool checkNext)
 {
     if (index < 0 || index >= Count())
         return false;
-    TToken start = tokText;
-    for (int j = index - 1; j >= 0; --j) {
-        const TLXSyntaxParser& above = FLines[static_cast<std::size_t>(j)]->Info;
-        if (above.Count() > 0) {
-            start = StateAfter(above);
-            break;
-        }
-    }
+    return ParseLineFrom(index, StateAbove(index), checkNext);
+}
+
+bool TLXSynMemoStrings::ParseLineFrom(int index, TToken start, bool checkNext)
+{
     TLine& line = *FLines[static_cast<std::size_t>(index)];
     line.Info.Parse(line.Text, index, FOwner->SyntaxAttributes(), start);
     if (!checkNext)
         return false;
     // The next line with tokens must be tokenized again exactly when the state it was tokenized from
-    // is no longer the state this line hands down.
-    const TToken handedDown = StateAfter(line.Info);
+    // is no longer the state this line hands down. A line still marked for parsing below is reached
+    // by the pass anyway, which then decides for the lines after it.
+    const TToken handedDown = line.Info.Count() > 0 ? StateAfter(line.Info) : start;
     for (int j = index + 1; j < Count(); ++j) {
         const TLXSyntaxParser& below = FLines[static_cast<std::size_t>(j)]->Info;
+        if (below.NeedsParsing)
+            return false;
         if (below.Count() > 0)
             return below.StartState != handedDown;
     }

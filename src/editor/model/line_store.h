@@ -89,6 +89,8 @@ private:
     };
 
     void SetUpdateState(bool updating);
+    TToken StateAbove(int index) const;
+    bool ParseLineFrom(int index, TToken start, bool checkNext);
     void CheckIndex(int index) const;
     void MarkDirty(int index);
     void NoteLengthAdded(std::size_t length);
