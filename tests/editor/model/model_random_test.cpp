@@ -112,7 +112,7 @@ TEST(ModelRandom, EditsSectionsAndUndoAgreeWithAPlainModel)
         TLXSynMemoRange& r = *host.Range();
         std::vector<TSnapshot> before;
         for (int step = 0; step < 250; ++step) {
-            const unsigned op = rng() % 12;
+            const unsigned op = rng() % 14;
             const int count = host.Lines()->Count();
             if (op < 5) {
                 TPoint s = RandomPoint(rng, plain);
@@ -154,6 +154,30 @@ TEST(ModelRandom, EditsSectionsAndUndoAgreeWithAPlainModel)
                 plain.Replace({0, 0}, {0, 0}, "");
                 plain.Lines = {""};
                 plain.Replace({0, 0}, {0, 0}, all);
+            } else if (op >= 11) {
+                // Section commands that record undo steps; the plain model takes over their text.
+                TPoint s = RandomPoint(rng, plain);
+                TPoint e = rng() % 2 == 0 ? s : RandomPoint(rng, plain);
+                if (PointBefore(e, s))
+                    std::swap(s, e);
+                r.SelStart = s;
+                r.SelEnd = e;
+                r.CaretPos = e;
+                r.Sealing = s == e;
+                const TSnapshot snapshot{plain.Joined(), TreeShape(host)};
+                const TLXSynMemoUndoItem* newest = r.CanUndo() ? r.UndoList.back().get() : nullptr;
+                if (op == 11)
+                    r.CreateSectionFromSelection();
+                else
+                    r.RemoveSectionAtCaret(rng() % 2 == 0);
+                if (r.CanUndo() && r.UndoList.back().get() != newest) {
+                    before.push_back(snapshot);
+                    if (before.size() > 100)
+                        before.erase(before.begin());
+                }
+                plain.Lines.clear();
+                for (int i = 0; i < host.Lines()->Count(); ++i)
+                    plain.Lines.push_back(host.Lines()->Get(i));
             }
             CheckAll(host, plain, step);
             if (HasFatalFailure())

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,30 @@ TEST(WordHandler, ReceivesParserWordColumnAndLine)
     EXPECT_EQ(calls[0].Pos, 1);
     EXPECT_EQ(calls[0].Line, 3);
     EXPECT_EQ(Show(parser, "rem this 12"), "rem@0=7 this@4=7 12@9=7");
+}
+
+TEST(WordHandler, MayTokenizeAnotherLineOrFail)
+{
+    // A handler that tokenizes a line with other markers must not disturb the line it was called from.
+    TLXSyntaxAttributes inner;
+    inner.LitHexPrefix = "$";
+    inner.Flags &= static_cast<TLXSyntaxFlags>(~HasILComment);
+    TLXSyntaxParser other;
+    TLXSyntaxAttributes outer;
+    outer.OnParseWord = [&](TLXSyntaxParser*, std::string_view word, int, int, TToken&) {
+        if (word == "boom")
+            throw std::runtime_error("handler failed");
+        if (word == "x")
+            other.Parse("#1 ; $2 y", 1, &inner, tokText);
+    };
+    TLXSyntaxParser parser;
+    parser.Parse("x #1 ; c", 0, &outer, tokText);
+    EXPECT_EQ(Show(parser, "x #1 ; c"), "x@0=1 #1@2=4 ;@5=7 c@7=7");
+    EXPECT_EQ(Show(other, "#1 ; $2 y"), "#@0=1 1@1=5 ;@3=12 $2@5=4 y@8=1");
+
+    EXPECT_THROW(parser.Parse("ld boom", 0, &outer, tokText), std::runtime_error);
+    parser.Parse("x #1 ; c", 0, &outer, tokText);
+    EXPECT_EQ(Show(parser, "x #1 ; c"), "x@0=1 #1@2=4 ;@5=7 c@7=7");
 }
 
 TEST(Parser, ParseKeepsStartStateAndClearsNeedsParsing)
