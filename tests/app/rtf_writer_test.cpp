@@ -1,0 +1,44 @@
+// Tests of the RTF export: golden output for a highlighted document and for plain words.
+#include <gtest/gtest.h>
+
+#include "app/rtf_writer.h"
+#include "app/z80_keywords.h"
+#include "editor/model/syntax_attributes.h"
+#include "editor/model/test_host.h"
+
+namespace {
+
+std::string Export(TTestHost& host)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < host.Lines()->Count(); ++i)
+        lines.push_back(host.Lines()->Get(i));
+    return WriteRtf(lines, DocumentRuns(host), "Courier New", 10, ClassicSystemColor);
+}
+
+} // namespace
+
+TEST(RtfExport, KeywordsAreColouredAndPlainWordsLeftAlone)
+{
+    TZ80Keywords keywords;
+    TTestHost host;
+    ApplyZ80Profile(*host.SyntaxAttributes(), keywords);
+    LoadText(host, "\tld a,1 ; x{\r\nlabel: \"\xC0\"\r\n");
+    EXPECT_EQ(Export(host),
+              "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Courier New;}}\r\n"
+              "{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red128\\green0\\blue0;"
+              "\\red255\\green0\\blue0;\\red0\\green128\\blue0;}\r\n"
+              "\\pard\\plain\\f0\\fs20\\cf1 \\tab {\\cf2\\b ld} {\\cf3\\b a},{\\cf4 1} {\\cf5 ;} {\\cf5 x\\{}\\par\r\n"
+              "label: {\\cf3\\i\\ul \"\\'c0\"}\\par\r\n}\r\n");
+}
+
+TEST(RtfExport, PlainWordsAreBlackRegularText)
+{
+    TTestHost host;
+    host.SyntaxAttributes()->Flags = 0; // no comments, strings or numbers: only words and symbols
+    LoadText(host, "just some words\r\nmore words\r\n");
+    EXPECT_EQ(Export(host),
+              "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Courier New;}}\r\n"
+              "{\\colortbl ;\\red0\\green0\\blue0;}\r\n"
+              "\\pard\\plain\\f0\\fs20\\cf1 just some words\\par\r\nmore words\\par\r\n}\r\n");
+}
