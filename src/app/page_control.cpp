@@ -1,0 +1,226 @@
+// The page control with wrapping tabs.
+#include "app/page_control.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// Space around a tab's caption, in pixels.
+constexpr int kTabPaddingX = 8;
+constexpr int kTabPaddingY = 4;
+
+} // namespace
+
+TWrappingTabBar::TWrappingTabBar(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QSize TWrappingTabBar::TabSize(int index) const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(FTexts[static_cast<std::size_t>(index)]) + 2 * kTabPaddingX,
+            metrics.height() + 2 * kTabPaddingY};
+}
+
+std::vector<QRect> TWrappingTabBar::Layout(int width) const
+{
+    std::vector<QRect> rects;
+    int x = 0;
+    int y = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const QSize size = TabSize(i);
+        if (x > 0 && x + size.width() > width) {
+            x = 0;
+            y += size.height();
+        }
+        rects.emplace_back(QPoint(x, y), size);
+        x += size.width();
+    }
+    return rects;
+}
+
+std::vector<QRect> TWrappingTabBar::TabRects() const { return Layout(width()); }
+
+int TWrappingTabBar::RowCount() const
+{
+    int rows = 0;
+    int lastTop = -1;
+    for (const QRect& r : TabRects())
+        if (r.top() != lastTop) {
+            ++rows;
+            lastTop = r.top();
+        }
+    return rows;
+}
+
+int TWrappingTabBar::heightForWidth(int width) const
+{
+    const std::vector<QRect> rects = Layout(width);
+    if (rects.empty())
+        return QFontMetrics(font()).height() + 2 * kTabPaddingY;
+    return rects.back().bottom() + 1;
+}
+
+QSize TWrappingTabBar::sizeHint() const { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
+
+QSize TWrappingTabBar::minimumSizeHint() const { return {0, heightForWidth(width() > 0 ? width() : 200)}; }
+
+void TWrappingTabBar::Relayout()
+{
+    setFixedHeight(heightForWidth(width()));
+    update();
+}
+
+void TWrappingTabBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setFixedHeight(heightForWidth(width()));
+}
+
+void TWrappingTabBar::InsertTab(int index, const QString& text)
+{
+    index = std::clamp(index, 0, Count());
+    FTexts.insert(FTexts.begin() + index, text);
+    if (FCurrent >= index)
+        ++FCurrent;
+    Relayout();
+}
+
+void TWrappingTabBar::RemoveTab(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    FTexts.erase(FTexts.begin() + index);
+    if (FCurrent > index)
+        --FCurrent;
+    else if (FCurrent == index)
+        FCurrent = -1;
+    Relayout();
+}
+
+void TWrappingTabBar::SetTabText(int index, const QString& text)
+{
+    if (index < 0 || index >= Count() || FTexts[static_cast<std::size_t>(index)] == text)
+        return;
+    FTexts[static_cast<std::size_t>(index)] = text;
+    Relayout();
+}
+
+QString TWrappingTabBar::TabText(int index) const
+{
+    return index >= 0 && index < Count() ? FTexts[static_cast<std::size_t>(index)] : QString();
+}
+
+void TWrappingTabBar::SetCurrentIndex(int index)
+{
+    if (index < -1 || index >= Count() || index == FCurrent)
+        return;
+    FCurrent = index;
+    update();
+    emit CurrentChanged(index);
+}
+
+int TWrappingTabBar::TabAt(const QPoint& point) const
+{
+    const std::vector<QRect> rects = TabRects();
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        if (rects[i].contains(point))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TWrappingTabBar::mousePressEvent(QMouseEvent* event)
+{
+    const int index = TabAt(event->position().toPoint());
+    if (index >= 0 && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
+        SetCurrentIndex(index);
+    QWidget::mousePressEvent(event);
+}
+
+void TWrappingTabBar::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    const std::vector<QRect> rects = TabRects();
+    for (int i = 0; i < Count(); ++i) {
+        QStyleOptionTab option;
+        option.initFrom(this);
+        option.rect = rects[static_cast<std::size_t>(i)];
+        option.text = FTexts[static_cast<std::size_t>(i)];
+        option.shape = QTabBar::RoundedNorth;
+        option.position = QStyleOptionTab::Middle;
+        if (i == FCurrent)
+            option.state |= QStyle::State_Selected;
+        painter.drawControl(QStyle::CE_TabBarTab, option);
+    }
+}
+
+TPageControl::TPageControl(QWidget* parent) : QWidget(parent)
+{
+    FTabBar = new TWrappingTabBar(this);
+    FStack = new QStackedWidget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(FTabBar);
+    layout->addWidget(FStack, 1);
+    connect(FTabBar, &TWrappingTabBar::CurrentChanged, this, [this](int index) {
+        if (index >= 0)
+            FStack->setCurrentIndex(index);
+        emit currentChanged(index);
+    });
+}
+
+int TPageControl::count() const { return FStack->count(); }
+
+int TPageControl::addTab(QWidget* page, const QString& text)
+{
+    const int index = FStack->addWidget(page);
+    FTabBar->InsertTab(index, text);
+    return index;
+}
+
+void TPageControl::removeTab(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    const bool wasCurrent = index == currentIndex();
+    FStack->removeWidget(FStack->widget(index));
+    FTabBar->RemoveTab(index);
+    if (wasCurrent && count() > 0)
+        setCurrentIndex(std::min(index, count() - 1));
+    else if (count() == 0)
+        emit currentChanged(-1);
+}
+
+QWidget* TPageControl::widget(int index) const { return FStack->widget(index); }
+
+int TPageControl::indexOf(const QWidget* page) const { return FStack->indexOf(page); }
+
+int TPageControl::currentIndex() const { return FTabBar->CurrentIndex(); }
+
+QWidget* TPageControl::currentWidget() const
+{
+    const int index = currentIndex();
+    return index >= 0 ? FStack->widget(index) : nullptr;
+}
+
+void TPageControl::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    FStack->setCurrentIndex(index);
+    FTabBar->SetCurrentIndex(index);
+}
+
+void TPageControl::setCurrentWidget(QWidget* page) { setCurrentIndex(indexOf(page)); }
+
+QString TPageControl::tabText(int index) const { return FTabBar->TabText(index); }
+
+void TPageControl::setTabText(int index, const QString& text) { FTabBar->SetTabText(index, text); }

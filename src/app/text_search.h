@@ -1,0 +1,25 @@
+// The search of the find command: finds the next occurrence of a text, one character after the start of
+// the previous match, so that overlapping matches are found too.
+#pragma once
+
+#include <string>
+
+class TTextSearch {
+public:
+    // A new search from the top (the find dialog was shown).
+    void Start() { FindStart = 1; }
+    // The dialog was closed.
+    void Close()
+    {
+        FindStart = 0;
+        FindOffset = 0;
+    }
+    // The 1-based offset in text of the next match of what, or 0 when there is none; after a miss the
+    // next search starts again at the top. Letter case counts.
+    int FindNext(const std::string& text, const std::string& what);
+
+    // 1-based position in the text where the next search begins.
+    int FindStart = 0;
+    // 1-based position of the last match (0 before the first).
+    int FindOffset = 0;
+};
