@@ -1,13 +1,17 @@
 // Tests of the line tokenizers and of the painter's merge and selection passes over a token list.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <climits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "editor/model/syntax_attributes.h"
 #include "editor/model/syntax_parser.h"
+#include "platform/cp1251.h"
 
 namespace {
 
@@ -237,6 +241,178 @@ TEST(WordHandler, MayTokenizeAnotherLineOrFail)
     EXPECT_THROW(parser.Parse("ld boom", 0, &outer, tokText), std::runtime_error);
     parser.Parse("x #1 ; c", 0, &outer, tokText);
     EXPECT_EQ(Show(parser, "x #1 ; c"), "x@0=1 #1@2=4 ;@5=7 c@7=7");
+}
+
+// The character tokenizer written out step by step, with a real blank appended and 1-based positions,
+// as the oracle for the tokenizer's shortcuts (character tables, the virtual blank, word runs).
+TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToken s, std::vector<TLXSyntaxToken>& out)
+{
+    out.clear();
+    const std::size_t n = text.size();
+    if (n == 0)
+        return s;
+    if (static_cast<unsigned char>(text.back()) >= 32)
+        text += ' ';
+    const auto at = [&](std::size_t p) { return static_cast<unsigned char>(text[p - 1]); };
+    const auto occurs = [&](std::size_t p, bool on, const std::string& m) {
+        return on && !m.empty() && text.compare(p - 1, m.size(), m) == 0;
+    };
+    const auto add = [&](std::size_t q, std::size_t len, TToken v) {
+        if (q - 1 < n && len > 0)
+            out.push_back({std::uint32_t(q - 1), std::uint32_t(std::min(len, n - (q - 1))), v, 0});
+    };
+    const auto isChar = [](int marker, unsigned char c) { return marker != 0 && c == static_cast<unsigned char>(marker); };
+    const auto cls = [](unsigned char c) { return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) ? 1 : 2; };
+    std::string w;
+    std::size_t p0 = 1;
+    const auto flush = [&] {
+        if (!w.empty())
+            add(p0, w.size(), tokText);
+        w.clear();
+    };
+    std::size_t p = 1;
+    while (p <= text.size()) {
+        const unsigned char c = at(p);
+        if (s != 7 && s != 8 && s != 10) {
+            if (occurs(p, a.Flags & HasELComment, a.LitELCommentB))
+                s = 10;
+            else if (occurs(p, a.Flags & HasMLComment, a.LitMLCommentB))
+                s = 8;
+            else if (occurs(p, a.Flags & HasILComment, a.LitILComment))
+                s = 7;
+        }
+        if (s == 7 || s == 8 || s == 10) {
+            flush();
+            const std::string& close = s == 8 ? a.LitMLCommentE : a.LitELCommentE;
+            std::size_t q = p;
+            bool open = true;
+            std::string t;
+            for (; p <= text.size(); ++p) {
+                if (at(p) > 32) {
+                    if (!open)
+                        q = p, open = true;
+                    t += char(at(p));
+                    if (s != 7 && t.size() >= close.size() && t.compare(t.size() - close.size(), close.size(), close) == 0) {
+                        add(q, p - q + 1, TToken(s + 1));
+                        s = TToken(s + 1);
+                        ++p;
+                        break;
+                    }
+                } else if (open) {
+                    add(q, p - q, s);
+                    t.clear();
+                    open = false;
+                }
+            }
+            continue;
+        }
+        if (isChar(a.LitString, c)) {
+            flush();
+            std::size_t q = p++;
+            bool open = true;
+            for (; p <= text.size(); ++p) {
+                if (at(p) > 32) {
+                    if (!open)
+                        q = p, open = true;
+                    if (at(p) == c) {
+                        add(q, p - q + 1, 3);
+                        ++p;
+                        break;
+                    }
+                } else if (open) {
+                    add(q, p - q, 2);
+                    open = false;
+                }
+            }
+            continue;
+        }
+        if (occurs(p, a.Flags & HasHexPrefix, a.LitHexPrefix)) {
+            flush();
+            const std::size_t q = p++;
+            while (p <= text.size() && std::isxdigit(at(p)))
+                ++p;
+            add(q, p - q, 4);
+            continue;
+        }
+        if (std::isdigit(c) && (p == 1 || !(cp1251::IsAlphaNumeric(at(p - 1)) || at(p - 1) == '_'))) {
+            flush();
+            const std::size_t q = p;
+            TToken v = 5;
+            for (++p; p <= text.size(); ++p) {
+                if (isChar(a.LitDecimalPoint, at(p))) {
+                    if (v != 5)
+                        break;
+                    v = 6;
+                } else if (!std::isdigit(at(p))) {
+                    break;
+                }
+            }
+            add(q, p - q, v);
+            continue;
+        }
+        s = 1;
+        const std::string fixed = ";()[].,";
+        TToken symbol = 0;
+        if (fixed.find(char(c)) != std::string::npos)
+            symbol = TToken(std::string("\x0C\x0D\x0E\x0F\x10\x12\x13").at(fixed.find(char(c))));
+        else if ((a.Flags & HasReference) && isChar(a.LitReference, c))
+            symbol = 20;
+        else if ((a.Flags & HasDereference) && isChar(a.LitDereference, c))
+            symbol = 21;
+        if (symbol != 0) {
+            flush();
+            add(p, 1, symbol);
+            s = symbol;
+        } else if (c <= 32) {
+            flush();
+        } else if (!w.empty() && cls(c) == cls(static_cast<unsigned char>(w.back()))) {
+            w += char(c);
+        } else {
+            flush();
+            w = char(c);
+            p0 = p;
+        }
+        ++p;
+    }
+    return s;
+}
+
+TEST(CharTokenizerRandom, AgreesWithTheStepByStepTokenizer)
+{
+    const unsigned seed = 20240611;
+    std::mt19937 random(seed);
+    const auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };
+    const char* markers[] = {"", " ", ";", "{", "}", "/*", "*/", "#", "0x", "1", "(*", "*)", "--", ".", "a"};
+    const char singles[] = {'\0', ' ', '"', '\'', '1', ';', '.', ',', '@', '^', '#', '{'};
+    const char alphabet[] = "ab_19x .\t;{}/*#\"'@^()[],+-$\xE0\xB9\x7F";
+    std::vector<TLXSyntaxToken> expected;
+    TLXSyntaxParser parser;
+    for (int round = 0; round < 3000; ++round) {
+        TLXSyntaxAttributes a;
+        a.LitILComment = pick(markers);
+        a.LitMLCommentB = pick(markers);
+        a.LitMLCommentE = pick(markers);
+        a.LitELCommentB = pick(markers);
+        a.LitELCommentE = pick(markers);
+        a.LitHexPrefix = pick(markers);
+        a.LitString = pick(singles);
+        a.LitDecimalPoint = pick(singles);
+        a.LitReference = pick(singles);
+        a.LitDereference = pick(singles);
+        a.Flags = static_cast<TLXSyntaxFlags>(random() & 0x7F);
+        if (round % 3 == 0)
+            a = TLXSyntaxAttributes();
+        for (int line = 0; line < 5; ++line) {
+            std::string text;
+            for (std::size_t k = random() % 24; k > 0; --k)
+                text += alphabet[random() % (sizeof alphabet - 1)];
+            const TToken start = pick(std::array<TToken, 4>{1, 7, 8, 10});
+            const TToken want = ReferenceParseChars(text, a, start, expected);
+            const TToken got = parser.ParseChars(text, 0, &a, start);
+            ASSERT_EQ(parser.Tokens, expected) << "seed " << seed << " round " << round << " line \"" << text << "\"";
+            ASSERT_EQ(int(got), int(want)) << "seed " << seed << " round " << round << " line \"" << text << "\"";
+        }
+    }
 }
 
 TEST(Parser, ParseKeepsStartStateAndClearsNeedsParsing)
