@@ -1,0 +1,116 @@
+// The ten numbered bookmarks of an editor control and their gutter glyphs.
+#include "editor/view/bookmarks.h"
+
+#include <QPainter>
+#include <array>
+#include <cstdint>
+
+#include "editor/model/line_store.h"
+#include "editor/view/control.h"
+#include "editor/view/update_bracket.h"
+
+namespace {
+
+// 5 x 7 digits, one byte per row, bit 4 the leftmost column.
+constexpr std::array<std::array<std::uint8_t, 7>, 10> DigitRows = {{
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, // 0
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}, // 1
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, // 2
+    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}, // 3
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, // 4
+    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}, // 5
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, // 6
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}, // 7
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, // 8
+    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}, // 9
+}};
+
+} // namespace
+
+QImage MakeBookmarkGlyphs()
+{
+    constexpr int size = TLXBookmarkManager::GlyphSize;
+    constexpr QRgb darkGreen = qRgb(0x00, 0x80, 0x00);
+    constexpr QRgb lightGreen = qRgb(0x00, 0xFF, 0x00);
+    constexpr QRgb black = qRgb(0, 0, 0);
+    constexpr QRgb white = qRgb(0xFF, 0xFF, 0xFF);
+    QImage strip(size * TLXBookmarkManager::Count, size, QImage::Format_RGB32);
+    for (int n = 0; n < TLXBookmarkManager::Count; ++n) {
+        const int left = n * size;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                QRgb c = darkGreen;
+                // The dark edges win at the two corners where light and dark meet, as on a raised button.
+                if (y == size - 1 || x == size - 1)
+                    c = black;
+                else if (y == 0 || x == 0)
+                    c = lightGreen;
+                strip.setPixel(left + x, y, c);
+            }
+        // The digit stands in the middle: columns 3..7, rows 2..8.
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col)
+                if ((DigitRows[static_cast<std::size_t>(n)][static_cast<std::size_t>(row)] >> (4 - col)) & 1)
+                    strip.setPixel(left + 3 + col, 2 + row, white);
+    }
+    return strip;
+}
+
+TLXBookmarkManager::TLXBookmarkManager(TLXCustomSyntaxMemo* owner) : FOwner(owner)
+{
+    // Every control draws the same strip; it is made once and shared.
+    static const QImage glyphs = MakeBookmarkGlyphs();
+    FGlyphs = glyphs;
+    ClearBookmarks();
+}
+
+void TLXBookmarkManager::ClearBookmarks() { FLines.fill(-1); }
+
+bool TLXBookmarkManager::FindBookmark(int line, int& n) const
+{
+    for (int i = 0; i < Count; ++i)
+        if (FLines[static_cast<std::size_t>(i)] == line) {
+            n = i;
+            return true;
+        }
+    return false;
+}
+
+int TLXBookmarkManager::GetBookmarkLine(int n) const
+{
+    if (n < 0 || n >= Count)
+        return -1;
+    return FLines[static_cast<std::size_t>(n)];
+}
+
+void TLXBookmarkManager::ToggleBookmark(int n, int line)
+{
+    if (n < 0 || n >= Count || line < 0)
+        return;
+    InUpdate(FOwner->Lines(), [&] {
+        int m = -1;
+        const bool ownLine = FindBookmark(line, m) && m == n;
+        if (m >= 0)
+            FLines[static_cast<std::size_t>(m)] = -1;
+        if (!ownLine) {
+            int& entry = FLines[static_cast<std::size_t>(n)];
+            if (entry >= 0) {
+                const int oldLine = entry;
+                entry = -1;
+                FOwner->InvalidateLine(oldLine);
+            }
+            entry = line;
+        }
+        FOwner->InvalidateLine(line);
+    });
+}
+
+void TLXBookmarkManager::DrawBookmark(QPainter& canvas, int x, int n, int y) const
+{
+    if (n < 0 || n >= Count)
+        return;
+    const QPainter::CompositionMode mode = canvas.compositionMode();
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.drawImage(QPoint(x, y), FGlyphs, QRect(n * GlyphSize, 0, GlyphSize, GlyphSize));
+    canvas.setCompositionMode(mode);
+}

@@ -1,0 +1,10 @@
+// The private clipboard format that carries section markers beside the plain text.
+#pragma once
+
+#include <QString>
+
+// The name under which the format is known to the program and to the user.
+inline constexpr const char* SectionsClipboardFormatName = "Quintar Syntax Memo Sections";
+
+// The MIME type that stands for the format on the clipboard, built once per process.
+const QString& SectionsClipboardFormat();

@@ -1,0 +1,358 @@
+// The editor control: construction, published properties, caret and focus, captions, widget events.
+#include "editor/view/control.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+
+#include "editor/model/line_store.h"
+#include "editor/model/range.h"
+#include "editor/model/syntax_attributes.h"
+#include "editor/view/bookmarks.h"
+#include "editor/view/qt_strings.h"
+#include "editor/view/update_bracket.h"
+
+TLXCustomSyntaxMemo::TLXCustomSyntaxMemo(QWidget* owner) : QWidget(owner)
+{
+    // Every pixel comes from the back image, so the toolkit need not erase first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    // The document model is built by the base; the bookmarks and the line buffer follow it.
+    FBookmarks = std::make_unique<TLXBookmarkManager>(this);
+    FLineBuffer = QImage();
+
+    resize(185, 89);
+    setCursor(Qt::IBeamCursor);
+
+    FVertScrollBar = new QScrollBar(Qt::Vertical, this);
+    FHorzScrollBar = new QScrollBar(Qt::Horizontal, this);
+    for (QScrollBar* bar : {FVertScrollBar, FHorzScrollBar}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar] { ScrollBarChange(bar); });
+        // A scroll bar that receives the focus hands it straight back (see eventFilter).
+        bar->installEventFilter(this);
+    }
+    DockScrollBars();
+
+    QFont defaultFont(QStringLiteral("Courier New"));
+    defaultFont.setPointSize(10);
+    // Where that family is missing, the replacement must still be of fixed pitch.
+    defaultFont.setStyleHint(QFont::TypeWriter);
+    setFont(defaultFont);
+    SetTabStop(true);
+    // From here on a font change recomputes the metrics; construction itself computes none.
+    FFontHooked = true;
+
+    FSectionIndent = 16;
+
+    connect(&FCaretTimer, &QTimer::timeout, this, [this] { CaretBlink(); });
+}
+
+TLXCustomSyntaxMemo::~TLXCustomSyntaxMemo()
+{
+    // The scroll bars outlive this part of the object; they must not report to it any more.
+    FVertScrollBar->removeEventFilter(this);
+    FHorzScrollBar->removeEventFilter(this);
+    FVertScrollBar->disconnect(this);
+    FHorzScrollBar->disconnect(this);
+    FCaretTimer.stop();
+    FDirtyRows.clear();
+    FBookmarks.reset();
+    FLineBuffer = QImage();
+    // The model base then frees the sections, the attributes, the range and the lines.
+}
+
+// ---- Published properties -----------------------------------------------------------------------
+
+void TLXCustomSyntaxMemo::SetColor(TColor value)
+{
+    if (value == FColor)
+        return;
+    FColor = value;
+    InvalidateAll();
+}
+
+void TLXCustomSyntaxMemo::SetDefColor(int index, TColor value)
+{
+    if (index == 0)
+        FDefBackColor = value;
+    else
+        FDefForeColor = value;
+    InvalidateAll();
+}
+
+void TLXCustomSyntaxMemo::SetGutterWidth(int value)
+{
+    if (value == FGutterWidth)
+        return;
+    FGutterWidth = value;
+    InvalidateAll();
+}
+
+void TLXCustomSyntaxMemo::SetSelColor(TColor value)
+{
+    if (value == FSelColor)
+        return;
+    FSelColor = value;
+    if (!Range()->SelectionIsEmpty())
+        InvalidateAll();
+}
+
+void TLXCustomSyntaxMemo::SetSectionIndent(int value)
+{
+    FSectionIndent = value;
+    InvalidateAll();
+}
+
+void TLXCustomSyntaxMemo::SetTabStop(bool value)
+{
+    // Without a tab stop the control is still focused by a click.
+    setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+TUserTokenEvent TLXCustomSyntaxMemo::OnParseWord() const
+{
+    return SyntaxAttributes() != nullptr ? SyntaxAttributes()->OnParseWord : TUserTokenEvent();
+}
+
+void TLXCustomSyntaxMemo::SetOnParseWord(TUserTokenEvent handler)
+{
+    if (SyntaxAttributes() != nullptr)
+        SyntaxAttributes()->OnParseWord = std::move(handler);
+}
+
+// ---- Model hooks --------------------------------------------------------------------------------
+
+void TLXCustomSyntaxMemo::ResetView()
+{
+    FLeftOffset = 0;
+    FTopLine = 0;
+    Selecting = false;
+    Panning = false;
+    if (FBookmarks)
+        FBookmarks->ClearBookmarks();
+    TLXSynMemoModel::ResetView();
+}
+
+void TLXCustomSyntaxMemo::ShowFileNameInTabSheet(const std::string& fileName)
+{
+    // A page of a tab widget sits in the tab widget's stack of pages.
+    QWidget* page = parentWidget();
+    if (page == nullptr || page->parentWidget() == nullptr)
+        return;
+    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+    auto* tabs = stack != nullptr ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    if (tabs == nullptr)
+        return;
+    const int index = tabs->indexOf(page);
+    if (index < 0)
+        return;
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    // An ampersand in a file name is text, not the mark of a keyboard shortcut.
+    tabs->setTabText(index, Cp1251ToQString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void TLXCustomSyntaxMemo::ShowFileNameInFormCaption(const std::string& fileName)
+{
+    QWidget* form = window();
+    if (form == this)
+        return;
+    form->setWindowTitle(QGuiApplication::applicationDisplayName() + QLatin1Char('-') + Cp1251ToQString(fileName));
+}
+
+// ---- Caret --------------------------------------------------------------------------------------
+
+void TLXCustomSyntaxMemo::HideTextCaret()
+{
+    if (FCaretShown && parentWidget() != nullptr) {
+        FCaretShown = false;
+        update(FCaretRect);
+    }
+}
+
+void TLXCustomSyntaxMemo::ShowTextCaret()
+{
+    if (!FCaretCreated || Lines()->Updating())
+        return;
+    const TPoint caret = Range()->CaretPos;
+    int row = -1;
+    if (!Lines()->IsValidLine(caret.Y) || !LineOnScreen(caret.Y, &row))
+        return;
+    const QPoint p = TextPosToPoint(LineColumnToX(caret.X, caret.Y), row);
+    SetCaretRect(QRect(p.x(), p.y(), 1, FLineHeight));
+    FCaretShown = true;
+    // A caret that has just moved is seen at once, as the blinking restarts with it.
+    FCaretBlinkOn = true;
+    if (FCaretTimer.isActive())
+        FCaretTimer.start();
+    update(FCaretRect);
+}
+
+void TLXCustomSyntaxMemo::SetCaretRect(const QRect& rect)
+{
+    if (rect == FCaretRect)
+        return;
+    update(FCaretRect);
+    FCaretRect = rect;
+}
+
+void TLXCustomSyntaxMemo::CreateCaret()
+{
+    FCaretCreated = true;
+    FCaretBlinkOn = true;
+    // The flash time is a whole on-off cycle; zero or less means a caret that does not blink.
+    const int flash = QApplication::cursorFlashTime();
+    if (flash > 0)
+        FCaretTimer.start(flash / 2);
+}
+
+void TLXCustomSyntaxMemo::DestroyCaret()
+{
+    FCaretTimer.stop();
+    FCaretCreated = false;
+    if (FCaretShown) {
+        FCaretShown = false;
+        update(FCaretRect);
+    }
+}
+
+void TLXCustomSyntaxMemo::CaretBlink()
+{
+    FCaretBlinkOn = !FCaretBlinkOn;
+    if (FCaretShown)
+        update(FCaretRect);
+}
+
+// ---- Focus --------------------------------------------------------------------------------------
+
+bool TLXCustomSyntaxMemo::focusNextPrevChild(bool /*next*/) { return false; }
+
+void TLXCustomSyntaxMemo::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // Back from one of the own scroll bars: the caret never went away.
+    if (FFocusOnScrollBar) {
+        FFocusOnScrollBar = false;
+        if (FCaretCreated)
+            return;
+    }
+    CreateCaret();
+    ShowTextCaret();
+}
+
+void TLXCustomSyntaxMemo::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    // The toolkit has already made the new widget the focus widget.
+    QWidget* next = QApplication::focusWidget();
+    if (next != nullptr && (next == FVertScrollBar || next == FHorzScrollBar)) {
+        FFocusOnScrollBar = true;
+        return;
+    }
+    HideTextCaret();
+    DestroyCaret();
+}
+
+bool TLXCustomSyntaxMemo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FVertScrollBar || watched == FHorzScrollBar) {
+        if (event->type() == QEvent::FocusIn) {
+            setFocus(Qt::OtherFocusReason);
+        } else if (event->type() == QEvent::FocusOut && FFocusOnScrollBar && QApplication::focusWidget() != this) {
+            // The focus moved on from the scroll bar to somewhere else: the caret goes too.
+            FFocusOnScrollBar = false;
+            HideTextCaret();
+            DestroyCaret();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Widget events ------------------------------------------------------------------------------
+
+void TLXCustomSyntaxMemo::paintEvent(QPaintEvent* event)
+{
+    if (FBackStale && parentWidget() != nullptr && !Lines()->Updating()) {
+        FBackStale = false;
+        FInPaintEvent = true;
+        Paint();
+        FInPaintEvent = false;
+    }
+    QPainter canvas(this);
+    const QRect area = event->rect();
+    canvas.drawImage(area, FBackImage, area);
+    if (FCaretShown && FCaretBlinkOn && area.intersects(FCaretRect)) {
+        // The caret inverts what lies under it, so that it shows on any background; it stays inside
+        // the text area when the view is scrolled sideways.
+        canvas.setClipRect(GetAreaRect(-1, 1).ToQRect());
+        canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        canvas.fillRect(FCaretRect, Qt::white);
+    }
+    if (!FScreenUpdate.isEmpty()) {
+        if (!area.contains(FScreenUpdate))
+            update(FScreenUpdate);
+        FScreenUpdate = QRect();
+    }
+}
+
+void TLXCustomSyntaxMemo::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (FVertScrollBar == nullptr)
+        return;
+    UpdateMetrics();
+    if (!IsDesignMode())
+        UpdateScrollBars();
+    FBackStale = true;
+    update();
+}
+
+void TLXCustomSyntaxMemo::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Rows are not painted while the control is hidden.
+    FBackStale = true;
+}
+
+void TLXCustomSyntaxMemo::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+        if (FFontHooked)
+            FontChanged();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        // System colours come from the palette.
+        FBackStale = true;
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+void TLXCustomSyntaxMemo::FontChanged()
+{
+    InUpdate(Lines(), [this] {
+        UpdateMetrics();
+        InvalidateAll();
+    });
+}
+
+void TLXCustomSyntaxMemo::DockScrollBars()
+{
+    // The horizontal bar spans the whole width; the vertical one stands above it at the right edge.
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FVertScrollBar);
+    FHorzScrollBar->setGeometry(0, height() - extent, width(), extent);
+    FVertScrollBar->setGeometry(width() - extent, 0, extent, std::max(height() - extent, 0));
+    FHorzScrollBar->show();
+    FVertScrollBar->show();
+}

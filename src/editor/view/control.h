@@ -1,0 +1,229 @@
+// The editor control: one document on screen with its caret, scroll bars, repaint scheduling and bookmarks.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/model/memo_model.h"
+#include "editor/view/rect.h"
+#include "editor/view/text_fonts.h"
+
+class QScrollBar;
+class TLXBookmarkManager;
+class TLXSyntaxParser;
+
+// The visual editor control. It owns the document model (through TLXSynMemoModel) and the bookmarks,
+// maps document lines to screen rows through the visible-line list of the sections, measures text with
+// a per-character width table, scrolls, keeps the caret visible and repaints row by row from dirty
+// flags: every row is composed in the one-row LineBuffer and copied into the back image that the paint
+// event shows.
+//
+// Coordinates: rows are 0-based screen rows counted from the first text row; lines are 0-based document
+// line indexes; columns 0-based character positions; "text pixels" are pixel offsets from the start of a
+// line's text before horizontal scrolling.
+class TLXCustomSyntaxMemo : public QWidget, public TLXSynMemoModel {
+    Q_OBJECT
+
+public:
+    // Sender, the point (X, Y), the word's token index and screen row, and whether information is shown.
+    using TWordInfoEvent =
+        std::function<void(TLXCustomSyntaxMemo* sender, int x, int y, int wordIndex, int row, bool showing)>;
+    // A slot that the host fills and calls to log a text; the control never calls it itself.
+    using TLogEvent = std::function<void(QObject* sender, const std::string& logStr)>;
+
+    explicit TLXCustomSyntaxMemo(QWidget* owner = nullptr);
+    ~TLXCustomSyntaxMemo() override;
+
+    // ---- Owned objects and state ----------------------------------------------------------------
+
+    TLXBookmarkManager* Bookmarks() const { return FBookmarks.get(); }
+    const QImage& LineBuffer() const { return FLineBuffer; }
+    // Everything painted so far, the size of the control; the paint event shows it.
+    const QImage& BackImage() const { return FBackImage; }
+    int LineHeight() const { return FLineHeight; }
+    // Pixel width of each CP1251 character: 0..255 in the normal style, 256..511 in bold.
+    const std::array<std::uint8_t, 512>& CharWidths() const { return FCharWidths; }
+    const TLXTextFonts& TextFonts() const { return FFonts; }
+    int LeftOffset() const { return FLeftOffset; }
+    int TopLine() const { return FTopLine; }
+    QScrollBar* VertScrollBar() const { return FVertScrollBar; }
+    QScrollBar* HorzScrollBar() const { return FHorzScrollBar; }
+    TColor Color() const { return FColor; }
+    TColor SelColor() const { return FSelColor; }
+    // Stored and published only; the text background is Color.
+    TColor DefBackColor() const { return FDefBackColor; }
+    // The text colour of tokens that have no colour of their own.
+    TColor DefForeColor() const { return FDefForeColor; }
+    int GutterWidth() const { return FGutterWidth; }
+    int SectionIndent() const { return FSectionIndent; }
+    // The word framed in word information mode: X is the token index, Y the line; (-1, -1) for none.
+    TPoint HoverWord() const { return FHoverWord; }
+    bool CaretShown() const { return FCaretShown; }
+    // The caret bar in client coordinates while it is shown.
+    QRect CaretRect() const { return FCaretRect; }
+    const std::vector<std::uint8_t>& DirtyRows() const { return FDirtyRows; }
+    bool TabStop() const { return focusPolicy() != Qt::ClickFocus && focusPolicy() != Qt::NoFocus; }
+
+    // Transient input states, read and written by the keyboard and mouse handling: a left-button drag
+    // selection, a middle-button drag scroll, the Ctrl key held alone, and the grab point of the scroll.
+    bool Selecting = false;
+    bool Panning = false;
+    bool WordInfoMode = false;
+    int PanStartX = 0;
+    int PanStartRow = 0;
+
+    TWordInfoEvent OnWordInfo;
+    TLogEvent OnLog;
+    // Called after each row has been painted, with the row and the line it shows. For tests and
+    // diagnostics; nothing in the control depends on it.
+    std::function<void(int row, int line)> OnRowPainted;
+
+    // ---- Model hooks and caret ------------------------------------------------------------------
+
+    // Scroll position to the top left, drag states off, bookmarks cleared, then the model's reset.
+    void ResetView() override;
+    void HideTextCaret() override;
+    // Shows the caret at the caret position when the control has the focus, no update is open and the
+    // caret line is on screen.
+    void ShowTextCaret();
+    void ShowFileNameInTabSheet(const std::string& fileName) override;
+    void ShowFileNameInFormCaption(const std::string& fileName) override;
+
+    // ---- Geometry and text measuring ------------------------------------------------------------
+
+    // Line height and width table from the font, scroll bars docked, dirty flags and line buffer sized.
+    void UpdateMetrics();
+    // Rows of the text area, a partly visible last row included.
+    int VisibleRowCount() const;
+    // Area 0: the row (row -1: the whole height above the horizontal scroll bar); 1: the text area;
+    // 2: the gutter (bookmark and section columns); 3: the bookmark column.
+    TRect GetAreaRect(int row, int area) const;
+    // The 9 x 9 fold box of a section of the given level on a row.
+    TRect GetFoldBoxRect(int row, int level) const;
+    // Text pixels of a column: characters inside tokens by their own width (bold from the bold half),
+    // every other column as wide as a blank.
+    int ColumnToX(int col, std::string_view lineText, const TLXSyntaxParser& tokens) const;
+    int LineColumnToX(int col, int line) const;
+    // The column whose character covers text pixel x; tokenIndex receives k inside token k, -k in the
+    // blanks before token k, and INT_MAX beyond the last token.
+    int XToColumn(int x, int line, int* tokenIndex = nullptr) const;
+    // A client point as text pixels and a row (with toLine, the line shown in that row, or -1).
+    void PointToTextPos(QPoint p, bool toLine, int& x, int& row) const;
+    QPoint TextPosToPoint(int x, int row) const;
+    // The row of a line; -1 above the window, -2 hidden in a collapsed section (or no such line),
+    // -3 below the window.
+    int LineToRow(int line) const;
+    bool LineOnScreen(int line, int* row = nullptr) const;
+
+    // ---- Scrolling ------------------------------------------------------------------------------
+
+    // Scrolls as little as needed to show the column of the line with marginChars x 10 pixels to spare.
+    void ScrollIntoView(int col, int line, int marginChars) override;
+    // Opens the sections around the line, shows it as the third row and puts the caret on it.
+    void GotoLine(int col, int line);
+    void ShowToken(int line, int tokenIndex);
+    // X is the new LeftOffset, Y the new TopLine; both are clamped to the scroll ranges.
+    void SetTopLeft(TPoint p);
+    // which 0: horizontal, 1: vertical.
+    void ScrollTo(int which, int value);
+    void UpdateScrollBars() override;
+    void ScrollBarChange(QScrollBar* sender);
+
+    // ---- Repaint scheduling ---------------------------------------------------------------------
+
+    void InvalidateLine(int line) override;
+    void InvalidateFromLine(int line) override;
+    void InvalidateAll() override;
+    void PaintDirtyRows() override;
+    // Composes one row showing the line (which may lie beyond the document) and puts it on screen.
+    void PaintRow(int row, int line);
+    // Repaints every row.
+    void Paint();
+    // P.X is the token index, P.Y the line; (-1, -1) removes the frame.
+    void SetHoverWord(TPoint p);
+
+protected:
+    // Published by the final control class.
+    void SetColor(TColor value);
+    void SetDefColor(int index, TColor value);
+    void SetDefBackColor(TColor value) { SetDefColor(0, value); }
+    void SetDefForeColor(TColor value) { SetDefColor(1, value); }
+    void SetGutterWidth(int value);
+    void SetSelColor(TColor value);
+    void SetSectionIndent(int value);
+    void SetTabStop(bool value);
+    // The word handler lives in the syntax attributes; the control only passes it through.
+    TUserTokenEvent OnParseWord() const;
+    void SetOnParseWord(TUserTokenEvent handler);
+
+    // Tab, Enter and every other key belong to the editor.
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The keyboard and mouse handling add keyPressEvent, keyReleaseEvent, mousePressEvent,
+    // mouseMoveEvent, mouseReleaseEvent, mouseDoubleClickEvent and wheelEvent beside these.
+
+private:
+    void FontChanged();
+    void DockScrollBars();
+    int FontPixelHeight() const;
+    int TopVisibleIndex() const;
+    int VertScrollMax() const;
+    int HorzScrollMax() const;
+    // Moves TopLine to a line that is shown when edits or folding have left it hidden or past the end.
+    bool NormalizeTopLine();
+    void MarkRowsFrom(int row);
+    void FlushScreenUpdate();
+    void SetCaretRect(const QRect& rect);
+    void CreateCaret();
+    void DestroyCaret();
+    void CaretBlink();
+
+    std::unique_ptr<TLXBookmarkManager> FBookmarks;
+    QImage FLineBuffer;
+    QImage FBackImage;
+    // Rows were skipped while the control was hidden or resized; the next paint event repaints all.
+    bool FBackStale = true;
+    // Back image area changed since the last request to show it.
+    QRect FScreenUpdate;
+    bool FInPaintEvent = false;
+    int FLineHeight = 0;
+    std::array<std::uint8_t, 512> FCharWidths{};
+    TLXTextFonts FFonts;
+    int FLeftOffset = 0;
+    int FTopLine = 0;
+    QScrollBar* FVertScrollBar = nullptr;
+    QScrollBar* FHorzScrollBar = nullptr;
+    TColor FColor = clWindow;
+    TColor FSelColor = clSkyBlue;
+    TColor FDefBackColor = clWindow;
+    TColor FDefForeColor = clBlack;
+    TPoint FHoverWord{-1, -1};
+    bool FCaretShown = false;
+    // The caret exists while the control has the focus; it blinks while shown.
+    bool FCaretCreated = false;
+    bool FCaretBlinkOn = true;
+    QRect FCaretRect;
+    QTimer FCaretTimer;
+    std::vector<std::uint8_t> FDirtyRows;
+    int FGutterWidth = 32;
+    int FSectionIndent = 16;
+    // Font changes are followed only once construction has set the default font.
+    bool FFontHooked = false;
+    // The focus went to one of the control's own scroll bars, which hand it straight back.
+    bool FFocusOnScrollBar = false;
+};

@@ -1,0 +1,13 @@
+// Colours of the program (TColor) as the colours of the widget toolkit.
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+#include "platform/colors.h"
+
+// An RGB colour as it stands; a system colour ($FF0000nn) through the matching role of the palette.
+QColor ToQColor(TColor color, const QPalette& palette);
+
+// The same through the application palette.
+QColor ToQColor(TColor color);

@@ -1,0 +1,17 @@
+// CP1251 text of the documents as strings of the widget toolkit.
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+#include "platform/cp1251.h"
+
+// Every character of the code page lies in the Basic Multilingual Plane, so each byte is one QChar.
+inline QString Cp1251ToQString(std::string_view text)
+{
+    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* out = result.data();
+    for (const char ch : text)
+        *out++ = QChar(static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(ch))));
+    return result;
+}

@@ -1,0 +1,126 @@
+// Repaint scheduling of the editor control: dirty rows, painting them, and the hover-word frame.
+#include <QScrollBar>
+#include <algorithm>
+#include <cstring>
+
+#include "editor/model/line_store.h"
+#include "editor/model/sections.h"
+#include "editor/view/control.h"
+#include "editor/view/painter.h"
+#include "editor/view/qt_colors.h"
+#include "editor/view/update_bracket.h"
+
+void TLXCustomSyntaxMemo::MarkRowsFrom(int row)
+{
+    std::fill(FDirtyRows.begin() + std::clamp<std::ptrdiff_t>(row, 0, static_cast<std::ptrdiff_t>(FDirtyRows.size())),
+              FDirtyRows.end(), std::uint8_t{1});
+}
+
+void TLXCustomSyntaxMemo::InvalidateLine(int line)
+{
+    if (parentWidget() == nullptr)
+        return;
+    int row = -1;
+    if (LineOnScreen(line, &row) && row < static_cast<int>(FDirtyRows.size()))
+        FDirtyRows[static_cast<std::size_t>(row)] = 1;
+    PaintDirtyRows();
+}
+
+void TLXCustomSyntaxMemo::InvalidateFromLine(int line)
+{
+    if (parentWidget() == nullptr)
+        return;
+    // Lines were inserted or deleted at this line: everything shown from its row down changes. When that
+    // happens above the window, every row shows other lines now; at the end of the document, the rows
+    // that showed the removed lines must be cleared.
+    const int row = LineToRow(line);
+    if (row >= 0)
+        MarkRowsFrom(row);
+    else if (row == -1)
+        MarkRowsFrom(0);
+    else if (row == -2)
+        MarkRowsFrom(line >= Lines()->Count() ? Sections()->RowCount() - TopVisibleIndex() : 0);
+    PaintDirtyRows();
+}
+
+void TLXCustomSyntaxMemo::InvalidateAll()
+{
+    MarkRowsFrom(0);
+    PaintDirtyRows();
+}
+
+void TLXCustomSyntaxMemo::PaintDirtyRows()
+{
+    if (parentWidget() == nullptr || Lines()->Updating())
+        return;
+    if (NormalizeTopLine())
+        MarkRowsFrom(0);
+    HideTextCaret();
+    const int topIndex = TopVisibleIndex();
+    for (std::size_t i = 0; i < FDirtyRows.size(); ++i) {
+        if (FDirtyRows[i] == 0)
+            continue;
+        const int row = static_cast<int>(i);
+        PaintRow(row, Lines()->Count() > 0 ? MapLine(topIndex + row, 0) : -1);
+        FDirtyRows[i] = 0;
+    }
+    FlushScreenUpdate();
+    ShowTextCaret();
+}
+
+void TLXCustomSyntaxMemo::PaintRow(int row, int line)
+{
+    if (!isVisible()) {
+        FBackStale = true;
+        return;
+    }
+    if (FLineBuffer.isNull())
+        return;
+    TLXRowPainter(*this).PaintRow(FLineBuffer, row, line);
+
+    // Into the back image: the row rectangle from the buffer, and the control's colour in the column
+    // between the row and the vertical scroll bar, which no row covers.
+    const TRect r = GetAreaRect(row, 0);
+    const int top = std::max(r.Top, 0);
+    const int bottom = std::min({r.Bottom, FBackImage.height(), r.Top + FLineBuffer.height()});
+    const int copyWidth = std::clamp(r.Width(), 0, std::min(FBackImage.width(), FLineBuffer.width()));
+    const QRgb background = ToQColor(FColor).rgb();
+    for (int y = top; y < bottom; ++y) {
+        auto* target = reinterpret_cast<QRgb*>(FBackImage.scanLine(y));
+        std::memcpy(target, FLineBuffer.constScanLine(y - r.Top), static_cast<std::size_t>(copyWidth) * sizeof(QRgb));
+        std::fill(target + copyWidth, target + FBackImage.width(), background);
+    }
+    if (bottom > top)
+        FScreenUpdate |= QRect(0, top, width(), bottom - top);
+    if (OnRowPainted)
+        OnRowPainted(row, line);
+}
+
+void TLXCustomSyntaxMemo::FlushScreenUpdate()
+{
+    // Inside the paint event the image is shown right after; elsewhere the toolkit is asked to show it.
+    if (FInPaintEvent || FScreenUpdate.isEmpty())
+        return;
+    update(FScreenUpdate);
+    FScreenUpdate = QRect();
+}
+
+void TLXCustomSyntaxMemo::Paint()
+{
+    if (parentWidget() != nullptr)
+        InvalidateAll();
+}
+
+void TLXCustomSyntaxMemo::SetHoverWord(TPoint p)
+{
+    InUpdate(Lines(), [&] {
+        if (Lines()->IsValidLine(FHoverWord.Y))
+            InvalidateLine(FHoverWord.Y);
+        FHoverWord = TPoint{-1, -1};
+        if (Lines()->IsValidLine(p.Y)) {
+            ShowToken(p.Y, p.X);
+            FHoverWord = p;
+            InvalidateLine(p.Y);
+        }
+    });
+}

@@ -1,0 +1,44 @@
+// The control's font in each of the sixteen style combinations that tokens can ask for.
+#pragma once
+
+#include <QChar>
+#include <QFont>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "editor/model/types.h"
+
+// Built from the control's font whenever it changes. Each style's font, ascent and character advances
+// are made on first use, because a document rarely uses more than two or three styles.
+class TLXTextFonts {
+public:
+    TLXTextFonts();
+    ~TLXTextFonts();
+
+    // The base font with its size given in pixels, so that every style has the same em height.
+    void Assign(const QFont& font, int pixelHeight);
+
+    // Only the four style bits count.
+    const QFont& Font(TFontStyles style) const { return Entry(style).Font; }
+    // Distance from the top of the character cell to the baseline.
+    int Ascent(TFontStyles style) const { return Entry(style).Ascent; }
+    // The advance of one CP1251 character as the toolkit measures it in that style.
+    int Advance(TFontStyles style, unsigned char code) const { return Entry(style).Advances[code]; }
+
+    // The Unicode character of a CP1251 byte.
+    static QChar Char(unsigned char code) { return CharTable()[code]; }
+
+private:
+    struct TEntry {
+        QFont Font;
+        int Ascent = 0;
+        std::array<int, 256> Advances{};
+    };
+
+    const TEntry& Entry(TFontStyles style) const;
+    static const std::array<QChar, 256>& CharTable();
+
+    QFont FBase;
+    mutable std::array<std::unique_ptr<TEntry>, 16> FEntries;
+};
