@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -232,6 +233,21 @@ void TLXCustomSyntaxMemo::CaretBlink()
 // ---- Focus --------------------------------------------------------------------------------------
 
 bool TLXCustomSyntaxMemo::focusNextPrevChild(bool /*next*/) { return false; }
+
+bool TLXCustomSyntaxMemo::event(QEvent* event)
+{
+    // A Tab that the key handling leaves unaccepted would travel to the parent, which moves the focus
+    // on; here it ends in the control whatever its handler does with it.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            key->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
 
 void TLXCustomSyntaxMemo::focusInEvent(QFocusEvent* event)
 {

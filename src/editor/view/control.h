@@ -165,8 +165,9 @@ protected:
     TUserTokenEvent OnParseWord() const;
     void SetOnParseWord(TUserTokenEvent handler);
 
-    // Tab, Enter and every other key belong to the editor.
+    // Tab, Enter and every other key belong to the editor, never to the focus chain of the window.
     bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -186,6 +187,8 @@ private:
     int HorzScrollMax() const;
     // Moves TopLine to a line that is shown when edits or folding have left it hidden or past the end.
     bool NormalizeTopLine();
+    // The line store is doing the deferred work of an update that has just closed.
+    bool SettlingUpdate() const;
     void MarkRowsFrom(int row);
     void FlushScreenUpdate();
     void SetCaretRect(const QRect& rect);

@@ -1,0 +1,139 @@
+// Repaint scheduling of the editor control: which rows are painted after which change, and how often.
+#include <QApplication>
+#include <algorithm>
+
+#include "editor/model/line_store.h"
+#include "editor/model/range.h"
+#include "editor/model/sections.h"
+#include "view_fixture.h"
+
+namespace {
+
+class Repaint : public TMemoFixture {
+protected:
+    std::vector<std::pair<int, int>> RowsShowing(int firstRow, int firstLine, int lastRow) const
+    {
+        std::vector<std::pair<int, int>> rows;
+        for (int r = firstRow; r <= lastRow; ++r)
+            rows.emplace_back(r, firstLine + r - firstRow);
+        return rows;
+    }
+};
+
+TEST_F(Repaint, FullRepaintPaintsEachRowOnce)
+{
+    Load(Numbered(5));
+    ClearPainted();
+    Memo->Paint();
+    std::vector<std::pair<int, int>> expected = RowsShowing(0, 0, 4);
+    for (int r = 5; r < 12; ++r)
+        expected.emplace_back(r, -1);
+    EXPECT_EQ(Painted, expected);
+    EXPECT_TRUE(std::all_of(Memo->DirtyRows().begin(), Memo->DirtyRows().end(), [](auto f) { return f == 0; }));
+}
+
+TEST_F(Repaint, TypingACharacterRepaintsOneRow)
+{
+    Load(Numbered(30));
+    Memo->Range()->SetCaretPos(TPoint{2, 3});
+    ClearPainted();
+    Memo->Range()->ReplaceSelection("x");
+    EXPECT_EQ(Memo->Lines()->Get(3), "lixne 3");
+    EXPECT_EQ(Painted, (std::vector<std::pair<int, int>>{{3, 3}}));
+}
+
+TEST_F(Repaint, ALineBreakRepaintsFromItsRowDown)
+{
+    Load(Numbered(30));
+    Memo->Range()->SetCaretPos(TPoint{6, 3});
+    ClearPainted();
+    Memo->Range()->ReplaceSelection("\r\n");
+    EXPECT_EQ(Painted, RowsShowing(3, 3, 11));
+}
+
+TEST_F(Repaint, ChangesInsideAnUpdatePaintOnceAtItsEnd)
+{
+    Load(Numbered(30));
+    ClearPainted();
+    Memo->Lines()->BeginUpdate();
+    for (int i = 0; i < 3; ++i) {
+        Memo->InvalidateLine(4);
+        Memo->InvalidateLine(6);
+    }
+    Memo->Lines()->Put(6, "changed");
+    EXPECT_TRUE(Painted.empty());
+    Memo->Lines()->EndUpdate();
+    EXPECT_EQ(Painted, (std::vector<std::pair<int, int>>{{4, 4}, {6, 6}}));
+}
+
+TEST_F(Repaint, EditsOutsideTheWindow)
+{
+    Load(Numbered(100));
+    Memo->SetTopLeft(TPoint{0, 10});
+    // A line inserted above the window moves every line on screen.
+    ClearPainted();
+    Memo->Lines()->Insert(2, "new");
+    EXPECT_EQ(Painted, RowsShowing(0, 10, 11));
+    // A change below the window paints nothing.
+    ClearPainted();
+    Memo->Lines()->Put(50, "changed");
+    EXPECT_TRUE(Painted.empty());
+}
+
+TEST_F(Repaint, DeletingTheLastLinesClearsTheirRows)
+{
+    Load(Numbered(5));
+    ClearPainted();
+    Memo->Lines()->Delete(4);
+    std::vector<std::pair<int, int>> expected;
+    for (int r = 4; r < 12; ++r)
+        expected.emplace_back(r, -1);
+    EXPECT_EQ(Painted, expected);
+    EXPECT_EQ(Pixel(40, 4 * 16 + 8), Resolved(Memo->Color()));
+}
+
+TEST_F(Repaint, ATopLineFoldedAwayGivesWayToItsSectionHeader)
+{
+    std::string text = Numbered(60);
+    text.insert(text.find("line 5"), "{<+}");
+    text.insert(text.find("line 20"), "{>>}");
+    Load(text);
+    Memo->SetTopLeft(TPoint{0, 10});
+    ClearPainted();
+    Memo->Sections()->Collapse(7, false, false);
+    EXPECT_EQ(Memo->TopLine(), 5);
+    ASSERT_EQ(PaintedCount(), 12);
+    EXPECT_EQ(Painted[0], (std::pair<int, int>{0, 5}));
+    EXPECT_EQ(Painted[1], (std::pair<int, int>{1, 21}));
+}
+
+TEST_F(Repaint, NothingIsPaintedWithoutAParentOrWhileHidden)
+{
+    TRIDidariRevo orphan;
+    int painted = 0;
+    orphan.OnRowPainted = [&](int, int) { ++painted; };
+    orphan.resize(300, 200);
+    orphan.InvalidateAll();
+    EXPECT_EQ(painted, 0);
+
+    Load(Numbered(5));
+    Memo->hide();
+    ClearPainted();
+    Memo->InvalidateAll();
+    EXPECT_TRUE(Painted.empty());
+    EXPECT_TRUE(std::all_of(Memo->DirtyRows().begin(), Memo->DirtyRows().end(), [](auto f) { return f == 0; }));
+    // Shown again, the first paint event composes every row.
+    Memo->show();
+    Memo->grab();
+    EXPECT_EQ(PaintedCount(), 12);
+}
+
+TEST_F(Repaint, ThePaintEventShowsTheBackImage)
+{
+    Load("ld a,b\n  db 1");
+    const QImage shown = Memo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect rows = Memo->GetAreaRect(-1, 0).ToQRect();
+    EXPECT_EQ(shown.copy(rows), Memo->BackImage().copy(rows));
+}
+
+} // namespace
