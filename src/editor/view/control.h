@@ -114,7 +114,7 @@ public:
     int ColumnToX(int col, std::string_view lineText, const TLXSyntaxParser& tokens) const;
     int LineColumnToX(int col, int line) const;
     // The column whose character covers text pixel x; tokenIndex receives k inside token k, -k in the
-    // blanks before token k, and INT_MAX beyond the last token.
+    // blanks before token k, and INT_MAX beyond the last token (and for a line that does not exist).
     int XToColumn(int x, int line, int* tokenIndex = nullptr) const;
     // A client point as text pixels and a row (with toLine, the line shown in that row, or -1).
     void PointToTextPos(QPoint p, bool toLine, int& x, int& row) const;

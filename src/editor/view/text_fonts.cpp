@@ -11,15 +11,20 @@ TLXTextFonts::~TLXTextFonts() = default;
 
 void TLXTextFonts::Assign(const QFont& font, int pixelHeight)
 {
-    FBase = font;
-    FBase.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
-    FBase.setBold(false);
-    FBase.setItalic(false);
-    FBase.setUnderline(false);
-    FBase.setStrikeOut(false);
+    QFont base = font;
+    base.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
+    base.setBold(false);
+    base.setItalic(false);
+    base.setUnderline(false);
+    base.setStrikeOut(false);
     // Text advances character by character, as the width table measures it; kerning pairs would move
     // characters away from the columns the caret and the mouse compute.
-    FBase.setKerning(false);
+    base.setKerning(false);
+    // Every resize assigns the font again; the measurements stay as long as the font does.
+    if (FAssigned && base == FBase)
+        return;
+    FBase = base;
+    FAssigned = true;
     for (auto& entry : FEntries)
         entry.reset();
 }

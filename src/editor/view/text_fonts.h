@@ -40,5 +40,6 @@ private:
     static const std::array<QChar, 256>& CharTable();
 
     QFont FBase;
+    bool FAssigned = false;
     mutable std::array<std::unique_ptr<TEntry>, 16> FEntries;
 };
