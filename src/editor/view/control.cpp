@@ -24,9 +24,9 @@ TLXCustomSyntaxMemo::TLXCustomSyntaxMemo(QWidget* owner) : QWidget(owner)
     // Every pixel comes from the back image, so the toolkit need not erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    // The document model is built by the base; the bookmarks and the line buffer follow it.
+    // The document model is built by the base; the bookmarks follow it. The line buffer stays empty
+    // until the first metrics update gives it a size.
     FBookmarks = std::make_unique<TLXBookmarkManager>(this);
-    FLineBuffer = QImage();
 
     resize(185, 89);
     setCursor(Qt::IBeamCursor);

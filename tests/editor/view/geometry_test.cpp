@@ -122,6 +122,23 @@ TEST_F(Geometry, AreaRectangles)
     }
 }
 
+TEST_F(Geometry, AreaRectanglesFollowTheClientSize)
+{
+    struct TCase {
+        int Width, Height;
+        int LastRow, LastRowTop;
+    };
+    for (const TCase c : {TCase{400, 200, 11, 176}, TCase{250, 90, 4, 64}, TCase{600, 16 * 5 + 14, 4, 64}}) {
+        Resize(c.Width, c.Height);
+        const int right = c.Width - VertWidth() - 1;
+        const int bottom = c.Height - HorzHeight();
+        ASSERT_EQ(Memo->VisibleRowCount(), c.LastRow + 1) << c.Width << "x" << c.Height;
+        EXPECT_EQ(Memo->GetAreaRect(-1, 0), (TRect{0, 0, right, bottom})) << c.Width << "x" << c.Height;
+        EXPECT_EQ(Memo->GetAreaRect(c.LastRow, 1), (TRect{34, c.LastRowTop, right, bottom})) << c.Width << "x" << c.Height;
+        EXPECT_EQ(Memo->LineBuffer().width(), right);
+    }
+}
+
 TEST_F(Geometry, FoldBoxes)
 {
     struct TCase {
