@@ -305,14 +305,21 @@ void TLXSynMemoStrings::SetUpdateState(bool updating)
     // The pending work is read once: a change handler called on the way may open and close a bracket
     // of its own, which would clear the flags before the later steps saw them.
     const TUpdateFlags flags = UpdateFlags;
-    if ((flags & (ufTextChanged | ufSectionsChanged)) != 0)
-        SetModified(true);
-    if ((flags & ufLayoutDirty) != 0)
-        FOwner->Sections()->UpdateLayout();
-    if ((flags & ufReparseAll) != 0)
-        UpdateTokens(true, true);
-    else if ((flags & (ufTextChanged | ufReparseChanged)) != 0)
-        UpdateTokens(false, true);
+    {
+        struct TSettle {
+            bool& Flag;
+            explicit TSettle(bool& flag) : Flag(flag) { Flag = true; }
+            ~TSettle() { Flag = false; }
+        } settle(FSettling);
+        if ((flags & (ufTextChanged | ufSectionsChanged)) != 0)
+            SetModified(true);
+        if ((flags & ufLayoutDirty) != 0)
+            FOwner->Sections()->UpdateLayout();
+        if ((flags & ufReparseAll) != 0)
+            UpdateTokens(true, true);
+        else if ((flags & (ufTextChanged | ufReparseChanged)) != 0)
+            UpdateTokens(false, true);
+    }
     FOwner->PaintDirtyRows();
     if (!FOwner->IsDesignMode())
         FOwner->UpdateScrollBars();

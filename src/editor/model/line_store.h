@@ -47,6 +47,9 @@ public:
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
     bool Updating() const { return FUpdateCount > 0; }
+    // The outermost bracket has closed and its deferred work (layout, tokens) is running; painting
+    // waits for it, so that each row is painted once, with its new tokens.
+    bool Settling() const { return FSettling; }
 
     void UpdateTokens(bool all, bool repaint);
     bool ParseLine(int index, bool checkNext);
@@ -103,6 +106,7 @@ private:
     std::string FFileName;
     bool FModified = false;
     int FUpdateCount = 0;
+    bool FSettling = false;
     // Lines whose NeedsParsing may be set lie in [FDirtyFirst, FDirtyLast]; empty when first > last.
     int FDirtyFirst = 0;
     int FDirtyLast = -1;

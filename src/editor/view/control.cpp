@@ -16,6 +16,7 @@
 #include "editor/model/range.h"
 #include "editor/model/syntax_attributes.h"
 #include "editor/view/bookmarks.h"
+#include "editor/view/qt_clipboard.h"
 #include "editor/view/qt_strings.h"
 #include "editor/view/update_bracket.h"
 
@@ -50,6 +51,8 @@ TLXCustomSyntaxMemo::TLXCustomSyntaxMemo(QWidget* owner) : QWidget(owner)
     FFontHooked = true;
 
     FSectionIndent = 16;
+    // Copy and paste go through the system clipboard.
+    Clipboard = &TLXQtClipboard::Instance();
 
     connect(&FCaretTimer, &QTimer::timeout, this, [this] { CaretBlink(); });
 }

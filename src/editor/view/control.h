@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/model/memo_model.h"
+#include "editor/view/key_codes.h"
 #include "editor/view/rect.h"
 #include "editor/view/text_fonts.h"
 
@@ -151,6 +152,33 @@ public:
     // P.X is the token index, P.Y the line; (-1, -1) removes the frame.
     void SetHoverWord(TPoint p);
 
+    // ---- Keyboard -------------------------------------------------------------------------------
+
+    // The key map, by virtual-key code and shift state.
+    void KeyDown(int key, TShiftState shift);
+    // Character input of a CP1251 code; Enter (13) copies the indentation of the line above.
+    void KeyPress(unsigned char key);
+    // Any key released ends word information mode.
+    void KeyUp(int key, TShiftState shift);
+    // The targets of Ctrl+Right and Ctrl+Left.
+    bool NextWordPos(int& col, int& line) const;
+    bool PrevWordPos(int& col, int& line) const;
+    // k inside token k, -k in the blanks before token k, INT_MAX after the last token or for no line.
+    int TokenIndexAt(int col, int line) const;
+    // Whether hints are shown (on in word information mode).
+    bool ShowHints() const { return FShowHints; }
+
+    // ---- Mouse ----------------------------------------------------------------------------------
+
+    void MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(Qt::MouseButton button);
+    // A double click at a client point; with ctrl the innermost section is selected, else one token.
+    void DoubleClick(QPoint p, bool ctrl);
+    // One wheel message: one visible line up (delta > 0) or down; with ctrl four pixels sideways.
+    void MouseWheel(int delta, bool ctrl);
+    bool TokenAtPoint(int x, int y, int& line, int& tokenIndex) const;
+
 protected:
     // Published by the final control class.
     void SetColor(TColor value);
@@ -175,11 +203,18 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The keyboard and mouse handling add keyPressEvent, keyReleaseEvent, mousePressEvent,
-    // mouseMoveEvent, mouseReleaseEvent, mouseDoubleClickEvent and wheelEvent beside these.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void FontChanged();
+    void Backspace();
+    void EnterWordInfoMode();
     void DockScrollBars();
     int FontPixelHeight() const;
     int TopVisibleIndex() const;
@@ -187,8 +222,6 @@ private:
     int HorzScrollMax() const;
     // Moves TopLine to a line that is shown when edits or folding have left it hidden or past the end.
     bool NormalizeTopLine();
-    // The line store is doing the deferred work of an update that has just closed.
-    bool SettlingUpdate() const;
     void MarkRowsFrom(int row);
     void FlushScreenUpdate();
     void SetCaretRect(const QRect& rect);
@@ -229,4 +262,5 @@ private:
     bool FFontHooked = false;
     // The focus went to one of the control's own scroll bars, which hand it straight back.
     bool FFocusOnScrollBar = false;
+    bool FShowHints = false;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 #include "platform/cp1251.h"
@@ -13,5 +14,17 @@ inline QString Cp1251ToQString(std::string_view text)
     QChar* out = result.data();
     for (const char ch : text)
         *out++ = QChar(static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(ch))));
+    return result;
+}
+
+// A toolkit string as CP1251 bytes; characters the code page cannot hold become '?'.
+inline std::string QStringToCp1251(const QString& text)
+{
+    std::string result;
+    result.reserve(static_cast<std::size_t>(text.size()));
+    for (const char32_t codePoint : text.toUcs4()) {
+        const int byte = cp1251::FromUnicode(codePoint);
+        result += byte >= 0 ? static_cast<char>(byte) : '?';
+    }
     return result;
 }

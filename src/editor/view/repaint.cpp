@@ -49,17 +49,9 @@ void TLXCustomSyntaxMemo::InvalidateAll()
     PaintDirtyRows();
 }
 
-bool TLXCustomSyntaxMemo::SettlingUpdate() const
-{
-    // The line store re-tokenizes after its outermost bracket has closed and marks each line it touches;
-    // until it clears these flags and asks for the repaint itself, painting would show rows twice and
-    // the first time with stale tokens.
-    return (Lines()->UpdateFlags & (ufTextChanged | ufReparseAll | ufReparseChanged)) != 0;
-}
-
 void TLXCustomSyntaxMemo::PaintDirtyRows()
 {
-    if (parentWidget() == nullptr || Lines()->Updating() || SettlingUpdate())
+    if (parentWidget() == nullptr || Lines()->Updating() || Lines()->Settling())
         return;
     if (NormalizeTopLine())
         MarkRowsFrom(0);

@@ -1,0 +1,102 @@
+// Translation of the toolkit's key events to virtual-key codes and shift states.
+#include "editor/view/key_codes.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+TShiftState ModifierState(Qt::KeyboardModifiers modifiers)
+{
+    TShiftState state = 0;
+    if (modifiers & Qt::ShiftModifier)
+        state |= ssShift;
+    if (modifiers & Qt::ControlModifier)
+        state |= ssCtrl;
+    if (modifiers & Qt::AltModifier)
+        state |= ssAlt;
+    return state;
+}
+
+// The digit a shifted key of the top row stands for: its X11 key code (10..19 are 1..9, 0) when the
+// platform gives one, else the US layout's symbols.
+int ShiftedDigit(const QKeyEvent& event)
+{
+    const quint32 scan = event.nativeScanCode();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && scan >= 10 && scan <= 19)
+        return scan == 19 ? '0' : static_cast<int>('1' + (scan - 10));
+    switch (event.key()) {
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return '8';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    default: return 0;
+    }
+}
+
+} // namespace
+
+TShiftState ShiftStateOf(const QKeyEvent& event) { return ModifierState(event.modifiers()); }
+
+TShiftState ShiftStateOf(const QMouseEvent& event)
+{
+    TShiftState state = ModifierState(event.modifiers());
+    if (event.buttons() & Qt::LeftButton)
+        state |= ssLeft;
+    if (event.buttons() & Qt::RightButton)
+        state |= ssRight;
+    if (event.buttons() & Qt::MiddleButton)
+        state |= ssMiddle;
+    return state;
+}
+
+int VirtualKeyOf(const QKeyEvent& event)
+{
+    const int key = event.key();
+    const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
+    if (keypad) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9)
+            return VK_NUMPAD0 + (key - Qt::Key_0);
+        if (key == Qt::Key_Plus)
+            return VK_ADD;
+        if (key == Qt::Key_Minus)
+            return VK_SUBTRACT;
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 'A' + (key - Qt::Key_A);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_F5: return VK_F5;
+    case Qt::Key_F6: return VK_F6;
+    default: break;
+    }
+    if (event.modifiers() & Qt::ShiftModifier)
+        return ShiftedDigit(event);
+    return 0;
+}

@@ -1,0 +1,183 @@
+// Mouse handling of the editor control: caret placement, drag selection, fold boxes, word and section
+// selection by double click, middle-button panning, the wheel and the cursor shapes.
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "editor/model/line_store.h"
+#include "editor/model/range.h"
+#include "editor/model/sections.h"
+#include "editor/view/control.h"
+#include "editor/view/key_codes.h"
+
+namespace {
+
+bool Contains(const TRect& r, QPoint p) { return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom; }
+
+} // namespace
+
+void TLXCustomSyntaxMemo::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    MouseDown(event->button(), ShiftStateOf(*event), p.x(), p.y());
+    QWidget::mousePressEvent(event);
+}
+
+void TLXCustomSyntaxMemo::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    MouseMove(ShiftStateOf(*event), p.x(), p.y());
+    QWidget::mouseMoveEvent(event);
+}
+
+void TLXCustomSyntaxMemo::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    MouseUp(event->button());
+}
+
+void TLXCustomSyntaxMemo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click only takes the focus; then the double click itself.
+    const QPoint p = event->position().toPoint();
+    MouseDown(event->button(), static_cast<TShiftState>(ShiftStateOf(*event) | ssDouble), p.x(), p.y());
+    QWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        DoubleClick(p, (QGuiApplication::queryKeyboardModifiers() | event->modifiers()) & Qt::ControlModifier);
+}
+
+void TLXCustomSyntaxMemo::wheelEvent(QWheelEvent* event)
+{
+    QWidget::wheelEvent(event);
+    const QPoint delta = event->angleDelta();
+    if (delta.isNull())
+        return;
+    MouseWheel(delta.y() != 0 ? delta.y() : delta.x(), (event->modifiers() & Qt::ControlModifier) != 0);
+    event->accept();
+}
+
+void TLXCustomSyntaxMemo::MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y)
+{
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    const QPoint p(x, y);
+    if (button == Qt::LeftButton && shift == ssLeft) {
+        if (Contains(GetAreaRect(-1, 2), p)) {
+            int textX = 0;
+            int row = 0;
+            PointToTextPos(p, false, textX, row);
+            const int line = VisibleLineOffset(TopLine(), row, false);
+            if (!Lines()->IsValidLine(line))
+                return;
+            const TLXSynMemoSection* section = Sections()->SectionOfLine(line);
+            if (section->Level >= 1 && section->FirstLine == line && Contains(GetFoldBoxRect(row, section->Level), p)) {
+                if (section->Collapsed)
+                    Sections()->Expand(line, false, false);
+                else
+                    Sections()->Collapse(line, false, false);
+            }
+            return;
+        }
+        Selecting = true;
+        Range()->ResetSelection();
+        int textX = 0;
+        int line = 0;
+        PointToTextPos(p, true, textX, line);
+        if (Lines()->IsValidLine(line))
+            Range()->SetCaretPos({XToColumn(textX, line), line});
+    } else if (button == Qt::MiddleButton && shift == ssMiddle) {
+        Panning = true;
+        setCursor(Qt::SizeAllCursor);
+        PointToTextPos(p, false, PanStartX, PanStartRow);
+    }
+}
+
+void TLXCustomSyntaxMemo::MouseMove(TShiftState shift, int x, int y)
+{
+    const QPoint p(x, y);
+    if (Selecting && shift == ssLeft) {
+        int textX = 0;
+        int line = 0;
+        PointToTextPos(p, true, textX, line);
+        if (!Lines()->IsValidLine(line))
+            return;
+        TLXSynMemoRange& r = *Range();
+        const int col = XToColumn(textX, line);
+        if (TPoint{col, line} == r.CaretPos)
+            return;
+        r.ExtendSelection(line - r.CaretPos.Y, true, false);
+        r.ExtendSelection(col - r.CaretPos.X, false, false);
+    } else if (Panning && shift == ssMiddle) {
+        int textX = 0;
+        int row = 0;
+        PointToTextPos(p, false, textX, row);
+        if (row != PanStartRow) {
+            ScrollTo(1, VisibleLineOffset(TopLine(), PanStartRow - row, true));
+            PanStartRow = row;
+        }
+        if (textX != PanStartX)
+            ScrollTo(0, PanStartX + LeftOffset() - textX);
+    } else if (shift == 0) {
+        setCursor(Contains(GetAreaRect(-1, 2), p) ? Qt::ArrowCursor : Qt::IBeamCursor);
+    }
+}
+
+void TLXCustomSyntaxMemo::MouseUp(Qt::MouseButton /*button*/)
+{
+    if (Panning) {
+        Panning = false;
+        setCursor(Qt::IBeamCursor);
+    }
+    Selecting = false;
+}
+
+void TLXCustomSyntaxMemo::DoubleClick(QPoint p, bool ctrl)
+{
+    TLXSynMemoRange& r = *Range();
+    if (ctrl) {
+        int textX = 0;
+        int line = 0;
+        PointToTextPos(p, true, textX, line);
+        if (!Lines()->IsValidLine(line))
+            return;
+        const TLXSynMemoSection* section = Sections()->SectionOfLine(line);
+        const int first = section->FirstLine;
+        const int last = section->LastLine;
+        Sections()->Expand(line, false, true);
+        r.ResetSelection();
+        r.SetCaretPos({0, std::clamp(first, 0, Lines()->Count() - 1)});
+        r.ExtendSelection(last - first + 1, true, false);
+        return;
+    }
+    int line = 0;
+    int index = 0;
+    if (!TokenAtPoint(p.x(), p.y(), line, index))
+        return;
+    const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
+    if (index < 0 || index >= tokens.Count())
+        return;
+    r.ResetSelection();
+    r.SetCaretPos({static_cast<int>(tokens[index].Start), line});
+    r.ExtendSelection(static_cast<int>(tokens[index].Length), false, false);
+}
+
+void TLXCustomSyntaxMemo::MouseWheel(int delta, bool ctrl)
+{
+    if (ctrl)
+        ScrollTo(0, delta > 0 ? std::max(LeftOffset() - 4, 0) : LeftOffset() + 4);
+    else
+        ScrollTo(1, VisibleLineOffset(TopLine(), delta > 0 ? -1 : 1, true));
+}
+
+bool TLXCustomSyntaxMemo::TokenAtPoint(int x, int y, int& line, int& tokenIndex) const
+{
+    int textX = 0;
+    int l = 0;
+    PointToTextPos(QPoint(x, y), true, textX, l);
+    if (!Lines()->IsValidLine(l))
+        return false;
+    line = l;
+    XToColumn(textX, l, &tokenIndex);
+    return true;
+}

@@ -1,0 +1,52 @@
+// The system clipboard for the editor model: plain text as Unicode, the private text as its 8-bit bytes
+// ending in NUL, so that sections travel between pages and between running instances of the program.
+#include "editor/view/qt_clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "editor/view/clipboard_format.h"
+#include "editor/view/qt_strings.h"
+
+TLXQtClipboard& TLXQtClipboard::Instance()
+{
+    static TLXQtClipboard clipboard;
+    return clipboard;
+}
+
+void TLXQtClipboard::SetContent(const std::string& plainText, const std::string* sectionsText)
+{
+    auto* data = new QMimeData;
+    data->setText(Cp1251ToQString(plainText));
+    if (sectionsText != nullptr) {
+        QByteArray bytes(sectionsText->data(), static_cast<qsizetype>(sectionsText->size()));
+        bytes.append('\0');
+        data->setData(SectionsClipboardFormat(), bytes);
+    }
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool TLXQtClipboard::HasText() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasText();
+}
+
+std::string TLXQtClipboard::GetText() const { return QStringToCp1251(QGuiApplication::clipboard()->text()); }
+
+bool TLXQtClipboard::HasSections() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasFormat(SectionsClipboardFormat());
+}
+
+std::string TLXQtClipboard::GetSections() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr)
+        return {};
+    const QByteArray bytes = data->data(SectionsClipboardFormat());
+    const qsizetype nul = bytes.indexOf('\0');
+    return std::string(bytes.constData(), static_cast<std::size_t>(nul >= 0 ? nul : bytes.size()));
+}
