@@ -8,6 +8,8 @@ int main(int argc, char** argv)
 {
     TKavroApplication app(argc, argv);
     TKavroApplication::setApplicationName(QStringLiteral("LXSyntaxDempApp"));
+    // The application's title, which window captions begin with.
+    app.setProperty("Title", QStringLiteral("KAVRO Editor"));
 
     auto formMain = std::make_unique<TFormMain>();
     app.OnException = [form = formMain.get()](const std::string& message) { form->EventsException(message); };

@@ -12,8 +12,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QStatusTipEvent>
-#include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,7 +24,12 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/file_names.h"
+#include "app/find_dialog.h"
+#include "app/page_control.h"
 #include "app/qt_text.h"
+#include "app/z80_keywords.h"
+#include "editor/view/didari_revo.h"
 #include "platform/cp1251.h"
 #include "platform/profile_file.h"
 
@@ -41,6 +49,16 @@ int FontSizeInPoints(const QFont& font)
     if (font.pointSize() > 0)
         return font.pointSize();
     return static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0));
+}
+
+// A filter of the form "Name (*.ext)|*.ext|..." as the file dialogs take it: "Name (*.ext);;...".
+QString DialogFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList names;
+    for (qsizetype i = 0; i < parts.size(); i += 2)
+        names << parts[i];
+    return names.join(QStringLiteral(";;"));
 }
 
 bool ClipboardHasText()
@@ -64,6 +82,7 @@ TFormMain::TFormMain(std::string programFolder, std::string recentsFolder, QWidg
     CreateActions();
     CreateMenus();
     CreateLayout();
+    CreateDialogs();
     move(DesignedLeft, DesignedTop);
     resize(DesignedWidth, DesignedHeight);
 
@@ -77,6 +96,54 @@ TFormMain::TFormMain(std::string programFolder, std::string recentsFolder, QWidg
 TFormMain::~TFormMain()
 {
     FormDestroy();
+}
+
+void TFormMain::CreateDialogs()
+{
+    Dialogs.OpenFile = [](QWidget* parent, const QString& folder, const QString& filter, const QString&) {
+        return QStringToNative(QFileDialog::getOpenFileName(parent, QString(), folder, DialogFilter(filter)));
+    };
+    Dialogs.SaveFile = [](QWidget* parent, const std::string& fileName, const QString& filter, const QString& suffix) {
+        QFileDialog dialog(parent, QString(), NativeToQString(fileName), DialogFilter(filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(suffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::string();
+        return QStringToNative(dialog.selectedFiles().front());
+    };
+    Dialogs.AskYesNoCancel = [](QWidget* parent, const QString& text) {
+        return QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text,
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    };
+    Dialogs.ShowMessage = [](QWidget* parent, const QString& text) {
+        QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text);
+    };
+    Dialogs.InputQuery = [](QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
+        bool ok = false;
+        const QString result = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+        if (ok)
+            value = result;
+        return ok;
+    };
+    Dialogs.ChooseFont = [](QWidget* parent, QFont& font) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+        if (ok)
+            font = chosen;
+        return ok;
+    };
+    Dialogs.ChooseColor = [](QWidget* parent, QColor& color) {
+        const QColor chosen = QColorDialog::getColor(color, parent);
+        if (!chosen.isValid())
+            return false;
+        color = chosen;
+        return true;
+    };
+
+    dlgFind1 = new TFindDialog(this);
+    connect(dlgFind1, &TFindDialog::Find, this, &TFormMain::dlgFind1Find);
+    connect(dlgFind1, &TFindDialog::Closed, this, &TFormMain::dlgFind1Close);
 }
 
 QAction* TFormMain::MakeAction(const char* name, const QString& caption, const QKeySequence& shortcut)
@@ -243,12 +310,16 @@ void TFormMain::CreateLayout()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Pages = new QTabWidget(central);
+    Pages = new TPageControl(central);
     Pages->setObjectName(QStringLiteral("Pages"));
     Pages->setMinimumSize(400, 250);
     Pages->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Pages, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupPages->popup(Pages->mapToGlobal(pos)); });
+    connect(Pages, &TPageControl::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            PageShow(index);
+    });
     layout->addWidget(Pages, 1);
 
     // Its height comes only from the settings, so it sits in the layout with a fixed height and no splitter.
@@ -311,6 +382,7 @@ void TFormMain::FormCreate()
     // the window still opens with what was set so far.
     try {
         LoadRecents();
+        FKeywords = std::make_unique<TZ80Keywords>();
         mmo1->clear();
         mmo1->setEnabled(true);
 
@@ -389,7 +461,7 @@ void TFormMain::LoadRecents()
     const TProfileFile recents(RecentsFileName());
     for (std::size_t n = 0; n < FRecentActions.size(); ++n) {
         const QString caption =
-            ToQString(recents.ReadString("Recents", "Recent#" + std::to_string(n + 1), ""));
+            NativeToQString(recents.ReadString("Recents", "Recent#" + std::to_string(n + 1), ""));
         FRecentActions[n]->setText(caption);
         FRecentActions[n]->setVisible(!caption.isEmpty());
     }
@@ -402,19 +474,20 @@ void TFormMain::SaveRecents()
     std::filesystem::create_directories(FRecentsFolder, ignored);
     TProfileFile recents(RecentsFileName());
     for (std::size_t n = 0; n < FRecentActions.size(); ++n)
-        recents.WriteString("Recents", "Recent#" + std::to_string(n + 1), FromQString(FRecentActions[n]->text()));
+        recents.WriteString("Recents", "Recent#" + std::to_string(n + 1), QStringToNative(FRecentActions[n]->text()));
 }
 
 void TFormMain::AddRecent(std::string_view fileName)
 {
+    const QString name = NativeToQString(std::string(fileName));
     for (const QAction* recent : FRecentActions)
-        if (cp1251::SameText(FromQString(recent->text()), fileName))
+        if (recent->text().compare(name, Qt::CaseInsensitive) == 0)
             return;
     for (std::size_t n = FRecentActions.size() - 1; n > 0; --n) {
         FRecentActions[n]->setText(FRecentActions[n - 1]->text());
         FRecentActions[n]->setVisible(FRecentActions[n - 1]->isVisible());
     }
-    FRecentActions[0]->setText(ToQString(fileName));
+    FRecentActions[0]->setText(name);
     FRecentActions[0]->setVisible(true);
 }
 
@@ -451,7 +524,8 @@ bool TFormMain::event(QEvent* event)
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    if (!FormCloseQuery()) {
+    // Unsaved work is never dropped without asking.
+    if (!AskToSaveModifiedPages() || !FormCloseQuery()) {
         event->ignore();
         return;
     }
@@ -484,6 +558,13 @@ void TFormMain::FormClose()
 
 void TFormMain::FormDestroy()
 {
+    // The controls go first, with their pages.
+    FActiveMemo = nullptr;
+    std::vector<TRIDidariRevo*> memos;
+    memos.swap(FMemos);
+    for (TRIDidariRevo* memo : memos)
+        delete memo->parentWidget();
+    FKeywords.reset();
     // A destructor must not throw; a recent list that cannot be written is logged like any other error.
     try {
         SaveRecents();
@@ -497,39 +578,11 @@ void TFormMain::COPY3Click()
     mmo1->copy();
 }
 
-// Closing everything leaves the documents as they are and always succeeds, so nothing is asked at exit.
-bool TFormMain::CloseAll() { return true; }
-
-void TFormMain::NewPage() {}
-void TFormMain::ActFileNewExecute() {}
-void TFormMain::ActFileOpenExecute() {}
-void TFormMain::ActRecentExecute(int) {}
-void TFormMain::ActFileSaveExecute() {}
-void TFormMain::ActSaveAllExecute() {}
-void TFormMain::ActFileSaveAsExecute() {}
-void TFormMain::ActFileCloseExecute() {}
-void TFormMain::ActUndoExecute() {}
-void TFormMain::ActCopyExecute() {}
-void TFormMain::ActCutExecute() {}
-void TFormMain::ActPasteExecute() {}
-void TFormMain::ActSelAllExecute() {}
-void TFormMain::ActSelStartExecute() {}
-void TFormMain::ActSelEndExecute() {}
-void TFormMain::ActReadOnlyExecute() {}
-void TFormMain::ActClosePageExecute() {}
-void TFormMain::ActExportRTFExecute() {}
-void TFormMain::ActSyntaxExportExecute() {}
-void TFormMain::ActSyntaxImportExecute() {}
-void TFormMain::ActFontExecute() {}
 void TFormMain::ActDebugWindowExecute() {}
 void TFormMain::ActAboutExecute() {}
-void TFormMain::Find1Click() {}
-void TFormMain::GOTOLINE1Click() {}
 void TFormMain::InsertBINHEX1Click() {}
 void TFormMain::N8x8DB1Click() {}
 void TFormMain::Compile1Click() {}
 void TFormMain::Speccy1Click() {}
 void TFormMain::otherClick() {}
-void TFormMain::Pagecolor1Click() {}
 void TFormMain::ExternalEmulator1Click() {}
-void TFormMain::Gotomysite1Click() {}

@@ -3,11 +3,16 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/text_search.h"
+#include "editor/model/types.h"
 #include "platform/colors.h"
 #include "platform/program_folder.h"
 
@@ -16,8 +21,32 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QStatusBar;
-class QTabWidget;
 class QTextEdit;
+class TFindDialog;
+class TPageControl;
+class TRIDidariRevo;
+class TLXSynMemoModel;
+class TZ80Keywords;
+
+// The dialogs the main window runs, replaceable so that tests can answer them. File names are the file
+// system's own (local 8-bit) names; an empty result means the dialog was cancelled.
+struct TMainDialogs {
+    // Open dialog: caption, initial folder, filter ("Name (*.ext)|*.ext|..."), default extension.
+    std::function<std::string(QWidget* parent, const QString& folder, const QString& filter, const QString& defaultSuffix)>
+        OpenFile;
+    // Save dialog with overwrite prompt: proposed file name, filter, default extension.
+    std::function<std::string(QWidget* parent, const std::string& fileName, const QString& filter,
+                              const QString& defaultSuffix)>
+        SaveFile;
+    // Warning with Yes, No and Cancel.
+    std::function<QMessageBox::StandardButton(QWidget* parent, const QString& text)> AskYesNoCancel;
+    // A plain message box.
+    std::function<void(QWidget* parent, const QString& text)> ShowMessage;
+    // An input box; false when cancelled.
+    std::function<bool(QWidget* parent, const QString& caption, const QString& prompt, QString& value)> InputQuery;
+    std::function<bool(QWidget* parent, QFont& font)> ChooseFont;
+    std::function<bool(QWidget* parent, QColor& color)> ChooseColor;
+};
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -50,8 +79,35 @@ public:
     std::string SetupFileName() const { return FProgramFolder + "setup.ini"; }
     std::string RecentsFileName() const { return FRecentsFolder + "setup.ini"; }
 
+    // Documents. Page N of Pages holds control N of FMemos.
+    void NewPage();
+    void SetActiveMemo(TRIDidariRevo* memo);
+    void SelectMemo(int index);
+    TRIDidariRevo* MemoAt(int index) const;
+    void PageShow(int index);
+    // True when a file was chosen or given. An empty name asks with the open dialog.
+    bool OpenFile(const std::string& fileName);
+    bool SaveFile();
+    bool SaveFileAs();
+    bool SaveAll();
+    bool ClosePage();
+    bool CloseAll();
+    // Refreshes the status bar, the page caption and the actions after changes of the current control.
+    void MemoChange(TLXSynMemoModel* sender, TChangedItems items);
+    void MemoWordInfo();
+    // Writes the current document, highlighted, as RTF.
+    void ExportRTF(const std::string& fileName);
+    // The find dialog's find-next and closing.
+    void dlgFind1Find(const QString& text);
+    void dlgFind1Close();
+    TRIDidariRevo* ActiveMemo() const { return FActiveMemo; }
+    const std::vector<TRIDidariRevo*>& Memos() const { return FMemos; }
+    TFindDialog* FindDialog() const { return dlgFind1; }
+    TTextSearch& Search() { return FSearch; }
+    TMainDialogs Dialogs;
+
     // Components.
-    QTabWidget* Pages = nullptr;
+    TPageControl* Pages = nullptr;
     QTextEdit* mmo1 = nullptr; // the message pane
     QStatusBar* Status = nullptr;
     std::array<QLabel*, 5> StatusPanels{};
@@ -128,17 +184,29 @@ public:
     QFont FontDialogFont;
     TColor ColorDialogColor = clWindow;
 
+    // The commands of the menus, public so that tests and the shell's other parts can run them.
+    void Find1Click();
+    void GOTOLINE1Click();
+    void Pagecolor1Click();
+    void Gotomysite1Click();
+    void ActSyntaxExportExecute();
+    void ActSyntaxImportExecute();
+    void ActFontExecute();
+    void ActExportRTFExecute();
+
 protected:
-    // What the window needs to know about its editor controls. Without pages there is no current control.
-    virtual bool HasCurrentControl() const { return false; }
-    virtual bool CurrentSelectionEmpty() const { return true; }
-    virtual bool CurrentCanUndo() const { return false; }
+    // What the window needs to know about its current editor control.
+    virtual bool HasCurrentControl() const;
+    virtual bool CurrentSelectionEmpty() const;
+    virtual bool CurrentCanUndo() const;
     // True when some page's document has unsaved changes.
-    virtual bool AnyPageModified() const { return false; }
-    virtual void FocusCurrentControl() {}
+    virtual bool AnyPageModified() const;
+    virtual void FocusCurrentControl();
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
@@ -154,10 +222,14 @@ private:
     void FormClose();
     void FormDestroy();
 
-    // Commands. The document, build, emulator and tool commands are hooked up here and filled in by the
-    // code that owns those features.
-    bool CloseAll();
-    void NewPage();
+    void CreateDialogs();
+    // Asks about every modified page in turn before the window closes; false keeps it open.
+    bool AskToSaveModifiedPages();
+    // The projects folder, created when missing and made the current directory.
+    void EnterProjectsFolder();
+
+    // Commands. The build, emulator and tool commands are hooked up here and filled in by the code that
+    // owns those features.
     void ActFileNewExecute();
     void ActFileOpenExecute();
     void ActRecentExecute(int index);
@@ -174,24 +246,23 @@ private:
     void ActSelEndExecute();
     void ActReadOnlyExecute();
     void ActClosePageExecute();
-    void ActExportRTFExecute();
-    void ActSyntaxExportExecute();
-    void ActSyntaxImportExecute();
-    void ActFontExecute();
     void ActDebugWindowExecute();
     void ActAboutExecute();
-    void Find1Click();
-    void GOTOLINE1Click();
     void InsertBINHEX1Click();
     void N8x8DB1Click();
     void Compile1Click();
     void Speccy1Click();
     void otherClick();
-    void Pagecolor1Click();
     void ExternalEmulator1Click();
-    void Gotomysite1Click();
     void COPY3Click();
 
+    std::unique_ptr<TZ80Keywords> FKeywords;
+    std::vector<TRIDidariRevo*> FMemos;
+    TRIDidariRevo* FActiveMemo = nullptr;
+    TFindDialog* dlgFind1 = nullptr;
+    TTextSearch FSearch;
+    // The folder the open dialog starts in.
+    QString FOpenDialogFolder;
     std::string FProgramFolder;
     std::string FRecentsFolder;
     std::vector<std::string> FLogLines;

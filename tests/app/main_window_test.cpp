@@ -1,5 +1,6 @@
 // Tests of the main window: start-up from setup.ini, shut-down, recent files, menus and action states.
 #include "app/main_window.h"
+#include "app/page_control.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -240,8 +241,8 @@ TEST_F(MainWindowTest, AddRecentKeepsFiveNewestAndIgnoresNamesAlreadyListed)
         {"/p/6.asm", {"/p/6.asm", "/p/5.asm", "/p/4.asm", "/p/3.asm", "/p/2.asm"}},
         {"/P/4.ASM", {"/p/6.asm", "/p/5.asm", "/p/4.asm", "/p/3.asm", "/p/2.asm"}},
         {"/p/1.asm", {"/p/1.asm", "/p/6.asm", "/p/5.asm", "/p/4.asm", "/p/3.asm"}},
-        {"/p/\xCF\xF0\xEE\xE5\xEA\xF2.asm", {"/p/Проект.asm", "/p/1.asm", "/p/6.asm", "/p/5.asm", "/p/4.asm"}},
-        {"/p/\xEF\xD0\xCE\xC5\xCA\xD2.asm", {"/p/Проект.asm", "/p/1.asm", "/p/6.asm", "/p/5.asm", "/p/4.asm"}},
+        {"/p/Проект.asm", {"/p/Проект.asm", "/p/1.asm", "/p/6.asm", "/p/5.asm", "/p/4.asm"}},
+        {"/p/пРОЕКТ.asm", {"/p/Проект.asm", "/p/1.asm", "/p/6.asm", "/p/5.asm", "/p/4.asm"}},
     };
     for (const auto& step : steps) {
         form.AddRecent(step.Add);

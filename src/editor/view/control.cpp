@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -145,21 +146,24 @@ void TLXCustomSyntaxMemo::ResetView()
 
 void TLXCustomSyntaxMemo::ShowFileNameInTabSheet(const std::string& fileName)
 {
-    // A page of a tab widget sits in the tab widget's stack of pages.
+    // A tab page sits in the stack of pages of its tab control, at the index of its tab. Any tab control
+    // that offers setTabText(int, QString) as an invokable method will do.
     QWidget* page = parentWidget();
-    if (page == nullptr || page->parentWidget() == nullptr)
-        return;
-    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
-    auto* tabs = stack != nullptr ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    auto* stack = page != nullptr ? qobject_cast<QStackedWidget*>(page->parentWidget()) : nullptr;
+    QWidget* tabs = stack != nullptr ? stack->parentWidget() : nullptr;
     if (tabs == nullptr)
         return;
-    const int index = tabs->indexOf(page);
+    const int index = stack->indexOf(page);
     if (index < 0)
         return;
     const std::size_t slash = fileName.find_last_of('/');
     const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    // An ampersand in a file name is text, not the mark of a keyboard shortcut.
-    tabs->setTabText(index, Cp1251ToQString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // File names are the file system's own; an ampersand in one is text, not a shortcut mark.
+    const QString caption = QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (auto* tabWidget = qobject_cast<QTabWidget*>(tabs))
+        tabWidget->setTabText(index, caption);
+    else
+        QMetaObject::invokeMethod(tabs, "setTabText", Q_ARG(int, index), Q_ARG(QString, caption));
 }
 
 void TLXCustomSyntaxMemo::ShowFileNameInFormCaption(const std::string& fileName)
@@ -167,7 +171,13 @@ void TLXCustomSyntaxMemo::ShowFileNameInFormCaption(const std::string& fileName)
     QWidget* form = window();
     if (form == this)
         return;
-    form->setWindowTitle(QGuiApplication::applicationDisplayName() + QLatin1Char('-') + Cp1251ToQString(fileName));
+    // The application's title is its "Title" property (the display name would be appended to every
+    // window title by some window systems); without one, its name.
+    QString title = QCoreApplication::instance() != nullptr ? QCoreApplication::instance()->property("Title").toString()
+                                                             : QString();
+    if (title.isEmpty())
+        title = QCoreApplication::applicationName();
+    form->setWindowTitle(title + QLatin1Char('-') + QFile::decodeName(QByteArray::fromStdString(fileName)));
 }
 
 // ---- Caret --------------------------------------------------------------------------------------

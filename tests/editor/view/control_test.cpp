@@ -213,18 +213,18 @@ TEST(Captions, FileNameOnTheTabAndTheForm)
     memo->Lines()->SetFileName("/home/u/src/a&b.asm");
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("page"));
 
-    // Switching an option on applies the current name; a CP1251 name arrives as its Unicode text.
+    // Switching an option on applies the current name; a file system name (UTF-8) arrives as its text.
     memo->SetOptions(smoShowFileNameInTabSheet);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("a&&b.asm"));
-    memo->Lines()->SetFileName("/home/u/\xEF\xF0\xE8\xEC\xE5\xF0.asm");
+    memo->Lines()->SetFileName("/home/u/пример.asm");
     EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("пример.asm"));
     memo->SetOptions(smoShowFileNameInFormCaption);
-    EXPECT_EQ(form.windowTitle(), QGuiApplication::applicationDisplayName() + QString::fromUtf8("-/home/u/пример.asm"));
+    EXPECT_EQ(form.windowTitle(), QCoreApplication::applicationName() + QString::fromUtf8("-/home/u/пример.asm"));
     // Switched off, the captions stay as they are.
     memo->SetOptions(0);
     memo->Lines()->SetFileName("/x/other.asm");
     EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("пример.asm"));
-    EXPECT_EQ(form.windowTitle(), QGuiApplication::applicationDisplayName() + QString::fromUtf8("-/home/u/пример.asm"));
+    EXPECT_EQ(form.windowTitle(), QCoreApplication::applicationName() + QString::fromUtf8("-/home/u/пример.asm"));
 
     // A control that is not on a tab page changes no tab.
     TRIDidariRevo loose;

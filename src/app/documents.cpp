@@ -1,0 +1,354 @@
+// The documents of the main window: pages and their controls, the current control, open, save, close,
+// recent and dropped files, the read-only switch and the status of the current control.
+#include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/file_names.h"
+#include "app/main_window.h"
+#include "app/page_control.h"
+#include "app/z80_keywords.h"
+#include "editor/model/line_store.h"
+#include "editor/model/range.h"
+#include "editor/view/didari_revo.h"
+#include "platform/errors.h"
+
+namespace {
+
+const QString kAsmFilter = QStringLiteral("Z80 Assembler (*.asm)|*.asm");
+const QString kOpenFilter =
+    QStringLiteral("Z80 Assembler (*.asm)|*.asm|Z80 Assembler (*.a80)|*.a80|Text files (*.txt)|*.txt|All files (*.*)|*.*");
+
+} // namespace
+
+// ---- Pages --------------------------------------------------------------------------------------
+
+void TFormMain::NewPage()
+{
+    auto* sheet = new QWidget;
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Pages->addTab(sheet, QString());
+
+    auto* memo = new TRIDidariRevo(sheet);
+    layout->addWidget(memo);
+    memo->setFont(FontDialogFont);
+    memo->SetColor(ColorDialogColor);
+    memo->SetOptions(smoShowFileNameInTabSheet | smoShowFileNameInFormCaption | smoAutoGutterWidth);
+    memo->OnWordInfo = [this](TLXCustomSyntaxMemo*, int, int, int, int, bool) { MemoWordInfo(); };
+    memo->OnChange = [this](TLXSynMemoModel* sender, TChangedItems items) { MemoChange(sender, items); };
+    memo->OnLog = [this](QObject*, const std::string& text) { MemoLog(text); };
+    memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(memo, &QWidget::customContextMenuRequested, this,
+            [this, memo](const QPoint& pos) { PopupPages->popup(memo->mapToGlobal(pos)); });
+    ApplyZ80Profile(*memo->SyntaxAttributes(), *FKeywords);
+
+    FMemos.push_back(memo);
+    Pages->setCurrentWidget(sheet);
+    SetActiveMemo(memo);
+}
+
+void TFormMain::SetActiveMemo(TRIDidariRevo* memo)
+{
+    FActiveMemo = memo;
+    if (memo == nullptr)
+        return;
+    MemoChange(memo, ciAll);
+    memo->setFocus();
+}
+
+void TFormMain::SelectMemo(int index)
+{
+    SetActiveMemo(index >= 0 && index < static_cast<int>(FMemos.size()) ? MemoAt(index) : nullptr);
+}
+
+TRIDidariRevo* TFormMain::MemoAt(int index) const { return FMemos[static_cast<std::size_t>(index)]; }
+
+void TFormMain::PageShow(int index) { SelectMemo(index); }
+
+// ---- Open and save ------------------------------------------------------------------------------
+
+void TFormMain::EnterProjectsFolder()
+{
+    const std::string folder = FProgramFolder + "projects";
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    FOpenDialogFolder = QDir::currentPath();
+}
+
+bool TFormMain::OpenFile(const std::string& fileName)
+{
+    EnterProjectsFolder();
+    std::string name = fileName;
+    if (name.empty()) {
+        name = Dialogs.OpenFile(this, FOpenDialogFolder, kOpenFilter, QStringLiteral(".pas"));
+        if (name.empty())
+            return false;
+    }
+    for (std::size_t i = 0; i < FMemos.size(); ++i) {
+        if (FMemos[i]->Lines()->FileName() == name) {
+            Pages->setCurrentIndex(static_cast<int>(i));
+            SetActiveMemo(FMemos[i]);
+            return true;
+        }
+    }
+    NewPage();
+    TLXSynMemoStrings* lines = FActiveMemo->Lines();
+    lines->LoadFromFile(name);
+    if (lines->Count() > 0 && !lines->Get(lines->Count() - 1).empty())
+        lines->Add("");
+    SelectMemo(static_cast<int>(FMemos.size()) - 1);
+    AddRecent(name);
+    return true;
+}
+
+bool TFormMain::SaveFile()
+{
+    if (FActiveMemo == nullptr)
+        return false;
+    TLXSynMemoStrings* lines = FActiveMemo->Lines();
+    // An untitled document is written under its untitled name into the current folder, but never over a
+    // file that is already there: then the user chooses the name.
+    const std::string& name = lines->FileName();
+    const bool untitled = name.find('/') == std::string::npos;
+    if (lines->IsNew || (untitled && std::filesystem::exists(name)))
+        return SaveFileAs();
+    lines->SaveToFile(name);
+    return true;
+}
+
+bool TFormMain::SaveFileAs()
+{
+    if (FActiveMemo == nullptr)
+        return false;
+    const std::string name = Dialogs.SaveFile(this, FActiveMemo->Lines()->FileName(), kAsmFilter, QString());
+    if (name.empty())
+        return false;
+    FActiveMemo->Lines()->SaveToFile(name);
+    return true;
+}
+
+bool TFormMain::SaveAll()
+{
+    for (int i = static_cast<int>(FMemos.size()) - 1; i >= 0; --i) {
+        Pages->setCurrentIndex(i);
+        SetActiveMemo(FMemos[static_cast<std::size_t>(i)]);
+        if (!SaveFile())
+            return false;
+    }
+    return true;
+}
+
+// ---- Closing ------------------------------------------------------------------------------------
+
+bool TFormMain::ClosePage()
+{
+    if (FActiveMemo == nullptr)
+        return false;
+    if (FActiveMemo->Lines()->Modified()) {
+        const QString question = QStringLiteral("Сохранить изменения в ") + NativeToQString(FActiveMemo->Lines()->FileName()) +
+                                 QStringLiteral(" ?");
+        switch (Dialogs.AskYesNoCancel(this, question)) {
+        case QMessageBox::Yes:
+            if (!SaveFile())
+                return false;
+            break;
+        case QMessageBox::No:
+            break;
+        default:
+            return false;
+        }
+    }
+    const auto it = std::find(FMemos.begin(), FMemos.end(), FActiveMemo);
+    const int index = static_cast<int>(it - FMemos.begin());
+    QWidget* sheet = Pages->widget(index);
+    FMemos.erase(it);
+    SetActiveMemo(nullptr);
+    // Removing the page shows its neighbour, whose control becomes current.
+    Pages->removeTab(index);
+    delete sheet;
+    return true;
+}
+
+// Closing everything leaves the documents as they are and always succeeds.
+bool TFormMain::CloseAll() { return true; }
+
+bool TFormMain::AskToSaveModifiedPages()
+{
+    for (std::size_t i = 0; i < FMemos.size(); ++i) {
+        TRIDidariRevo* memo = FMemos[i];
+        if (!memo->Lines()->Modified())
+            continue;
+        Pages->setCurrentIndex(static_cast<int>(i));
+        SetActiveMemo(memo);
+        const QString question =
+            QStringLiteral("Сохранить изменения в ") + NativeToQString(memo->Lines()->FileName()) + QStringLiteral(" ?");
+        switch (Dialogs.AskYesNoCancel(this, question)) {
+        case QMessageBox::Yes:
+            try {
+                if (!SaveFile())
+                    return false;
+            } catch (const std::exception& e) {
+                EventsException(e.what());
+                return false;
+            }
+            break;
+        case QMessageBox::No:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Recent and dropped files -------------------------------------------------------------------
+
+void TFormMain::ActRecentExecute(int index)
+{
+    const QString caption = FRecentActions[static_cast<std::size_t>(index - 1)]->text();
+    if (!caption.isEmpty())
+        OpenFile(QStringToNative(caption));
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (acceptDrops() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    // Only the first file of a drop, and only with one of the two extensions exactly as written.
+    const std::string name = QStringToNative(urls.front().toLocalFile());
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    if (extension == ".asm")
+        OpenFile(name);
+    if (extension == ".a80")
+        OpenFile(name);
+}
+
+// ---- The current control ------------------------------------------------------------------------
+
+void TFormMain::MemoChange(TLXSynMemoModel* /*sender*/, TChangedItems items)
+{
+    TRIDidariRevo* memo = FActiveMemo;
+    if (memo == nullptr)
+        return;
+    if (items & ciText) {
+        const bool modified = memo->Lines()->Modified();
+        StatusPanels[1]->setText(modified ? QStringLiteral("Modified") : QString());
+        const QString name = NativeToQString(ExtractFileName(memo->Lines()->FileName())).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        Pages->setTabText(Pages->currentIndex(), modified ? QLatin1Char('*') + name : name);
+    }
+    if (items & ciSelection) {
+        const TPoint caret = memo->Range()->CaretPos;
+        StatusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.X + 1).arg(caret.Y + 1));
+    }
+    if (items & ciUndoStack)
+        ActUndo->setEnabled(memo->Range()->CanUndo());
+    if (items & ciOptions) {
+        StatusPanels[2]->setText(memo->HasOption(smoOverwrite) ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+        ActReadOnly->setChecked(memo->HasOption(smoReadOnly));
+    }
+}
+
+void TFormMain::MemoWordInfo() { PanelWordInfo->hide(); }
+
+bool TFormMain::HasCurrentControl() const { return FActiveMemo != nullptr; }
+
+bool TFormMain::CurrentSelectionEmpty() const
+{
+    return FActiveMemo == nullptr || FActiveMemo->Range()->SelectionIsEmpty();
+}
+
+bool TFormMain::CurrentCanUndo() const { return FActiveMemo != nullptr && FActiveMemo->Range()->CanUndo(); }
+
+bool TFormMain::AnyPageModified() const
+{
+    return std::any_of(FMemos.begin(), FMemos.end(), [](const TRIDidariRevo* m) { return m->Lines()->Modified(); });
+}
+
+void TFormMain::FocusCurrentControl()
+{
+    if (FActiveMemo != nullptr)
+        FActiveMemo->setFocus();
+}
+
+// ---- Commands on the current control ------------------------------------------------------------
+
+void TFormMain::ActFileNewExecute()
+{
+    NewPage();
+    FActiveMemo->Lines()->Add(" ");
+}
+
+void TFormMain::ActFileOpenExecute() { OpenFile(std::string()); }
+void TFormMain::ActFileSaveExecute() { SaveFile(); }
+void TFormMain::ActSaveAllExecute() { SaveAll(); }
+void TFormMain::ActFileSaveAsExecute() { SaveFileAs(); }
+void TFormMain::ActFileCloseExecute() { ClosePage(); }
+void TFormMain::ActClosePageExecute() { ClosePage(); }
+
+void TFormMain::ActReadOnlyExecute()
+{
+    if (FActiveMemo == nullptr)
+        return;
+    const TLXSynMemoOptions options = FActiveMemo->Options();
+    FActiveMemo->SetOptions(ActReadOnly->isChecked() ? (options | smoReadOnly)
+                                                     : static_cast<TLXSynMemoOptions>(options & ~smoReadOnly));
+}
+
+void TFormMain::ActUndoExecute()
+{
+    if (FActiveMemo != nullptr)
+        FActiveMemo->Range()->Undo();
+}
+
+void TFormMain::ActCopyExecute()
+{
+    if (FActiveMemo != nullptr)
+        FActiveMemo->Range()->CopyToClipboard();
+}
+
+void TFormMain::ActCutExecute()
+{
+    if (FActiveMemo != nullptr)
+        FActiveMemo->Range()->CutToClipboard();
+}
+
+void TFormMain::ActPasteExecute()
+{
+    if (FActiveMemo != nullptr)
+        FActiveMemo->Range()->PasteFromClipboard();
+}
+
+void TFormMain::ActSelAllExecute()
+{
+    if (FActiveMemo != nullptr)
+        FActiveMemo->Range()->SelectAll();
+}
+
+void TFormMain::ActSelStartExecute()
+{
+    if (FActiveMemo != nullptr)
+        FActiveMemo->Range()->SelectToStart();
+}
+
+void TFormMain::ActSelEndExecute()
+{
+    if (FActiveMemo != nullptr)
+        FActiveMemo->Range()->SelectLine();
+}
