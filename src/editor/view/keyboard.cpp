@@ -30,7 +30,8 @@ void TLXCustomSyntaxMemo::keyPressEvent(QKeyEvent* event)
     if ((shift & ssCtrl) == 0 || (shift & ssAlt) != 0) {
         for (const char32_t codePoint : event->text().toUcs4()) {
             const int code = cp1251::FromUnicode(codePoint);
-            if (code >= 0)
+            // The platform gives the Delete key the text DEL; that key has done its work in KeyDown.
+            if (code >= 0 && code != 127)
                 KeyPress(static_cast<unsigned char>(code));
         }
     }

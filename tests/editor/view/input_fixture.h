@@ -1,0 +1,42 @@
+// A focused editor control driven by key and mouse events, with documents written in a caret notation.
+#pragma once
+
+#include <QEvent>
+#include <QPoint>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "view_fixture.h"
+
+// Caret notation, lines separated by '\n': '|' is the caret with an empty selection; '[' and ']'
+// enclose a selection, the caret at ']' unless '|' stands right after '['; '~' is a column of virtual
+// space beyond the line's end. As in a file, a final '\n' ends the last line and adds none. A line may begin with a section marker ("{<+}", "{<-}", "{>>}"), which
+// opens or closes a section as in a file and takes no column.
+class TInputFixture : public TMemoFixture {
+protected:
+    TInputFixture();
+
+    void SetDoc(const std::string& notation);
+    // The document in the same notation, without markers.
+    std::string Doc() const;
+    // Caret, selection and first row in one line: "caret x,y top t", with "sel x,y-x,y" when a
+    // selection is set.
+    std::string Where() const;
+
+    // One press and release of a key, through the widget's event handling. The typed text of a
+    // printable key is the key's character, as the toolkit's test keyboard produces it.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // One raw key event, as the platform delivers it (modifiers as held before a press of a modifier key).
+    void SendKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString(),
+                 bool autoRepeat = false);
+    // Key events that carry the text of each character, as typing produces them (any Unicode).
+    void Type(const QString& text);
+
+    // The client point over the middle of a column of a screen row, left of the character's right edge.
+    QPoint PointAt(int col, int row) const;
+
+    // Every OnChange delivery since the last ClearChanges.
+    std::vector<TChangedItems> Changes;
+    void ClearChanges() { Changes.clear(); }
+};
