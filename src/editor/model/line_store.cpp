@@ -323,6 +323,7 @@ void TLXSynMemoStrings::SetUpdateState(bool updating)
     FOwner->PaintDirtyRows();
     if (!FOwner->IsDesignMode())
         FOwner->UpdateScrollBars();
+    FOwner->FlushChanges();
 }
 
 // ---- Re-tokenizing ------------------------------------------------------------------------------

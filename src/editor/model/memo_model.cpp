@@ -54,6 +54,16 @@ void TLXSynMemoModel::DoChange(TChangedItems items)
         OnChange(this, delivered);
 }
 
+void TLXSynMemoModel::FlushChanges()
+{
+    if (FPendingChanges != 0 && (!FLines || FLines->UpdateCount() == 0)) {
+        const TChangedItems delivered = FPendingChanges;
+        FPendingChanges = 0;
+        if (OnChange)
+            OnChange(this, delivered);
+    }
+}
+
 void TLXSynMemoModel::ResetView()
 {
     FOptions &= static_cast<TLXSynMemoOptions>(~(smoReadOnly | smoOverwrite));

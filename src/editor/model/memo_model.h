@@ -41,6 +41,9 @@ public:
     // An empty set discards what is pending.
     virtual void DoChange(TChangedItems items);
     TChangedItems PendingChanges() const { return FPendingChanges; }
+    // Delivers what is pending; the line store calls it when an outermost update has settled, so that
+    // the host sees every change of an edit as soon as the edit is complete.
+    void FlushChanges();
     TLXChangeEvent OnChange;
 
     // Puts the view back to the start: caret and selection (0, 0), undo emptied, read-only and

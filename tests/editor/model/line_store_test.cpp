@@ -213,19 +213,23 @@ TEST(LineStoreBracket, WorkAndChangesWaitForTheOutermostBracket)
     EXPECT_EQ(host.CaretHides, 1);
 }
 
-TEST(LineStoreBracket, ChangeItemsOfAnUpdateReachTheHostWithTheNextReport)
+TEST(LineStoreBracket, ChangeItemsOfAnUpdateReachTheHostWhenItCloses)
 {
     TTestHost host;
     LoadText(host, "a\r\n");
     host.ResetRecords();
     host.Lines()->BeginUpdate();
     host.DoChange(ciSelection);
-    EXPECT_TRUE(host.Changes.empty());
+    host.Lines()->BeginUpdate();
+    host.DoChange(ciUndoStack);
     host.Lines()->EndUpdate();
     EXPECT_TRUE(host.Changes.empty());
-    host.DoChange(ciText);
+    host.Lines()->EndUpdate();
     ASSERT_EQ(host.Changes.size(), 1u);
-    EXPECT_EQ(host.Changes[0], ciText | ciSelection);
+    EXPECT_EQ(host.Changes[0], ciSelection | ciUndoStack);
+    // Outside an update every report goes straight through.
+    host.DoChange(ciText);
+    EXPECT_EQ(host.Changes.back(), ciText);
 }
 
 TEST(LineStoreMisc, UntitledNamesCountUpAcrossDocuments)
