@@ -32,6 +32,8 @@ TLXCustomSyntaxMemo::TLXCustomSyntaxMemo(QWidget* owner) : QWidget(owner)
 
     resize(185, 89);
     setCursor(Qt::IBeamCursor);
+    // Moves without a button set the cursor of the gutter and of the text.
+    setMouseTracking(true);
 
     FVertScrollBar = new QScrollBar(Qt::Vertical, this);
     FHorzScrollBar = new QScrollBar(Qt::Horizontal, this);

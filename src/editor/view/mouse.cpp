@@ -50,10 +50,13 @@ void TLXCustomSyntaxMemo::mouseDoubleClickEvent(QMouseEvent* event)
 void TLXCustomSyntaxMemo::wheelEvent(QWheelEvent* event)
 {
     QWidget::wheelEvent(event);
+    // The control follows the vertical wheel only. The platform reports a wheel turned with Alt held as
+    // a sideways one, which still counts; a sideways wheel or swipe of its own is left alone.
     const QPoint delta = event->angleDelta();
-    if (delta.isNull())
+    const int steps = delta.y() != 0 ? delta.y() : (event->modifiers() & Qt::AltModifier) != 0 ? delta.x() : 0;
+    if (steps == 0)
         return;
-    MouseWheel(delta.y() != 0 ? delta.y() : delta.x(), (event->modifiers() & Qt::ControlModifier) != 0);
+    MouseWheel(steps, (event->modifiers() & Qt::ControlModifier) != 0);
     event->accept();
 }
 
