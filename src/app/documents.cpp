@@ -226,12 +226,19 @@ void TFormMain::dragEnterEvent(QDragEnterEvent* event)
 
 void TFormMain::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        files << (url.isLocalFile() ? url.toLocalFile() : QString());
     event->acceptProposedAction();
-    if (urls.isEmpty() || !urls.front().isLocalFile())
-        return;
+    DropFiles(files);
+}
+
+void TFormMain::DropFiles(const QStringList& files)
+{
     // Only the first file of a drop, and only with one of the two extensions exactly as written.
-    const std::string name = QStringToNative(urls.front().toLocalFile());
+    if (files.isEmpty() || files.front().isEmpty())
+        return;
+    const std::string name = QStringToNative(files.front());
     const std::size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
     if (extension == ".asm")

@@ -92,6 +92,8 @@ public:
     bool SaveAll();
     bool ClosePage();
     bool CloseAll();
+    // Files dropped on the window from the desktop (local file names; remote ones are empty).
+    void DropFiles(const QStringList& files);
     // Refreshes the status bar, the page caption and the actions after changes of the current control.
     void MemoChange(TLXSynMemoModel* sender, TChangedItems items);
     void MemoWordInfo();

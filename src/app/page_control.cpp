@@ -8,14 +8,6 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
-namespace {
-
-// Space around a tab's caption, in pixels.
-constexpr int kTabPaddingX = 8;
-constexpr int kTabPaddingY = 4;
-
-} // namespace
-
 TWrappingTabBar::TWrappingTabBar(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -24,9 +16,15 @@ TWrappingTabBar::TWrappingTabBar(QWidget* parent) : QWidget(parent)
 
 QSize TWrappingTabBar::TabSize(int index) const
 {
+    // As a standard tab bar measures its tabs: the caption plus the style's spacing and frame.
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(FTexts[static_cast<std::size_t>(index)]) + 2 * kTabPaddingX,
-            metrics.height() + 2 * kTabPaddingY};
+    QStyleOptionTab option;
+    option.initFrom(this);
+    option.text = FTexts[static_cast<std::size_t>(index)];
+    option.shape = QTabBar::RoundedNorth;
+    const QSize contents(metrics.horizontalAdvance(option.text) + style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this),
+                         metrics.height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this));
+    return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this).expandedTo(contents);
 }
 
 std::vector<QRect> TWrappingTabBar::Layout(int width) const
@@ -64,7 +62,7 @@ int TWrappingTabBar::heightForWidth(int width) const
 {
     const std::vector<QRect> rects = Layout(width);
     if (rects.empty())
-        return QFontMetrics(font()).height() + 2 * kTabPaddingY;
+        return QFontMetrics(font()).height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, nullptr, this);
     return rects.back().bottom() + 1;
 }
 
