@@ -19,13 +19,23 @@ TShiftState ModifierState(Qt::KeyboardModifiers modifiers)
     return state;
 }
 
-// The digit a shifted key of the top row stands for: its X11 key code (10..19 are 1..9, 0) when the
-// platform gives one, else the US layout's symbols.
+// The digit of a key of the top row from its key code, whatever the layout puts on it and whichever
+// modifiers are held (on AZERTY layouts the digits themselves need Shift): X key codes 10..19 are the
+// keys 1..9, 0. Only the X11 and Wayland platforms give such key codes; 0 elsewhere.
+int TopRowDigit(const QKeyEvent& event)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
+        return 0;
+    const quint32 scan = event.nativeScanCode();
+    if (scan < 10 || scan > 19)
+        return 0;
+    return scan == 19 ? '0' : static_cast<int>('1' + (scan - 10));
+}
+
+// The digit a shifted key of the top row stands for on a US layout, where no key code tells.
 int ShiftedDigit(const QKeyEvent& event)
 {
-    const quint32 scan = event.nativeScanCode();
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && scan >= 10 && scan <= 19)
-        return scan == 19 ? '0' : static_cast<int>('1' + (scan - 10));
     switch (event.key()) {
     case Qt::Key_Exclam: return '1';
     case Qt::Key_At: return '2';
@@ -69,6 +79,8 @@ int VirtualKeyOf(const QKeyEvent& event)
         if (key == Qt::Key_Minus)
             return VK_SUBTRACT;
     }
+    if (const int digit = TopRowDigit(event); digit != 0)
+        return digit;
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return '0' + (key - Qt::Key_0);
     if (key >= Qt::Key_A && key <= Qt::Key_Z)

@@ -22,6 +22,9 @@ void TLXCustomSyntaxMemo::mousePressEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     MouseDown(event->button(), ShiftStateOf(*event), p.x(), p.y());
     QWidget::mousePressEvent(event);
+    // The base class ignores the event, which would hand the press on to the parent widgets: the
+    // control has dealt with it.
+    event->accept();
 }
 
 void TLXCustomSyntaxMemo::mouseMoveEvent(QMouseEvent* event)
@@ -29,12 +32,14 @@ void TLXCustomSyntaxMemo::mouseMoveEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     MouseMove(ShiftStateOf(*event), p.x(), p.y());
     QWidget::mouseMoveEvent(event);
+    event->accept();
 }
 
 void TLXCustomSyntaxMemo::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
     MouseUp(event->button());
+    event->accept();
 }
 
 void TLXCustomSyntaxMemo::mouseDoubleClickEvent(QMouseEvent* event)
@@ -45,6 +50,7 @@ void TLXCustomSyntaxMemo::mouseDoubleClickEvent(QMouseEvent* event)
     QWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         DoubleClick(p, (QGuiApplication::queryKeyboardModifiers() | event->modifiers()) & Qt::ControlModifier);
+    event->accept();
 }
 
 void TLXCustomSyntaxMemo::wheelEvent(QWheelEvent* event)

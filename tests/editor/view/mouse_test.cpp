@@ -94,6 +94,35 @@ TEST_F(Mouse, ClicksInTheText)
     EXPECT_EQ(Doc(), "ld a|,b");
 }
 
+// Counts the mouse events that reach it.
+class TMouseRecorder : public QWidget {
+public:
+    int Events = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++Events; }
+    void mouseReleaseEvent(QMouseEvent*) override { ++Events; }
+    void mouseDoubleClickEvent(QMouseEvent*) override { ++Events; }
+    void mouseMoveEvent(QMouseEvent*) override { ++Events; }
+};
+
+TEST(MouseEvents, StayWithTheControl)
+{
+    TMouseRecorder form;
+    auto* memo = new TRIDidariRevo(&form);
+    memo->setGeometry(0, 0, 400, 200);
+    form.show();
+    const QPoint p(100, 20);
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton}) {
+        QTest::mousePress(memo, button, Qt::NoModifier, p);
+        QTest::mouseMove(memo, p + QPoint(8, 16));
+        QTest::mouseRelease(memo, button, Qt::NoModifier, p);
+        QTest::mouseDClick(memo, button, Qt::NoModifier, p);
+        QTest::mouseRelease(memo, button, Qt::NoModifier, p);
+    }
+    EXPECT_EQ(form.Events, 0);
+}
+
 TEST_F(Mouse, FoldBoxesAtTheirExactRectangles)
 {
     // Outer section 0..4 around inner section 1..3.
