@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QTest>
-#include <functional>
 #include <sstream>
 
 #include "editor/model/line_store.h"
@@ -27,19 +26,6 @@ protected:
         data->setData(SectionsClipboardFormat(), sections + '\0');
         System().setMimeData(data);
     }
-    std::string Tree(const TLXCustomSyntaxMemo& memo) const
-    {
-        std::string out;
-        std::function<void(const TLXSynMemoSection*)> walk = [&](const TLXSynMemoSection* s) {
-            for (const TLXSynMemoSection* child : s->Children) {
-                out += (out.empty() ? "" : " ") + std::string(child->Collapsed ? "-" : "") +
-                       std::to_string(child->FirstLine) + ".." + std::to_string(child->LastLine);
-                walk(child);
-            }
-        };
-        walk(memo.Sections()->Root());
-        return out;
-    }
 };
 
 TEST_F(Clipboard, CollapsedSectionTravelsToAnotherControl)
@@ -58,7 +44,7 @@ TEST_F(Clipboard, CollapsedSectionTravelsToAnotherControl)
     target->Range()->SetCaretPos(TPoint{0, 1});
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(target->Lines()->Text(), "a\r\nne2\r\nline3\r\nline4\r\nline5\r\nline6\r\nline7\r\nline8\r\nlin\r\nb\r\n");
-    EXPECT_EQ(Tree(*target), "-3..5");
+    EXPECT_EQ(Tree(target), "-3..5");
     // Lines 4 and 5 are hidden: the row after the header shows line 6.
     EXPECT_EQ(target->VisibleLineOffset(3, 1, false), 6);
     EXPECT_EQ(target->Range()->CaretPos, (TPoint{0, 9}));
@@ -92,7 +78,7 @@ TEST_F(Clipboard, PastesOfPrivateText)
         Offer(c.Sections, QStringLiteral("a\r\nb"));
         Key(Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(Doc(), c.After) << c.Name;
-        EXPECT_EQ(Tree(*Memo), c.Tree) << c.Name;
+        EXPECT_EQ(Tree(), c.Tree) << c.Name;
     }
 }
 

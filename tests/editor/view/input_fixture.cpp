@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
@@ -131,4 +132,18 @@ QPoint TInputFixture::PointAt(int col, int row) const
     const TRect text = Memo->GetAreaRect(row, 1);
     const int width = Memo->CharWidths()[' '];
     return {text.Left + col * width + width / 2 - Memo->LeftOffset(), (text.Top + text.Bottom) / 2};
+}
+
+std::string TInputFixture::Tree(const TLXCustomSyntaxMemo* memo) const
+{
+    std::string out;
+    std::function<void(const TLXSynMemoSection*)> walk = [&](const TLXSynMemoSection* s) {
+        for (const TLXSynMemoSection* child : s->Children) {
+            out += (out.empty() ? "" : " ") + std::string(child->Collapsed ? "-" : "") +
+                   std::to_string(child->FirstLine) + ".." + std::to_string(child->LastLine);
+            walk(child);
+        }
+    };
+    walk((memo != nullptr ? memo : Memo)->Sections()->Root());
+    return out;
 }

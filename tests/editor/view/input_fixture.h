@@ -33,6 +33,9 @@ protected:
     // Key events that carry the text of each character, as typing produces them (any Unicode).
     void Type(const QString& text);
 
+    // The sections as "first..last" in pre-order, collapsed ones marked with '-': "0..4 -1..3".
+    std::string Tree(const TLXCustomSyntaxMemo* memo = nullptr) const;
+
     // The client point over the middle of a column of a screen row, left of the character's right edge.
     QPoint PointAt(int col, int row) const;
 

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <climits>
-#include <functional>
 #include <initializer_list>
 
 #include "editor/model/line_store.h"
@@ -34,20 +33,6 @@ protected:
     {
         for (const TStroke& s : strokes)
             Key(s.Key, s.Modifiers);
-    }
-    // The section spans as "first..last" from the outermost down, collapsed ones marked with '-'.
-    std::string Tree() const
-    {
-        std::string out;
-        std::function<void(const TLXSynMemoSection*)> walk = [&](const TLXSynMemoSection* s) {
-            for (const TLXSynMemoSection* child : s->Children) {
-                out += (out.empty() ? "" : " ") + std::string(child->Collapsed ? "-" : "") +
-                       std::to_string(child->FirstLine) + ".." + std::to_string(child->LastLine);
-                walk(child);
-            }
-        };
-        walk(Memo->Sections()->Root());
-        return out;
     }
 };
 

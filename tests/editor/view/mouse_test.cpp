@@ -5,7 +5,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
-#include <functional>
 
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
@@ -34,20 +33,6 @@ protected:
         QWheelEvent event(p, Memo->mapToGlobal(p), QPoint(), angleDelta, Qt::NoButton, modifiers, Qt::NoScrollPhase,
                           false);
         QApplication::sendEvent(Memo, &event);
-    }
-    // The section spans as "first..last" from the outermost down, collapsed ones marked with '-'.
-    std::string Tree() const
-    {
-        std::string out;
-        std::function<void(const TLXSynMemoSection*)> walk = [&](const TLXSynMemoSection* s) {
-            for (const TLXSynMemoSection* child : s->Children) {
-                out += (out.empty() ? "" : " ") + std::string(child->Collapsed ? "-" : "") +
-                       std::to_string(child->FirstLine) + ".." + std::to_string(child->LastLine);
-                walk(child);
-            }
-        };
-        walk(Memo->Sections()->Root());
-        return out;
     }
 };
 
