@@ -318,44 +318,16 @@ void TFormMain::ActReadOnlyExecute()
                                                      : static_cast<TLXSynMemoOptions>(options & ~smoReadOnly));
 }
 
-void TFormMain::ActUndoExecute()
+void TFormMain::OnActiveRange(void (TLXSynMemoRange::*operation)())
 {
     if (FActiveMemo != nullptr)
-        FActiveMemo->Range()->Undo();
+        (FActiveMemo->Range()->*operation)();
 }
 
-void TFormMain::ActCopyExecute()
-{
-    if (FActiveMemo != nullptr)
-        FActiveMemo->Range()->CopyToClipboard();
-}
-
-void TFormMain::ActCutExecute()
-{
-    if (FActiveMemo != nullptr)
-        FActiveMemo->Range()->CutToClipboard();
-}
-
-void TFormMain::ActPasteExecute()
-{
-    if (FActiveMemo != nullptr)
-        FActiveMemo->Range()->PasteFromClipboard();
-}
-
-void TFormMain::ActSelAllExecute()
-{
-    if (FActiveMemo != nullptr)
-        FActiveMemo->Range()->SelectAll();
-}
-
-void TFormMain::ActSelStartExecute()
-{
-    if (FActiveMemo != nullptr)
-        FActiveMemo->Range()->SelectToStart();
-}
-
-void TFormMain::ActSelEndExecute()
-{
-    if (FActiveMemo != nullptr)
-        FActiveMemo->Range()->SelectLine();
-}
+void TFormMain::ActUndoExecute() { OnActiveRange(&TLXSynMemoRange::Undo); }
+void TFormMain::ActCopyExecute() { OnActiveRange(&TLXSynMemoRange::CopyToClipboard); }
+void TFormMain::ActCutExecute() { OnActiveRange(&TLXSynMemoRange::CutToClipboard); }
+void TFormMain::ActPasteExecute() { OnActiveRange(&TLXSynMemoRange::PasteFromClipboard); }
+void TFormMain::ActSelAllExecute() { OnActiveRange(&TLXSynMemoRange::SelectAll); }
+void TFormMain::ActSelStartExecute() { OnActiveRange(&TLXSynMemoRange::SelectToStart); }
+void TFormMain::ActSelEndExecute() { OnActiveRange(&TLXSynMemoRange::SelectLine); }

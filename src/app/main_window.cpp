@@ -27,7 +27,7 @@
 #include "app/file_names.h"
 #include "app/find_dialog.h"
 #include "app/page_control.h"
-#include "app/qt_text.h"
+#include "editor/view/qt_strings.h"
 #include "app/z80_keywords.h"
 #include "editor/view/didari_revo.h"
 #include "platform/cp1251.h"
@@ -396,7 +396,7 @@ void TFormMain::FormCreate()
         const int fontSize = setup.ReadInteger("Font", "Size", 10);
         if (fontSize > 0)
             FontDialogFont.setPointSize(fontSize);
-        FontDialogFont.setFamily(ToQString(setup.ReadString("Font", "Name", "Courier New")));
+        FontDialogFont.setFamily(Cp1251ToQString(setup.ReadString("Font", "Name", "Courier New")));
         const int height = setup.ReadInteger("Window", "Height", 500);
         const int width = setup.ReadInteger("Window", "Width", 700);
         const int top = setup.ReadInteger("Window", "Top", 50);
@@ -404,7 +404,7 @@ void TFormMain::FormCreate()
         resize(width, height);
         move(left, top);
 
-        other1->setText(ToQString(OtherEmulName));
+        other1->setText(Cp1251ToQString(OtherEmulName));
         setAcceptDrops(true);
     } catch (const std::exception& e) {
         EventsException(e.what());
@@ -549,7 +549,7 @@ void TFormMain::FormClose()
     setup.WriteInteger("CMD", "Height", mmo1->height());
     setup.WriteString("PageColor", "Color", ColorToString(ColorDialogColor));
     setup.WriteInteger("Font", "Size", FontSizeInPoints(FontDialogFont));
-    setup.WriteString("Font", "Name", FromQString(FontDialogFont.family()));
+    setup.WriteString("Font", "Name", QStringToCp1251(FontDialogFont.family()));
     setup.WriteInteger("Window", "Height", height());
     setup.WriteInteger("Window", "Width", width());
     setup.WriteInteger("Window", "Top", y());

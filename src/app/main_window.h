@@ -26,6 +26,7 @@ class TFindDialog;
 class TPageControl;
 class TRIDidariRevo;
 class TLXSynMemoModel;
+class TLXSynMemoRange;
 class TZ80Keywords;
 
 // The dialogs the main window runs, replaceable so that tests can answer them. File names are the file
@@ -225,6 +226,8 @@ private:
     void FormDestroy();
 
     void CreateDialogs();
+    // Runs an operation of the current control's range, when there is a current control.
+    void OnActiveRange(void (TLXSynMemoRange::*operation)());
     // Asks about every modified page in turn before the window closes; false keeps it open.
     bool AskToSaveModifiedPages();
     // The projects folder, created when missing and made the current directory.

@@ -6,6 +6,7 @@
 #include "editor/model/memo_model.h"
 #include "editor/model/range.h"
 #include "editor/model/sections.h"
+#include "editor/model/text_lines.h"
 
 namespace {
 
@@ -108,18 +109,7 @@ void TLXSynMemoRange::PasteWithSections(std::string text)
 
 void TLXSynMemoRange::ExtractMarkers(std::string& text, std::vector<std::pair<int, int>>& pairs)
 {
-    std::vector<std::string> split;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            split.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        split.push_back(text.substr(start));
+    std::vector<std::string> split = SplitLines(text);
 
     std::vector<int> open;
     for (std::size_t i = 0; i < split.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "editor/model/line_store.h"
 #include "editor/model/memo_model.h"
 #include "editor/model/sections.h"
+#include "editor/model/text_lines.h"
 
 namespace {
 
@@ -17,17 +18,9 @@ std::vector<std::string> SplitPieces(std::string_view text)
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            pieces.emplace_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    pieces.emplace_back(text.substr(start));
+    std::vector<std::string> pieces = SplitLines(text);
+    if (text.empty() || text.back() == '\r' || text.back() == '\n')
+        pieces.emplace_back();
     return pieces;
 }
 

@@ -18,14 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> LinesOf(const TLXSynMemoModel& host)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < host.Lines()->Count(); ++i)
-        out.push_back(host.Lines()->Get(i));
-    return out;
-}
-
 std::string SaveText(TLXSynMemoModel& host)
 {
     std::ostringstream out;

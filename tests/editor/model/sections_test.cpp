@@ -9,14 +9,6 @@
 
 namespace {
 
-std::vector<std::string> LinesOf(const TLXSynMemoModel& host)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < host.Lines()->Count(); ++i)
-        out.push_back(host.Lines()->Get(i));
-    return out;
-}
-
 std::vector<int> VisibleLines(const TLXSynMemoModel& host)
 {
     host.Sections()->EnsureLayout();

@@ -20,6 +20,14 @@ void TTestHost::ResetRecords()
     Scrolls.clear();
 }
 
+std::vector<std::string> LinesOf(const TLXSynMemoModel& host)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < host.Lines()->Count(); ++i)
+        out.push_back(host.Lines()->Get(i));
+    return out;
+}
+
 void LoadText(TLXSynMemoModel& host, const std::string& text)
 {
     std::istringstream in(text);

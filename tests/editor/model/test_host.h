@@ -51,5 +51,8 @@ public:
     std::string PlainText() const;
 };
 
+// The lines of a document.
+std::vector<std::string> LinesOf(const TLXSynMemoModel& host);
+
 // Loads text into a host as a file would be loaded (unmodified afterwards).
 void LoadText(TLXSynMemoModel& host, const std::string& text);
