@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -300,4 +301,45 @@ TEST(LineStoreTokens, CommentStateCarriesDownExactlyAsFarAsItChanges)
     EXPECT_EQ(host.Lines()->LineInfo(4)->FirstValue(), tokELCommentBeg);
     EXPECT_EQ(CheckTokens(host), "");
     EXPECT_EQ(host.InvalidatedLines, (std::vector<int>{0, 1, 3, 4, 5}));
+}
+
+TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
+{
+    // Lines that open, close and continue both kinds of multi-line comment, and plain code around them.
+    const std::vector<std::string> samples = {"ld a,b", "{ open", "close }", "/* start", "end */", "}", "*/",
+                                              "", "   ", "x { y } z", "; note {", "\"str {\"", "#1F /* c */ 12"};
+    for (unsigned seed : {3u, 17u, 29u, 101u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        TTestHost host;
+        std::string initial;
+        for (int i = 0; i < 25; ++i)
+            initial += samples[rng() % samples.size()] + "\r\n";
+        LoadText(host, initial);
+        TLXSynMemoStrings& lines = *host.Lines();
+        for (int step = 0; step < 300; ++step) {
+            // Sometimes several changes share one bracket, as an edit's line changes do.
+            const bool batch = rng() % 3 == 0;
+            if (batch)
+                lines.BeginUpdate();
+            for (int k = 0; k < (batch ? 3 : 1); ++k) {
+                const int count = lines.Count();
+                const std::string& text = samples[rng() % samples.size()];
+                switch (rng() % 3) {
+                case 0:
+                    if (count > 0)
+                        lines.Put(static_cast<int>(rng() % static_cast<unsigned>(count)), text);
+                    break;
+                case 1: lines.InsertItem(static_cast<int>(rng() % static_cast<unsigned>(count + 1)), text); break;
+                default:
+                    if (count > 1)
+                        lines.Delete(static_cast<int>(rng() % static_cast<unsigned>(count)));
+                    break;
+                }
+            }
+            if (batch)
+                lines.EndUpdate();
+            ASSERT_EQ(CheckTokens(host), "") << "step " << step;
+        }
+    }
 }
