@@ -52,17 +52,29 @@ void BM_LoadFromFile(benchmark::State& state)
 {
     const std::string& file = SourceFile();
     const auto bytes = std::filesystem::file_size(file);
+    double tokenizing = 0;
+    double loading = 0;
     for (auto _ : state) {
-        TBenchHost host;
-        ApplyZ80Profile(*host.SyntaxAttributes(), Keywords());
-        host.Lines()->LoadFromFile(file);
-        benchmark::DoNotOptimize(host.Lines()->Count());
+        auto host = std::make_unique<TBenchHost>();
+        ApplyZ80Profile(*host->SyntaxAttributes(), Keywords());
+        const auto begin = std::chrono::steady_clock::now();
+        host->Lines()->LoadFromFile(file);
+        loading += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        benchmark::DoNotOptimize(host->Lines()->Count());
         state.PauseTiming();
-        host.~TBenchHost();
-        new (&host) TBenchHost;
+        // The share of the load that is tokenizing: one more full pass over the same lines.
+        const auto start = std::chrono::steady_clock::now();
+        host->Lines()->UpdateTokens(true, false);
+        tokenizing += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        host.reset();
+        malloc_trim(0);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["tokenizing_s"] = benchmark::Counter(tokenizing, benchmark::Counter::kAvgIterations);
+    // Reading, splitting and the section markers alone: the load less its tokenizing pass.
+    state.counters["MBps_tokenizing_aside"] =
+        static_cast<double>(state.iterations() * bytes) / (loading - tokenizing) / 1e6;
 }
 
 // A full tokenizing pass over the loaded document with the Z80 word handler.

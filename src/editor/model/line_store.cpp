@@ -40,7 +40,41 @@ TLXSynMemoStrings::TLXSynMemoStrings(TLXSynMemoModel* owner) : FOwner(owner)
     ++NewDocCounter;
 }
 
-TLXSynMemoStrings::~TLXSynMemoStrings() = default;
+TLXSynMemoStrings::~TLXSynMemoStrings()
+{
+    for (TLine* line : FLines)
+        FPool.Delete(line);
+}
+
+TLXSynMemoStrings::TLine* TLXSynMemoStrings::TLinePool::New()
+{
+    if (FFree == nullptr) {
+        FBlocks.push_back(std::make_unique<TSlot[]>(kBlockSize));
+        TSlot* block = FBlocks.back().get();
+        // Linked so that the block is handed out from its start.
+        for (std::size_t i = kBlockSize; i-- > 0;) {
+            block[i].Next = FFree;
+            FFree = &block[i];
+        }
+    }
+    TSlot* slot = FFree;
+    FFree = slot->Next;
+    return new (slot->Bytes) TLine();
+}
+
+void TLXSynMemoStrings::TLinePool::Delete(TLine* line)
+{
+    line->~TLine();
+    auto* slot = reinterpret_cast<TSlot*>(line);
+    slot->Next = FFree;
+    FFree = slot;
+}
+
+void TLXSynMemoStrings::TLinePool::Reset()
+{
+    FBlocks.clear();
+    FFree = nullptr;
+}
 
 void TLXSynMemoStrings::CheckIndex(int index) const
 {
@@ -147,10 +181,10 @@ void TLXSynMemoStrings::InsertItem(int index, std::string_view text)
     if (index < 0 || index > Count())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     if (RawMode) {
-        auto line = std::make_unique<TLine>();
+        TLine* line = FPool.New();
         line->Text.assign(text);
         NoteLengthAdded(line->Text.size());
-        FLines.insert(FLines.begin() + index, std::move(line));
+        FLines.insert(FLines.begin() + index, line);
         if (FDirtyFirst <= FDirtyLast) {
             if (FDirtyFirst >= index)
                 ++FDirtyFirst;
@@ -173,12 +207,9 @@ void TLXSynMemoStrings::InsertLines(int index, int count)
     if (count <= 0)
         return;
     BeginUpdate();
-    std::vector<std::unique_ptr<TLine>> fresh;
-    fresh.reserve(static_cast<std::size_t>(count));
+    FLines.insert(FLines.begin() + index, static_cast<std::size_t>(count), nullptr);
     for (int k = 0; k < count; ++k)
-        fresh.push_back(std::make_unique<TLine>());
-    FLines.insert(FLines.begin() + index, std::make_move_iterator(fresh.begin()),
-                  std::make_move_iterator(fresh.end()));
+        FLines[static_cast<std::size_t>(index + k)] = FPool.New();
     for (int k = 0; k < count; ++k)
         NoteLengthAdded(0);
     if (FDirtyFirst <= FDirtyLast) {
@@ -201,6 +232,7 @@ void TLXSynMemoStrings::Delete(int index)
     CheckIndex(index);
     if (RawMode) {
         NoteLengthRemoved(FLines[static_cast<std::size_t>(index)]->Text.size());
+        FPool.Delete(FLines[static_cast<std::size_t>(index)]);
         FLines.erase(FLines.begin() + index);
         if (FDirtyFirst <= FDirtyLast) {
             if (FDirtyFirst > index)
@@ -224,8 +256,11 @@ void TLXSynMemoStrings::DeleteLines(int index, int count)
     if ((UpdateFlags & ufReplaying) == 0)
         for (int k = 0; k < count; ++k)
             FOwner->Sections()->LineDeleted(index);
-    for (int k = 0; k < count; ++k)
-        NoteLengthRemoved(FLines[static_cast<std::size_t>(index + k)]->Text.size());
+    for (int k = 0; k < count; ++k) {
+        TLine* line = FLines[static_cast<std::size_t>(index + k)];
+        NoteLengthRemoved(line->Text.size());
+        FPool.Delete(line);
+    }
     FLines.erase(FLines.begin() + index, FLines.begin() + index + count);
     if (FDirtyFirst <= FDirtyLast) {
         if (FDirtyFirst >= index + count)
@@ -253,7 +288,11 @@ void TLXSynMemoStrings::Clear()
     BeginUpdate();
     const bool oldRaw = RawMode;
     RawMode = true;
+    for (TLine* line : FLines)
+        FPool.Delete(line);
     FLines.clear();
+    FLines.shrink_to_fit();
+    FPool.Reset();
     FMaxLength = 0;
     FMaxCount = 0;
     FMaxValid = true;
@@ -409,21 +448,19 @@ bool TLXSynMemoStrings::ParseLineFrom(int index, TToken start, bool checkNext)
 void TLXSynMemoStrings::SetTextRaw(std::string_view text)
 {
     Clear();
-    std::size_t lineCount = 0;
-    for (char c : text)
-        if (c == '\n' || c == '\r')
-            ++lineCount;
-    FLines.reserve(lineCount + 1);
+    FLines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     const char* p = text.data();
-    const char* end = p + text.size();
+    const char* const end = p + text.size();
     while (p < end) {
-        const char* q = p;
-        while (q < end && *q != '\n' && *q != '\r')
-            ++q;
-        auto line = std::make_unique<TLine>();
+        // The next LF, then a CR before it if there is one: lines end at CR LF, lone CR or lone LF.
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* stop = lf != nullptr ? lf : end;
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+        const char* q = cr != nullptr ? cr : stop;
+        TLine* line = FPool.New();
         line->Text.assign(p, static_cast<std::size_t>(q - p));
         NoteLengthAdded(line->Text.size());
-        FLines.push_back(std::move(line));
+        FLines.push_back(line);
         if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
             q += 2;
         else if (q < end)

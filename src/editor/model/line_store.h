@@ -91,6 +91,29 @@ private:
         TLXSyntaxParser Info;
     };
 
+    // Line objects are carved from blocks of the store's own: loading a million lines costs a thousand
+    // allocations instead of a million, and lines loaded together lie together in memory.
+    class TLinePool {
+    public:
+        TLinePool() = default;
+        ~TLinePool() = default;
+        TLinePool(const TLinePool&) = delete;
+        TLinePool& operator=(const TLinePool&) = delete;
+        TLine* New();
+        void Delete(TLine* line);
+        // Gives every block back; only when no line of the pool is alive any more.
+        void Reset();
+
+    private:
+        union TSlot {
+            TSlot* Next;
+            alignas(TLine) unsigned char Bytes[sizeof(TLine)];
+        };
+        static constexpr std::size_t kBlockSize = 1024;
+        std::vector<std::unique_ptr<TSlot[]>> FBlocks;
+        TSlot* FFree = nullptr;
+    };
+
     void SetUpdateState(bool updating);
     TToken StateAbove(int index) const;
     bool ParseLineFrom(int index, TToken start, bool checkNext);
@@ -102,7 +125,9 @@ private:
     void LoadText(std::string_view content);
 
     TLXSynMemoModel* FOwner;
-    std::vector<std::unique_ptr<TLine>> FLines;
+    TLinePool FPool;
+    // Owned through FPool.
+    std::vector<TLine*> FLines;
     std::string FFileName;
     bool FModified = false;
     int FUpdateCount = 0;
