@@ -148,24 +148,23 @@ bool TFormMain::SaveAll()
 
 // ---- Closing ------------------------------------------------------------------------------------
 
+bool TFormMain::SaveOrDiscardActive()
+{
+    if (!FActiveMemo->Lines()->Modified())
+        return true;
+    const QString question = QStringLiteral("Сохранить изменения в ") + NativeToQString(FActiveMemo->Lines()->FileName()) +
+                             QStringLiteral(" ?");
+    switch (Dialogs.AskYesNoCancel(this, question)) {
+    case QMessageBox::Yes: return SaveFile();
+    case QMessageBox::No: return true;
+    default: return false;
+    }
+}
+
 bool TFormMain::ClosePage()
 {
-    if (FActiveMemo == nullptr)
+    if (FActiveMemo == nullptr || !SaveOrDiscardActive())
         return false;
-    if (FActiveMemo->Lines()->Modified()) {
-        const QString question = QStringLiteral("Сохранить изменения в ") + NativeToQString(FActiveMemo->Lines()->FileName()) +
-                                 QStringLiteral(" ?");
-        switch (Dialogs.AskYesNoCancel(this, question)) {
-        case QMessageBox::Yes:
-            if (!SaveFile())
-                return false;
-            break;
-        case QMessageBox::No:
-            break;
-        default:
-            return false;
-        }
-    }
     const auto it = std::find(FMemos.begin(), FMemos.end(), FActiveMemo);
     const int index = static_cast<int>(it - FMemos.begin());
     QWidget* sheet = Pages->widget(index);
@@ -183,26 +182,16 @@ bool TFormMain::CloseAll() { return true; }
 bool TFormMain::AskToSaveModifiedPages()
 {
     for (std::size_t i = 0; i < FMemos.size(); ++i) {
-        TRIDidariRevo* memo = FMemos[i];
-        if (!memo->Lines()->Modified())
+        if (!FMemos[i]->Lines()->Modified())
             continue;
         Pages->setCurrentIndex(static_cast<int>(i));
-        SetActiveMemo(memo);
-        const QString question =
-            QStringLiteral("Сохранить изменения в ") + NativeToQString(memo->Lines()->FileName()) + QStringLiteral(" ?");
-        switch (Dialogs.AskYesNoCancel(this, question)) {
-        case QMessageBox::Yes:
-            try {
-                if (!SaveFile())
-                    return false;
-            } catch (const std::exception& e) {
-                EventsException(e.what());
+        SetActiveMemo(FMemos[i]);
+        // A save that fails keeps the window open; the error goes to the log like any other.
+        try {
+            if (!SaveOrDiscardActive())
                 return false;
-            }
-            break;
-        case QMessageBox::No:
-            break;
-        default:
+        } catch (const std::exception& e) {
+            EventsException(e.what());
             return false;
         }
     }

@@ -230,6 +230,8 @@ private:
     void OnActiveRange(void (TLXSynMemoRange::*operation)());
     // Asks about every modified page in turn before the window closes; false keeps it open.
     bool AskToSaveModifiedPages();
+    // Asks whether to save the modified current document: true when it was saved or may be dropped.
+    bool SaveOrDiscardActive();
     // The projects folder, created when missing and made the current directory.
     void EnterProjectsFolder();
 
