@@ -22,6 +22,14 @@ constexpr Qt::KeyboardModifiers Alt = Qt::AltModifier;
 constexpr Qt::KeyboardModifiers CtrlShift = Ctrl | Shift;
 constexpr Qt::KeyboardModifiers Keypad = Qt::KeypadModifier;
 
+// One key on a document in caret notation, and the document it leaves.
+struct TKeyCase {
+    const char* Before;
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char* After;
+};
+
 struct TStroke {
     int Key;
     Qt::KeyboardModifiers Modifiers = None;
@@ -231,20 +239,14 @@ TEST_F(Keyboard, NavigationTable)
 
 TEST_F(Keyboard, VerticalKeysStepOverCollapsedSections)
 {
-    struct TCase {
-        const char* Before;
-        int Key;
-        Qt::KeyboardModifiers Modifiers;
-        const char* After;
-    };
-    const TCase cases[] = {
+    const TKeyCase cases[] = {
         {"a\n{<-}hea|d\nin 1\nin 2\n{>>}end\nb", Qt::Key_Down, None, "a\nhead\nin 1\nin 2\nend\nb~~|"},
         {"a\n{<-}head\nin 1\nin 2\n{>>}end\n|b", Qt::Key_Up, None, "a\n|head\nin 1\nin 2\nend\nb"},
         {"a\n{<-}|head\nin 1\nin 2\n{>>}end\nb", Qt::Key_Down, Shift, "a\n[head\nin 1\nin 2\nend\n]b"},
         // Shift+Page keys count document lines, hidden ones included.
         {"|a\n{<-}head\nin 1\nin 2\n{>>}end\nb", Qt::Key_PageDown, Shift, "[a\nhead\nin 1\nin 2\nend\n]b"},
     };
-    for (const TCase& c : cases) {
+    for (const TKeyCase& c : cases) {
         SetDoc(c.Before);
         Key(c.Key, c.Modifiers);
         EXPECT_EQ(Doc(), c.After) << c.Before;
@@ -255,13 +257,7 @@ TEST_F(Keyboard, VerticalKeysStepOverCollapsedSections)
 
 TEST_F(Keyboard, WordMotion)
 {
-    struct TCase {
-        const char* Before;
-        int Key;
-        Qt::KeyboardModifiers Modifiers;
-        const char* After;
-    };
-    const TCase cases[] = {
+    const TKeyCase cases[] = {
         {"|ld a,b\nnop", Qt::Key_Right, Ctrl, "ld |a,b\nnop"},
         {"ld| a,b\nnop", Qt::Key_Right, Ctrl, "ld |a,b\nnop"},
         {"ld a,|b\nnop", Qt::Key_Right, Ctrl, "ld a,b|\nnop"},
@@ -289,7 +285,7 @@ TEST_F(Keyboard, WordMotion)
         {"ld a,b\n|nop", Qt::Key_Left, CtrlShift, "ld a,b[|\n]nop"},
         {"ld a,b|\n  nop", Qt::Key_Right, CtrlShift, "ld a,b[\n  ]nop"},
     };
-    for (const TCase& c : cases) {
+    for (const TKeyCase& c : cases) {
         SetDoc(c.Before);
         Key(c.Key, c.Modifiers);
         EXPECT_EQ(Doc(), c.After) << c.Before << " " << (c.Key == Qt::Key_Left ? "left" : "right") << " "
