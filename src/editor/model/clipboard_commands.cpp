@@ -77,23 +77,18 @@ void TLXSynMemoRange::PasteFromClipboard()
     if (FOwner->HasOption(smoReadOnly) || clipboard == nullptr)
         return;
     TLXSynMemoStrings* lines = FOwner->Lines();
-    lines->BeginUpdate();
-    try {
-        if (!FOwner->HasOption(smoSkipSectionsOnPaste) && clipboard->HasSections())
-            PasteWithSections(clipboard->GetSections());
-        else if (clipboard->HasText())
-            ReplaceSelection(clipboard->GetText());
-    } catch (...) {
-        lines->EndUpdate();
-        throw;
-    }
-    lines->EndUpdate();
+    TLXUpdateBracket bracket(lines);
+    if (!FOwner->HasOption(smoSkipSectionsOnPaste) && clipboard->HasSections())
+        PasteWithSections(clipboard->GetSections());
+    else if (clipboard->HasText())
+        ReplaceSelection(clipboard->GetText());
+    bracket.Close();
 }
 
 void TLXSynMemoRange::PasteWithSections(std::string text)
 {
     TLXSynMemoStrings* lines = FOwner->Lines();
-    lines->BeginUpdate();
+    TLXUpdateBracket bracket(lines);
     const int y = SelStart.Y;
     // Pasted into the middle of a line, the first line is no whole line and cannot open a section.
     if (SelStart.X > 0 && TLXSynMemoSections::MarkerKind(text) != 0)
@@ -104,7 +99,7 @@ void TLXSynMemoRange::PasteWithSections(std::string text)
     FOwner->Sections()->UpdateLayout();
     for (const auto& [first, last] : pairs)
         FOwner->Sections()->AddSection(std::abs(first) - 1 + y, last + y, first < 0);
-    lines->EndUpdate();
+    bracket.Close();
 }
 
 void TLXSynMemoRange::ExtractMarkers(std::string& text, std::vector<std::pair<int, int>>& pairs)
@@ -159,7 +154,7 @@ void TLXSynMemoRange::CreateSectionFromSelection()
 {
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXSynMemoSections* sections = FOwner->Sections();
-    lines->BeginUpdate();
+    TLXUpdateBracket bracket(lines);
     if (SelStart.Y != SelEnd.Y) {
         if (sections->LineRole(SelStart.Y) == 0 && sections->LineRole(SelEnd.Y) == 0) {
             TLXSynMemoUndoItem* item = PushUndo("");
@@ -185,7 +180,7 @@ void TLXSynMemoRange::CreateSectionFromSelection()
         sections->AddSection(y, y + 1, false);
     }
     SetCaretPos(TPoint{0, SelStart.Y});
-    lines->EndUpdate();
+    bracket.Close();
 }
 
 void TLXSynMemoRange::JumpToSection(bool forward)

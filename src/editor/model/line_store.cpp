@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <exception>
 #include <cstring>
 #include <fcntl.h>
 #include <istream>
@@ -170,10 +171,10 @@ void TLXSynMemoStrings::Put(int index, std::string_view text)
     NoteLengthAdded(line.Text.size());
     if (RawMode)
         return;
-    BeginUpdate();
+    TLXUpdateBracket bracket(this);
     MarkDirty(index);
     UpdateFlags |= ufTextChanged;
-    EndUpdate();
+    bracket.Close();
 }
 
 void TLXSynMemoStrings::InsertItem(int index, std::string_view text)
@@ -193,11 +194,11 @@ void TLXSynMemoStrings::InsertItem(int index, std::string_view text)
         }
         return;
     }
-    BeginUpdate();
+    TLXUpdateBracket bracket(this);
     InsertLines(index, 1);
     if (!text.empty())
         Put(index, text);
-    EndUpdate();
+    bracket.Close();
 }
 
 void TLXSynMemoStrings::InsertLines(int index, int count)
@@ -206,7 +207,7 @@ void TLXSynMemoStrings::InsertLines(int index, int count)
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     if (count <= 0)
         return;
-    BeginUpdate();
+    TLXUpdateBracket bracket(this);
     FLines.insert(FLines.begin() + index, static_cast<std::size_t>(count), nullptr);
     for (int k = 0; k < count; ++k)
         FLines[static_cast<std::size_t>(index + k)] = FPool.New();
@@ -224,7 +225,7 @@ void TLXSynMemoStrings::InsertLines(int index, int count)
     if ((UpdateFlags & ufReplaying) == 0)
         FOwner->Sections()->LinesInserted(index, count);
     FOwner->InvalidateFromLine(index);
-    EndUpdate();
+    bracket.Close();
 }
 
 void TLXSynMemoStrings::Delete(int index)
@@ -251,7 +252,7 @@ void TLXSynMemoStrings::DeleteLines(int index, int count)
         return;
     CheckIndex(index);
     CheckIndex(index + count - 1);
-    BeginUpdate();
+    TLXUpdateBracket bracket(this);
     // The section manager sees each line leave in turn; the lines themselves go in one step.
     if ((UpdateFlags & ufReplaying) == 0)
         for (int k = 0; k < count; ++k)
@@ -280,12 +281,12 @@ void TLXSynMemoStrings::DeleteLines(int index, int count)
         MarkDirty(index);
     UpdateFlags |= ufTextChanged;
     FOwner->InvalidateFromLine(index);
-    EndUpdate();
+    bracket.Close();
 }
 
 void TLXSynMemoStrings::Clear()
 {
-    BeginUpdate();
+    TLXUpdateBracket bracket(this);
     const bool oldRaw = RawMode;
     RawMode = true;
     for (TLine* line : FLines)
@@ -303,7 +304,7 @@ void TLXSynMemoStrings::Clear()
     RawMode = oldRaw;
     UpdateFlags |= ufLayoutDirty | ufReparseAll;
     SetModified(true);
-    EndUpdate();
+    bracket.Close();
 }
 
 void TLXSynMemoStrings::New()
@@ -318,6 +319,34 @@ void TLXSynMemoStrings::New()
 }
 
 // ---- Update bracket -----------------------------------------------------------------------------
+
+TLXUpdateBracket::TLXUpdateBracket(TLXSynMemoStrings* lines) : FLines(lines), FExceptions(std::uncaught_exceptions())
+{
+    FLines->BeginUpdate();
+}
+
+TLXUpdateBracket::~TLXUpdateBracket() noexcept(false)
+{
+    if (FLines == nullptr)
+        return;
+    if (std::uncaught_exceptions() > FExceptions) {
+        // Already unwinding: the bracket still closes, and a second error on the way is dropped.
+        try {
+            Close();
+        } catch (...) {
+        }
+    } else {
+        Close();
+    }
+}
+
+void TLXUpdateBracket::Close()
+{
+    TLXSynMemoStrings* lines = FLines;
+    FLines = nullptr;
+    if (lines != nullptr)
+        lines->EndUpdate();
+}
 
 void TLXSynMemoStrings::BeginUpdate()
 {
@@ -471,15 +500,20 @@ void TLXSynMemoStrings::SetTextRaw(std::string_view text)
 
 void TLXSynMemoStrings::LoadText(std::string_view content)
 {
-    BeginUpdate();
+    TLXUpdateBracket bracket(this);
     RawMode = true;
-    SetTextRaw(content);
+    try {
+        SetTextRaw(content);
+    } catch (...) {
+        RawMode = false;
+        throw;
+    }
     RawMode = false;
     FOwner->Sections()->Rebuild();
     FOwner->InvalidateAll();
     // Replaces the bits that the marker repairs set, so a load never leaves the document modified.
     UpdateFlags = ufLayoutDirty | ufReparseAll;
-    EndUpdate();
+    bracket.Close();
     FOwner->DoChange(ciText | ciSelection | ciSections | ciUndoStack);
 }
 

@@ -13,6 +13,23 @@
 #include "editor/model/types.h"
 
 class TLXSynMemoModel;
+class TLXSynMemoStrings;
+
+// One update bracket of a line store for the length of a scope. Close() ends it where the work is
+// done; an exception that leaves the scope ends it too, so that the control never stays frozen in an
+// update that nobody closes.
+class TLXUpdateBracket {
+public:
+    explicit TLXUpdateBracket(TLXSynMemoStrings* lines);
+    ~TLXUpdateBracket() noexcept(false);
+    TLXUpdateBracket(const TLXUpdateBracket&) = delete;
+    TLXUpdateBracket& operator=(const TLXUpdateBracket&) = delete;
+    void Close();
+
+private:
+    TLXSynMemoStrings* FLines;
+    int FExceptions;
+};
 
 class TLXSynMemoStrings {
 public:

@@ -39,7 +39,7 @@ void TLXSynMemoRange::SetCaretPos(TPoint p)
     if (p == CaretPos)
         return;
     TLXSynMemoStrings* lines = FOwner->Lines();
-    lines->BeginUpdate();
+    TLXUpdateBracket bracket(lines);
     if (p.Y != CaretPos.Y)
         TrimCaretLine();
     int y = std::clamp(p.Y, 0, lines->Count());
@@ -55,7 +55,7 @@ void TLXSynMemoRange::SetCaretPos(TPoint p)
     if (Sealing)
         SelStart = SelEnd = CaretPos;
     FOwner->ScrollIntoView(CaretPos.X, CaretPos.Y, 1);
-    lines->EndUpdate();
+    bracket.Close();
     FOwner->DoChange(ciSelection);
 }
 
@@ -75,10 +75,9 @@ void TLXSynMemoRange::ResetSelection()
     Sealing = true;
     SelStart = SelEnd = CaretPos;
     if (!wasEmpty) {
-        FOwner->Lines()->BeginUpdate();
+        TLXUpdateBracket bracket(FOwner->Lines());
         for (int line = oldFirst; line <= oldLast; ++line)
             FOwner->InvalidateLine(line);
-        FOwner->Lines()->EndUpdate();
     }
     FOwner->DoChange(ciSelection);
 }
@@ -86,7 +85,7 @@ void TLXSynMemoRange::ResetSelection()
 void TLXSynMemoRange::ExtendSelection(int delta, bool vertical, bool byRows)
 {
     TLXSynMemoStrings* lines = FOwner->Lines();
-    lines->BeginUpdate();
+    TLXUpdateBracket bracket(lines);
     Sealing = false;
     if (vertical) {
         const int target = byRows ? FOwner->VisibleLineOffset(CaretPos.Y, delta, true)
@@ -121,7 +120,7 @@ void TLXSynMemoRange::ExtendSelection(int delta, bool vertical, bool byRows)
             FOwner->InvalidateLine(CaretPos.Y);
         }
     }
-    lines->EndUpdate();
+    bracket.Close();
     FOwner->DoChange(ciSelection);
 }
 
@@ -147,7 +146,7 @@ void TLXSynMemoRange::TrimCaretLine()
 void TLXSynMemoRange::ReplaceSelection(std::string_view text)
 {
     TLXSynMemoStrings* lines = FOwner->Lines();
-    lines->BeginUpdate();
+    TLXUpdateBracket bracket(lines);
     // A document without lines gets its first line here, so that the edit has a line to work on.
     if (lines->Count() == 0)
         lines->Add("");
@@ -210,7 +209,7 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
     SelStart = SelEnd = caret;
     Sealing = true;
     SetCaretPos(caret);
-    lines->EndUpdate();
+    bracket.Close();
 }
 
 void TLXSynMemoRange::DeleteForward()

@@ -272,13 +272,6 @@ void TLXSynMemoSections::EnsureLayout()
         UpdateLayout();
 }
 
-void TLXSynMemoSections::BeginOp()
-{
-    EnsureLayout();
-    FOwner->Lines()->BeginUpdate();
-}
-
-void TLXSynMemoSections::EndOp() { FOwner->Lines()->EndUpdate(); }
 
 // ---- Line upkeep --------------------------------------------------------------------------------
 
@@ -321,29 +314,29 @@ void TLXSynMemoSections::Dissolve(TLXSynMemoSection* section, bool nested)
 
 void TLXSynMemoSections::RemoveSection(int line, bool nested)
 {
-    BeginOp();
+    EnsureLayout();
+    TLXUpdateBracket bracket(FOwner->Lines());
     Unshare();
     TLXSynMemoSection* section = SectionOfLine(line);
     if (section->Level == 0 || !FOwner->Lines()->IsValidLine(line)) {
-        EndOp();
         return;
     }
     Dissolve(section, nested);
     FOwner->Lines()->UpdateFlags |= ufSectionsChanged | ufLayoutDirty;
     FOwner->InvalidateAll();
     FOwner->Lines()->SetModified(true);
-    EndOp();
+    bracket.Close();
     FOwner->DoChange(ciText | ciSelection | ciSections);
 }
 
 TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool collapsed)
 {
     TLXSynMemoStrings* lines = FOwner->Lines();
-    BeginOp();
+    EnsureLayout();
+    TLXUpdateBracket bracket(FOwner->Lines());
     Unshare();
     // A section spans at least two existing lines.
     if (!lines->IsValidLine(first) || !lines->IsValidLine(last) || first >= last) {
-        EndOp();
         return nullptr;
     }
     {
@@ -353,7 +346,6 @@ TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool coll
     }
     TLXSynMemoSection* parent = SectionOfLine(first);
     if (SectionOfLine(last) != parent || LineRole(first) != 0 || LineRole(last) != 0) {
-        EndOp();
         return nullptr;
     }
     auto* section = new TLXSynMemoSection;
@@ -380,7 +372,7 @@ TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool coll
     lines->UpdateFlags |= ufSectionsChanged | ufLayoutDirty;
     FOwner->InvalidateAll();
     lines->SetModified(true);
-    EndOp();
+    bracket.Close();
     FOwner->DoChange(ciText | ciSelection | ciSections);
     return section;
 }
@@ -402,7 +394,8 @@ void SetCollapsedBelow(TLXSynMemoSection* section, bool collapsed)
 
 void TLXSynMemoSections::Collapse(int line, bool nested, bool keepOuter)
 {
-    BeginOp();
+    EnsureLayout();
+    TLXUpdateBracket bracket(FOwner->Lines());
     TLXSynMemoSection* section = SectionOfLine(line);
     if (nested)
         SetCollapsedBelow(section, true);
@@ -410,13 +403,14 @@ void TLXSynMemoSections::Collapse(int line, bool nested, bool keepOuter)
         section->Collapsed = true;
     FOwner->Lines()->UpdateFlags |= ufLayoutDirty;
     FOwner->InvalidateAll();
-    EndOp();
+    bracket.Close();
     FOwner->DoChange(ciSections);
 }
 
 void TLXSynMemoSections::Expand(int line, bool nested, bool revealParents)
 {
-    BeginOp();
+    EnsureLayout();
+    TLXUpdateBracket bracket(FOwner->Lines());
     TLXSynMemoSection* section = SectionOfLine(line);
     section->Collapsed = false;
     if (nested)
@@ -426,7 +420,7 @@ void TLXSynMemoSections::Expand(int line, bool nested, bool revealParents)
             p->Collapsed = false;
     FOwner->Lines()->UpdateFlags |= ufLayoutDirty;
     FOwner->InvalidateAll();
-    EndOp();
+    bracket.Close();
     FOwner->DoChange(ciSections);
 }
 

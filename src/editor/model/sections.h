@@ -96,8 +96,6 @@ private:
         int HiddenBefore; // hidden lines in the ranges before this one
     };
 
-    void BeginOp();
-    void EndOp();
     void Dissolve(TLXSynMemoSection* section, bool nested);
     void LayoutWalk(TLXSynMemoSection* section, bool visible);
 

@@ -31,7 +31,7 @@ void TLXSynMemoRange::Undo()
         return;
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXSynMemoUndoItem* item = UndoList.back().get();
-    lines->BeginUpdate();
+    TLXUpdateBracket bracket(lines);
     SelStart = item->SelStart;
     SelEnd = item->SelEnd;
     Sealing = item->Sealing;
@@ -40,7 +40,6 @@ void TLXSynMemoRange::Undo()
         ReplaceSelection(item->Text);
     } catch (...) {
         lines->UpdateFlags &= static_cast<TUpdateFlags>(~ufReplaying);
-        lines->EndUpdate();
         throw;
     }
     lines->UpdateFlags &= static_cast<TUpdateFlags>(~ufReplaying);
@@ -53,7 +52,7 @@ void TLXSynMemoRange::Undo()
     // so the result equals a full pass.
     lines->UpdateFlags = ufLayoutDirty | ufReparseChanged;
     FOwner->InvalidateAll();
-    lines->EndUpdate();
+    bracket.Close();
 }
 
 void TLXSynMemoRange::ClearUndo()

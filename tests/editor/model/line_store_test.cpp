@@ -343,3 +343,31 @@ TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
         }
     }
 }
+
+TEST(LineStoreBracket, AnErrorInsideAnEditClosesItsBracket)
+{
+    // A host whose screen fails while lines are inserted.
+    class TFailingHost : public TTestHost {
+    public:
+        bool Fail = false;
+        void InvalidateFromLine(int line) override
+        {
+            if (Fail)
+                throw std::runtime_error("screen failed");
+            TTestHost::InvalidateFromLine(line);
+        }
+    };
+    TFailingHost host;
+    host.SetDoc("ab|c");
+    host.Fail = true;
+    EXPECT_THROW(host.Range()->ReplaceSelection("1\r\n2"), std::runtime_error);
+    EXPECT_EQ(host.Lines()->UpdateCount(), 0);
+    EXPECT_FALSE(host.Lines()->RawMode);
+    // The document goes on working and stays consistent.
+    host.Fail = false;
+    host.Range()->SetCaretPos({0, 0});
+    host.Range()->ReplaceSelection("x");
+    EXPECT_EQ(host.Lines()->Get(0).front(), 'x');
+    EXPECT_EQ(CheckSectionTree(host), "");
+    EXPECT_EQ(CheckTokens(host), "");
+}
