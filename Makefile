@@ -2,12 +2,13 @@
 #   make run    installs what is missing, builds and starts the editor
 #   make test   installs what is missing, builds with sanitizers and runs every test
 #   make bench  builds in release mode and runs the benchmarks
+#   make format applies .clang-format to every C++ file of the project
 
 RELEASE_DIR := build/release
 TEST_DIR    := build/sanitize
 JOBS        ?= $(shell nproc)
 
-.PHONY: run test bench deps build-release build-test clean
+.PHONY: run test bench format deps build-release build-test clean
 
 deps:
 	@sh scripts/install-deps
@@ -29,6 +30,9 @@ test: build-test
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench/*; do echo "== $$b"; $$b || exit 1; done
+
+format: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build

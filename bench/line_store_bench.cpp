@@ -20,7 +20,7 @@ namespace {
 constexpr int kLines = 1'000'000;
 
 // A model with no screen: every screen hook does nothing.
-class TBenchHost : public TLXSynMemoModel {};
+class TBenchHost : public TLXSynMemoModel { };
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 

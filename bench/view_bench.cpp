@@ -66,7 +66,8 @@ void FullRepaint(benchmark::State& state, int topLine)
     screen.RowsPainted = 0;
     for (auto _ : state)
         screen.Memo->Paint();
-    state.counters["rows"] = benchmark::Counter(static_cast<double>(screen.RowsPainted), benchmark::Counter::kAvgIterations);
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(screen.RowsPainted), benchmark::Counter::kAvgIterations);
 }
 
 // Types one character into a line on screen; the character is taken out again outside the timing, so
@@ -85,7 +86,8 @@ void TypeOneCharacter(benchmark::State& state, int topLine)
         screen.RowsPainted -= 1; // the repaint of taking it out again
         state.ResumeTiming();
     }
-    state.counters["rows"] = benchmark::Counter(static_cast<double>(screen.RowsPainted), benchmark::Counter::kAvgIterations);
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(screen.RowsPainted), benchmark::Counter::kAvgIterations);
 }
 
 void BM_FullRepaintAtTop(benchmark::State& state) { FullRepaint(state, 0); }

@@ -17,14 +17,13 @@ struct TRandom {
 };
 
 const char* const kInstructions[] = {
-    "ld a,(ix+5)",   "ld hl,#4000",  "ld (hl),a",     "inc hl",        "dec bc",         "ld a,b",
-    "or c",          "jr nz,.loop",  "call print_at", "push bc",       "pop de",         "add hl,de",
-    "ex de,hl",      "ldir",         "ret",           "xor a",         "out (#fe),a",    "in a,(c)",
-    "djnz .next",    "cp 32",        "jp z,done",     "sub 8",         "rlca",           "and %00000111",
-    "ld b,8",        "ld de,table",  "bit 7,(hl)",    "set 3,(iy+1)",  "res 0,a",        "sbc hl,de",
+    "ld a,(ix+5)",   "ld hl,#4000", "ld (hl),a",  "inc hl",       "dec bc",    "ld a,b",    "or c", "jr nz,.loop",
+    "call print_at", "push bc",     "pop de",     "add hl,de",    "ex de,hl",  "ldir",      "ret",  "xor a",
+    "out (#fe),a",   "in a,(c)",    "djnz .next", "cp 32",        "jp z,done", "sub 8",     "rlca", "and %00000111",
+    "ld b,8",        "ld de,table", "bit 7,(hl)", "set 3,(iy+1)", "res 0,a",   "sbc hl,de",
 };
-const char* const kComments[] = {"; load value", "; next byte", "; attribute", "; screen address", "; loop counter",
-                                 "; border colour", "; wait for key", "; restore registers"};
+const char* const kComments[] = {"; load value",   "; next byte",     "; attribute",    "; screen address",
+                                 "; loop counter", "; border colour", "; wait for key", "; restore registers"};
 
 void AppendLine(std::string& out, TRandom& rng, int index)
 {

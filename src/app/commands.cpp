@@ -89,8 +89,8 @@ void TFormMain::GOTOLINE1Click()
 
 void TFormMain::ActExportRTFExecute()
 {
-    const std::string name =
-        Dialogs.SaveFile(this, std::string(), QStringLiteral("Z80 Assembler (*.asm)|*.asm|All files (*.*)|*.*"), QString());
+    const std::string name = Dialogs.SaveFile(
+        this, std::string(), QStringLiteral("Z80 Assembler (*.asm)|*.asm|All files (*.*)|*.*"), QString());
     if (!name.empty())
         ExportRTF(name);
 }
@@ -168,7 +168,8 @@ void TFormMain::Gotomysite1Click()
 {
     // Three lines separated by LF CR.
     const QString separator = QStringLiteral("\n\r");
-    Dialogs.ShowMessage(this, QStringLiteral("Thanks to the author of the syntax-highlighting editor component.") + separator +
-                                  QStringLiteral("KAVRO Editor by the KAVRO team, kavro@example.org, 12.2018") + separator +
-                                  QStringLiteral("https://kavro.example.org"));
+    Dialogs.ShowMessage(this,
+                        QStringLiteral("Thanks to the author of the syntax-highlighting editor component.") +
+                            separator + QStringLiteral("KAVRO Editor by the KAVRO team, kavro@example.org, 12.2018") +
+                            separator + QStringLiteral("https://kavro.example.org"));
 }

@@ -23,8 +23,8 @@
 namespace {
 
 const QString kAsmFilter = QStringLiteral("Z80 Assembler (*.asm)|*.asm");
-const QString kOpenFilter =
-    QStringLiteral("Z80 Assembler (*.asm)|*.asm|Z80 Assembler (*.a80)|*.a80|Text files (*.txt)|*.txt|All files (*.*)|*.*");
+const QString kOpenFilter = QStringLiteral(
+    "Z80 Assembler (*.asm)|*.asm|Z80 Assembler (*.a80)|*.a80|Text files (*.txt)|*.txt|All files (*.*)|*.*");
 
 } // namespace
 
@@ -152,8 +152,8 @@ bool TFormMain::SaveOrDiscardActive()
 {
     if (!FActiveMemo->Lines()->Modified())
         return true;
-    const QString question = QStringLiteral("Сохранить изменения в ") + NativeToQString(FActiveMemo->Lines()->FileName()) +
-                             QStringLiteral(" ?");
+    const QString question = QStringLiteral("Сохранить изменения в ") +
+        NativeToQString(FActiveMemo->Lines()->FileName()) + QStringLiteral(" ?");
     switch (Dialogs.AskYesNoCancel(this, question)) {
     case QMessageBox::Yes: return SaveFile();
     case QMessageBox::No: return true;
@@ -246,7 +246,8 @@ void TFormMain::MemoChange(TLXSynMemoModel* /*sender*/, TChangedItems items)
     if (items & ciText) {
         const bool modified = memo->Lines()->Modified();
         StatusPanels[1]->setText(modified ? QStringLiteral("Modified") : QString());
-        const QString name = NativeToQString(ExtractFileName(memo->Lines()->FileName())).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString name =
+            NativeToQString(ExtractFileName(memo->Lines()->FileName())).replace(QLatin1Char('&'), QStringLiteral("&&"));
         Pages->setTabText(Pages->currentIndex(), modified ? QLatin1Char('*') + name : name);
     }
     if (items & ciSelection) {
@@ -256,7 +257,8 @@ void TFormMain::MemoChange(TLXSynMemoModel* /*sender*/, TChangedItems items)
     if (items & ciUndoStack)
         ActUndo->setEnabled(memo->Range()->CanUndo());
     if (items & ciOptions) {
-        StatusPanels[2]->setText(memo->HasOption(smoOverwrite) ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+        StatusPanels[2]->setText(memo->HasOption(smoOverwrite) ? QStringLiteral("Overwrite")
+                                                               : QStringLiteral("Insert"));
         ActReadOnly->setChecked(memo->HasOption(smoReadOnly));
     }
 }

@@ -3,7 +3,7 @@
 
 #include <exception>
 
-TKavroApplication::TKavroApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TKavroApplication::TKavroApplication(int& argc, char** argv) : QApplication(argc, argv) { }
 
 bool TKavroApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -5,17 +5,17 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
-#include <QColorDialog>
-#include <QFileDialog>
-#include <QFontDialog>
-#include <QInputDialog>
 #include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -27,9 +27,9 @@
 #include "app/file_names.h"
 #include "app/find_dialog.h"
 #include "app/page_control.h"
-#include "editor/view/qt_strings.h"
 #include "app/z80_keywords.h"
 #include "editor/view/didari_revo.h"
+#include "editor/view/qt_strings.h"
 #include "platform/cp1251.h"
 #include "platform/profile_file.h"
 
@@ -93,10 +93,7 @@ TFormMain::TFormMain(std::string programFolder, std::string recentsFolder, QWidg
     FormCreate();
 }
 
-TFormMain::~TFormMain()
-{
-    FormDestroy();
-}
+TFormMain::~TFormMain() { FormDestroy(); }
 
 void TFormMain::CreateDialogs()
 {
@@ -357,8 +354,11 @@ void TFormMain::CreateLayout()
         int Width;
         Qt::Alignment Alignment;
     } panels[] = {
-        {50, Qt::AlignCenter}, {50, Qt::AlignCenter}, {80, Qt::AlignCenter},
-        {50, Qt::AlignCenter}, {50, Qt::AlignLeft | Qt::AlignVCenter},
+        {50, Qt::AlignCenter},
+        {50, Qt::AlignCenter},
+        {80, Qt::AlignCenter},
+        {50, Qt::AlignCenter},
+        {50, Qt::AlignLeft | Qt::AlignVCenter},
     };
     for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
         auto* panel = new QLabel(Status);
@@ -431,10 +431,7 @@ void TFormMain::ApplicationIdle()
     }
 }
 
-void TFormMain::EventsIdle()
-{
-    NewPage();
-}
+void TFormMain::EventsIdle() { NewPage(); }
 
 void TFormMain::UpdateActions()
 {
@@ -444,9 +441,8 @@ void TFormMain::UpdateActions()
     ActSaveAll->setEnabled(AnyPageModified());
     for (QAction* action : {ActFileNew, ActFileOpen, ActExit, ActAbout, ActDebugWindow})
         action->setEnabled(true);
-    for (QAction* action : {ActFileSave, ActFileSaveAs, ActFileClose, ActCloseAll, ActReadOnly, ActSelAll,
-                            ActSelStart, ActSelEnd, ActClosePage, ActExportRTF, ActFont, ActSyntaxExport,
-                            ActSyntaxImport})
+    for (QAction* action : {ActFileSave, ActFileSaveAs, ActFileClose, ActCloseAll, ActReadOnly, ActSelAll, ActSelStart,
+                            ActSelEnd, ActClosePage, ActExportRTF, ActFont, ActSyntaxExport, ActSyntaxImport})
         action->setEnabled(open);
     for (QAction* action : {ActSelDelete, ActCopy, ActCut})
         action->setEnabled(selection);
@@ -460,8 +456,7 @@ void TFormMain::LoadRecents()
 {
     const TProfileFile recents(RecentsFileName());
     for (std::size_t n = 0; n < FRecentActions.size(); ++n) {
-        const QString caption =
-            NativeToQString(recents.ReadString("Recents", "Recent#" + std::to_string(n + 1), ""));
+        const QString caption = NativeToQString(recents.ReadString("Recents", "Recent#" + std::to_string(n + 1), ""));
         FRecentActions[n]->setText(caption);
         FRecentActions[n]->setVisible(!caption.isEmpty());
     }
@@ -491,20 +486,11 @@ void TFormMain::AddRecent(std::string_view fileName)
     FRecentActions[0]->setVisible(true);
 }
 
-void TFormMain::MemoLog(const std::string& text)
-{
-    FLogLines.push_back(text);
-}
+void TFormMain::MemoLog(const std::string& text) { FLogLines.push_back(text); }
 
-void TFormMain::EventsException(const std::string& message)
-{
-    MemoLog(message);
-}
+void TFormMain::EventsException(const std::string& message) { MemoLog(message); }
 
-void TFormMain::EventsHint(const QString& hint)
-{
-    StatusPanels[4]->setText(hint);
-}
+void TFormMain::EventsHint(const QString& hint) { StatusPanels[4]->setText(hint); }
 
 bool TFormMain::event(QEvent* event)
 {
@@ -513,11 +499,8 @@ bool TFormMain::event(QEvent* event)
         // Instead of a temporary status-bar message, which would hide the five panels.
         EventsHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
-    case QEvent::WindowActivate:
-        FormActivate();
-        break;
-    default:
-        break;
+    case QEvent::WindowActivate: FormActivate(); break;
+    default: break;
     }
     return QMainWindow::event(event);
 }
@@ -538,10 +521,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TFormMain::FormCloseQuery()
-{
-    return CloseAll();
-}
+bool TFormMain::FormCloseQuery() { return CloseAll(); }
 
 void TFormMain::FormClose()
 {
@@ -573,16 +553,13 @@ void TFormMain::FormDestroy()
     }
 }
 
-void TFormMain::COPY3Click()
-{
-    mmo1->copy();
-}
+void TFormMain::COPY3Click() { mmo1->copy(); }
 
-void TFormMain::ActDebugWindowExecute() {}
-void TFormMain::ActAboutExecute() {}
-void TFormMain::InsertBINHEX1Click() {}
-void TFormMain::N8x8DB1Click() {}
-void TFormMain::Compile1Click() {}
-void TFormMain::Speccy1Click() {}
-void TFormMain::otherClick() {}
-void TFormMain::ExternalEmulator1Click() {}
+void TFormMain::ActDebugWindowExecute() { }
+void TFormMain::ActAboutExecute() { }
+void TFormMain::InsertBINHEX1Click() { }
+void TFormMain::N8x8DB1Click() { }
+void TFormMain::Compile1Click() { }
+void TFormMain::Speccy1Click() { }
+void TFormMain::otherClick() { }
+void TFormMain::ExternalEmulator1Click() { }

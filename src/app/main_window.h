@@ -33,7 +33,8 @@ class TZ80Keywords;
 // system's own (local 8-bit) names; an empty result means the dialog was cancelled.
 struct TMainDialogs {
     // Open dialog: caption, initial folder, filter ("Name (*.ext)|*.ext|..."), default extension.
-    std::function<std::string(QWidget* parent, const QString& folder, const QString& filter, const QString& defaultSuffix)>
+    std::function<std::string(QWidget* parent, const QString& folder, const QString& filter,
+                              const QString& defaultSuffix)>
         OpenFile;
     // Save dialog with overwrite prompt: proposed file name, filter, default extension.
     std::function<std::string(QWidget* parent, const std::string& fileName, const QString& filter,

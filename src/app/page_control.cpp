@@ -22,7 +22,8 @@ QSize TWrappingTabBar::TabSize(int index) const
     option.initFrom(this);
     option.text = FTexts[static_cast<std::size_t>(index)];
     option.shape = QTabBar::RoundedNorth;
-    const QSize contents(metrics.horizontalAdvance(option.text) + style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this),
+    const QSize contents(metrics.horizontalAdvance(option.text) +
+                             style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this),
                          metrics.height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this));
     return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this).expandedTo(contents);
 }

@@ -40,15 +40,22 @@ TColor ClassicSystemColor(TColor color)
     if (!IsSystemColor(color))
         return color;
     switch (color & 0xFF) {
-    case 5: return clWhite;              // window
-    case 8: case 7: case 9: case 18: case 23: return clBlack; // texts
-    case 13: return 0x6A240A;            // highlight
-    case 14: return clWhite;             // highlight text
-    case 15: case 4: return 0xC8D0D4;    // button face, menu
-    case 16: case 17: return clGray;     // shadow, gray text
-    case 20: case 22: return clWhite;    // button highlight, 3-D light
-    case 21: return 0x404040;            // 3-D dark shadow
-    case 24: return 0xE1FFFF;            // info background
+    case 5: return clWhite; // window
+    case 8:
+    case 7:
+    case 9:
+    case 18:
+    case 23: return clBlack;  // texts
+    case 13: return 0x6A240A; // highlight
+    case 14: return clWhite;  // highlight text
+    case 15:
+    case 4: return 0xC8D0D4; // button face, menu
+    case 16:
+    case 17: return clGray; // shadow, gray text
+    case 20:
+    case 22: return clWhite;  // button highlight, 3-D light
+    case 21: return 0x404040; // 3-D dark shadow
+    case 24: return 0xE1FFFF; // info background
     default: return clGray;
     }
 }
@@ -103,7 +110,7 @@ std::string WriteRtf(const std::vector<std::string>& lines, const std::vector<st
     out += ";}}\r\n{\\colortbl ;";
     for (TColor c : colors)
         out += "\\red" + std::to_string(c & 0xFF) + "\\green" + std::to_string((c >> 8) & 0xFF) + "\\blue" +
-               std::to_string((c >> 16) & 0xFF) + ";";
+            std::to_string((c >> 16) & 0xFF) + ";";
     out += "}\r\n\\pard\\plain\\f0\\fs" + std::to_string(pointSize * 2) + "\\cf1 " + body + "\\par\r\n}\r\n";
     return out;
 }
@@ -117,9 +124,9 @@ std::vector<std::vector<TRtfRun>> DocumentRuns(const TLXSynMemoModel& memo)
         for (const TLXSyntaxToken& token : lines.LineInfo(y)->Tokens) {
             if (attributes.IsSameStyle(token.Token, tokText))
                 continue;
-            runs[static_cast<std::size_t>(y)].push_back(TRtfRun{static_cast<int>(token.Start), static_cast<int>(token.Length),
-                                                                attributes.GetTokenColor(token.Token, false),
-                                                                attributes.GetTokenStyle(token.Token)});
+            runs[static_cast<std::size_t>(y)].push_back(
+                TRtfRun{static_cast<int>(token.Start), static_cast<int>(token.Length),
+                        attributes.GetTokenColor(token.Token, false), attributes.GetTokenStyle(token.Token)});
         }
     }
     return runs;

@@ -12,7 +12,7 @@ class TLXSynMemoModel;
 
 // A formatted stretch of one line.
 struct TRtfRun {
-    int Start = 0;  // 0-based column
+    int Start = 0; // 0-based column
     int Length = 0;
     TColor Fore = clBlack;
     TFontStyles Style = 0;

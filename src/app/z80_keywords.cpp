@@ -10,6 +10,8 @@
 
 namespace {
 
+// The word list reads best packed in rows.
+// clang-format off
 constexpr TZ80Keyword KeywordList[] = {
     // Instruction mnemonics.
     {"adc", 255}, {"add", 255}, {"and", 255}, {"bit", 255}, {"call", 255}, {"ccf", 255}, {"cp", 255},
@@ -44,6 +46,7 @@ constexpr TZ80Keyword KeywordList[] = {
     {"none", 253}, {"zxspectrum48", 253}, {"zxspectrum128", 253}, {"scorpion256", 253}, {"atmturbo512", 253},
     {"_ziduvozer", 253}, {"_version", 253}, {"_release", 253}, {"_errors", 253}, {"_warnings", 253},
 };
+// clang-format on
 
 } // namespace
 
@@ -59,7 +62,8 @@ constexpr std::size_t MaxWordLength = 13;
 constexpr int ClassShift = 56;
 constexpr std::uint64_t Ones = 0x0101010101010101ull;
 
-template <typename T> T Load(const char* p)
+template <typename T>
+T Load(const char* p)
 {
     T value;
     std::memcpy(&value, p, sizeof value);
@@ -169,6 +173,7 @@ void ApplyZ80Profile(TLXSyntaxAttributes& attributes, const TZ80Keywords& keywor
     // Class 155 is given to no word; it is coloured so that an exported syntax file carries the row.
     attributes.SetTokenColor(155, false, clRed);
     const TZ80Keywords* table = &keywords;
-    attributes.OnParseWord = [table](TLXSyntaxParser* sender, std::string_view word, int pos, int line,
-                                     TToken& token) { table->MemoParseWord(sender, word, pos, line, token); };
+    attributes.OnParseWord = [table](TLXSyntaxParser* sender, std::string_view word, int pos, int line, TToken& token) {
+        table->MemoParseWord(sender, word, pos, line, token);
+    };
 }

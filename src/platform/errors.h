@@ -7,7 +7,7 @@
 // Base of every error that the program raises itself.
 class EKavroError : public std::runtime_error {
 public:
-    explicit EKavroError(const std::string& message) : std::runtime_error(message) {}
+    explicit EKavroError(const std::string& message) : std::runtime_error(message) { }
 };
 
 // A text that is not a valid number or colour.

@@ -76,7 +76,7 @@ std::size_t FindKey(const std::vector<std::string>& lines, const TSectionRange& 
 
 } // namespace
 
-TProfileFile::TProfileFile(std::string fileName) : FFileName(std::move(fileName)) {}
+TProfileFile::TProfileFile(std::string fileName) : FFileName(std::move(fileName)) { }
 
 std::string TProfileFile::ReadString(std::string_view section, std::string_view key,
                                      std::string_view defaultValue) const

@@ -50,4 +50,3 @@ bool TryStrToInt(std::string_view text, std::int32_t& value)
     value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
     return true;
 }
-

@@ -137,25 +137,27 @@ TEST_F(MainWindowTest, FirstStartUsesDefaultsAndCloseWritesTheSettingsInOrder)
         EXPECT_FALSE(std::filesystem::exists(SetupIni()));
 
         EXPECT_TRUE(form.close());
-        EXPECT_EQ(ReadFile(SetupIni()), "[CMD]\r\nHeight=100\r\n"
-                                        "[PageColor]\r\nColor=clWindow\r\n"
-                                        "[Font]\r\nSize=10\r\nName=Courier New\r\n"
-                                        "[Window]\r\nHeight=500\r\nWidth=700\r\nTop=50\r\nLeft=100\r\n");
+        EXPECT_EQ(ReadFile(SetupIni()),
+                  "[CMD]\r\nHeight=100\r\n"
+                  "[PageColor]\r\nColor=clWindow\r\n"
+                  "[Font]\r\nSize=10\r\nName=Courier New\r\n"
+                  "[Window]\r\nHeight=500\r\nWidth=700\r\nTop=50\r\nLeft=100\r\n");
         EXPECT_FALSE(std::filesystem::exists(RecentsIni()));
     }
     // Destroying the window saves the recent list, every key even when empty.
-    EXPECT_EQ(ReadFile(RecentsIni()),
-              "[Recents]\r\nRecent#1=\r\nRecent#2=\r\nRecent#3=\r\nRecent#4=\r\nRecent#5=\r\n");
+    EXPECT_EQ(ReadFile(RecentsIni()), "[Recents]\r\nRecent#1=\r\nRecent#2=\r\nRecent#3=\r\nRecent#4=\r\nRecent#5=\r\n");
 }
 
 TEST_F(MainWindowTest, SettingsAreReadAndTheCloseRewritesOnlyItsOwnKeys)
 {
     const std::string otherSections = "[OtherEmul]\r\nName=\xDD\xEC\xF3\xEB\xFF\xF2\xEE\xF0\r\n" // Эмулятор
                                       "Path=/opt/emu/run\r\nFileEx=.z80\r\n";
-    WriteFile(SetupIni(), otherSections + "[CMD]\r\nHeight=30\r\n[PageColor]\r\nColor=$00123456\r\n"
-                                          "[Font]\r\nName=Mono\r\nSize=12\r\n"
-                                          "[Window]\r\nLeft=10\r\nTop=20\r\nWidth=800\r\nHeight=600\r\n"
-                                          "[Mine]\r\nkeep=1\r\n");
+    WriteFile(SetupIni(),
+              otherSections +
+                  "[CMD]\r\nHeight=30\r\n[PageColor]\r\nColor=$00123456\r\n"
+                  "[Font]\r\nName=Mono\r\nSize=12\r\n"
+                  "[Window]\r\nLeft=10\r\nTop=20\r\nWidth=800\r\nHeight=600\r\n"
+                  "[Mine]\r\nkeep=1\r\n");
     TFormMain form(ProgramFolder, RecentsFolder);
     form.show();
     EXPECT_EQ(form.OtherEmulName, "\xDD\xEC\xF3\xEB\xFF\xF2\xEE\xF0");
@@ -170,16 +172,19 @@ TEST_F(MainWindowTest, SettingsAreReadAndTheCloseRewritesOnlyItsOwnKeys)
 
     form.move(11, 22);
     EXPECT_TRUE(form.close());
-    EXPECT_EQ(ReadFile(SetupIni()), otherSections + "[CMD]\r\nHeight=50\r\n[PageColor]\r\nColor=$00123456\r\n"
-                                                    "[Font]\r\nName=Mono\r\nSize=12\r\n"
-                                                    "[Window]\r\nLeft=11\r\nTop=22\r\nWidth=800\r\nHeight=600\r\n"
-                                                    "[Mine]\r\nkeep=1\r\n");
+    EXPECT_EQ(ReadFile(SetupIni()),
+              otherSections +
+                  "[CMD]\r\nHeight=50\r\n[PageColor]\r\nColor=$00123456\r\n"
+                  "[Font]\r\nName=Mono\r\nSize=12\r\n"
+                  "[Window]\r\nLeft=11\r\nTop=22\r\nWidth=800\r\nHeight=600\r\n"
+                  "[Mine]\r\nkeep=1\r\n");
 }
 
 TEST_F(MainWindowTest, BadPageColourIsLoggedAndSkipsTheRestOfTheStart)
 {
-    WriteFile(SetupIni(), "[OtherEmul]\r\nName=Fuse\r\n[CMD]\r\nHeight=120\r\n[PageColor]\r\nColor=xyz\r\n"
-                          "[Font]\r\nSize=12\r\n[Window]\r\nLeft=1\r\n");
+    WriteFile(SetupIni(),
+              "[OtherEmul]\r\nName=Fuse\r\n[CMD]\r\nHeight=120\r\n[PageColor]\r\nColor=xyz\r\n"
+              "[Font]\r\nSize=12\r\n[Window]\r\nLeft=1\r\n");
     TFormMain form(ProgramFolder, RecentsFolder);
     form.show();
     EXPECT_EQ(form.LogLines(), std::vector<std::string>{"'xyz' is not a valid integer value"});
@@ -196,9 +201,10 @@ TEST_F(MainWindowTest, BadPageColourIsLoggedAndSkipsTheRestOfTheStart)
 
     // The 11-pixel font is written as 8 points; the missing window keys join the existing Left.
     EXPECT_TRUE(form.close());
-    EXPECT_EQ(ReadFile(SetupIni()), "[OtherEmul]\r\nName=Fuse\r\n[CMD]\r\nHeight=120\r\n[PageColor]\r\nColor=clWindow\r\n"
-                                    "[Font]\r\nSize=8\r\nName=MS Sans Serif\r\n"
-                                    "[Window]\r\nLeft=314\r\nHeight=472\r\nWidth=698\r\nTop=105\r\n");
+    EXPECT_EQ(ReadFile(SetupIni()),
+              "[OtherEmul]\r\nName=Fuse\r\n[CMD]\r\nHeight=120\r\n[PageColor]\r\nColor=clWindow\r\n"
+              "[Font]\r\nSize=8\r\nName=MS Sans Serif\r\n"
+              "[Window]\r\nLeft=314\r\nHeight=472\r\nWidth=698\r\nTop=105\r\n");
 }
 
 TEST_F(MainWindowTest, CloseGoesAheadWhenTheSettingsCannotBeWritten)
@@ -219,11 +225,13 @@ TEST_F(MainWindowTest, RecentListLoadsHidesEmptyEntriesAndSavesEveryKey)
         EXPECT_FALSE(form.ActRecent2->isVisible());
         // A new name pushes the hidden entry down along with the others.
         form.AddRecent("/src/n.asm");
-        EXPECT_EQ(Captions(form.RecentFiles1->actions()), (QStringList{"/src/n.asm", "/src/a.asm", "", "/src/c.asm", ""}));
+        EXPECT_EQ(Captions(form.RecentFiles1->actions()),
+                  (QStringList{"/src/n.asm", "/src/a.asm", "", "/src/c.asm", ""}));
         EXPECT_EQ(VisibleCaptions(form.RecentFiles1), (QStringList{"/src/n.asm", "/src/a.asm", "/src/c.asm"}));
     }
-    EXPECT_EQ(ReadFile(RecentsIni()), "[Recents]\r\nRecent#1=/src/n.asm\r\nRecent#2=/src/a.asm\r\nRecent#3=\r\n"
-                                      "Recent#4=/src/c.asm\r\nRecent#5=\r\n");
+    EXPECT_EQ(ReadFile(RecentsIni()),
+              "[Recents]\r\nRecent#1=/src/n.asm\r\nRecent#2=/src/a.asm\r\nRecent#3=\r\n"
+              "Recent#4=/src/c.asm\r\nRecent#5=\r\n");
 }
 
 TEST_F(MainWindowTest, AddRecentKeepsFiveNewestAndIgnoresNamesAlreadyListed)
@@ -276,16 +284,31 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         QAction* Action;
         const char* Shortcut;
     } shortcuts[] = {
-        {form.ActFileNew, "Ctrl+N"},    {form.ActFileOpen, "Ctrl+L"},        {form.ActFileSave, "Ctrl+S"},
-        {form.ActSaveAll, "Ctrl+Alt+S"}, {form.ActFileSaveAs, "F2"},          {form.ActFileClose, "Ctrl+O"},
-        {form.ActExit, "Ctrl+Q"},       {form.ActCopy, "Ctrl+C"},            {form.ActPaste, "Ctrl+V"},
-        {form.ActCloseAll, "F4"},       {form.ActSelAll, "Ctrl+A"},          {form.ActSelStart, "Ctrl+Alt+B"},
-        {form.ActSelEnd, "Ctrl+Alt+E"}, {form.ActSelDelete, "Del"},          {form.Find1, "Ctrl+F"},
-        {form.GOTOLINE1, "Ctrl+G"},     {form.InsertBINHEX1, "Ctrl+I"},      {form.Compile1, "F9"},
-        {form.Run1->menuAction(), "F10"}, {form.ActUndo, ""},                {form.N8x8DB1, ""},
+        {form.ActFileNew, "Ctrl+N"},
+        {form.ActFileOpen, "Ctrl+L"},
+        {form.ActFileSave, "Ctrl+S"},
+        {form.ActSaveAll, "Ctrl+Alt+S"},
+        {form.ActFileSaveAs, "F2"},
+        {form.ActFileClose, "Ctrl+O"},
+        {form.ActExit, "Ctrl+Q"},
+        {form.ActCopy, "Ctrl+C"},
+        {form.ActPaste, "Ctrl+V"},
+        {form.ActCloseAll, "F4"},
+        {form.ActSelAll, "Ctrl+A"},
+        {form.ActSelStart, "Ctrl+Alt+B"},
+        {form.ActSelEnd, "Ctrl+Alt+E"},
+        {form.ActSelDelete, "Del"},
+        {form.Find1, "Ctrl+F"},
+        {form.GOTOLINE1, "Ctrl+G"},
+        {form.InsertBINHEX1, "Ctrl+I"},
+        {form.Compile1, "F9"},
+        {form.Run1->menuAction(), "F10"},
+        {form.ActUndo, ""},
+        {form.N8x8DB1, ""},
     };
     for (const auto& s : shortcuts)
-        EXPECT_EQ(s.Action->shortcut().toString(QKeySequence::PortableText), s.Shortcut) << s.Action->text().toStdString();
+        EXPECT_EQ(s.Action->shortcut().toString(QKeySequence::PortableText), s.Shortcut)
+            << s.Action->text().toStdString();
     EXPECT_TRUE(form.ActReadOnly->isCheckable());
     EXPECT_TRUE(form.ActDebugWindow->isCheckable());
 }
@@ -295,9 +318,9 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
     TFakeFormMain form(ProgramFolder, RecentsFolder);
     form.AddRecent("/p/a.asm"); // a visible recent entry; hidden actions always count as disabled
     const QStringList always = {"ActFileNew", "ActFileOpen", "ActExit", "ActAbout", "ActDebugWindow"};
-    const QStringList whenOpen = {"ActFileSave", "ActFileSaveAs", "ActFileClose", "ActCloseAll", "ActReadOnly",
-                                  "ActSelAll", "ActSelStart", "ActSelEnd", "ActClosePage", "ActExportRTF",
-                                  "ActFont", "ActSyntaxExport", "ActSyntaxImport"};
+    const QStringList whenOpen = {"ActFileSave", "ActFileSaveAs",   "ActFileClose",   "ActCloseAll",  "ActReadOnly",
+                                  "ActSelAll",   "ActSelStart",     "ActSelEnd",      "ActClosePage", "ActExportRTF",
+                                  "ActFont",     "ActSyntaxExport", "ActSyntaxImport"};
     const struct {
         const char* Name;
         bool Open, Selection, CanUndo, Modified, ClipboardText;

@@ -47,11 +47,30 @@ TEST(Z80Keywords, LookupOfWords)
         const char* Word;
         int Class; // 0: not a keyword
     } cases[] = {
-        {"LD", 255}, {"Ld", 255}, {"ld", 255}, {"HL", 254}, {"c", 254}, {"_ziduvozer", 253},
-        {"ZXSpectrum128", 253}, {"xor", 255}, {"a", 254}, {"abyte", 255}, {"d24", 255},
-        {"nz", 0}, {"z", 0}, {"label1", 0}, {"ldx", 0}, {"l", 254}, {"l d", 0}, {"", 0},
-        {"!", 0}, {"~~~~", 0}, {"zxspectrum1280", 0}, {"zxspectrum128zxspectrum128", 0},
-        {"\xEB\xE4", 0}, {"ld\xFF", 0},
+        {"LD", 255},
+        {"Ld", 255},
+        {"ld", 255},
+        {"HL", 254},
+        {"c", 254},
+        {"_ziduvozer", 253},
+        {"ZXSpectrum128", 253},
+        {"xor", 255},
+        {"a", 254},
+        {"abyte", 255},
+        {"d24", 255},
+        {"nz", 0},
+        {"z", 0},
+        {"label1", 0},
+        {"ldx", 0},
+        {"l", 254},
+        {"l d", 0},
+        {"", 0},
+        {"!", 0},
+        {"~~~~", 0},
+        {"zxspectrum1280", 0},
+        {"zxspectrum128zxspectrum128", 0},
+        {"\xEB\xE4", 0},
+        {"ld\xFF", 0},
     };
     for (const auto& c : cases) {
         TToken token = 7;
@@ -73,11 +92,12 @@ TEST(Z80Profile, SetsTheClassRowsAndTheWordHandler)
     const TLXSyntaxAttributes defaults;
     ApplyZ80Profile(attributes, keywords);
     // Exactly the four rows change, and an exported syntax file shows them.
-    EXPECT_EQ(attributes.SaveToText(), defaults.SaveToText()
-                                           + "Fore155=255\r\n"
-                                             "Fore253=0\r\nBold253=Y\r\n"
-                                             "Fore254=128\r\nBold254=Y\r\n"
-                                             "Fore255=16711680\r\nBold255=Y\r\n");
+    EXPECT_EQ(attributes.SaveToText(),
+              defaults.SaveToText() +
+                  "Fore155=255\r\n"
+                  "Fore253=0\r\nBold253=Y\r\n"
+                  "Fore254=128\r\nBold254=Y\r\n"
+                  "Fore255=16711680\r\nBold255=Y\r\n");
 
     // Through the tokenizer: "_ziduvozer" is offered as one word, condition codes stay text.
     ASSERT_TRUE(attributes.OnParseWord);

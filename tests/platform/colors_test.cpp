@@ -13,10 +13,9 @@ TEST(Colors, NamesBothWays)
         TColor Color;
         const char* Text;
     } cases[] = {
-        {clBlack, "clBlack"},     {clRed, "clRed"},         {clMedGray, "clMedGray"},
-        {clScrollBar, "clScrollBar"}, {clWindow, "clWindow"}, {clBtnFace, "clBtnFace"},
-        {clInfoBk, "clInfoBk"},   {clNone, "clNone"},       {clDefault, "clDefault"},
-        {0x00123456, "$00123456"}, {0x00ABCDEF, "$00ABCDEF"}, {SystemColor(30), "$FF00001E"},
+        {clBlack, "clBlack"},     {clRed, "clRed"},          {clMedGray, "clMedGray"},  {clScrollBar, "clScrollBar"},
+        {clWindow, "clWindow"},   {clBtnFace, "clBtnFace"},  {clInfoBk, "clInfoBk"},    {clNone, "clNone"},
+        {clDefault, "clDefault"}, {0x00123456, "$00123456"}, {0x00ABCDEF, "$00ABCDEF"}, {SystemColor(30), "$FF00001E"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ColorToString(c.Color), c.Text);
@@ -31,8 +30,14 @@ TEST(Colors, ReadsNamesIgnoringCaseAndNumbers)
         const char* Text;
         TColor Color;
     } cases[] = {
-        {"CLWINDOW", clWindow}, {"clbtnface", clBtnFace}, {"$ff000005", clWindow}, {"0xFF", clRed},
-        {"255", clRed},         {"-16777211", clWindow},  {"+16", 16},            {"-2147483648", INT32_MIN},
+        {"CLWINDOW", clWindow},
+        {"clbtnface", clBtnFace},
+        {"$ff000005", clWindow},
+        {"0xFF", clRed},
+        {"255", clRed},
+        {"-16777211", clWindow},
+        {"+16", 16},
+        {"-2147483648", INT32_MIN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StringToColor(c.Text), c.Color) << c.Text;

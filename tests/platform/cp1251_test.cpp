@@ -24,9 +24,8 @@ TEST(Cp1251, TableSpotChecks)
         unsigned char Byte;
         char32_t Unicode;
     } cases[] = {
-        {'A', U'A'}, {0x80, 0x0402}, {0x88, 0x20AC}, {0x96, 0x2013}, {0xA0, 0x00A0}, {0xA5, 0x0490},
-        {0xA8, 0x0401}, {0xB5, 0x00B5}, {0xB9, 0x2116}, {0xC0, 0x0410}, {0xDF, 0x042F}, {0xE0, 0x0430},
-        {0xFF, 0x044F},
+        {'A', U'A'},    {0x80, 0x0402}, {0x88, 0x20AC}, {0x96, 0x2013}, {0xA0, 0x00A0}, {0xA5, 0x0490}, {0xA8, 0x0401},
+        {0xB5, 0x00B5}, {0xB9, 0x2116}, {0xC0, 0x0410}, {0xDF, 0x042F}, {0xE0, 0x0430}, {0xFF, 0x044F},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cp1251::ToUnicode(c.Byte), c.Unicode) << std::hex << int(c.Byte);
@@ -38,16 +37,21 @@ TEST(Cp1251, UndefinedByteAndForeignCharacters)
     EXPECT_EQ(cp1251::FromUnicode(0xFFFD), -1);
     EXPECT_EQ(cp1251::FromUnicode(0x00E9), -1); // e acute lives in other code pages only
     // A character outside the code page, a four-byte character and two malformed sequences each give one '?'.
-    EXPECT_EQ(cp1251::FromUtf8("a\xC3\xA9" "b\xF0\x9F\x98\x80" "c\xFF" "d\xE2\x82"), "a?b?c?d??");
+    EXPECT_EQ(cp1251::FromUtf8("a\xC3\xA9"
+                               "b\xF0\x9F\x98\x80"
+                               "c\xFF"
+                               "d\xE2\x82"),
+              "a?b?c?d??");
     EXPECT_EQ(cp1251::ToUtf8("\xC0\xFF\xB9"), "\xD0\x90\xD1\x8F\xE2\x84\x96");
 }
 
 TEST(Cp1251, AlphaNumericIsTheUnicodeLetterOrDigitClass)
 {
-    const std::initializer_list<int> letterOrDigit = {'A', 'z', '0', '9', 0xA8 /* Ё */, 0xFF /* я */,
-                                                      0x80 /* Ђ */, 0xB5 /* µ */, 0xB3 /* і */, 0xBD /* Ѕ */};
-    const std::initializer_list<int> other = {'_', '$', ' ', '#', 0x00, 0x98, 0xA0 /* no-break space */,
-                                              0xB9 /* № */, 0x99 /* ™ */, 0x96 /* – */, 0xAB /* « */};
+    const std::initializer_list<int> letterOrDigit = {
+        'A', 'z', '0', '9', 0xA8 /* Ё */, 0xFF /* я */, 0x80 /* Ђ */, 0xB5 /* µ */, 0xB3 /* і */, 0xBD /* Ѕ */};
+    const std::initializer_list<int> other = {
+        '_',          '$',          ' ',          '#', 0x00, 0x98, 0xA0 /* no-break space */,
+        0xB9 /* № */, 0x99 /* ™ */, 0x96 /* – */, 0xAB /* « */};
     for (const int yes : letterOrDigit)
         EXPECT_TRUE(cp1251::IsAlphaNumeric(static_cast<unsigned char>(yes))) << std::hex << yes;
     for (const int no : other)
@@ -59,7 +63,7 @@ TEST(Cp1251, CaseMappingCoversLatinAndCyrillic)
     const struct {
         unsigned char Upper, Lower;
     } pairs[] = {
-        {'A', 'a'}, {'Z', 'z'}, {0xC0, 0xE0}, {0xDF, 0xFF}, {0xA8, 0xB8}, {0x80, 0x90}, {0x81, 0x83},
+        {'A', 'a'},   {'Z', 'z'},   {0xC0, 0xE0}, {0xDF, 0xFF}, {0xA8, 0xB8}, {0x80, 0x90}, {0x81, 0x83},
         {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4}, {0xB2, 0xB3}, {0xBD, 0xBE}, {0x8F, 0x9F},
     };
     for (const auto& p : pairs) {

@@ -78,8 +78,8 @@ TEST_F(ProfileFileTest, ReadIntegerGivesTheDefaultForNonNumbers)
         const char* Value;
         int Expected;
     } cases[] = {
-        {"12", 12}, {"-7", -7}, {" 40 ", 40}, {"0x1F", 31}, {"$10", 16},
-        {"abc", 99}, {"12abc", 99}, {"", 99}, {"1.5", 99}, {"99999999999", 99},
+        {"12", 12},  {"-7", -7},    {" 40 ", 40}, {"0x1F", 31}, {"$10", 16},
+        {"abc", 99}, {"12abc", 99}, {"", 99},     {"1.5", 99},  {"99999999999", 99},
     };
     for (const auto& c : cases) {
         SetContent("[CMD]\r\nHeight=" + std::string(c.Value) + "\r\n");
@@ -101,13 +101,11 @@ TEST_F(ProfileFileTest, WriteKeepsOtherLines)
     } cases[] = {
         {"file created at the first write", std::nullopt, "CMD", "Height", "100", "[CMD]\r\nHeight=100\r\n"},
         {"new section at the end", "; note\r\n[A]\r\nx=1\r\n", "B", "y", "2", "; note\r\n[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
-        {"new section after a last line without line end", "[A]\r\nx=1", "B", "y", "2",
-         "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+        {"new section after a last line without line end", "[A]\r\nx=1", "B", "y", "2", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
         {"new key at the end of its section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", "a", "z", "3",
          "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
         {"new key in an empty last section", "[A]\r\n", "A", "z", "3", "[A]\r\nz=3\r\n"},
-        {"existing key replaced in place", "[a]\r\n X = 1 \r\n; other\r\n", "A", "x", "9",
-         "[a]\r\nX=9\r\n; other\r\n"},
+        {"existing key replaced in place", "[a]\r\n X = 1 \r\n; other\r\n", "A", "x", "9", "[a]\r\nX=9\r\n; other\r\n"},
         {"empty value", "[Recents]\r\nRecent#1=old\r\n", "Recents", "Recent#1", "", "[Recents]\r\nRecent#1=\r\n"},
         {"LF and CR lines rewritten with CR LF", "[A]\nx=1\rjunk\n", "A", "x", "2", "[A]\r\nx=2\r\njunk\r\n"},
     };

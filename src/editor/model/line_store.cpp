@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <istream>
 #include <iterator>
@@ -559,7 +559,7 @@ void TLXSynMemoStrings::LoadFromFile(const std::string& fileName)
     if (fd < 0)
         throw EFileError("Cannot open file \"" + fileName + "\". " + ErrorText(errno));
     std::string content;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         throw EFileError("Cannot open file \"" + fileName + "\". " + ErrorText(EISDIR));
@@ -594,7 +594,7 @@ std::string ResolveSaveTarget(const std::string& fileName)
 {
     std::string path = fileName;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
+        struct stat st { };
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
         std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
@@ -631,7 +631,7 @@ void WriteFileSafely(const std::string& fileName, const std::string& bytes)
         throw EFileError(std::string(what) + " \"" + fileName + "\". " + ErrorText(error));
     };
     // A new file gets the usual permissions; an existing one keeps its own.
-    struct stat st {};
+    struct stat st { };
     mode_t mode = 0;
     if (::stat(target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;

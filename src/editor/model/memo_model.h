@@ -56,18 +56,18 @@ public:
     int VisibleLineOffset(int line, int delta, bool clamp) const;
 
     // The screen side.
-    virtual void HideTextCaret() {}
-    virtual void InvalidateLine(int /*line*/) {}
-    virtual void InvalidateFromLine(int /*line*/) {}
-    virtual void InvalidateAll() {}
-    virtual void PaintDirtyRows() {}
-    virtual void UpdateScrollBars() {}
-    virtual void ScrollIntoView(int /*col*/, int /*line*/, int /*marginChars*/) {}
+    virtual void HideTextCaret() { }
+    virtual void InvalidateLine(int /*line*/) { }
+    virtual void InvalidateFromLine(int /*line*/) { }
+    virtual void InvalidateAll() { }
+    virtual void PaintDirtyRows() { }
+    virtual void UpdateScrollBars() { }
+    virtual void ScrollIntoView(int /*col*/, int /*line*/, int /*marginChars*/) { }
     virtual bool IsDesignMode() const { return false; }
     // The file name applied to the tab page holding the control and to the form holding it; each is
     // called only while its option is set. The control decides whether such a parent exists.
-    virtual void ShowFileNameInTabSheet(const std::string& /*fileName*/) {}
-    virtual void ShowFileNameInFormCaption(const std::string& /*fileName*/) {}
+    virtual void ShowFileNameInTabSheet(const std::string& /*fileName*/) { }
+    virtual void ShowFileNameInFormCaption(const std::string& /*fileName*/) { }
 
     // The clipboard the copy and paste commands use; null means no clipboard (they do nothing).
     TLXClipboard* Clipboard = nullptr;

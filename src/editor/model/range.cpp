@@ -188,7 +188,8 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
         const std::size_t lastLength = last.size();
         const std::size_t cut = lastLength - std::min<std::size_t>(static_cast<std::size_t>(e.X), lastLength);
         if (s.Y == e.Y) {
-            const std::size_t firstTail = first.size() - std::min<std::size_t>(static_cast<std::size_t>(s.X), first.size());
+            const std::size_t firstTail =
+                first.size() - std::min<std::size_t>(static_cast<std::size_t>(s.X), first.size());
             replaced.resize(firstTail - std::min(cut, firstTail));
         } else {
             replaced.resize(replaced.size() - cut);

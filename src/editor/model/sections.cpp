@@ -272,7 +272,6 @@ void TLXSynMemoSections::EnsureLayout()
         UpdateLayout();
 }
 
-
 // ---- Line upkeep --------------------------------------------------------------------------------
 
 void TLXSynMemoSections::LineDeleted(int index)
@@ -435,7 +434,8 @@ void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* section, bool visible)
         const int first = section->FirstLine + 1;
         const int last = std::min(section->LastLine, FLineCount - 1);
         if (first <= last) {
-            const int before = FHidden.empty() ? 0 : FHidden.back().HiddenBefore + FHidden.back().Last - FHidden.back().First + 1;
+            const int before =
+                FHidden.empty() ? 0 : FHidden.back().HiddenBefore + FHidden.back().Last - FHidden.back().First + 1;
             FHidden.push_back(THiddenRange{first, last, before});
         }
     }
@@ -472,9 +472,8 @@ int TLXSynMemoSections::RowLine(int row) const
     if (row < 0 || row >= RowCount())
         return -1;
     // The last hidden range that starts at or before the row's line.
-    auto it = std::upper_bound(FHidden.begin(), FHidden.end(), row, [](int r, const THiddenRange& h) {
-        return r < h.First - h.HiddenBefore;
-    });
+    auto it = std::upper_bound(FHidden.begin(), FHidden.end(), row,
+                               [](int r, const THiddenRange& h) { return r < h.First - h.HiddenBefore; });
     if (it == FHidden.begin())
         return row;
     --it;

@@ -23,8 +23,8 @@ struct TFlagKey {
 };
 // In the order the file lists them.
 constexpr TFlagKey FlagKeys[] = {
-    {"HasELComment", HasELComment}, {"HasMLComment", HasMLComment},     {"HasILComment", HasILComment},
-    {"HasHexPrefix", HasHexPrefix}, {"ValidFloat", ValidFloat},         {"HasReference", HasReference},
+    {"HasELComment", HasELComment},     {"HasMLComment", HasMLComment}, {"HasILComment", HasILComment},
+    {"HasHexPrefix", HasHexPrefix},     {"ValidFloat", ValidFloat},     {"HasReference", HasReference},
     {"HasDereference", HasDereference}, {"BLSeparated", BLSeparated},
 };
 
@@ -327,7 +327,4 @@ void TLXSyntaxAttributes::LoadFromFile(const std::string& fileName)
         Owner->Lines()->UpdateFlags |= ufReparseAll;
 }
 
-void TLXSyntaxAttributes::SaveToFile(const std::string& fileName) const
-{
-    WriteFileBytes(fileName, SaveToText());
-}
+void TLXSyntaxAttributes::SaveToFile(const std::string& fileName) const { WriteFileBytes(fileName, SaveToText()); }

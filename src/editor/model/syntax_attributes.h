@@ -10,8 +10,8 @@
 class TLXSynMemoModel;
 
 struct TLXTokenAttributes {
-    TColor Fore = clDefault;  // clDefault: the control's DefForeColor
-    TColor Back = clDefault;  // clDefault: no background drawn
+    TColor Fore = clDefault; // clDefault: the control's DefForeColor
+    TColor Back = clDefault; // clDefault: no background drawn
     TFontStyles Style = 0;
 };
 

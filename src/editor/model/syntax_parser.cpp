@@ -19,12 +19,21 @@ using TCharTable = std::array<std::uint8_t, 256>;
 // digits and everything from 65 up form one class, punctuation and operator characters the other.
 // Characters that may begin a configured marker (or are the string delimiter or a reference symbol) are
 // Special and go through every test in order, so the short paths never bypass a marker.
-enum : std::uint8_t { ckSpecial, ckOperator, ckWord, ckBlank, ckDigit, ckSymbol };
+enum : std::uint8_t {
+    ckSpecial,
+    ckOperator,
+    ckWord,
+    ckBlank,
+    ckDigit,
+    ckSymbol
+};
 
 constexpr TCharTable BaseKinds = [] {
     TCharTable table{};
     for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] = c <= 32 ? ckBlank : (c <= 47 || (c >= 58 && c <= 64)) ? ckOperator : ckWord;
+        table[static_cast<std::size_t>(c)] = c <= 32 ? ckBlank
+            : (c <= 47 || (c >= 58 && c <= 64))      ? ckOperator
+                                                     : ckWord;
     for (int c = '0'; c <= '9'; ++c)
         table[static_cast<std::size_t>(c)] = ckDigit;
     for (unsigned char c : std::string_view(";()[].,"))
@@ -51,10 +60,7 @@ constexpr TCharTable FixedSymbol = [] {
 }();
 
 constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsHexDigit(unsigned char c)
-{
-    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+constexpr bool IsHexDigit(unsigned char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // A one-character marker of code 0 is "not set" (what an absent key of a syntax file gives).
 constexpr int NoChar = -1;
@@ -174,8 +180,8 @@ std::uint64_t KindsKey(std::string_view el, std::string_view ml, std::string_vie
     const auto first = [&code](std::string_view marker) {
         return marker.empty() ? 0 : code(static_cast<unsigned char>(marker[0]));
     };
-    return first(el) | first(ml) << 9 | first(il) << 18 | first(hex) << 27 | code(quote) << 36 | code(reference) << 45
-           | code(dereference) << 54;
+    return first(el) | first(ml) << 9 | first(il) << 18 | first(hex) << 27 | code(quote) << 36 | code(reference) << 45 |
+        code(dereference) << 54;
 }
 
 void FillKinds(TCharTable& kinds, std::uint64_t key)
@@ -270,13 +276,12 @@ public:
                 Add(i, 1, FState);
                 ++i;
                 continue;
-            default:
-                break;
+            default: break;
             }
-            const TToken comment = FLine.MatchAt(i, FEL)   ? tokELCommentBeg
-                                   : FLine.MatchAt(i, FML) ? tokMLCommentBeg
-                                   : FLine.MatchAt(i, FIL) ? tokILComment
-                                                           : tokBlank;
+            const TToken comment = FLine.MatchAt(i, FEL) ? tokELCommentBeg
+                : FLine.MatchAt(i, FML)                  ? tokMLCommentBeg
+                : FLine.MatchAt(i, FIL)                  ? tokILComment
+                                                         : tokBlank;
             if (comment != tokBlank) {
                 Flush();
                 FState = comment;
@@ -371,9 +376,9 @@ private:
     std::size_t CommentScan(std::size_t i)
     {
         const std::size_t end = FLine.End();
-        const std::string_view close = FState == tokMLCommentBeg   ? std::string_view(FAttr.LitMLCommentE)
-                                       : FState == tokELCommentBeg ? std::string_view(FAttr.LitELCommentE)
-                                                                   : std::string_view();
+        const std::string_view close = FState == tokMLCommentBeg ? std::string_view(FAttr.LitMLCommentE)
+            : FState == tokELCommentBeg                          ? std::string_view(FAttr.LitELCommentE)
+                                                                 : std::string_view();
         const bool closes = FState != tokILComment;
         const TToken closed = FState == tokMLCommentBeg ? tokMLCommentEnd : tokELCommentEnd;
         std::size_t fragment = i;
@@ -487,9 +492,9 @@ bool EndsWith(std::string_view word, std::string_view marker)
 TToken ClassifyWord(std::string_view word, const TLXSyntaxAttributes& attributes, int point)
 {
     const std::string& prefix = attributes.LitHexPrefix;
-    if (!prefix.empty() && word.size() > prefix.size() && StartsWith(word, prefix)
-        && std::all_of(word.begin() + static_cast<std::ptrdiff_t>(prefix.size()), word.end(),
-                       [](char c) { return IsHexDigit(static_cast<unsigned char>(c)); }))
+    if (!prefix.empty() && word.size() > prefix.size() && StartsWith(word, prefix) &&
+        std::all_of(word.begin() + static_cast<std::ptrdiff_t>(prefix.size()), word.end(),
+                    [](char c) { return IsHexDigit(static_cast<unsigned char>(c)); }))
         return tokHexValue;
     // A one-character word is never a number.
     if (word.size() < 2)
@@ -526,12 +531,11 @@ TToken TLXSyntaxParser::FirstValue() const { return Tokens.empty() ? tokText : T
 
 TToken TLXSyntaxParser::LastValue() const { return Tokens.empty() ? tokText : Tokens.back().Token; }
 
-TToken TLXSyntaxParser::Parse(std::string_view text, int line, const TLXSyntaxAttributes* attributes,
-                              TToken startState)
+TToken TLXSyntaxParser::Parse(std::string_view text, int line, const TLXSyntaxAttributes* attributes, TToken startState)
 {
     const TToken result = attributes != nullptr && (attributes->Flags & BLSeparated) != 0
-                              ? ParseWords(text, line, attributes, startState)
-                              : ParseChars(text, line, attributes, startState);
+        ? ParseWords(text, line, attributes, startState)
+        : ParseChars(text, line, attributes, startState);
     NeedsParsing = false;
     return result;
 }
@@ -632,15 +636,24 @@ void TLXSyntaxParser::MergeRuns()
         TToken more = 0;
         TToken last = 0;
         switch (token.Token) {
-        case tokString: more = tokString; last = tokStringEnd; break;
-        case tokMLCommentBeg: more = tokMLCommentBeg; last = tokMLCommentEnd; break;
-        case tokELCommentBeg: more = tokELCommentBeg; last = tokELCommentEnd; break;
+        case tokString:
+            more = tokString;
+            last = tokStringEnd;
+            break;
+        case tokMLCommentBeg:
+            more = tokMLCommentBeg;
+            last = tokMLCommentEnd;
+            break;
+        case tokELCommentBeg:
+            more = tokELCommentBeg;
+            last = tokELCommentEnd;
+            break;
         case tokILComment: more = tokILComment; break;
         default: break;
         }
         if (more != 0) {
-            while (r + 1 < Tokens.size() && token.Token == more
-                   && (Tokens[r + 1].Token == more || (last != 0 && Tokens[r + 1].Token == last))) {
+            while (r + 1 < Tokens.size() && token.Token == more &&
+                   (Tokens[r + 1].Token == more || (last != 0 && Tokens[r + 1].Token == last))) {
                 const TLXSyntaxToken& next = Tokens[++r];
                 token.Length = next.Start + next.Length - token.Start;
                 token.Token = next.Token;

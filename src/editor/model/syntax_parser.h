@@ -15,7 +15,7 @@ struct TLXSyntaxToken {
     std::uint32_t Start = 0;  // 0-based column of the first character
     std::uint32_t Length = 0; // number of characters
     TToken Token = tokBlank;
-    std::uint8_t State = 0;   // tsSelected, set only in the painter's working copy
+    std::uint8_t State = 0; // tsSelected, set only in the painter's working copy
     friend bool operator==(const TLXSyntaxToken&, const TLXSyntaxToken&) = default;
 };
 constexpr std::uint8_t tsSelected = 1 << 0;

@@ -2,8 +2,8 @@
 #include "editor/view/control.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -161,7 +161,8 @@ void TLXCustomSyntaxMemo::ShowFileNameInTabSheet(const std::string& fileName)
     const std::size_t slash = fileName.find_last_of('/');
     const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
     // File names are the file system's own; an ampersand in one is text, not a shortcut mark.
-    const QString caption = QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QString caption =
+        QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&"));
     if (auto* tabWidget = qobject_cast<QTabWidget*>(tabs))
         tabWidget->setTabText(index, caption);
     else
@@ -176,7 +177,7 @@ void TLXCustomSyntaxMemo::ShowFileNameInFormCaption(const std::string& fileName)
     // The application's title is its "Title" property (the display name would be appended to every
     // window title by some window systems); without one, its name.
     QString title = QCoreApplication::instance() != nullptr ? QCoreApplication::instance()->property("Title").toString()
-                                                             : QString();
+                                                            : QString();
     if (title.isEmpty())
         title = QCoreApplication::applicationName();
     form->setWindowTitle(title + QLatin1Char('-') + QFile::decodeName(QByteArray::fromStdString(fileName)));
@@ -365,8 +366,7 @@ void TLXCustomSyntaxMemo::changeEvent(QEvent* event)
         FBackStale = true;
         update();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

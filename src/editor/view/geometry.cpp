@@ -13,10 +13,7 @@
 
 namespace {
 
-int ClampToInt(std::int64_t value)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
+int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
 
 } // namespace
 
@@ -39,7 +36,8 @@ void TLXCustomSyntaxMemo::UpdateMetrics()
     FLineHeight = 3 + pixelHeight;
     for (int c = 0; c < 256; ++c) {
         const auto code = static_cast<unsigned char>(c);
-        FCharWidths[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::clamp(FFonts.Advance(0, code), 0, 255));
+        FCharWidths[static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>(std::clamp(FFonts.Advance(0, code), 0, 255));
         FCharWidths[static_cast<std::size_t>(256 + c)] =
             static_cast<std::uint8_t>(std::clamp(FFonts.Advance(fsBold, code), 0, 255));
     }
@@ -91,17 +89,10 @@ TRect TLXCustomSyntaxMemo::GetAreaRect(int row, int area) const
         return r.Left + FGutterWidth + depth * FSectionIndent + 2;
     };
     switch (area) {
-    case 1:
-        r.Left = gutterRight();
-        break;
-    case 2:
-        r.Right = gutterRight();
-        break;
-    case 3:
-        r.Right = r.Left + FGutterWidth;
-        break;
-    default:
-        break;
+    case 1: r.Left = gutterRight(); break;
+    case 2: r.Right = gutterRight(); break;
+    case 3: r.Right = r.Left + FGutterWidth; break;
+    default: break;
     }
     return r;
 }
@@ -139,7 +130,8 @@ int TLXCustomSyntaxMemo::ColumnToX(int col, std::string_view lineText, const TLX
         for (std::int64_t c = start; c < stop; ++c) {
             // Columns of a token that reach past the text (possible only between an edit and its
             // re-tokenizing) count as blanks.
-            const unsigned char ch = c < length ? static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]) : ' ';
+            const unsigned char ch =
+                c < length ? static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]) : ' ';
             x += FCharWidths[half + ch];
         }
         if (col <= end)

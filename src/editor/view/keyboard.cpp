@@ -54,7 +54,12 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
     const bool shifted = (shift & ssShift) != 0;
     const bool ctrlOnly = (shift & (ssCtrl | ssShift | ssAlt)) == ssCtrl;
     // The rows of the navigation keys: none, Ctrl, Shift, Ctrl+Shift.
-    enum { None, Ctrl, Shift, CtrlShift };
+    enum {
+        None,
+        Ctrl,
+        Shift,
+        CtrlShift
+    };
     const int row = (ctrl ? 1 : 0) + (shifted ? 2 : 0);
     const int x = r.CaretPos.X;
     const int y = r.CaretPos.Y;
@@ -80,23 +85,38 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         return;
     case VK_PRIOR:
         switch (row) {
-        case None: r.ResetSelection(); r.SetCaretCoord(1, vlo(y, -(rows - 1))); break;
-        case Ctrl: r.ResetSelection(); r.SetCaretCoord(1, TopLine()); break;
+        case None:
+            r.ResetSelection();
+            r.SetCaretCoord(1, vlo(y, -(rows - 1)));
+            break;
+        case Ctrl:
+            r.ResetSelection();
+            r.SetCaretCoord(1, TopLine());
+            break;
         case Shift: r.ExtendSelection(-(rows - 1), true, false); break;
         case CtrlShift: r.ExtendSelection(TopLine() - y, true, false); break;
         }
         return;
     case VK_NEXT:
         switch (row) {
-        case None: r.ResetSelection(); r.SetCaretCoord(1, vlo(y, rows - 1)); break;
-        case Ctrl: r.ResetSelection(); r.SetCaretCoord(1, vlo(TopLine(), rows - 1)); break;
+        case None:
+            r.ResetSelection();
+            r.SetCaretCoord(1, vlo(y, rows - 1));
+            break;
+        case Ctrl:
+            r.ResetSelection();
+            r.SetCaretCoord(1, vlo(TopLine(), rows - 1));
+            break;
         case Shift: r.ExtendSelection(rows - 1, true, false); break;
         case CtrlShift: r.ExtendSelection(TopLine() + rows - 1 - y, true, false); break;
         }
         return;
     case VK_END:
         switch (row) {
-        case None: r.ResetSelection(); r.SetCaretCoord(0, LengthOf(lines, y)); break;
+        case None:
+            r.ResetSelection();
+            r.SetCaretCoord(0, LengthOf(lines, y));
+            break;
         case Ctrl:
             r.ResetSelection();
             r.SetCaretCoord(1, lines.Count() - 1);
@@ -111,8 +131,15 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         return;
     case VK_HOME:
         switch (row) {
-        case None: r.ResetSelection(); r.SetCaretCoord(0, 0); break;
-        case Ctrl: r.ResetSelection(); r.SetCaretCoord(1, 0); r.SetCaretCoord(0, 0); break;
+        case None:
+            r.ResetSelection();
+            r.SetCaretCoord(0, 0);
+            break;
+        case Ctrl:
+            r.ResetSelection();
+            r.SetCaretCoord(1, 0);
+            r.SetCaretCoord(0, 0);
+            break;
         case Shift: r.ExtendSelection(-x, false, false); break;
         case CtrlShift:
             r.ExtendSelection(-y, true, false);
@@ -126,7 +153,10 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         int col = 0;
         int line = 0;
         switch (row) {
-        case None: r.ResetSelection(); r.SetCaretCoord(0, left ? x - 1 : x + 1); break;
+        case None:
+            r.ResetSelection();
+            r.SetCaretCoord(0, left ? x - 1 : x + 1);
+            break;
         case Ctrl:
             r.ResetSelection();
             if (left ? PrevWordPos(col, line) : NextWordPos(col, line))
@@ -144,7 +174,10 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
     }
     case VK_UP:
         switch (row) {
-        case None: r.ResetSelection(); r.SetCaretCoord(1, vlo(y, -1)); break;
+        case None:
+            r.ResetSelection();
+            r.SetCaretCoord(1, vlo(y, -1));
+            break;
         case Ctrl:
             ScrollTo(1, vlo(TopLine(), -1));
             if (r.SelStart.Y >= TopLine() + rows) {
@@ -158,7 +191,10 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         return;
     case VK_DOWN:
         switch (row) {
-        case None: r.ResetSelection(); r.SetCaretCoord(1, vlo(y, 1)); break;
+        case None:
+            r.ResetSelection();
+            r.SetCaretCoord(1, vlo(y, 1));
+            break;
         case Ctrl:
             ScrollTo(1, vlo(TopLine(), 1));
             if (r.SelStart.Y < TopLine()) {
@@ -202,14 +238,9 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         if (ctrl)
             r.CollapseSectionAtCaret(shifted);
         return;
-    case VK_F5:
-        r.CreateSectionFromSelection();
-        return;
-    case VK_F6:
-        r.RemoveSectionAtCaret(ctrl);
-        return;
-    default:
-        break;
+    case VK_F5: r.CreateSectionFromSelection(); return;
+    case VK_F6: r.RemoveSectionAtCaret(ctrl); return;
+    default: break;
     }
     int digit = -1;
     if (key >= '0' && key <= '9')
@@ -337,8 +368,8 @@ bool TLXCustomSyntaxMemo::PrevWordPos(int& col, int& line) const
             return false;
         const TLXSyntaxParser& previous = *Lines()->LineInfo(line);
         col = previous.Count() > 0
-                  ? static_cast<int>(previous[previous.Count() - 1].Start + previous[previous.Count() - 1].Length)
-                  : 0;
+            ? static_cast<int>(previous[previous.Count() - 1].Start + previous[previous.Count() - 1].Length)
+            : 0;
         return true;
     };
     if (p == -1)

@@ -13,7 +13,10 @@
 
 namespace {
 
-bool Contains(const TRect& r, QPoint p) { return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom; }
+bool Contains(const TRect& r, QPoint p)
+{
+    return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom;
+}
 
 } // namespace
 

@@ -56,7 +56,7 @@ void Frame(QPainter& canvas, const TRect& r, const QColor& color)
 
 } // namespace
 
-TLXRowPainter::TLXRowPainter(const TLXCustomSyntaxMemo& memo) : FMemo(memo), FPalette(QGuiApplication::palette()) {}
+TLXRowPainter::TLXRowPainter(const TLXCustomSyntaxMemo& memo) : FMemo(memo), FPalette(QGuiApplication::palette()) { }
 
 QColor TLXRowPainter::Colour(TColor color) const { return ToQColor(color, FPalette); }
 

@@ -18,31 +18,31 @@ TSystemRole SystemRole(int index)
 {
     constexpr QPalette::ColorGroup active = QPalette::Active;
     switch (index) {
-    case 0: return {active, QPalette::Button};             // scroll bar track
-    case 1: return {active, QPalette::Dark};               // desktop
-    case 2: return {active, QPalette::Highlight};          // active caption
-    case 3: return {active, QPalette::Mid};                // inactive caption
-    case 4: return {active, QPalette::Window};             // menu
-    case 5: return {active, QPalette::Base};               // window background
-    case 6: return {active, QPalette::Shadow};             // window frame
-    case 7: return {active, QPalette::WindowText};         // menu text
-    case 8: return {active, QPalette::Text};               // window text
-    case 9: return {active, QPalette::HighlightedText};    // caption text
-    case 10: return {active, QPalette::Button};            // active border
-    case 11: return {active, QPalette::Button};            // inactive border
-    case 12: return {active, QPalette::Mid};               // application work space
+    case 0: return {active, QPalette::Button};          // scroll bar track
+    case 1: return {active, QPalette::Dark};            // desktop
+    case 2: return {active, QPalette::Highlight};       // active caption
+    case 3: return {active, QPalette::Mid};             // inactive caption
+    case 4: return {active, QPalette::Window};          // menu
+    case 5: return {active, QPalette::Base};            // window background
+    case 6: return {active, QPalette::Shadow};          // window frame
+    case 7: return {active, QPalette::WindowText};      // menu text
+    case 8: return {active, QPalette::Text};            // window text
+    case 9: return {active, QPalette::HighlightedText}; // caption text
+    case 10: return {active, QPalette::Button};         // active border
+    case 11: return {active, QPalette::Button};         // inactive border
+    case 12: return {active, QPalette::Mid};            // application work space
     case 13: return {active, QPalette::Highlight};
     case 14: return {active, QPalette::HighlightedText};
-    case 15: return {active, QPalette::Button};            // button face
-    case 16: return {active, QPalette::Dark};              // button shadow
-    case 17: return {QPalette::Disabled, QPalette::Text};  // gray text
+    case 15: return {active, QPalette::Button};           // button face
+    case 16: return {active, QPalette::Dark};             // button shadow
+    case 17: return {QPalette::Disabled, QPalette::Text}; // gray text
     case 18: return {active, QPalette::ButtonText};
     case 19: return {QPalette::Disabled, QPalette::WindowText}; // inactive caption text
-    case 20: return {active, QPalette::Light};             // button highlight
-    case 21: return {active, QPalette::Shadow};            // 3-D dark shadow
-    case 22: return {active, QPalette::Midlight};          // 3-D light
-    case 23: return {active, QPalette::ToolTipText};       // info text
-    case 24: return {active, QPalette::ToolTipBase};       // info background
+    case 20: return {active, QPalette::Light};                  // button highlight
+    case 21: return {active, QPalette::Shadow};                 // 3-D dark shadow
+    case 22: return {active, QPalette::Midlight};               // 3-D light
+    case 23: return {active, QPalette::ToolTipText};            // info text
+    case 24: return {active, QPalette::ToolTipBase};            // info background
     default: return {active, QPalette::Base};
     }
 }

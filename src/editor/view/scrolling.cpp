@@ -142,8 +142,8 @@ bool TLXCustomSyntaxMemo::NormalizeTopLine()
     int line = std::clamp(FTopLine, 0, std::max(count - 1, 0));
     // A top line folded away gives way to the header of the outermost collapsed section around it.
     if (count > 0 && MapLine(line, 1) < 0) {
-        for (const TLXSynMemoSection* s = Sections()->SectionOfLine(line); s != nullptr && s->Level > 0 && MapLine(line, 1) < 0;
-             s = s->Parent)
+        for (const TLXSynMemoSection* s = Sections()->SectionOfLine(line);
+             s != nullptr && s->Level > 0 && MapLine(line, 1) < 0; s = s->Parent)
             line = s->FirstLine;
         if (MapLine(line, 1) < 0)
             line = std::max(MapLine(0, 0), 0);

@@ -44,7 +44,8 @@ const TLXTextFonts::TEntry& TLXTextFonts::Entry(TFontStyles style) const
         slot->Font = f;
         slot->Ascent = metrics.ascent();
         for (int c = 0; c < 256; ++c)
-            slot->Advances[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QString(Char(static_cast<unsigned char>(c))));
+            slot->Advances[static_cast<std::size_t>(c)] =
+                metrics.horizontalAdvance(QString(Char(static_cast<unsigned char>(c))));
     }
     return *slot;
 }
@@ -54,7 +55,8 @@ const std::array<QChar, 256>& TLXTextFonts::CharTable()
     static const std::array<QChar, 256> table = [] {
         std::array<QChar, 256> t{};
         for (int c = 0; c < 256; ++c)
-            t[static_cast<std::size_t>(c)] = QChar(static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(c))));
+            t[static_cast<std::size_t>(c)] =
+                QChar(static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(c))));
         return t;
     }();
     return table;

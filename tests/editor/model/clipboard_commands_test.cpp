@@ -27,7 +27,8 @@ public:
 };
 
 // Ten lines "line0".."line9" with a collapsed section over lines 4..6.
-const char* const kTen = "line0\r\nline1\r\nline2\r\nline3\r\n{<-}line4\r\nline5\r\n{>>}line6\r\nline7\r\nline8\r\nline9\r\n";
+const char* const kTen =
+    "line0\r\nline1\r\nline2\r\nline3\r\n{<-}line4\r\nline5\r\n{>>}line6\r\nline7\r\nline8\r\nline9\r\n";
 
 } // namespace
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <random>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -131,7 +131,7 @@ TEST(LineStoreFile, FailedSaveKeepsTheOldContentAndTheDocumentModified)
     ASSERT_TRUE(host.Lines()->Modified());
 
     // A file size limit makes the write fail part-way, as a full disk would (this works for root too).
-    struct rlimit old {};
+    struct rlimit old { };
     ::getrlimit(RLIMIT_FSIZE, &old);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
@@ -160,7 +160,7 @@ TEST(LineStoreFile, SaveKeepsPermissionsAndWritesThroughSymbolicLinks)
     host.Lines()->SaveToFile(link.string());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadFile(target), "new\r\n");
-    struct stat st {};
+    struct stat st { };
     ::stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
@@ -306,8 +306,9 @@ TEST(LineStoreTokens, CommentStateCarriesDownExactlyAsFarAsItChanges)
 TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
 {
     // Lines that open, close and continue both kinds of multi-line comment, and plain code around them.
-    const std::vector<std::string> samples = {"ld a,b", "{ open", "close }", "/* start", "end */", "}", "*/",
-                                              "", "   ", "x { y } z", "; note {", "\"str {\"", "#1F /* c */ 12"};
+    const std::vector<std::string> samples = {
+        "ld a,b", "{ open",    "close }",  "/* start",  "end */",        "}", "*/", "",
+        "   ",    "x { y } z", "; note {", "\"str {\"", "#1F /* c */ 12"};
     for (unsigned seed : {3u, 17u, 29u, 101u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);

@@ -18,7 +18,8 @@ std::string CheckNode(const TLXSynMemoSection* s, int depth, std::set<int>& boun
 {
     std::ostringstream err;
     if (s->Level != depth)
-        err << "section " << s->FirstLine << ".." << s->LastLine << " has level " << s->Level << " at depth " << depth << "; ";
+        err << "section " << s->FirstLine << ".." << s->LastLine << " has level " << s->Level << " at depth " << depth
+            << "; ";
     if (depth > 0) {
         if (s->LastLine - s->FirstLine < 1)
             err << "section " << s->FirstLine << ".." << s->LastLine << " spans fewer than two lines; ";
@@ -112,18 +113,20 @@ std::string CheckLayout(const TLXSynMemoModel& host)
         if (sections->SectionOfLine(i) != ref.Section[static_cast<std::size_t>(i)])
             err << "line " << i << " is in the wrong section; ";
         if (sections->LineRow(i) != ref.Row[static_cast<std::size_t>(i)])
-            err << "line " << i << " row " << sections->LineRow(i) << " expected " << ref.Row[static_cast<std::size_t>(i)] << "; ";
+            err << "line " << i << " row " << sections->LineRow(i) << " expected "
+                << ref.Row[static_cast<std::size_t>(i)] << "; ";
     }
     if (sections->RowCount() != static_cast<int>(ref.Rows.size()))
         err << "row count " << sections->RowCount() << " expected " << ref.Rows.size() << "; ";
     for (std::size_t r = 0; r < ref.Rows.size(); ++r)
         if (sections->RowLine(static_cast<int>(r)) != ref.Rows[r])
-            err << "row " << r << " shows line " << sections->RowLine(static_cast<int>(r)) << " expected " << ref.Rows[r] << "; ";
+            err << "row " << r << " shows line " << sections->RowLine(static_cast<int>(r)) << " expected "
+                << ref.Rows[r] << "; ";
     if (sections->RowLine(static_cast<int>(ref.Rows.size())) != -1 || sections->RowLine(-1) != -1)
         err << "rows outside the list map to lines; ";
     if (sections->MaxLevel() != ref.MaxLevel || sections->MaxVisibleLevel() != ref.MaxVisibleLevel)
-        err << "levels " << sections->MaxLevel() << "/" << sections->MaxVisibleLevel() << " expected " << ref.MaxLevel << "/"
-            << ref.MaxVisibleLevel << "; ";
+        err << "levels " << sections->MaxLevel() << "/" << sections->MaxVisibleLevel() << " expected " << ref.MaxLevel
+            << "/" << ref.MaxVisibleLevel << "; ";
     return err.str();
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 // Characters that exercise the tokenizer's comment carry; no blanks, so that the silent trim of trailing
 // blanks never changes a line behind the plain model's back.
-const std::vector<std::string> kPieces = {"ld", "a", ",", "(ix+5)", ";c", "{", "}", "/*", "*/", "\"s", "#1F", "12", "x",
-                                          "\r\n", "\r", "\n"};
+const std::vector<std::string> kPieces = {"ld", "a",   ",",   "(ix+5)", ";c", "{",    "}",  "/*",
+                                          "*/", "\"s", "#1F", "12",     "x",  "\r\n", "\r", "\n"};
 
 std::string RandomText(std::mt19937& rng, int maxPieces)
 {

@@ -74,11 +74,18 @@ TEST(RangeEdit, InsertingAtColumnZeroKeepsTheLineAndItsSection)
 TEST(RangeCaret, CaretMovesTable)
 {
     RunCases({
-        {"beyond the last line appends an empty line", "ab|", [](auto& r) { r.SetCaretPos({1, 5}); }, "ab\n~|"},
-        {"onto an empty last line adds none", "ab|\n", [](auto& r) { r.SetCaretPos({0, 9}); }, "ab\n|"},
+        {"beyond the last line appends an empty line", "ab|",
+         [](auto& r) {
+             r.SetCaretPos({1, 5});
+         },
+         "ab\n~|"},
+        {"onto an empty last line adds none", "ab|\n",
+         [](auto& r) {
+             r.SetCaretPos({0, 9});
+         },
+         "ab\n|"},
         {"negative column clamps", "a|b", [](auto& r) { r.SetCaretCoord(0, -3); }, "|ab"},
-        {"leaving a line trims its trailing blanks", "ab \t|\ncd", [](auto& r) { r.SetCaretCoord(1, 1); },
-         "ab\ncd~~|"},
+        {"leaving a line trims its trailing blanks", "ab \t|\ncd", [](auto& r) { r.SetCaretCoord(1, 1); }, "ab\ncd~~|"},
         {"shift+right at the end stays", "a|", [](auto& r) { r.ExtendSelection(1, false, false); }, "a|"},
         {"shift+right in virtual space pulls back", "a~~|", [](auto& r) { r.ExtendSelection(1, false, false); },
          "a[|~~]"},
@@ -111,7 +118,10 @@ TEST(RangeSelect, SelectionShortcutsTable)
         {"range over a line break", "|abc\ndef", [](auto& r) { r.SelectRange(3, 4); }, "ab[c\nd]ef"},
         {"range ending in a line break ends at the line end", "|abc\ndef", [](auto& r) { r.SelectRange(2, 3); },
          "a[bc]\ndef"},
-        {"line at column 1", "ab\nc|de\nf", [](auto& r) { r.SetCaretPos({1, 1}), r.SelectLine(); },
+        {"line at column 1", "ab\nc|de\nf",
+         [](auto& r) {
+             r.SetCaretPos({1, 1}), r.SelectLine();
+         },
          "ab\n[cde]\nf"},
         {"line at column 0 of a later line", "ab\n|cde\nf", [](auto& r) { r.SelectLine(); }, "ab~[\ncde]\nf"},
         {"line at column 0 of line 0", "|ab\nc", [](auto& r) { r.SelectLine(); }, "[ab]\nc"},

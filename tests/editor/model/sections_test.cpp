@@ -32,12 +32,15 @@ TEST(SectionMarkers, LoadBuildsTheTreeAndRepairsUnbalancedMarkers)
         const char* Name;
         std::string Text;
         std::vector<std::string> Lines;
-        std::string Shape;      // level:first..last in pre-order
-        std::vector<int> Rows;  // visible lines
+        std::string Shape;     // level:first..last in pre-order
+        std::vector<int> Rows; // visible lines
     };
     const std::vector<Case> cases = {
-        {"nested, inner collapsed", "{<+}A\r\nB\r\n{<-}C\r\nD\r\n{>>}E\r\n{>>}F\r\n", {"A", "B", "C", "D", "E", "F"},
-         "0:-1..6 1:0..5 2:2..4 ", {0, 1, 2, 5}},
+        {"nested, inner collapsed",
+         "{<+}A\r\nB\r\n{<-}C\r\nD\r\n{>>}E\r\n{>>}F\r\n",
+         {"A", "B", "C", "D", "E", "F"},
+         "0:-1..6 1:0..5 2:2..4 ",
+         {0, 1, 2, 5}},
         {"orphan closer", "a\r\nb\r\n{>>}c\r\nd\r\n", {"a", "b", "", "c", "d"}, "0:-1..5 1:2..3 ", {0, 1, 2, 3, 4}},
         {"two sections left open", "{<+}a\r\n{<+}b\r\n", {"a", "b", "", ""}, "0:-1..4 1:0..3 2:1..2 ", {0, 1, 2, 3}},
         {"marker after text", "x{<+}\r\ny\r\n", {"x{<+}", "y"}, "0:-1..2 ", {0, 1}},
@@ -104,7 +107,8 @@ TEST(SectionUpkeep, InsertsAndDeletesMoveTheTree)
 TEST(SectionFolding, CollapseAndExpandFollowTheirFlags)
 {
     // Two top-level sections; the first holds 2..3 and 5..6.
-    const std::string text = "{<+}0\r\n1\r\n{<+}2\r\n{>>}3\r\n4\r\n{<+}5\r\n{>>}6\r\n{>>}7\r\n8\r\n{<+}9\r\n{>>}10\r\n11\r\n";
+    const std::string text =
+        "{<+}0\r\n1\r\n{<+}2\r\n{>>}3\r\n4\r\n{<+}5\r\n{>>}6\r\n{>>}7\r\n8\r\n{<+}9\r\n{>>}10\r\n11\r\n";
     struct Case {
         const char* Name;
         bool Collapse;

@@ -70,10 +70,7 @@ std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Every field that a file carries, for comparing two definitions.
 void ExpectSameDefinition(const TLXSyntaxAttributes& a, const TLXSyntaxAttributes& b)
@@ -247,19 +244,20 @@ TEST(SyntaxAttributes, VersionLineAloneClearsEverything)
     EXPECT_EQ(attributes.LitDecimalPoint, '\0');
     EXPECT_EQ(attributes.LitReference, '\0');
     EXPECT_EQ(attributes.LitDereference, '\0');
-    EXPECT_TRUE(attributes.LitILComment.empty() && attributes.LitMLCommentB.empty()
-                && attributes.LitMLCommentE.empty() && attributes.LitELCommentB.empty()
-                && attributes.LitELCommentE.empty() && attributes.LitHexPrefix.empty());
+    EXPECT_TRUE(attributes.LitILComment.empty() && attributes.LitMLCommentB.empty() &&
+                attributes.LitMLCommentE.empty() && attributes.LitELCommentB.empty() &&
+                attributes.LitELCommentE.empty() && attributes.LitHexPrefix.empty());
     for (int n = 0; n < 256; ++n) {
         const TToken t = static_cast<TToken>(n);
-        EXPECT_TRUE(attributes.GetTokenColor(t, false) == clDefault && attributes.GetTokenColor(t, true) == clDefault
-                    && attributes.GetTokenStyle(t) == 0)
+        EXPECT_TRUE(attributes.GetTokenColor(t, false) == clDefault && attributes.GetTokenColor(t, true) == clDefault &&
+                    attributes.GetTokenStyle(t) == 0)
             << n;
     }
     // Only the version is written back: code-0 characters and empty strings have no line.
-    EXPECT_EQ(attributes.SaveToText(), "SyntaxVersion=1.0\r\nHasELComment=N\r\nHasMLComment=N\r\nHasILComment=N\r\n"
-                                       "HasHexPrefix=N\r\nValidFloat=N\r\nHasReference=N\r\nHasDereference=N\r\n"
-                                       "BLSeparated=N\r\n");
+    EXPECT_EQ(attributes.SaveToText(),
+              "SyntaxVersion=1.0\r\nHasELComment=N\r\nHasMLComment=N\r\nHasILComment=N\r\n"
+              "HasHexPrefix=N\r\nValidFloat=N\r\nHasReference=N\r\nHasDereference=N\r\n"
+              "BLSeparated=N\r\n");
 
     // No strings, comments, hex numbers or reference symbols remain; numbers and fixed symbols do.
     TLXSyntaxParser parser;

@@ -22,8 +22,8 @@ std::string Show(const TLXSyntaxParser& parser, std::string_view line)
     for (const TLXSyntaxToken& t : parser.Tokens) {
         if (!result.empty())
             result += ' ';
-        result += std::string(line.substr(t.Start, t.Length)) + "@" + std::to_string(t.Start) + "="
-                  + std::to_string(t.Token);
+        result +=
+            std::string(line.substr(t.Start, t.Length)) + "@" + std::to_string(t.Start) + "=" + std::to_string(t.Token);
     }
     return result;
 }
@@ -37,7 +37,7 @@ struct TCase {
 
 void PrintTo(const TCase& c, std::ostream* os) { *os << '"' << c.Line << "\" from " << int(c.Start); }
 
-class CharTokenizer : public testing::TestWithParam<TCase> {};
+class CharTokenizer : public testing::TestWithParam<TCase> { };
 
 TEST_P(CharTokenizer, TokensAndEndState)
 {
@@ -51,43 +51,43 @@ TEST_P(CharTokenizer, TokensAndEndState)
 
 INSTANTIATE_TEST_SUITE_P(
     DefaultAttributes, CharTokenizer,
-    testing::Values(
-        TCase{"", 1, "", 1}, TCase{"   ", 1, "", 1}, TCase{"", 8, "", 8},
-        TCase{"ld a,(ix+5) ; load", 1, "ld@0=1 a@3=1 ,@4=19 (@5=13 ix@6=1 +@8=1 5@9=5 )@10=14 ;@12=7 load@14=7", 7},
-        TCase{"\tld\ta,[hl]\t", 1, "ld@1=1 a@4=1 ,@5=19 [@6=15 hl@7=1 ]@9=16", 1},
-        // A plus between registers is a word of its own; operator characters run together.
-        TCase{"hl+de a<=b", 1, "hl@0=1 +@2=1 de@3=1 a@6=1 <=@7=1 b@9=1", 1},
-        // Strings: fragments, the closing fragment, unclosed to the end of the line, empty.
-        TCase{"\"a b\"", 1, "\"a@0=2 b\"@3=3", 1},
-        TCase{"db \"x  y", 1, "db@0=1 \"x@3=2 y@7=2", 1},
-        TCase{"\"\"x", 1, "\"\"@0=3 x@2=1", 1},
-        // Hex numbers: the prefix with digits, alone, inside a word, and ending at a non-digit.
-        TCase{"#1F # #fgh a#12", 1, "#1F@0=4 #@4=4 #f@6=4 gh@8=1 a@11=1 #12@12=4", 1},
-        // Numbers: a second point ends a float, a letter ends a number, a digit after a letter or "_"
-        // belongs to the word.
-        TCase{"1.2.3", 1, "1.2@0=6 .@3=18 3@4=5", 1}, TCase{"7.", 1, "7.@0=6", 1},
-        TCase{"r2 10h label1 a_1", 1, "r2@0=1 10@3=5 h@5=1 label1@7=1 a_1@14=1", 1},
-        TCase{"x.5", 1, "x@0=1 .@1=18 5@2=5", 1},
-        // A digit after a Cyrillic letter belongs to the word too.
-        TCase{"\xEC\xE5\xF2\xEA\xE0" "1", 1, "\xEC\xE5\xF2\xEA\xE0" "1@0=1", 1},
-        TCase{"_ziduvozer", 1, "_ziduvozer@0=1", 1},
-        TCase{"@x ^y", 1, "@@0=20 x@1=1 ^@3=21 y@4=1", 1},
-        TCase{"a;b", 1, "a@0=1 ;b@1=7", 7},
-        // ML comments: opened, continued, closed with code after it, blanks before the end.
-        TCase{"ld {open and", 1, "ld@0=1 {open@3=8 and@9=8", 8},
-        TCase{"still inside", 8, "still@0=8 inside@6=8", 8},
-        TCase{"end} ld a", 8, "end}@0=9 ld@5=1 a@8=1", 1},
-        TCase{"   x}", 8, "x}@3=9", 1},
-        TCase{"{}", 1, "{}@0=9", 1},
-        TCase{"a } b", 1, "a@0=1 }@2=1 b@4=1", 1},
-        // EL comments: the end marker as the only fragment, the begin marker followed by one more slash.
-        TCase{"*/", 10, "*/@0=11", 1},
-        TCase{"/*/ x", 1, "/*/@0=11 x@4=1", 1},
-        TCase{"/* a } b", 1, "/*@0=10 a@3=10 }@5=10 b@7=10", 10},
-        // The end marker is only found inside one fragment.
-        TCase{"* /", 10, "*@0=10 /@2=10", 10},
-        // An in-line comment as the start state covers the whole line.
-        TCase{"x } y", 7, "x@0=7 }@2=7 y@4=7", 7}));
+    testing::Values(TCase{"", 1, "", 1}, TCase{"   ", 1, "", 1}, TCase{"", 8, "", 8},
+                    TCase{"ld a,(ix+5) ; load", 1,
+                          "ld@0=1 a@3=1 ,@4=19 (@5=13 ix@6=1 +@8=1 5@9=5 )@10=14 ;@12=7 load@14=7", 7},
+                    TCase{"\tld\ta,[hl]\t", 1, "ld@1=1 a@4=1 ,@5=19 [@6=15 hl@7=1 ]@9=16", 1},
+                    // A plus between registers is a word of its own; operator characters run together.
+                    TCase{"hl+de a<=b", 1, "hl@0=1 +@2=1 de@3=1 a@6=1 <=@7=1 b@9=1", 1},
+                    // Strings: fragments, the closing fragment, unclosed to the end of the line, empty.
+                    TCase{"\"a b\"", 1, "\"a@0=2 b\"@3=3", 1}, TCase{"db \"x  y", 1, "db@0=1 \"x@3=2 y@7=2", 1},
+                    TCase{"\"\"x", 1, "\"\"@0=3 x@2=1", 1},
+                    // Hex numbers: the prefix with digits, alone, inside a word, and ending at a non-digit.
+                    TCase{"#1F # #fgh a#12", 1, "#1F@0=4 #@4=4 #f@6=4 gh@8=1 a@11=1 #12@12=4", 1},
+                    // Numbers: a second point ends a float, a letter ends a number, a digit after a letter or "_"
+                    // belongs to the word.
+                    TCase{"1.2.3", 1, "1.2@0=6 .@3=18 3@4=5", 1}, TCase{"7.", 1, "7.@0=6", 1},
+                    TCase{"r2 10h label1 a_1", 1, "r2@0=1 10@3=5 h@5=1 label1@7=1 a_1@14=1", 1},
+                    TCase{"x.5", 1, "x@0=1 .@1=18 5@2=5", 1},
+                    // A digit after a Cyrillic letter belongs to the word too.
+                    TCase{"\xEC\xE5\xF2\xEA\xE0"
+                          "1",
+                          1,
+                          "\xEC\xE5\xF2\xEA\xE0"
+                          "1@0=1",
+                          1},
+                    TCase{"_ziduvozer", 1, "_ziduvozer@0=1", 1}, TCase{"@x ^y", 1, "@@0=20 x@1=1 ^@3=21 y@4=1", 1},
+                    TCase{"a;b", 1, "a@0=1 ;b@1=7", 7},
+                    // ML comments: opened, continued, closed with code after it, blanks before the end.
+                    TCase{"ld {open and", 1, "ld@0=1 {open@3=8 and@9=8", 8},
+                    TCase{"still inside", 8, "still@0=8 inside@6=8", 8},
+                    TCase{"end} ld a", 8, "end}@0=9 ld@5=1 a@8=1", 1}, TCase{"   x}", 8, "x}@3=9", 1},
+                    TCase{"{}", 1, "{}@0=9", 1}, TCase{"a } b", 1, "a@0=1 }@2=1 b@4=1", 1},
+                    // EL comments: the end marker as the only fragment, the begin marker followed by one more slash.
+                    TCase{"*/", 10, "*/@0=11", 1}, TCase{"/*/ x", 1, "/*/@0=11 x@4=1", 1},
+                    TCase{"/* a } b", 1, "/*@0=10 a@3=10 }@5=10 b@7=10", 10},
+                    // The end marker is only found inside one fragment.
+                    TCase{"* /", 10, "*@0=10 /@2=10", 10},
+                    // An in-line comment as the start state covers the whole line.
+                    TCase{"x } y", 7, "x@0=7 }@2=7 y@4=7", 7}));
 
 TEST(CharTokenizerOptions, FlagsAndMarkers)
 {
@@ -144,7 +144,7 @@ TEST(CharTokenizerOptions, EmptyMarkersAndBlankMarkersStayInsideTheLine)
     EXPECT_EQ(Show(parser, "ab"), "ab@0=1");
 }
 
-class WordTokenizer : public testing::TestWithParam<TCase> {};
+class WordTokenizer : public testing::TestWithParam<TCase> { };
 
 TEST_P(WordTokenizer, TokensAndEndState)
 {
@@ -159,21 +159,17 @@ TEST_P(WordTokenizer, TokensAndEndState)
 
 INSTANTIATE_TEST_SUITE_P(
     BlankSeparated, WordTokenizer,
-    testing::Values(
-        TCase{"", 8, "", 1}, TCase{" \t ", 1, "", 1},
-        TCase{"ld a,(ix+5) ; load", 1, "ld@0=1 a,(ix+5)@3=1 ;@12=7 load@14=7", 1},
-        TCase{"\"a b\" c", 1, "\"a@0=3 b\"@3=3 c@6=1", 1},
-        TCase{"\" x", 1, "\"@0=3 x@2=1", 1},
-        TCase{"#1F # #1G", 1, "#1F@0=4 #@4=1 #1G@6=1", 1},
-        // A one-character word is never a number; "-" may lead; any number of points makes a float.
-        TCase{"12 -5 5 1.2.3 -. 1a", 1, "12@0=5 -5@3=5 5@6=1 1.2.3@8=6 -.@14=6 1a@17=1", 1},
-        TCase{"{ a} b", 1, "{@0=8 a}@2=9 b@5=1", 1},
-        TCase{"x y", 8, "x@0=8 y@2=8", 8},
-        TCase{"{x", 8, "{x@0=8", 8},
-        TCase{"a */ b", 10, "a@0=10 */@2=11 b@5=1", 1},
-        TCase{"/*/", 1, "/*/@0=11", 1},
-        // An in-line comment ends where a word opens another kind of comment.
-        TCase{"; a {b c", 1, ";@0=7 a@2=7 {b@4=8 c@7=8", 8}));
+    testing::Values(TCase{"", 8, "", 1}, TCase{" \t ", 1, "", 1},
+                    TCase{"ld a,(ix+5) ; load", 1, "ld@0=1 a,(ix+5)@3=1 ;@12=7 load@14=7", 1},
+                    TCase{"\"a b\" c", 1, "\"a@0=3 b\"@3=3 c@6=1", 1}, TCase{"\" x", 1, "\"@0=3 x@2=1", 1},
+                    TCase{"#1F # #1G", 1, "#1F@0=4 #@4=1 #1G@6=1", 1},
+                    // A one-character word is never a number; "-" may lead; any number of points makes a float.
+                    TCase{"12 -5 5 1.2.3 -. 1a", 1, "12@0=5 -5@3=5 5@6=1 1.2.3@8=6 -.@14=6 1a@17=1", 1},
+                    TCase{"{ a} b", 1, "{@0=8 a}@2=9 b@5=1", 1}, TCase{"x y", 8, "x@0=8 y@2=8", 8},
+                    TCase{"{x", 8, "{x@0=8", 8}, TCase{"a */ b", 10, "a@0=10 */@2=11 b@5=1", 1},
+                    TCase{"/*/", 1, "/*/@0=11", 1},
+                    // An in-line comment ends where a word opens another kind of comment.
+                    TCase{"; a {b c", 1, ";@0=7 a@2=7 {b@4=8 c@7=8", 8}));
 
 TEST(WordHandler, ReceivesParserWordColumnAndLine)
 {
@@ -261,7 +257,9 @@ TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToke
         if (q - 1 < n && len > 0)
             out.push_back({std::uint32_t(q - 1), std::uint32_t(std::min(len, n - (q - 1))), v, 0});
     };
-    const auto isChar = [](int marker, unsigned char c) { return marker != 0 && c == static_cast<unsigned char>(marker); };
+    const auto isChar = [](int marker, unsigned char c) {
+        return marker != 0 && c == static_cast<unsigned char>(marker);
+    };
     const auto cls = [](unsigned char c) { return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) ? 1 : 2; };
     std::string w;
     std::size_t p0 = 1;
@@ -292,7 +290,8 @@ TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToke
                     if (!open)
                         q = p, open = true;
                     t += char(at(p));
-                    if (s != 7 && t.size() >= close.size() && t.compare(t.size() - close.size(), close.size(), close) == 0) {
+                    if (s != 7 && t.size() >= close.size() &&
+                        t.compare(t.size() - close.size(), close.size(), close) == 0) {
                         add(q, p - q + 1, TToken(s + 1));
                         s = TToken(s + 1);
                         ++p;
@@ -466,8 +465,8 @@ std::string ShowMarked(const TLXSyntaxParser& parser, std::string_view line)
     for (const TLXSyntaxToken& t : parser.Tokens) {
         if (!result.empty())
             result += ' ';
-        result += std::string(line.substr(t.Start, t.Length)) + "@" + std::to_string(t.Start) + "="
-                  + std::to_string(t.Token) + ((t.State & tsSelected) ? "*" : "");
+        result += std::string(line.substr(t.Start, t.Length)) + "@" + std::to_string(t.Start) + "=" +
+            std::to_string(t.Token) + ((t.State & tsSelected) ? "*" : "");
     }
     return result;
 }

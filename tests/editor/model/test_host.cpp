@@ -88,10 +88,10 @@ std::string TTestHost::Doc() const
         if (y > 0)
             out += '\n';
         const std::string line = y < count ? Lines()->Get(y) : std::string();
-        const int width = std::max<int>(static_cast<int>(line.size()),
-                                        std::max({r->CaretPos.Y == y ? r->CaretPos.X : 0,
-                                                  r->SelStart.Y == y ? r->SelStart.X : 0,
-                                                  r->SelEnd.Y == y ? r->SelEnd.X : 0}));
+        const int width =
+            std::max<int>(static_cast<int>(line.size()),
+                          std::max({r->CaretPos.Y == y ? r->CaretPos.X : 0, r->SelStart.Y == y ? r->SelStart.X : 0,
+                                    r->SelEnd.Y == y ? r->SelEnd.X : 0}));
         for (int x = 0; x <= width; ++x) {
             const TPoint p{x, y};
             if (!empty && p == r->SelStart)

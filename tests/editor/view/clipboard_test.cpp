@@ -43,7 +43,8 @@ TEST_F(Clipboard, CollapsedSectionTravelsToAnotherControl)
     target->Lines()->LoadFromStream(in);
     target->Range()->SetCaretPos(TPoint{0, 1});
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(target->Lines()->Text(), "a\r\nne2\r\nline3\r\nline4\r\nline5\r\nline6\r\nline7\r\nline8\r\nlin\r\nb\r\n");
+    EXPECT_EQ(target->Lines()->Text(),
+              "a\r\nne2\r\nline3\r\nline4\r\nline5\r\nline6\r\nline7\r\nline8\r\nlin\r\nb\r\n");
     EXPECT_EQ(Tree(target), "-3..5");
     // Lines 4 and 5 are hidden: the row after the header shows line 6.
     EXPECT_EQ(target->VisibleLineOffset(3, 1, false), 6);

@@ -13,7 +13,7 @@
 
 namespace {
 
-class Geometry : public TMemoFixture {};
+class Geometry : public TMemoFixture { };
 
 // A proportional font whose bold and normal widths differ.
 QFont ProportionalFont()
@@ -76,7 +76,8 @@ TEST_F(Geometry, VisibleRowCountCountsAPartlyVisibleRow)
         int Height; // of the text area
         int Rows;
     };
-    for (const TCase c : {TCase{186, 12}, TCase{176, 11}, TCase{30, 2}, TCase{16, 1}, TCase{1, 1}, TCase{0, 0}, TCase{-5, 0}}) {
+    for (const TCase c :
+         {TCase{186, 12}, TCase{176, 11}, TCase{30, 2}, TCase{16, 1}, TCase{1, 1}, TCase{0, 0}, TCase{-5, 0}}) {
         Resize(400, c.Height + HorzHeight());
         EXPECT_EQ(Memo->VisibleRowCount(), c.Rows) << c.Height;
         EXPECT_EQ(Memo->DirtyRows().size(), static_cast<std::size_t>(c.Rows)) << c.Height;
@@ -134,7 +135,8 @@ TEST_F(Geometry, AreaRectanglesFollowTheClientSize)
         const int bottom = c.Height - HorzHeight();
         ASSERT_EQ(Memo->VisibleRowCount(), c.LastRow + 1) << c.Width << "x" << c.Height;
         EXPECT_EQ(Memo->GetAreaRect(-1, 0), (TRect{0, 0, right, bottom})) << c.Width << "x" << c.Height;
-        EXPECT_EQ(Memo->GetAreaRect(c.LastRow, 1), (TRect{34, c.LastRowTop, right, bottom})) << c.Width << "x" << c.Height;
+        EXPECT_EQ(Memo->GetAreaRect(c.LastRow, 1), (TRect{34, c.LastRowTop, right, bottom}))
+            << c.Width << "x" << c.Height;
         EXPECT_EQ(Memo->LineBuffer().width(), right);
     }
 }
@@ -166,21 +168,24 @@ TEST_F(Geometry, ColumnsAndPixelsWithTheFixedFont)
     // Tokens: "ld" at 2, "a" at 5, "," at 6, "b" at 7; the tab at 9 and what follows it are blanks.
     Load("  ld a,b\t");
     ASSERT_EQ(Memo->CharWidths()[' '], 8);
-    for (const auto& [col, x] : std::vector<std::pair<int, int>>{{-3, 0}, {0, 0}, {2, 16}, {4, 32}, {8, 64}, {9, 72}, {12, 96}})
+    for (const auto& [col, x] :
+         std::vector<std::pair<int, int>>{{-3, 0}, {0, 0}, {2, 16}, {4, 32}, {8, 64}, {9, 72}, {12, 96}})
         EXPECT_EQ(Memo->LineColumnToX(col, 0), x) << col;
     EXPECT_EQ(Memo->LineColumnToX(5, 1), 0); // no such line
 
     struct TCase {
         int X, Col, Token;
     };
-    const TCase cases[] = {
-        {-20, 0, 0},        // left of the text: column 0, in the blanks before token 0
-        {7, 0, 0},  {8, 1, 0},  {16, 2, 0}, {31, 3, 0},
-        {32, 4, -1},        // the blank between "ld" and "a"
-        {40, 5, 1}, {48, 6, 2}, {63, 7, 3},
-        {64, 8, INT_MAX},   // beyond the last token, columns go on at the width of a blank
-        {100, 12, INT_MAX},
-    };
+    const TCase
+        cases[] =
+            {
+                {-20, 0, 0}, // left of the text: column 0, in the blanks before token 0
+                {7, 0, 0},          {8, 1, 0},   {16, 2, 0},
+                {31, 3, 0},         {32, 4, -1}, // the blank between "ld" and "a"
+                {40, 5, 1},         {48, 6, 2},  {63, 7, 3},
+                {64, 8, INT_MAX}, // beyond the last token, columns go on at the width of a blank
+                {100, 12, INT_MAX},
+            };
     for (const TCase& c : cases) {
         int token = -99;
         EXPECT_EQ(Memo->XToColumn(c.X, 0, &token), c.Col) << c.X;
@@ -224,13 +229,9 @@ TEST_F(Geometry, PointsAndTextPositions)
         int X, Row;
     };
     const TCase cases[] = {
-        {50, 0, false, 40, 0},
-        {60, 20, false, 50, 1},
-        {60, -5, false, 50, 0}, // truncation towards zero
-        {60, -20, false, 50, -1},
-        {60, 20, true, 50, 4},  // rows show lines 0, 4, 5, 6
-        {60, 60, true, 50, 6},
-        {60, 70, true, 50, -1}, // below the last line
+        {50, 0, false, 40, 0},    {60, 20, false, 50, 1}, {60, -5, false, 50, 0}, // truncation towards zero
+        {60, -20, false, 50, -1}, {60, 20, true, 50, 4},                          // rows show lines 0, 4, 5, 6
+        {60, 60, true, 50, 6},    {60, 70, true, 50, -1},                         // below the last line
     };
     for (const TCase& c : cases) {
         int x = 0, row = 0;
@@ -250,7 +251,8 @@ TEST_F(Geometry, LinesAndRowsAroundACollapsedSection)
     Load(text);
     Memo->SetTopLeft(TPoint{0, 3});
     ASSERT_EQ(Memo->TopLine(), 3);
-    const std::vector<std::pair<int, int>> cases = {{2, -1}, {3, 0}, {5, 2}, {6, -2}, {9, -2}, {10, 3}, {18, 11}, {19, -3}, {40, -2}};
+    const std::vector<std::pair<int, int>> cases = {{2, -1}, {3, 0},   {5, 2},   {6, -2}, {9, -2},
+                                                    {10, 3}, {18, 11}, {19, -3}, {40, -2}};
     for (const auto& [line, row] : cases) {
         EXPECT_EQ(Memo->LineToRow(line), row) << line;
         int onScreenRow = -9;
@@ -258,7 +260,7 @@ TEST_F(Geometry, LinesAndRowsAroundACollapsedSection)
     }
     ClearPainted();
     Memo->Paint();
-    const std::vector<std::pair<int, int>> rows = {{0, 3}, {1, 4}, {2, 5}, {3, 10}, {4, 11}, {5, 12},
+    const std::vector<std::pair<int, int>> rows = {{0, 3},  {1, 4},  {2, 5},  {3, 10}, {4, 11},  {5, 12},
                                                    {6, 13}, {7, 14}, {8, 15}, {9, 16}, {10, 17}, {11, 18}};
     EXPECT_EQ(Painted, rows);
 }
@@ -277,14 +279,9 @@ TEST_F(Geometry, SetTopLeftClampsToTheScrollRanges)
         int Left, Top;
     };
     const TCase cases[] = {
-        {0, 95, 0, 89},
-        {0, 500, 0, 89}, // past the end of the document: as far down as the range goes
-        {0, 55, 0, 0},   // a hidden line gives the first visible line
-        {0, 60, 0, 60},
-        {0, -4, 0, 0},
-        {-5, 0, 0, 0},
-        {100, 0, 100, 0},
-        {5000, 7, 1000 - textWidth, 7},
+        {0, 95, 0, 89}, {0, 500, 0, 89}, // past the end of the document: as far down as the range goes
+        {0, 55, 0, 0},                   // a hidden line gives the first visible line
+        {0, 60, 0, 60}, {0, -4, 0, 0},   {-5, 0, 0, 0}, {100, 0, 100, 0}, {5000, 7, 1000 - textWidth, 7},
     };
     for (const TCase& c : cases) {
         Memo->SetTopLeft(TPoint{0, 0});
@@ -307,10 +304,10 @@ TEST_F(Geometry, ScrollIntoView)
         int NewTop, NewLeft;
     };
     const TCase cases[] = {
-        {40, 0, 0, 10, 10, 0},  // above: the line becomes the first row
-        {40, 0, 0, 70, 59, 0},  // below: the line becomes the last, partly visible, row
-        {40, 0, 0, 51, 40, 0},  // already on the last row
-        {40, 0, 0, 82, 40, 0},  // hidden: nothing
+        {40, 0, 0, 10, 10, 0}, // above: the line becomes the first row
+        {40, 0, 0, 70, 59, 0}, // below: the line becomes the last, partly visible, row
+        {40, 0, 0, 51, 40, 0}, // already on the last row
+        {40, 0, 0, 82, 40, 0}, // hidden: nothing
         {40, 0, 3, 40, 40, 0},
         // Line 100 is visible line 95; as the last row it puts visible line 84, line 89, on top.
         {0, 0, 100, 100, 89, 800 + 10 - textWidth},

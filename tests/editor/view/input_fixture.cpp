@@ -140,7 +140,7 @@ std::string TInputFixture::Tree(const TLXCustomSyntaxMemo* memo) const
     std::function<void(const TLXSynMemoSection*)> walk = [&](const TLXSynMemoSection* s) {
         for (const TLXSynMemoSection* child : s->Children) {
             out += (out.empty() ? "" : " ") + std::string(child->Collapsed ? "-" : "") +
-                   std::to_string(child->FirstLine) + ".." + std::to_string(child->LastLine);
+                std::to_string(child->FirstLine) + ".." + std::to_string(child->LastLine);
             walk(child);
         }
     };

@@ -52,7 +52,11 @@ TEST_F(Mouse, ClicksInTheText)
         {"on a character", "ld a,b\nn|op", {4, 0}, none, Qt::LeftButton, "ld a|,b\nnop"},
         {"past the line end", "|ld a,b\nnop", {6, 1}, none, Qt::LeftButton, "ld a,b\nnop~~~|"},
         {"a click empties the selection", "[ld] a,b\nnop", {1, 1}, none, Qt::LeftButton, "ld a,b\nn|op"},
-        {"below the last line the selection goes, the caret stays", "[ld] a,b\nnop", {1, 5}, none, Qt::LeftButton,
+        {"below the last line the selection goes, the caret stays",
+         "[ld] a,b\nnop",
+         {1, 5},
+         none,
+         Qt::LeftButton,
          "ld| a,b\nnop"},
         {"shift+click does not extend", "[ld] a,b\nnop", {1, 1}, Qt::ShiftModifier, Qt::LeftButton, "[ld] a,b\nnop"},
         {"ctrl+click", "[ld] a,b\nnop", {1, 1}, Qt::ControlModifier, Qt::LeftButton, "[ld] a,b\nnop"},
@@ -124,9 +128,9 @@ TEST_F(Mouse, FoldBoxesAtTheirExactRectangles)
         EXPECT_EQ(inner.Top, 16 + 4);
 
         // Points just outside a box do nothing, nor does a box position on a line that heads no section.
-        for (const QPoint p : {QPoint(inner.Right, inner.Top), QPoint(inner.Left - 1, inner.Top),
-                               QPoint(inner.Left, inner.Top - 1), QPoint(inner.Left, inner.Bottom),
-                               QPoint(inner.Left, inner.Top + 2 * 16), QPoint(5, inner.Top)}) {
+        for (const QPoint p :
+             {QPoint(inner.Right, inner.Top), QPoint(inner.Left - 1, inner.Top), QPoint(inner.Left, inner.Top - 1),
+              QPoint(inner.Left, inner.Bottom), QPoint(inner.Left, inner.Top + 2 * 16), QPoint(5, inner.Top)}) {
             Click(p);
             EXPECT_EQ(Tree(), "0..4 1..3") << p.x() << "," << p.y();
         }
@@ -168,8 +172,8 @@ TEST_F(Mouse, DragSelects)
     QTest::mouseRelease(Memo, Qt::LeftButton, Qt::NoModifier, PointAt(5, 7));
     EXPECT_FALSE(Memo->Selecting);
     // A move with no button held selects nothing more.
-    QMouseEvent move(QEvent::MouseMove, PointAt(0, 0), Memo->mapToGlobal(PointAt(0, 0)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, PointAt(0, 0), Memo->mapToGlobal(PointAt(0, 0)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(Memo, &move);
     EXPECT_EQ(Where(), "caret 3,2 sel 2,1-3,2 top 0");
 }
@@ -201,10 +205,15 @@ TEST_F(Mouse, DoubleClickSelectsOneToken)
         const char* After;
     };
     const TCase cases[] = {
-        {2, "  [ld] a,b"}, {3, "  [ld] a,b"}, {5, "  ld [a],b"}, {6, "  ld a[,]b"},
+        {2, "  [ld] a,b"},
+        {3, "  [ld] a,b"},
+        {5, "  ld [a],b"},
+        {6, "  ld a[,]b"},
         // Blanks between tokens and past the last one select nothing; the indentation counts with the
         // first token, as for the word keys.
-        {4, "  ld| a,b"}, {9, "  ld a,b~|"}, {1, "  [ld] a,b"},
+        {4, "  ld| a,b"},
+        {9, "  ld a,b~|"},
+        {1, "  [ld] a,b"},
     };
     for (const TCase& c : cases) {
         SetDoc("  ld a,b");
@@ -245,10 +254,14 @@ TEST_F(Mouse, WheelScrollsOneLinePerMessage)
         int Top;
     };
     const TCase cases[] = {
-        {{0, 240}, Qt::NoModifier, 9},  {{0, 120}, Qt::NoModifier, 8},  {{0, -120}, Qt::NoModifier, 9},
-        {{0, -15}, Qt::NoModifier, 10}, {{0, 0}, Qt::NoModifier, 10},
+        {{0, 240}, Qt::NoModifier, 9},
+        {{0, 120}, Qt::NoModifier, 8},
+        {{0, -120}, Qt::NoModifier, 9},
+        {{0, -15}, Qt::NoModifier, 10},
+        {{0, 0}, Qt::NoModifier, 10},
         // A sideways wheel is no vertical one; Alt turns the wheel sideways on this platform.
-        {{-120, 0}, Qt::NoModifier, 10}, {{-120, 0}, Qt::AltModifier, 11},
+        {{-120, 0}, Qt::NoModifier, 10},
+        {{-120, 0}, Qt::AltModifier, 11},
     };
     for (const TCase& c : cases) {
         Wheel(c.Delta, c.Modifiers);

@@ -64,16 +64,43 @@ TEST_F(Painter, FoldBoxesAndTreeLines)
     };
     const TCase cases[] = {
         // Expanded: a black frame, the inside left alone, a minus, gray to the separator and down.
-        {0, 32, 4, black}, {0, 40, 4, black}, {0, 32, 12, black}, {0, 40, 12, black}, {0, 34, 6, face},
-        {0, 33, 8, face},  {0, 34, 8, black}, {0, 38, 8, black},  {0, 39, 8, face},   {0, 36, 10, face},
-        {0, 41, 8, gray},  {0, 47, 8, gray},  {0, 48, 8, Paper},  {0, 36, 13, gray},  {0, 36, 15, gray},
+        {0, 32, 4, black},
+        {0, 40, 4, black},
+        {0, 32, 12, black},
+        {0, 40, 12, black},
+        {0, 34, 6, face},
+        {0, 33, 8, face},
+        {0, 34, 8, black},
+        {0, 38, 8, black},
+        {0, 39, 8, face},
+        {0, 36, 10, face},
+        {0, 41, 8, gray},
+        {0, 47, 8, gray},
+        {0, 48, 8, Paper},
+        {0, 36, 13, gray},
+        {0, 36, 15, gray},
         // An inner line: the section's line passes through the row.
-        {1, 36, 0, gray}, {1, 36, 15, gray}, {1, 35, 8, face},
+        {1, 36, 0, gray},
+        {1, 36, 15, gray},
+        {1, 35, 8, face},
         // The last line: down to the middle, then right.
-        {2, 36, 0, gray}, {2, 36, 7, gray}, {2, 36, 8, gray}, {2, 47, 8, gray}, {2, 36, 9, face}, {2, 35, 8, face},
+        {2, 36, 0, gray},
+        {2, 36, 7, gray},
+        {2, 36, 8, gray},
+        {2, 47, 8, gray},
+        {2, 36, 9, face},
+        {2, 35, 8, face},
         // Collapsed: white inside, a plus, gray to the separator and nothing below the box.
-        {3, 32, 4, black}, {3, 34, 5, white}, {3, 36, 5, white}, {3, 36, 6, black}, {3, 36, 10, black},
-        {3, 36, 11, white}, {3, 34, 8, black}, {3, 38, 8, black}, {3, 39, 8, white}, {3, 41, 8, gray},
+        {3, 32, 4, black},
+        {3, 34, 5, white},
+        {3, 36, 5, white},
+        {3, 36, 6, black},
+        {3, 36, 10, black},
+        {3, 36, 11, white},
+        {3, 34, 8, black},
+        {3, 38, 8, black},
+        {3, 39, 8, white},
+        {3, 41, 8, gray},
         {3, 36, 13, face},
         // Outside every section.
         {4, 36, 8, face},
@@ -93,9 +120,9 @@ TEST_F(Painter, CollapsedSectionMarkerAtTheRightEdge)
         TColor Expected;
     };
     const TCase cases[] = {
-        {right - 33, 5, Paper}, {right - 32, 1, blue}, {right - 11, 1, blue},  {right - 32, 14, blue},
+        {right - 33, 5, Paper}, {right - 32, 1, blue},  {right - 11, 1, blue},   {right - 32, 14, blue},
         {right - 11, 14, blue}, {right - 20, 0, Paper}, {right - 20, 15, Paper}, {right - 30, 5, Paper},
-        {right - 27, 9, blue},  {right - 26, 10, blue}, {right - 25, 9, Paper}, {right - 22, 9, blue},
+        {right - 27, 9, blue},  {right - 26, 10, blue}, {right - 25, 9, Paper},  {right - 22, 9, blue},
         {right - 17, 10, blue}, {right - 10, 5, Paper}, {right - 1, 5, Paper},
     };
     for (const TCase& c : cases)
@@ -145,11 +172,11 @@ TEST_F(Painter, SelectionAndSelectedTokens)
         TColor Expected; // at the bottom pixel row, below the glyphs
     };
     const TCase cases[] = {
-        {0, x0, clYellow},        {0, x0 + 15, clYellow}, {0, x0 + 16, Paper}, {0, x0 + 23, Paper},
-        {0, x0 + 24, sel},        {0, right - 1, sel},    {0, right, Paper},
-        {1, x0 - 1, Paper},       {1, x0, sel},           {1, right - 1, sel}, // an empty inner line
-        {2, x0, sel},             {2, x0 + 7, sel},       {2, x0 + 8, clYellow},
-        {3, x0, clYellow},        {3, x0 + 16, Paper},
+        {0, x0, clYellow},   {0, x0 + 15, clYellow}, {0, x0 + 16, Paper},   {0, x0 + 23, Paper},
+        {0, x0 + 24, sel},   {0, right - 1, sel},    {0, right, Paper},     {1, x0 - 1, Paper},
+        {1, x0, sel},        {1, right - 1, sel}, // an empty inner line
+        {2, x0, sel},        {2, x0 + 7, sel},       {2, x0 + 8, clYellow}, {3, x0, clYellow},
+        {3, x0 + 16, Paper},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Pixel(c.X, RowTop(c.Row) + 15), c.Expected) << "row " << c.Row << " x " << c.X;
@@ -200,7 +227,8 @@ TEST_F(Painter, HoverWordFrame)
     const auto redFrame = [&] { return Count(x0, 0, x0 + 60, 16, [](TColor c) { return c == clRed; }); };
     Memo->SetHoverWord(TPoint{0, 0});
     // Around "ld": x 34..49, y 0..14.
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{34, 0}, {49, 0}, {34, 14}, {49, 14}, {40, 0}, {34, 7}, {49, 7}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{34, 0}, {49, 0}, {34, 14}, {49, 14}, {40, 0}, {34, 7}, {49, 7}})
         EXPECT_EQ(Pixel(x, y), clRed) << x << "," << y;
     EXPECT_EQ(Pixel(50, 7), Paper);
     EXPECT_EQ(Pixel(40, 15), Paper);
