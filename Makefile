@@ -26,10 +26,12 @@ build-test: deps
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
-	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: build-release
-	@for b in $(RELEASE_DIR)/bench/*; do echo "== $$b"; $$b || exit 1; done
+	@for b in $(RELEASE_DIR)/benchmarks/*; do [ -x "$$b" ] || continue; echo "== $$b"; $$b || exit 1; done
 
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -112,7 +112,8 @@ void TFormMain::ExportRTF(const std::string& fileName)
             return clBlack;
         return IsSystemColor(color) ? FromQColor(ToQColor(color)) : color;
     };
-    WriteBytes(fileName, WriteRtf(text, DocumentRuns(*FActiveMemo), QStringToCp1251(font.family()), points, resolve));
+    WriteBytes(fileName,
+               WriteRtf(text, DocumentRuns(*FActiveMemo->Document()), QStringToCp1251(font.family()), points, resolve));
 }
 
 // ---- Syntax files -------------------------------------------------------------------------------

@@ -41,9 +41,15 @@ void TFormMain::NewPage()
     layout->addWidget(memo);
     memo->setFont(FontDialogFont);
     memo->SetColor(ColorDialogColor);
+    // The control names its file on the tab of its own page.
+    memo->OnTabCaption = [this, sheet](TLXCustomSyntaxMemo*, const QString& caption) {
+        const int index = Pages->indexOf(sheet);
+        if (index >= 0)
+            Pages->setTabText(index, caption);
+    };
     memo->SetOptions(smoShowFileNameInTabSheet | smoShowFileNameInFormCaption | smoAutoGutterWidth);
     memo->OnWordInfo = [this](TLXCustomSyntaxMemo*, int, int, int, int, bool) { MemoWordInfo(); };
-    memo->OnChange = [this](TLXSynMemoModel* sender, TChangedItems items) { MemoChange(sender, items); };
+    memo->OnChange = [this](TLXCustomSyntaxMemo* sender, TChangedItems items) { MemoChange(sender, items); };
     memo->OnLog = [this](QObject*, const std::string& text) { MemoLog(text); };
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(memo, &QWidget::customContextMenuRequested, this,
@@ -118,7 +124,7 @@ bool TFormMain::SaveFile()
     // file that is already there: then the user chooses the name.
     const std::string& name = lines->FileName();
     const bool untitled = name.find('/') == std::string::npos;
-    if (lines->IsNew || (untitled && std::filesystem::exists(name)))
+    if (lines->IsNew() || (untitled && std::filesystem::exists(name)))
         return SaveFileAs();
     lines->SaveToFile(name);
     return true;
@@ -238,7 +244,7 @@ void TFormMain::DropFiles(const QStringList& files)
 
 // ---- The current control ------------------------------------------------------------------------
 
-void TFormMain::MemoChange(TLXSynMemoModel* /*sender*/, TChangedItems items)
+void TFormMain::MemoChange(TLXCustomSyntaxMemo* /*sender*/, TChangedItems items)
 {
     TRIDidariRevo* memo = FActiveMemo;
     if (memo == nullptr)
@@ -251,7 +257,7 @@ void TFormMain::MemoChange(TLXSynMemoModel* /*sender*/, TChangedItems items)
         Pages->setTabText(Pages->currentIndex(), modified ? QLatin1Char('*') + name : name);
     }
     if (items & ciSelection) {
-        const TPoint caret = memo->Range()->CaretPos;
+        const TPoint caret = memo->Range()->CaretPos();
         StatusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.X + 1).arg(caret.Y + 1));
     }
     if (items & ciUndoStack)

@@ -25,7 +25,7 @@ class QTextEdit;
 class TFindDialog;
 class TPageControl;
 class TRIDidariRevo;
-class TLXSynMemoModel;
+class TLXCustomSyntaxMemo;
 class TLXSynMemoRange;
 class TZ80Keywords;
 
@@ -97,7 +97,7 @@ public:
     // Files dropped on the window from the desktop (local file names; remote ones are empty).
     void DropFiles(const QStringList& files);
     // Refreshes the status bar, the page caption and the actions after changes of the current control.
-    void MemoChange(TLXSynMemoModel* sender, TChangedItems items);
+    void MemoChange(TLXCustomSyntaxMemo* sender, TChangedItems items);
     void MemoWordInfo();
     // Writes the current document, highlighted, as RTF.
     void ExportRTF(const std::string& fileName);

@@ -67,7 +67,7 @@ public:
     void setCurrentIndex(int index);
     void setCurrentWidget(QWidget* page);
     QString tabText(int index) const;
-    Q_INVOKABLE void setTabText(int index, const QString& text);
+    void setTabText(int index, const QString& text);
     TWrappingTabBar* tabBar() const { return FTabBar; }
 
 signals:

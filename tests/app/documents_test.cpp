@@ -227,7 +227,7 @@ TEST_F(Documents, ExitWithoutChangesAsksNothing)
 TEST_F(Documents, ExitStaysOpenWhenTheSaveIsCancelled)
 {
     Form->NewPage();
-    Memo()->Lines()->IsNew = true; // a document only "Save as.." can name
+    Memo()->Lines()->New(); // a document only "Save as.." can name
     Memo()->Lines()->Add("x");
     Answers = {QMessageBox::Yes};
     EXPECT_FALSE(CloseWindow());
@@ -289,7 +289,7 @@ TEST_F(Documents, FindStepsThroughOverlappingMatches)
     for (int i = 0; i < 5; ++i) {
         const std::size_t messages = Messages.size();
         Form->dlgFind1Find(QStringLiteral("ab"));
-        starts.push_back(Messages.size() > messages ? -1 : Memo()->Range()->SelStart.X + 1);
+        starts.push_back(Messages.size() > messages ? -1 : Memo()->Range()->SelStart().X + 1);
     }
     EXPECT_EQ(starts, (std::vector<int>{1, 3, 5, -1, 1}));
     ASSERT_EQ(Messages.size(), 1u);
@@ -302,8 +302,8 @@ TEST_F(Documents, FindStepsThroughOverlappingMatches)
     Form->Find1Click();
     Form->dlgFind1Find(QStringLiteral("wor"));
     EXPECT_EQ(Form->Search().FindOffset, 8);
-    EXPECT_EQ(Memo()->Range()->SelStart, (TPoint{0, 1}));
-    EXPECT_EQ(Memo()->Range()->SelEnd, (TPoint{3, 1}));
+    EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{0, 1}));
+    EXPECT_EQ(Memo()->Range()->SelEnd(), (TPoint{3, 1}));
 }
 
 TEST_F(Documents, GoToLineSelectsTheLine)
@@ -314,8 +314,8 @@ TEST_F(Documents, GoToLineSelectsTheLine)
         Memo()->Lines()->Add("line" + std::to_string(i + 1));
     Inputs = {QStringLiteral("12")};
     Form->GOTOLINE1Click();
-    EXPECT_EQ(Memo()->Range()->SelStart, (TPoint{0, 11}));
-    EXPECT_EQ(Memo()->Range()->SelEnd, (TPoint{6, 11}));
+    EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{0, 11}));
+    EXPECT_EQ(Memo()->Range()->SelEnd(), (TPoint{6, 11}));
 
     // Cancel gives "0": no line 0 to go to, and the caret line is selected from just before the caret,
     // as long as the line is.
@@ -323,8 +323,8 @@ TEST_F(Documents, GoToLineSelectsTheLine)
     Memo()->Range()->SetCaretPos({2, 4});
     Inputs.clear();
     Form->GOTOLINE1Click();
-    EXPECT_EQ(Memo()->Range()->SelStart, (TPoint{1, 4}));
-    EXPECT_EQ(Memo()->Range()->SelEnd, (TPoint{1, 5}));
+    EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{1, 4}));
+    EXPECT_EQ(Memo()->Range()->SelEnd(), (TPoint{1, 5}));
 
     Inputs = {QStringLiteral("x")};
     EXPECT_ANY_THROW(Form->GOTOLINE1Click());

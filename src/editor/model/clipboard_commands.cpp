@@ -5,23 +5,16 @@
 #include "editor/model/line_store.h"
 #include "editor/model/memo_model.h"
 #include "editor/model/range.h"
+#include "editor/model/section_markers.h"
 #include "editor/model/sections.h"
 #include "editor/model/text_lines.h"
-
-namespace {
-
-const char* const kOpenExpanded = "{<+}";
-const char* const kOpenCollapsed = "{<-}";
-const char* const kClose = "{>>}";
-
-} // namespace
 
 std::string TLXSynMemoRange::GetSelTextWithMarkers() const
 {
     const TLXSynMemoStrings* lines = FOwner->Lines();
     TLXSynMemoSections* sections = FOwner->Sections();
-    const TPoint s = SelStart;
-    const TPoint e = SelEnd;
+    const TPoint s = FSelStart;
+    const TPoint e = FSelEnd;
     if (!lines->IsValidLine(s.Y) || !lines->IsValidLine(e.Y))
         return {};
     const int a = s.X > 0 ? s.Y + 1 : s.Y;
@@ -37,9 +30,9 @@ std::string TLXSynMemoRange::GetSelTextWithMarkers() const
     for (int i = a; i <= b; ++i) {
         const TLXSynMemoSection* section = sections->SectionOfLine(i);
         if (section->Level > 0 && i == section->FirstLine && section->LastLine <= b)
-            text += section->Collapsed ? kOpenCollapsed : kOpenExpanded;
+            text += section->Collapsed ? kMarkerCollapsed : kMarkerExpanded;
         else if (section->Level > 0 && i == section->LastLine && section->FirstLine >= a)
-            text += kClose;
+            text += kMarkerEnd;
         text += lines->Get(i);
         text += "\r\n";
     }
@@ -52,14 +45,14 @@ std::string TLXSynMemoRange::GetSelTextWithMarkers() const
 
 void TLXSynMemoRange::CopyToClipboard()
 {
-    if (SelectionIsEmpty() || FOwner->Clipboard == nullptr)
+    if (SelectionIsEmpty() || FOwner->Clipboard() == nullptr)
         return;
     const std::string plain = GetSelText();
-    if (!FOwner->HasOption(smoSkipSectionsOnCopy) && SelStart.Y != SelEnd.Y) {
+    if (!FOwner->HasOption(smoSkipSectionsOnCopy) && FSelStart.Y != FSelEnd.Y) {
         const std::string marked = GetSelTextWithMarkers();
-        FOwner->Clipboard->SetContent(plain, &marked);
+        FOwner->Clipboard()->SetContent(plain, &marked);
     } else {
-        FOwner->Clipboard->SetContent(plain, nullptr);
+        FOwner->Clipboard()->SetContent(plain, nullptr);
     }
 }
 
@@ -73,7 +66,7 @@ void TLXSynMemoRange::CutToClipboard()
 
 void TLXSynMemoRange::PasteFromClipboard()
 {
-    TLXClipboard* clipboard = FOwner->Clipboard;
+    TLXClipboard* clipboard = FOwner->Clipboard();
     if (FOwner->HasOption(smoReadOnly) || clipboard == nullptr)
         return;
     TLXSynMemoStrings* lines = FOwner->Lines();
@@ -89,43 +82,44 @@ void TLXSynMemoRange::PasteWithSections(std::string text)
 {
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXUpdateBracket bracket(lines);
-    const int y = SelStart.Y;
+    const int y = FSelStart.Y;
     // Pasted into the middle of a line, the first line is no whole line and cannot open a section.
-    if (SelStart.X > 0 && TLXSynMemoSections::MarkerKind(text) != 0)
-        text.erase(0, 4);
-    std::vector<std::pair<int, int>> pairs;
-    ExtractMarkers(text, pairs);
+    if (FSelStart.X > 0 && MarkerKind(text) != TLXMarker::None)
+        text.erase(0, kMarkerLength);
+    const std::vector<TLXSectionSpan> spans = ExtractMarkers(text);
     ReplaceSelection(text);
     FOwner->Sections()->UpdateLayout();
-    for (const auto& [first, last] : pairs)
-        FOwner->Sections()->AddSection(std::abs(first) - 1 + y, last + y, first < 0);
+    for (const TLXSectionSpan& span : spans)
+        FOwner->Sections()->AddSection(span.FirstLine + y, span.LastLine + y, span.Collapsed);
     bracket.Close();
 }
 
-void TLXSynMemoRange::ExtractMarkers(std::string& text, std::vector<std::pair<int, int>>& pairs)
+std::vector<TLXSectionSpan> TLXSynMemoRange::ExtractMarkers(std::string& text)
 {
     std::vector<std::string> split = SplitLines(text);
 
-    std::vector<int> open;
+    // Sections are listed as they close, inner ones first; an unclosed opener makes none.
+    std::vector<TLXSectionSpan> spans;
+    std::vector<TLXSectionSpan> open;
     for (std::size_t i = 0; i < split.size(); ++i) {
-        const int kind = TLXSynMemoSections::MarkerKind(split[i]);
+        const TLXMarker kind = MarkerKind(split[i]);
         const int index = static_cast<int>(i);
-        if (kind == 1)
-            open.push_back(index + 1);
-        else if (kind == 2)
-            open.push_back(-(index + 1));
-        else if (kind == 3 && !open.empty()) {
-            pairs.emplace_back(open.back(), index);
+        if (kind == TLXMarker::Expanded || kind == TLXMarker::Collapsed) {
+            open.push_back(TLXSectionSpan{index, -1, kind == TLXMarker::Collapsed});
+        } else if (kind == TLXMarker::End && !open.empty()) {
+            open.back().LastLine = index;
+            spans.push_back(open.back());
             open.pop_back();
         }
-        if (kind != 0)
-            split[i].erase(0, 4);
+        if (kind != TLXMarker::None)
+            split[i].erase(0, kMarkerLength);
     }
     text.clear();
     for (const std::string& line : split) {
         text += line;
         text += "\r\n";
     }
+    return spans;
 }
 
 // ---- Section commands ---------------------------------------------------------------------------
@@ -133,21 +127,21 @@ void TLXSynMemoRange::ExtractMarkers(std::string& text, std::vector<std::pair<in
 void TLXSynMemoRange::CollapseSectionAtCaret(bool nested)
 {
     TLXSynMemoSections* sections = FOwner->Sections();
-    const int role = sections->LineRole(CaretPos.Y);
-    if (role == 0 || role == 3) {
-        const TLXSynMemoSection* section = sections->SectionOfLine(CaretPos.Y);
+    const TLXLineRole role = sections->LineRole(FCaretPos.Y);
+    if (role == TLXLineRole::Inner || role == TLXLineRole::Closer) {
+        const TLXSynMemoSection* section = sections->SectionOfLine(FCaretPos.Y);
         SetCaretPos(TPoint{0, section->Level == 0 ? 0 : section->FirstLine});
     }
-    sections->Collapse(CaretPos.Y, nested, nested);
+    sections->Collapse(FCaretPos.Y, nested, nested);
 }
 
-void TLXSynMemoRange::ExpandSectionAtCaret(bool nested) { FOwner->Sections()->Expand(CaretPos.Y, nested, false); }
+void TLXSynMemoRange::ExpandSectionAtCaret(bool nested) { FOwner->Sections()->Expand(FCaretPos.Y, nested, false); }
 
 void TLXSynMemoRange::RemoveSectionAtCaret(bool nested)
 {
     ResetSelection();
     PushUndo("");
-    FOwner->Sections()->RemoveSection(CaretPos.Y, nested);
+    FOwner->Sections()->RemoveSection(FCaretPos.Y, nested);
 }
 
 void TLXSynMemoRange::CreateSectionFromSelection()
@@ -155,16 +149,17 @@ void TLXSynMemoRange::CreateSectionFromSelection()
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXSynMemoSections* sections = FOwner->Sections();
     TLXUpdateBracket bracket(lines);
-    if (SelStart.Y != SelEnd.Y) {
-        if (sections->LineRole(SelStart.Y) == 0 && sections->LineRole(SelEnd.Y) == 0) {
+    if (FSelStart.Y != FSelEnd.Y) {
+        if (sections->LineRole(FSelStart.Y) == TLXLineRole::Inner &&
+            sections->LineRole(FSelEnd.Y) == TLXLineRole::Inner) {
             TLXSynMemoUndoItem* item = PushUndo("");
-            item->SelStart = item->SelEnd = CaretPos;
+            item->SelStart = item->SelEnd = FCaretPos;
             item->Sealing = true;
-            sections->AddSection(SelStart.Y, SelEnd.Y, false);
+            sections->AddSection(FSelStart.Y, FSelEnd.Y, false);
             ResetSelection();
         }
-    } else if (lines->IsValidLine(CaretPos.Y) && sections->LineRole(CaretPos.Y) == 0) {
-        const int y = CaretPos.Y;
+    } else if (lines->IsValidLine(FCaretPos.Y) && sections->LineRole(FCaretPos.Y) == TLXLineRole::Inner) {
+        const int y = FCaretPos.Y;
         ResetSelection();
         TLXSynMemoUndoItem* item = PushUndo("");
         if (y + 1 < lines->Count()) {
@@ -179,14 +174,14 @@ void TLXSynMemoRange::CreateSectionFromSelection()
         lines->Insert(y + 1, "");
         sections->AddSection(y, y + 1, false);
     }
-    SetCaretPos(TPoint{0, SelStart.Y});
+    SetCaretPos(TPoint{0, FSelStart.Y});
     bracket.Close();
 }
 
 void TLXSynMemoRange::JumpToSection(bool forward)
 {
     TLXSynMemoSections* sections = FOwner->Sections();
-    TLXSynMemoSection* section = sections->SectionOfLine(CaretPos.Y);
+    TLXSynMemoSection* section = sections->SectionOfLine(FCaretPos.Y);
     for (;;) {
         section = forward ? sections->NextSection(section) : sections->PrevSection(section);
         if (section == nullptr)

@@ -169,36 +169,59 @@ void TLXSynMemoStrings::Put(int index, std::string_view text)
     NoteLengthRemoved(line.Text.size());
     line.Text.assign(text);
     NoteLengthAdded(line.Text.size());
-    if (RawMode)
+    if (FRawMode)
         return;
     TLXUpdateBracket bracket(this);
     MarkDirty(index);
-    UpdateFlags |= ufTextChanged;
-    bracket.Close();
+    FUpdateFlags |= ufTextChanged;
 }
 
 void TLXSynMemoStrings::InsertItem(int index, std::string_view text)
 {
     if (index < 0 || index > Count())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-    if (RawMode) {
-        TLine* line = FPool.New();
-        line->Text.assign(text);
-        NoteLengthAdded(line->Text.size());
-        FLines.insert(FLines.begin() + index, line);
-        if (FDirtyFirst <= FDirtyLast) {
-            if (FDirtyFirst >= index)
-                ++FDirtyFirst;
-            if (FDirtyLast >= index)
-                ++FDirtyLast;
-        }
+    if (FRawMode) {
+        InsertRawLine(index, text);
         return;
     }
     TLXUpdateBracket bracket(this);
     InsertLines(index, 1);
     if (!text.empty())
         Put(index, text);
-    bracket.Close();
+}
+
+void TLXSynMemoStrings::InsertRawLine(int index, std::string_view text)
+{
+    TLine* line = FPool.New();
+    line->Text.assign(text);
+    NoteLengthAdded(line->Text.size());
+    FLines.insert(FLines.begin() + index, line);
+    if (FDirtyFirst <= FDirtyLast) {
+        if (FDirtyFirst >= index)
+            ++FDirtyFirst;
+        if (FDirtyLast >= index)
+            ++FDirtyLast;
+    }
+}
+
+void TLXSynMemoStrings::SetRawLine(int index, std::string_view text)
+{
+    TLine& line = *FLines[static_cast<std::size_t>(index)];
+    NoteLengthRemoved(line.Text.size());
+    line.Text.assign(text);
+    NoteLengthAdded(line.Text.size());
+}
+
+void TLXSynMemoStrings::TrimLineEnd(int index)
+{
+    if (!IsValidLine(index))
+        return;
+    const std::string& text = Get(index);
+    std::size_t end = text.size();
+    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
+    if (end < text.size())
+        SetRawLine(index, std::string(text, 0, end));
 }
 
 void TLXSynMemoStrings::InsertLines(int index, int count)
@@ -221,8 +244,8 @@ void TLXSynMemoStrings::InsertLines(int index, int count)
     }
     for (int k = 0; k < count; ++k)
         MarkDirty(index + k);
-    UpdateFlags |= ufTextChanged;
-    if ((UpdateFlags & ufReplaying) == 0)
+    FUpdateFlags |= ufTextChanged;
+    if ((FUpdateFlags & ufReplaying) == 0)
         FOwner->Sections()->LinesInserted(index, count);
     FOwner->InvalidateFromLine(index);
     bracket.Close();
@@ -231,7 +254,7 @@ void TLXSynMemoStrings::InsertLines(int index, int count)
 void TLXSynMemoStrings::Delete(int index)
 {
     CheckIndex(index);
-    if (RawMode) {
+    if (FRawMode) {
         NoteLengthRemoved(FLines[static_cast<std::size_t>(index)]->Text.size());
         FPool.Delete(FLines[static_cast<std::size_t>(index)]);
         FLines.erase(FLines.begin() + index);
@@ -254,7 +277,7 @@ void TLXSynMemoStrings::DeleteLines(int index, int count)
     CheckIndex(index + count - 1);
     TLXUpdateBracket bracket(this);
     // The section manager sees each line leave in turn; the lines themselves go in one step.
-    if ((UpdateFlags & ufReplaying) == 0)
+    if ((FUpdateFlags & ufReplaying) == 0)
         for (int k = 0; k < count; ++k)
             FOwner->Sections()->LineDeleted(index);
     for (int k = 0; k < count; ++k) {
@@ -279,7 +302,7 @@ void TLXSynMemoStrings::DeleteLines(int index, int count)
     }
     if (index < Count())
         MarkDirty(index);
-    UpdateFlags |= ufTextChanged;
+    FUpdateFlags |= ufTextChanged;
     FOwner->InvalidateFromLine(index);
     bracket.Close();
 }
@@ -287,8 +310,8 @@ void TLXSynMemoStrings::DeleteLines(int index, int count)
 void TLXSynMemoStrings::Clear()
 {
     TLXUpdateBracket bracket(this);
-    const bool oldRaw = RawMode;
-    RawMode = true;
+    const bool oldRaw = FRawMode;
+    FRawMode = true;
     for (TLine* line : FLines)
         FPool.Delete(line);
     FLines.clear();
@@ -301,8 +324,8 @@ void TLXSynMemoStrings::Clear()
     FDirtyLast = -1;
     FOwner->Sections()->Rebuild();
     FOwner->ResetView();
-    RawMode = oldRaw;
-    UpdateFlags |= ufLayoutDirty | ufReparseAll;
+    FRawMode = oldRaw;
+    FUpdateFlags |= ufLayoutDirty | ufReparseAll;
     SetModified(true);
     bracket.Close();
 }
@@ -312,9 +335,9 @@ void TLXSynMemoStrings::New()
     Clear();
     FOwner->ResetView();
     SetFileName("new" + std::to_string(NewDocCounter) + ".asm");
-    IsNew = true;
+    FIsNew = true;
     ++NewDocCounter;
-    UpdateFlags = 0;
+    FUpdateFlags = 0;
     FOwner->DoChange(ciText | ciSelection | ciSections | ciUndoStack);
 }
 
@@ -322,7 +345,8 @@ void TLXSynMemoStrings::New()
 
 TLXUpdateBracket::TLXUpdateBracket(TLXSynMemoStrings* lines) : FLines(lines), FExceptions(std::uncaught_exceptions())
 {
-    FLines->BeginUpdate();
+    if (FLines != nullptr)
+        FLines->BeginUpdate();
 }
 
 TLXUpdateBracket::~TLXUpdateBracket() noexcept(false)
@@ -350,8 +374,12 @@ void TLXUpdateBracket::Close()
 
 void TLXSynMemoStrings::BeginUpdate()
 {
-    if (FUpdateCount++ == 0)
-        SetUpdateState(true);
+    if (FUpdateCount++ == 0) {
+        if (!FSettling)
+            FOwner->UpdateStarted();
+        FUpdateFlags &= ufReplaying;
+        FOwner->DoChange(0);
+    }
 }
 
 void TLXSynMemoStrings::EndUpdate()
@@ -359,26 +387,25 @@ void TLXSynMemoStrings::EndUpdate()
     if (FUpdateCount <= 0)
         return;
     if (--FUpdateCount == 0)
-        SetUpdateState(false);
+        Settle();
 }
 
-void TLXSynMemoStrings::SetUpdateState(bool updating)
+void TLXSynMemoStrings::SetReplaying(bool on)
 {
-    if (updating) {
-        FOwner->HideTextCaret();
-        UpdateFlags &= ufReplaying;
-        FOwner->DoChange(0);
-        return;
-    }
-    // The pending work is read once: a change handler called on the way may open and close a bracket
-    // of its own, which would clear the flags before the later steps saw them.
-    const TUpdateFlags flags = UpdateFlags;
-    {
-        struct TSettle {
-            bool& Flag;
-            explicit TSettle(bool& flag) : Flag(flag) { Flag = true; }
-            ~TSettle() { Flag = false; }
-        } settle(FSettling);
+    if (on)
+        FUpdateFlags |= ufReplaying;
+    else
+        FUpdateFlags &= static_cast<TUpdateFlags>(~ufReplaying);
+}
+
+void TLXSynMemoStrings::Settle()
+{
+    // The pending work is read once: a change handler called on the way may open and close an update
+    // of its own, which settles its own work and leaves the screen to the outermost settling.
+    const TUpdateFlags flags = FUpdateFlags;
+    const bool outermost = !FSettling;
+    FSettling = true;
+    try {
         if ((flags & (ufTextChanged | ufSectionsChanged)) != 0)
             SetModified(true);
         if ((flags & ufLayoutDirty) != 0)
@@ -387,11 +414,20 @@ void TLXSynMemoStrings::SetUpdateState(bool updating)
             UpdateTokens(true, true);
         else if ((flags & (ufTextChanged | ufReparseChanged)) != 0)
             UpdateTokens(false, true);
+    } catch (...) {
+        // The screen still gets what changed, so that the control keeps working after the error.
+        FSettling = !outermost;
+        if (outermost) {
+            try {
+                FOwner->UpdateFinished();
+            } catch (...) {
+            }
+        }
+        throw;
     }
-    FOwner->PaintDirtyRows();
-    if (!FOwner->IsDesignMode())
-        FOwner->UpdateScrollBars();
-    FOwner->FlushChanges();
+    FSettling = !outermost;
+    if (outermost)
+        FOwner->UpdateFinished();
 }
 
 // ---- Re-tokenizing ------------------------------------------------------------------------------
@@ -432,7 +468,7 @@ void TLXSynMemoStrings::UpdateTokens(bool all, bool repaint)
     }
     FDirtyFirst = 0;
     FDirtyLast = -1;
-    UpdateFlags &= static_cast<TUpdateFlags>(~(ufTextChanged | ufReparseAll | ufReparseChanged));
+    FUpdateFlags &= static_cast<TUpdateFlags>(~(ufTextChanged | ufReparseAll | ufReparseChanged));
 }
 
 TToken TLXSynMemoStrings::StateAbove(int index) const
@@ -501,20 +537,56 @@ void TLXSynMemoStrings::SetTextRaw(std::string_view text)
 void TLXSynMemoStrings::LoadText(std::string_view content)
 {
     TLXUpdateBracket bracket(this);
-    RawMode = true;
+    FRawMode = true;
+    std::vector<TLXSectionSpan> spans;
     try {
         SetTextRaw(content);
+        spans = TakeMarkers();
     } catch (...) {
-        RawMode = false;
+        FRawMode = false;
         throw;
     }
-    RawMode = false;
-    FOwner->Sections()->Rebuild();
+    FRawMode = false;
+    FOwner->Sections()->Rebuild(spans);
     FOwner->InvalidateAll();
-    // Replaces the bits that the marker repairs set, so a load never leaves the document modified.
-    UpdateFlags = ufLayoutDirty | ufReparseAll;
+    // Replaces whatever the loading noted, so a load never leaves the document modified.
+    FUpdateFlags = ufLayoutDirty | ufReparseAll;
     bracket.Close();
     FOwner->DoChange(ciText | ciSelection | ciSections | ciUndoStack);
+}
+
+std::vector<TLXSectionSpan> TLXSynMemoStrings::TakeMarkers()
+{
+    std::vector<TLXSectionSpan> spans;
+    std::vector<std::size_t> open;
+    int i = 0;
+    for (;;) {
+        if (i >= Count()) {
+            if (open.empty())
+                break;
+            // Sections still open at the end are closed by lines added for them.
+            InsertRawLine(Count(), kMarkerEnd);
+            continue;
+        }
+        const std::string& text = FLines[static_cast<std::size_t>(i)]->Text;
+        const TLXMarker kind = MarkerKind(text);
+        if (kind == TLXMarker::Expanded || kind == TLXMarker::Collapsed) {
+            open.push_back(spans.size());
+            spans.push_back(TLXSectionSpan{i, -1, kind == TLXMarker::Collapsed});
+        } else if (kind == TLXMarker::End) {
+            if (open.empty()) {
+                // A closer without an opener ends a section that starts on a line added before it.
+                InsertRawLine(i, kMarkerExpanded);
+                continue;
+            }
+            spans[open.back()].LastLine = i;
+            open.pop_back();
+        }
+        if (kind != TLXMarker::None)
+            SetRawLine(i, std::string(text, kMarkerLength));
+        ++i;
+    }
+    return spans;
 }
 
 void TLXSynMemoStrings::LoadFromStream(std::istream& stream)
@@ -534,7 +606,7 @@ std::string TLXSynMemoStrings::DocumentTextForSave()
     copy.reserve(FLines.size());
     for (const auto& line : FLines)
         copy.push_back(line->Text);
-    FOwner->Sections()->WriteMarkers(copy);
+    WriteMarkers(*FOwner->Sections()->Root(), copy);
     std::string result;
     for (const std::string& line : copy) {
         result += line;
@@ -583,7 +655,7 @@ void TLXSynMemoStrings::LoadFromFile(const std::string& fileName)
     ::close(fd);
     LoadText(content);
     SetFileName(fileName);
-    IsNew = false;
+    FIsNew = false;
     SetModified(false);
 }
 
@@ -676,7 +748,7 @@ void TLXSynMemoStrings::SaveToFile(const std::string& fileName)
     SetModified(false);
     FOwner->DoChange(ciText);
     SetFileName(fileName);
-    IsNew = false;
+    FIsNew = false;
     SetModified(false);
 }
 
@@ -685,10 +757,7 @@ void TLXSynMemoStrings::SaveToFile(const std::string& fileName)
 void TLXSynMemoStrings::SetFileName(const std::string& name)
 {
     FFileName = name;
-    if (FOwner->HasOption(smoShowFileNameInTabSheet))
-        FOwner->ShowFileNameInTabSheet(name);
-    if (FOwner->HasOption(smoShowFileNameInFormCaption))
-        FOwner->ShowFileNameInFormCaption(name);
+    FOwner->ShowFileName(name);
 }
 
 void TLXSynMemoStrings::SetModified(bool value)

@@ -9,17 +9,21 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/model/section_markers.h"
 #include "editor/model/syntax_parser.h"
 #include "editor/model/types.h"
 
 class TLXSynMemoModel;
 class TLXSynMemoStrings;
 
-// One update bracket of a line store for the length of a scope. Close() ends it where the work is
-// done; an exception that leaves the scope ends it too, so that the control never stays frozen in an
-// update that nobody closes.
+// The one way to run work inside an update of a document: the update opens with the guard and ends
+// when the scope ends, or earlier at Close(). An exception that leaves the scope ends it too, so that
+// the control never stays frozen in an update that nobody closes. The end of the outermost update
+// settles the deferred work and hands the screen the record of what changed; it may raise (a change
+// handler of the host), which is why the guard's end may raise when no other error is on its way.
 class TLXUpdateBracket {
 public:
+    // A null line store makes a guard that does nothing.
     explicit TLXUpdateBracket(TLXSynMemoStrings* lines);
     ~TLXUpdateBracket() noexcept(false);
     TLXUpdateBracket(const TLXUpdateBracket&) = delete;
@@ -59,14 +63,28 @@ public:
     // Resets to a new untitled document.
     void New();
 
-    // Update bracket; only the outermost Begin and End do work.
+    // Update bracket; only the outermost Begin and End do work. Prefer TLXUpdateBracket.
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
-    bool Updating() const { return FUpdateCount > 0; }
-    // The outermost bracket has closed and its deferred work (layout, tokens) is running; painting
-    // waits for it, so that each row is painted once, with its new tokens.
-    bool Settling() const { return FSettling; }
+    // An update is open, or the outermost one has closed and its deferred work (layout, tokens) is
+    // still running; nothing is painted meanwhile, so that each row is painted once, with its tokens.
+    bool Updating() const { return FUpdateCount > 0 || FSettling; }
+
+    // Deferred work, settled when the outermost update ends.
+    void NoteSectionsChanged() { FUpdateFlags |= ufSectionsChanged | ufLayoutDirty; }
+    void NoteLayoutChanged() { FUpdateFlags |= ufLayoutDirty; }
+    void NoteLayoutDone() { FUpdateFlags &= static_cast<TUpdateFlags>(~ufLayoutDirty); }
+    bool LayoutPending() const { return (FUpdateFlags & ufLayoutDirty) != 0; }
+    void RetokenizeAll() { FUpdateFlags |= ufReparseAll; }
+    // Undo replays an edit: line changes leave the sections and the undo stack alone.
+    void SetReplaying(bool on);
+    bool Replaying() const { return (FUpdateFlags & ufReplaying) != 0; }
+    // What an undo settles: the layout, and the tokens of the replayed lines, without marking the
+    // document modified.
+    void SettleAsUndo() { FUpdateFlags = ufLayoutDirty | ufReparseChanged; }
+    // Cuts blanks and control characters off the end of a line without counting it as an edit.
+    void TrimLineEnd(int index);
 
     void UpdateTokens(bool all, bool repaint);
     bool ParseLine(int index, bool checkNext);
@@ -95,9 +113,10 @@ public:
 
     TLXSynMemoModel* Owner() const { return FOwner; }
 
-    TUpdateFlags UpdateFlags = 0;
-    bool IsNew = false;
-    bool RawMode = false;
+    // The document has no file yet: it was made by New and never saved or loaded.
+    bool IsNew() const { return FIsNew; }
+    // Lines change without follow-up work while a document is being loaded.
+    bool RawMode() const { return FRawMode; }
 
     // Untitled documents are numbered process-wide: new1.asm, new2.asm, ...
     static int NewDocCounter;
@@ -131,7 +150,7 @@ private:
         TSlot* FFree = nullptr;
     };
 
-    void SetUpdateState(bool updating);
+    void Settle();
     TToken StateAbove(int index) const;
     bool ParseLineFrom(int index, TToken start, bool checkNext);
     void CheckIndex(int index) const;
@@ -140,6 +159,11 @@ private:
     void NoteLengthRemoved(std::size_t length);
     std::string DocumentTextForSave();
     void LoadText(std::string_view content);
+    // Takes the section markers out of the loaded lines, repairing unbalanced ones with lines of their
+    // own, and returns the sections they describe.
+    std::vector<TLXSectionSpan> TakeMarkers();
+    void SetRawLine(int index, std::string_view text);
+    void InsertRawLine(int index, std::string_view text);
 
     TLXSynMemoModel* FOwner;
     TLinePool FPool;
@@ -147,6 +171,9 @@ private:
     std::vector<TLine*> FLines;
     std::string FFileName;
     bool FModified = false;
+    bool FIsNew = false;
+    bool FRawMode = false;
+    TUpdateFlags FUpdateFlags = 0;
     int FUpdateCount = 0;
     bool FSettling = false;
     // Lines whose NeedsParsing may be set lie in [FDirtyFirst, FDirtyLast]; empty when first > last.

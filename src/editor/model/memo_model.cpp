@@ -1,4 +1,4 @@
-// The document model of one editor control: ownership, change batching, options and row mapping.
+// The document of one editor control: ownership, change batching, repaint records, options, row mapping.
 #include "editor/model/memo_model.h"
 
 #include <algorithm>
@@ -7,6 +7,42 @@
 #include "editor/model/range.h"
 #include "editor/model/sections.h"
 #include "editor/model/syntax_attributes.h"
+
+// ---- Update record ------------------------------------------------------------------------------
+
+void TLXUpdateRecord::AddLines(int first, int last)
+{
+    if (first > last)
+        return;
+    if (!Lines.empty()) {
+        TLineRange& back = Lines.back();
+        // Joins the last range when it touches or overlaps it, the usual case of a walk down the lines.
+        if (first <= back.Last + 1 && last >= back.First - 1) {
+            back.First = std::min(back.First, first);
+            back.Last = std::max(back.Last, last);
+            return;
+        }
+        if (Lines.size() >= kMaxRanges) {
+            for (const TLineRange& r : Lines) {
+                first = std::min(first, r.First);
+                last = std::max(last, r.Last);
+            }
+            Lines.assign(1, TLineRange{first, last});
+            return;
+        }
+    }
+    Lines.push_back(TLineRange{first, last});
+}
+
+bool TLXUpdateRecord::Contains(int line) const
+{
+    for (const TLineRange& r : Lines)
+        if (line >= r.First && line <= r.Last)
+            return true;
+    return false;
+}
+
+// ---- Document -----------------------------------------------------------------------------------
 
 TLXSynMemoModel::TLXSynMemoModel()
 {
@@ -18,6 +54,7 @@ TLXSynMemoModel::TLXSynMemoModel()
 
 TLXSynMemoModel::~TLXSynMemoModel()
 {
+    FScreen = nullptr;
     // Undo items hold section trees; free them before the sections, then the rest in reverse order.
     FSyntaxAttributes.reset();
     FSections.reset();
@@ -46,6 +83,8 @@ void TLXSynMemoModel::DoChange(TChangedItems items)
         return;
     }
     FPendingChanges |= items;
+    // While the outermost update settles, reports still go straight through (the host sees the modified
+    // flag turn on before the layout is done); only an open update holds them back.
     if (FLines && FLines->UpdateCount() > 0)
         return;
     const TChangedItems delivered = FPendingChanges;
@@ -54,9 +93,20 @@ void TLXSynMemoModel::DoChange(TChangedItems items)
         OnChange(this, delivered);
 }
 
-void TLXSynMemoModel::FlushChanges()
+void TLXSynMemoModel::UpdateStarted()
 {
-    if (FPendingChanges != 0 && (!FLines || FLines->UpdateCount() == 0)) {
+    if (FScreen != nullptr)
+        FScreen->HideTextCaret();
+}
+
+void TLXSynMemoModel::UpdateFinished()
+{
+    // The record is taken first: a screen or change handler may open an update of its own.
+    const TLXUpdateRecord record = std::move(FRecord);
+    FRecord = TLXUpdateRecord();
+    if (FScreen != nullptr)
+        FScreen->UpdateFinished(record);
+    if (FPendingChanges != 0 && FLines->UpdateCount() == 0) {
         const TChangedItems delivered = FPendingChanges;
         FPendingChanges = 0;
         if (OnChange)
@@ -64,32 +114,58 @@ void TLXSynMemoModel::FlushChanges()
     }
 }
 
+void TLXSynMemoModel::InvalidateLine(int line)
+{
+    TLXUpdateBracket bracket(FLines.get());
+    FRecord.AddLine(line);
+}
+
+void TLXSynMemoModel::InvalidateFromLine(int line)
+{
+    TLXUpdateBracket bracket(FLines.get());
+    FRecord.AddShift(line);
+}
+
+void TLXSynMemoModel::InvalidateAll()
+{
+    TLXUpdateBracket bracket(FLines.get());
+    FRecord.AddAll();
+}
+
+void TLXSynMemoModel::ScrollIntoView(int col, int line, int marginChars)
+{
+    if (FScreen != nullptr)
+        FScreen->ScrollIntoView(col, line, marginChars);
+}
+
+void TLXSynMemoModel::ShowFileName(const std::string& fileName)
+{
+    if (FScreen == nullptr)
+        return;
+    if (HasOption(smoShowFileNameInTabSheet))
+        FScreen->ShowFileName(TLXCaption::TabSheet, fileName);
+    if (HasOption(smoShowFileNameInFormCaption))
+        FScreen->ShowFileName(TLXCaption::FormCaption, fileName);
+}
+
 void TLXSynMemoModel::ResetView()
 {
     FOptions &= static_cast<TLXSynMemoOptions>(~(smoReadOnly | smoOverwrite));
-    TLXSynMemoRange* r = FRange.get();
-    if (r == nullptr)
-        return;
-    r->CaretPos = TPoint{};
-    r->SelStart = TPoint{};
-    r->SelEnd = TPoint{};
-    r->Sealing = true;
-    r->ClearUndo();
+    if (FScreen != nullptr)
+        FScreen->ResetView();
+    if (FRange != nullptr)
+        FRange->Reset();
 }
 
-int TLXSynMemoModel::MapLine(int value, int direction) const
+int TLXSynMemoModel::MapLine(int value, TLXMap direction) const
 {
-    if (direction == 1)
-        return FSections->LineRow(value);
-    if (direction == 0)
-        return FSections->RowLine(value);
-    return -1;
+    return direction == TLXMap::LineToRow ? FSections->LineRow(value) : FSections->RowLine(value);
 }
 
 int TLXSynMemoModel::VisibleLineOffset(int line, int delta, bool clamp) const
 {
-    int v = MapLine(line, 1) + delta;
+    int v = MapLine(line, TLXMap::LineToRow) + delta;
     if (clamp)
         v = std::clamp(v, 0, std::max(FSections->RowCount() - 1, 0));
-    return MapLine(v, 0);
+    return MapLine(v, TLXMap::RowToLine);
 }

@@ -1,10 +1,11 @@
-// The document model of one editor control, and the interface through which the model reaches it.
+// The document of one editor control: lines, caret and undo, sections and syntax, with no screen needed.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "editor/model/screen.h"
 #include "editor/model/types.h"
 
 class TLXSynMemoStrings;
@@ -13,16 +14,21 @@ class TLXSynMemoSections;
 class TLXSyntaxAttributes;
 class TLXClipboard;
 
+// Which way MapLine maps: a document line to its visible index, or a visible index to its line.
+enum class TLXMap {
+    LineToRow,
+    RowToLine
+};
+
 // Owns the line store, the range (caret, selection, undo), the section manager and the syntax
-// attributes, reports changes in batches, and maps document lines to visible rows. The screen side
-// (painting, caret, scrolling, captions) is reached through the virtual operations, which the editor
-// control implements; a headless host implements them for tests and benchmarks.
+// attributes, reports changes in batches, and maps document lines to visible rows. A screen, when one
+// is attached, is told what to repaint at the end of every update; the document never paints.
 class TLXSynMemoModel {
 public:
     using TLXChangeEvent = std::function<void(TLXSynMemoModel* sender, TChangedItems items)>;
 
     TLXSynMemoModel();
-    virtual ~TLXSynMemoModel();
+    ~TLXSynMemoModel();
     TLXSynMemoModel(const TLXSynMemoModel&) = delete;
     TLXSynMemoModel& operator=(const TLXSynMemoModel&) = delete;
 
@@ -31,52 +37,53 @@ public:
     TLXSynMemoSections* Sections() const { return FSections.get(); }
     TLXSyntaxAttributes* SyntaxAttributes() const { return FSyntaxAttributes.get(); }
 
+    // The screen that shows the document, or none.
+    void SetScreen(TLXSynMemoScreen* screen) { FScreen = screen; }
+    TLXSynMemoScreen* Screen() const { return FScreen; }
+    // The clipboard the copy and paste commands use; none means they do nothing.
+    void SetClipboard(TLXClipboard* clipboard) { FClipboard = clipboard; }
+    TLXClipboard* Clipboard() const { return FClipboard; }
+
     TLXSynMemoOptions Options() const { return FOptions; }
     // Stores the options; file-name captions are applied when their switch turns on, the gutter
     // repainted when its style switches change; reports ciOptions once. Same value: nothing.
     void SetOptions(TLXSynMemoOptions value);
     bool HasOption(TLXSynMemoOptions option) const { return (FOptions & option) != 0; }
 
-    // Collects change items; delivers their union to OnChange when no update bracket is open.
-    // An empty set discards what is pending.
-    virtual void DoChange(TChangedItems items);
+    // Collects change items; delivers their union to OnChange when no update is open. An empty set
+    // discards what is pending.
+    void DoChange(TChangedItems items);
     TChangedItems PendingChanges() const { return FPendingChanges; }
-    // Delivers what is pending; the line store calls it when an outermost update has settled, so that
-    // the host sees every change of an edit as soon as the edit is complete.
-    void FlushChanges();
     TLXChangeEvent OnChange;
 
-    // Puts the view back to the start: caret and selection (0, 0), undo emptied, read-only and
-    // overwrite switched off. The control adds the scroll position and the bookmarks.
-    virtual void ResetView();
+    // Puts the document's view back to the start: caret and selection (0, 0), undo emptied, read-only
+    // and overwrite switched off; the screen resets its scroll position and bookmarks.
+    void ResetView();
 
-    // Visible lines: MapLine(line, 1) is the line's visible index (-1 when hidden or absent),
-    // MapLine(index, 0) the line shown at that visible index (-1 outside).
-    int MapLine(int value, int direction) const;
+    // Visible lines: a line's visible index (-1 when hidden or absent), or the line shown at a visible
+    // index (-1 outside).
+    int MapLine(int value, TLXMap direction) const;
     int VisibleLineOffset(int line, int delta, bool clamp) const;
 
-    // The screen side.
-    virtual void HideTextCaret() { }
-    virtual void InvalidateLine(int /*line*/) { }
-    virtual void InvalidateFromLine(int /*line*/) { }
-    virtual void InvalidateAll() { }
-    virtual void PaintDirtyRows() { }
-    virtual void UpdateScrollBars() { }
-    virtual void ScrollIntoView(int /*col*/, int /*line*/, int /*marginChars*/) { }
-    virtual bool IsDesignMode() const { return false; }
-    // The file name applied to the tab page holding the control and to the form holding it; each is
-    // called only while its option is set. The control decides whether such a parent exists.
-    virtual void ShowFileNameInTabSheet(const std::string& /*fileName*/) { }
-    virtual void ShowFileNameInFormCaption(const std::string& /*fileName*/) { }
+    // Repaint requests, collected in the record of the open update and handed to the screen when it
+    // ends (an update is opened for a request made outside one).
+    void InvalidateLine(int line);
+    void InvalidateFromLine(int line);
+    void InvalidateAll();
 
-    // The clipboard the copy and paste commands use; null means no clipboard (they do nothing).
-    TLXClipboard* Clipboard = nullptr;
-
-protected:
-    TLXSynMemoOptions FOptions = 0;
+    // Called by the line store: the outermost update begins, and has settled.
+    void UpdateStarted();
+    void UpdateFinished();
+    // Asks the screen to show a position; nothing without a screen.
+    void ScrollIntoView(int col, int line, int marginChars);
+    void ShowFileName(const std::string& fileName);
 
 private:
+    TLXSynMemoOptions FOptions = 0;
     TChangedItems FPendingChanges = 0;
+    TLXSynMemoScreen* FScreen = nullptr;
+    TLXClipboard* FClipboard = nullptr;
+    TLXUpdateRecord FRecord;
     std::unique_ptr<TLXSynMemoStrings> FLines;
     std::unique_ptr<TLXSynMemoRange> FRange;
     std::unique_ptr<TLXSynMemoSections> FSections;

@@ -28,7 +28,7 @@ int LengthOf(const std::string& s) { return static_cast<int>(s.size()); }
 
 } // namespace
 
-TLXSynMemoRange::TLXSynMemoRange(TLXSynMemoModel* owner) : FOwner(owner) { UndoList.reserve(100); }
+TLXSynMemoRange::TLXSynMemoRange(TLXSynMemoModel* owner) : FOwner(owner) { FUndoList.reserve(100); }
 
 TLXSynMemoRange::~TLXSynMemoRange() = default;
 
@@ -36,11 +36,11 @@ TLXSynMemoRange::~TLXSynMemoRange() = default;
 
 void TLXSynMemoRange::SetCaretPos(TPoint p)
 {
-    if (p == CaretPos)
+    if (p == FCaretPos)
         return;
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXUpdateBracket bracket(lines);
-    if (p.Y != CaretPos.Y)
+    if (p.Y != FCaretPos.Y)
         TrimCaretLine();
     int y = std::clamp(p.Y, 0, lines->Count());
     if (y == lines->Count()) {
@@ -51,29 +51,56 @@ void TLXSynMemoRange::SetCaretPos(TPoint p)
             y = lines->Count() - 1;
         }
     }
-    CaretPos = TPoint{std::max(0, p.X), y};
-    if (Sealing)
-        SelStart = SelEnd = CaretPos;
-    FOwner->ScrollIntoView(CaretPos.X, CaretPos.Y, 1);
+    FCaretPos = TPoint{std::max(0, p.X), y};
+    if (FSealing)
+        FSelStart = FSelEnd = FCaretPos;
+    FOwner->ScrollIntoView(FCaretPos.X, FCaretPos.Y, 1);
     bracket.Close();
     FOwner->DoChange(ciSelection);
 }
 
-void TLXSynMemoRange::SetCaretCoord(int coord, int value)
+void TLXSynMemoRange::SetCaretCoord(TLXCoord coord, int value)
 {
-    if (coord == 0)
-        SetCaretPos(TPoint{value, CaretPos.Y});
-    else if (coord == 1)
-        SetCaretPos(TPoint{CaretPos.X, value});
+    if (coord == TLXCoord::X)
+        SetCaretPos(TPoint{value, FCaretPos.Y});
+    else
+        SetCaretPos(TPoint{FCaretPos.X, value});
+}
+
+void TLXSynMemoRange::SetSelection(TPoint start, TPoint end, bool caretAtStart)
+{
+    if (PointBefore(end, start))
+        std::swap(start, end);
+    TLXUpdateBracket bracket(FOwner->Lines());
+    const int oldFirst = FSelStart.Y;
+    const int oldLast = FSelEnd.Y;
+    FSelStart = start;
+    FSelEnd = end;
+    FCaretPos = caretAtStart ? start : end;
+    FSealing = start == end;
+    for (int line = oldFirst; line <= oldLast; ++line)
+        FOwner->InvalidateLine(line);
+    for (int line = start.Y; line <= end.Y; ++line)
+        FOwner->InvalidateLine(line);
+    FOwner->DoChange(ciSelection);
+}
+
+void TLXSynMemoRange::Reset()
+{
+    FCaretPos = TPoint{};
+    FSelStart = TPoint{};
+    FSelEnd = TPoint{};
+    FSealing = true;
+    ClearUndo();
 }
 
 void TLXSynMemoRange::ResetSelection()
 {
-    const int oldFirst = SelStart.Y;
-    const int oldLast = SelEnd.Y;
+    const int oldFirst = FSelStart.Y;
+    const int oldLast = FSelEnd.Y;
     const bool wasEmpty = SelectionIsEmpty();
-    Sealing = true;
-    SelStart = SelEnd = CaretPos;
+    FSealing = true;
+    FSelStart = FSelEnd = FCaretPos;
     if (!wasEmpty) {
         TLXUpdateBracket bracket(FOwner->Lines());
         for (int line = oldFirst; line <= oldLast; ++line)
@@ -86,60 +113,45 @@ void TLXSynMemoRange::ExtendSelection(int delta, bool vertical, bool byRows)
 {
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXUpdateBracket bracket(lines);
-    Sealing = false;
+    FSealing = false;
     if (vertical) {
-        const int target = byRows ? FOwner->VisibleLineOffset(CaretPos.Y, delta, true)
-                                  : std::clamp(CaretPos.Y + delta, 0, std::max(lines->Count() - 1, 0));
-        if (target >= 0 && target != CaretPos.Y) {
-            if (CaretPos == SelStart)
-                SelStart.Y = target;
+        const int target = byRows ? FOwner->VisibleLineOffset(FCaretPos.Y, delta, true)
+                                  : std::clamp(FCaretPos.Y + delta, 0, std::max(lines->Count() - 1, 0));
+        if (target >= 0 && target != FCaretPos.Y) {
+            if (FCaretPos == FSelStart)
+                FSelStart.Y = target;
             else
-                SelEnd.Y = target;
-            if (PointBefore(SelEnd, SelStart))
-                std::swap(SelStart, SelEnd);
-            const int oldLine = CaretPos.Y;
-            SetCaretCoord(1, target);
+                FSelEnd.Y = target;
+            if (PointBefore(FSelEnd, FSelStart))
+                std::swap(FSelStart, FSelEnd);
+            const int oldLine = FCaretPos.Y;
+            SetCaretCoord(TLXCoord::Y, target);
             for (int line = std::min(oldLine, target); line <= std::max(oldLine, target); ++line)
                 FOwner->InvalidateLine(line);
         }
-    } else if (lines->IsValidLine(CaretPos.Y)) {
-        const int length = LengthOf(lines->Get(CaretPos.Y));
+    } else if (lines->IsValidLine(FCaretPos.Y)) {
+        const int length = LengthOf(lines->Get(FCaretPos.Y));
         int d = delta;
-        if (CaretPos.X + delta < 0)
-            d = -CaretPos.X;
-        else if (CaretPos.X + delta > length)
-            d = length - CaretPos.X;
+        if (FCaretPos.X + delta < 0)
+            d = -FCaretPos.X;
+        else if (FCaretPos.X + delta > length)
+            d = length - FCaretPos.X;
         if (d != 0) {
-            if (CaretPos == SelStart)
-                SelStart.X += d;
+            if (FCaretPos == FSelStart)
+                FSelStart.X += d;
             else
-                SelEnd.X += d;
-            if (SelStart.Y == SelEnd.Y && SelEnd.X < SelStart.X)
-                std::swap(SelStart.X, SelEnd.X);
-            SetCaretCoord(0, CaretPos.X + d);
-            FOwner->InvalidateLine(CaretPos.Y);
+                FSelEnd.X += d;
+            if (FSelStart.Y == FSelEnd.Y && FSelEnd.X < FSelStart.X)
+                std::swap(FSelStart.X, FSelEnd.X);
+            SetCaretCoord(TLXCoord::X, FCaretPos.X + d);
+            FOwner->InvalidateLine(FCaretPos.Y);
         }
     }
     bracket.Close();
     FOwner->DoChange(ciSelection);
 }
 
-void TLXSynMemoRange::TrimCaretLine()
-{
-    TLXSynMemoStrings* lines = FOwner->Lines();
-    if (!lines->IsValidLine(CaretPos.Y))
-        return;
-    const std::string& text = lines->Get(CaretPos.Y);
-    std::size_t end = text.size();
-    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32)
-        --end;
-    if (end == text.size())
-        return;
-    const bool oldRaw = lines->RawMode;
-    lines->RawMode = true;
-    lines->Put(CaretPos.Y, std::string(text, 0, end));
-    lines->RawMode = oldRaw;
-}
+void TLXSynMemoRange::TrimCaretLine() { FOwner->Lines()->TrimLineEnd(FCaretPos.Y); }
 
 // ---- Editing ------------------------------------------------------------------------------------
 
@@ -150,21 +162,21 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
     // A document without lines gets its first line here, so that the edit has a line to work on.
     if (lines->Count() == 0)
         lines->Add("");
-    SelStart.Y = std::clamp(SelStart.Y, 0, lines->Count() - 1);
-    SelEnd.Y = std::clamp(SelEnd.Y, SelStart.Y, lines->Count() - 1);
+    FSelStart.Y = std::clamp(FSelStart.Y, 0, lines->Count() - 1);
+    FSelEnd.Y = std::clamp(FSelEnd.Y, FSelStart.Y, lines->Count() - 1);
 
     if (SelectionIsEmpty()) {
         // Typing in virtual space pads the line with blanks up to the insertion point first.
-        const std::string& line = lines->Get(SelStart.Y);
-        if (LengthOf(line) < SelStart.X)
-            lines->Put(SelStart.Y, line + std::string(static_cast<std::size_t>(SelStart.X - LengthOf(line)), ' '));
-    } else if (SelStart.X > LengthOf(lines->Get(SelStart.Y))) {
+        const std::string& line = lines->Get(FSelStart.Y);
+        if (LengthOf(line) < FSelStart.X)
+            lines->Put(FSelStart.Y, line + std::string(static_cast<std::size_t>(FSelStart.X - LengthOf(line)), ' '));
+    } else if (FSelStart.X > LengthOf(lines->Get(FSelStart.Y))) {
         // A selection that starts in virtual space starts, as far as the text goes, at the line's end;
         // recording that point keeps the undo of this edit exact.
-        SelStart.X = LengthOf(lines->Get(SelStart.Y));
+        FSelStart.X = LengthOf(lines->Get(FSelStart.Y));
     }
-    const TPoint s = SelStart;
-    const TPoint e = SelEnd;
+    const TPoint s = FSelStart;
+    const TPoint e = FSelEnd;
 
     std::vector<std::string> pieces = SplitPieces(text);
     const int n = static_cast<int>(pieces.size());
@@ -176,7 +188,7 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
     if (static_cast<std::size_t>(e.X) < last.size())
         pieces.back().append(last, static_cast<std::size_t>(e.X), std::string::npos);
 
-    if ((lines->UpdateFlags & ufReplaying) == 0) {
+    if (!lines->Replaying()) {
         std::string replaced;
         if (static_cast<std::size_t>(s.X) < first.size())
             replaced.assign(first, static_cast<std::size_t>(s.X), std::string::npos);
@@ -207,8 +219,8 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
         lines->Put(s.Y + k, pieces[static_cast<std::size_t>(k)]);
 
     const TPoint caret{l, s.Y + n - 1};
-    SelStart = SelEnd = caret;
-    Sealing = true;
+    FSelStart = FSelEnd = caret;
+    FSealing = true;
     SetCaretPos(caret);
     bracket.Close();
 }
@@ -220,15 +232,15 @@ void TLXSynMemoRange::DeleteForward()
         ReplaceSelection("");
         return;
     }
-    if (!lines->IsValidLine(CaretPos.Y))
+    if (!lines->IsValidLine(FCaretPos.Y))
         return;
-    const int length = LengthOf(lines->Get(CaretPos.Y));
-    if (CaretPos.X < length) {
-        SelEnd.X = SelStart.X + 1;
+    const int length = LengthOf(lines->Get(FCaretPos.Y));
+    if (FCaretPos.X < length) {
+        FSelEnd.X = FSelStart.X + 1;
         ReplaceSelection("");
-    } else if (CaretPos.Y < lines->Count() - 1) {
+    } else if (FCaretPos.Y < lines->Count() - 1) {
         // Joins the next line; from virtual space too, without padding.
-        SelEnd = TPoint{0, SelStart.Y + 1};
+        FSelEnd = TPoint{0, FSelStart.Y + 1};
         ReplaceSelection("");
     }
 }
@@ -243,17 +255,17 @@ std::string TLXSynMemoRange::GetSelText() const
         const std::size_t b = std::min<std::size_t>(static_cast<std::size_t>(std::max(to, 0)), line.size());
         return b > a ? line.substr(a, b - a) : std::string();
     };
-    if (!lines->IsValidLine(SelStart.Y) || !lines->IsValidLine(SelEnd.Y))
+    if (!lines->IsValidLine(FSelStart.Y) || !lines->IsValidLine(FSelEnd.Y))
         return {};
-    if (SelStart.Y == SelEnd.Y)
-        return part(lines->Get(SelStart.Y), SelStart.X, SelEnd.X);
-    std::string result = part(lines->Get(SelStart.Y), SelStart.X, LengthOf(lines->Get(SelStart.Y)));
-    for (int y = SelStart.Y + 1; y < SelEnd.Y; ++y) {
+    if (FSelStart.Y == FSelEnd.Y)
+        return part(lines->Get(FSelStart.Y), FSelStart.X, FSelEnd.X);
+    std::string result = part(lines->Get(FSelStart.Y), FSelStart.X, LengthOf(lines->Get(FSelStart.Y)));
+    for (int y = FSelStart.Y + 1; y < FSelEnd.Y; ++y) {
         result += "\r\n";
         result += lines->Get(y);
     }
     result += "\r\n";
-    result += part(lines->Get(SelEnd.Y), 0, SelEnd.X);
+    result += part(lines->Get(FSelEnd.Y), 0, FSelEnd.X);
     return result;
 }
 
@@ -269,15 +281,15 @@ void TLXSynMemoRange::SetSelLength(int count)
 {
     const TLXSynMemoStrings* lines = FOwner->Lines();
     long long c = count;
-    int column = SelStart.X;
+    int column = FSelStart.X;
     int passed = 0;
-    for (int y = SelStart.Y; y >= 0 && y < lines->Count(); ++y) {
+    for (int y = FSelStart.Y; y >= 0 && y < lines->Count(); ++y) {
         const long long n = LengthOf(lines->Get(y));
         const long long r = c + column - n - 2;
         if (r <= 0) {
             ExtendSelection(passed, true, false);
             const long long target = n + r + 2;
-            ExtendSelection(static_cast<int>(std::clamp<long long>(target - CaretPos.X, -(1LL << 30), 1LL << 30)),
+            ExtendSelection(static_cast<int>(std::clamp<long long>(target - FCaretPos.X, -(1LL << 30), 1LL << 30)),
                             false, false);
             return;
         }
@@ -295,7 +307,7 @@ void TLXSynMemoRange::SelectAll()
 
 void TLXSynMemoRange::SelectToStart()
 {
-    const int offset = FOwner->Lines()->PosToOffset(CaretPos.X, CaretPos.Y);
+    const int offset = FOwner->Lines()->PosToOffset(FCaretPos.X, FCaretPos.Y);
     SetSelStart(0);
     SetSelLength(offset);
 }
@@ -303,8 +315,8 @@ void TLXSynMemoRange::SelectToStart()
 void TLXSynMemoRange::SelectLine()
 {
     const TLXSynMemoStrings* lines = FOwner->Lines();
-    const int o = lines->PosToOffset(CaretPos.X, CaretPos.Y);
-    const int o2 = lines->PosToOffset(CaretPos.X, CaretPos.Y + 1);
+    const int o = lines->PosToOffset(FCaretPos.X, FCaretPos.Y);
+    const int o2 = lines->PosToOffset(FCaretPos.X, FCaretPos.Y + 1);
     SetSelStart(o - 1);
     SetSelLength(o2 - o);
 }

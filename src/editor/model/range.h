@@ -7,10 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/model/section_markers.h"
 #include "editor/model/types.h"
 
 class TLXSynMemoModel;
 class TLXSMSectionClone;
+
+// Which coordinate of the caret SetCaretCoord sets.
+enum class TLXCoord {
+    X,
+    Y
+};
 
 // One undo step: what the edit replaced and the section tree as it was before it.
 class TLXSynMemoUndoItem {
@@ -36,12 +43,20 @@ public:
     TLXSynMemoRange(const TLXSynMemoRange&) = delete;
     TLXSynMemoRange& operator=(const TLXSynMemoRange&) = delete;
 
-    // Caret and selection.
+    // Caret and selection. The caret stands at one end of the selection; while the selection is
+    // sealed, moving the caret collapses the selection onto it.
+    TPoint CaretPos() const { return FCaretPos; }
+    TPoint SelStart() const { return FSelStart; }
+    TPoint SelEnd() const { return FSelEnd; }
+    bool Sealing() const { return FSealing; }
     void SetCaretPos(TPoint p);
-    void SetCaretCoord(int coord, int value);
+    void SetCaretCoord(TLXCoord coord, int value);
+    // Selects from start to end (given in either order) with the caret at the chosen end; an empty
+    // selection is sealed.
+    void SetSelection(TPoint start, TPoint end, bool caretAtStart = false);
     void ResetSelection();
     void ExtendSelection(int delta, bool vertical, bool byRows);
-    bool SelectionIsEmpty() const { return SelStart == SelEnd; }
+    bool SelectionIsEmpty() const { return FSelStart == FSelEnd; }
     void ReplaceSelection(std::string_view text);
     void DeleteForward();
     void TrimCaretLine();
@@ -56,8 +71,13 @@ public:
     // Undo.
     TLXSynMemoUndoItem* PushUndo(std::string_view oldText);
     void Undo();
-    bool CanUndo() const { return !UndoList.empty(); }
+    bool CanUndo() const { return !FUndoList.empty(); }
     void ClearUndo();
+    // Oldest first.
+    const std::vector<std::unique_ptr<TLXSynMemoUndoItem>>& UndoItems() const { return FUndoList; }
+    int UndoLimit() const { return FUndoLimit; }
+    // Caret and selection at the start of the document, undo emptied.
+    void Reset();
 
     // Clipboard and section commands at the caret.
     std::string GetSelTextWithMarkers() const;
@@ -65,7 +85,9 @@ public:
     void CutToClipboard();
     void PasteFromClipboard();
     void PasteWithSections(std::string text);
-    static void ExtractMarkers(std::string& text, std::vector<std::pair<int, int>>& pairs);
+    // Takes the markers out of a private clipboard text; the sections they make, inner ones first, with
+    // lines counted from the text's first.
+    static std::vector<TLXSectionSpan> ExtractMarkers(std::string& text);
     void CollapseSectionAtCaret(bool nested);
     void ExpandSectionAtCaret(bool nested);
     void RemoveSectionAtCaret(bool nested);
@@ -74,16 +96,14 @@ public:
 
     TLXSynMemoModel* Owner() const { return FOwner; }
 
-    TPoint SelStart;
-    TPoint SelEnd;
-    TPoint CaretPos;
-    bool Sealing = true;
-    int UndoLimit = 100;
-    // Oldest first.
-    std::vector<std::unique_ptr<TLXSynMemoUndoItem>> UndoList;
-
 private:
     TLXSynMemoModel* FOwner;
+    TPoint FSelStart;
+    TPoint FSelEnd;
+    TPoint FCaretPos;
+    bool FSealing = true;
+    int FUndoLimit = 100;
+    std::vector<std::unique_ptr<TLXSynMemoUndoItem>> FUndoList;
 };
 
 // The clipboard as the model sees it: plain text and the private text with section markers, both as

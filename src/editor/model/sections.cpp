@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr std::string_view kMarkerExpanded = "{<+}";
-constexpr std::string_view kMarkerCollapsed = "{<-}";
-constexpr std::string_view kMarkerEnd = "{>>}";
-
 void ShiftLevels(TLXSynMemoSection* section, int delta)
 {
     section->Level += delta;
@@ -71,18 +67,6 @@ void DumpSection(const TLXSynMemoSection& section, std::string& out)
     out += "\r\n";
     for (const TLXSynMemoSection* child : section.Children)
         DumpSection(*child, out);
-}
-
-void MarkSection(const TLXSynMemoSection& section, std::vector<std::string>& lines)
-{
-    const auto count = static_cast<int>(lines.size());
-    if (section.FirstLine >= 0 && section.FirstLine < count)
-        lines[static_cast<std::size_t>(section.FirstLine)].insert(
-            0, section.Collapsed ? kMarkerCollapsed : kMarkerExpanded);
-    if (section.LastLine >= 0 && section.LastLine < count)
-        lines[static_cast<std::size_t>(section.LastLine)].insert(0, kMarkerEnd);
-    for (const TLXSynMemoSection* child : section.Children)
-        MarkSection(*child, lines);
 }
 
 } // namespace
@@ -152,9 +136,8 @@ TLXSynMemoSections::TLXSynMemoSections(TLXSynMemoModel* owner) : FOwner(owner)
 
 TLXSynMemoSections::~TLXSynMemoSections() { TLXSMSectionClone::Release(FRoot); }
 
-void TLXSynMemoSections::Rebuild()
+void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
 {
-    TLXSynMemoStrings* lines = FOwner->Lines();
     if (FRoot->RefCount > 1) {
         // Undo items still hold this tree; they keep it and the live tree starts afresh.
         TLXSMSectionClone::Release(FRoot);
@@ -166,73 +149,25 @@ void TLXSynMemoSections::Rebuild()
         FRoot->Children.clear();
     }
     FRoot->FirstLine = -1;
-    FRoot->LastLine = lines->Count();
+    FRoot->LastLine = FOwner->Lines()->Count();
     FRoot->Level = 0;
     FRoot->Parent = nullptr;
     FRoot->Collapsed = false;
 
-    std::vector<TLXSynMemoSection*> open;
+    // Each span goes into the innermost section so far that still contains its first line.
     TLXSynMemoSection* cur = FRoot;
-    int i = 0;
-    for (;;) {
-        if (i >= lines->Count()) {
-            if (open.empty())
-                break;
-            // Sections still open at the end are closed by lines added for them.
-            lines->Add(kMarkerEnd);
-            continue;
-        }
-        const std::string& text = lines->Get(i);
-        const int kind = MarkerKind(text);
-        if (kind == 1 || kind == 2) {
-            auto* section = new TLXSynMemoSection;
-            section->FirstLine = i;
-            section->LastLine = -1;
-            section->Level = cur->Level + 1;
-            section->Parent = cur;
-            section->Collapsed = kind == 2;
-            cur->Children.push_back(section);
-            open.push_back(section);
-            cur = section;
-            lines->Put(i, std::string(text.substr(4)));
-            ++i;
-        } else if (kind == 3) {
-            if (open.empty()) {
-                // A closer without an opener ends a section that starts on a line added before it.
-                lines->Insert(i, kMarkerExpanded);
-                continue;
-            }
-            TLXSynMemoSection* section = open.back();
-            open.pop_back();
-            section->LastLine = i;
-            cur = section->Parent;
-            lines->Put(i, std::string(text.substr(4)));
-            ++i;
-        } else {
-            ++i;
-        }
+    for (const TLXSectionSpan& span : spans) {
+        while (cur != FRoot && cur->LastLine < span.FirstLine)
+            cur = cur->Parent;
+        auto* section = new TLXSynMemoSection;
+        section->FirstLine = span.FirstLine;
+        section->LastLine = span.LastLine;
+        section->Level = cur->Level + 1;
+        section->Parent = cur;
+        section->Collapsed = span.Collapsed;
+        cur->Children.push_back(section);
+        cur = section;
     }
-    FRoot->LastLine = lines->Count();
-}
-
-void TLXSynMemoSections::WriteMarkers(std::vector<std::string>& lines) const
-{
-    for (const TLXSynMemoSection* child : FRoot->Children)
-        MarkSection(*child, lines);
-}
-
-int TLXSynMemoSections::MarkerKind(std::string_view text)
-{
-    if (text.size() < 4)
-        return 0;
-    const std::string_view head = text.substr(0, 4);
-    if (head == kMarkerExpanded)
-        return 1;
-    if (head == kMarkerCollapsed)
-        return 2;
-    if (head == kMarkerEnd)
-        return 3;
-    return 0;
 }
 
 TLXSynMemoSection* TLXSynMemoSections::SectionOfLine(int line) const
@@ -246,18 +181,18 @@ TLXSynMemoSection* TLXSynMemoSections::SectionOfLine(int line) const
     }
 }
 
-int TLXSynMemoSections::LineRole(int line) const
+TLXLineRole TLXSynMemoSections::LineRole(int line) const
 {
     if (!FOwner->Lines()->IsValidLine(line))
-        return 0;
+        return TLXLineRole::Inner;
     const TLXSynMemoSection* section = SectionOfLine(line);
     if (section->Level == 0)
-        return 0;
+        return TLXLineRole::Inner;
     if (line == section->FirstLine)
-        return section->Collapsed ? 2 : 1;
+        return section->Collapsed ? TLXLineRole::CollapsedOpener : TLXLineRole::Opener;
     if (line == section->LastLine)
-        return 3;
-    return 0;
+        return TLXLineRole::Closer;
+    return TLXLineRole::Inner;
 }
 
 bool TLXSynMemoSections::IsSectionVisible(TLXSynMemoSection* section)
@@ -268,7 +203,7 @@ bool TLXSynMemoSections::IsSectionVisible(TLXSynMemoSection* section)
 
 void TLXSynMemoSections::EnsureLayout()
 {
-    if ((FOwner->Lines()->UpdateFlags & ufLayoutDirty) != 0)
+    if (FOwner->Lines()->LayoutPending())
         UpdateLayout();
 }
 
@@ -277,10 +212,10 @@ void TLXSynMemoSections::EnsureLayout()
 void TLXSynMemoSections::LineDeleted(int index)
 {
     Unshare();
-    if (LineRole(index) != 0)
+    if (LineRole(index) != TLXLineRole::Inner)
         RemoveSection(index, false);
     ShiftForDelete(FRoot, index);
-    FOwner->Lines()->UpdateFlags |= ufSectionsChanged | ufLayoutDirty;
+    FOwner->Lines()->NoteSectionsChanged();
 }
 
 void TLXSynMemoSections::LinesInserted(int index, int count)
@@ -288,7 +223,7 @@ void TLXSynMemoSections::LinesInserted(int index, int count)
     Unshare();
     TLXSynMemoSection* deepest = FRoot;
     ShiftForInsert(FRoot, index, count, deepest);
-    FOwner->Lines()->UpdateFlags |= ufSectionsChanged | ufLayoutDirty;
+    FOwner->Lines()->NoteSectionsChanged();
 }
 
 // ---- Creating and removing ----------------------------------------------------------------------
@@ -321,7 +256,7 @@ void TLXSynMemoSections::RemoveSection(int line, bool nested)
         return;
     }
     Dissolve(section, nested);
-    FOwner->Lines()->UpdateFlags |= ufSectionsChanged | ufLayoutDirty;
+    FOwner->Lines()->NoteSectionsChanged();
     FOwner->InvalidateAll();
     FOwner->Lines()->SetModified(true);
     bracket.Close();
@@ -340,11 +275,13 @@ TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool coll
     }
     {
         TLXSynMemoSection* firstSection = SectionOfLine(first);
-        if (firstSection->Parent != nullptr && SectionOfLine(last) == firstSection->Parent && LineRole(last) == 0)
+        if (firstSection->Parent != nullptr && SectionOfLine(last) == firstSection->Parent &&
+            LineRole(last) == TLXLineRole::Inner)
             RemoveSection(first, false);
     }
     TLXSynMemoSection* parent = SectionOfLine(first);
-    if (SectionOfLine(last) != parent || LineRole(first) != 0 || LineRole(last) != 0) {
+    if (SectionOfLine(last) != parent || LineRole(first) != TLXLineRole::Inner ||
+        LineRole(last) != TLXLineRole::Inner) {
         return nullptr;
     }
     auto* section = new TLXSynMemoSection;
@@ -368,7 +305,7 @@ TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool coll
     const auto position = siblings.erase(begin, end);
     siblings.insert(position, section);
 
-    lines->UpdateFlags |= ufSectionsChanged | ufLayoutDirty;
+    lines->NoteSectionsChanged();
     FOwner->InvalidateAll();
     lines->SetModified(true);
     bracket.Close();
@@ -400,7 +337,7 @@ void TLXSynMemoSections::Collapse(int line, bool nested, bool keepOuter)
         SetCollapsedBelow(section, true);
     if (section->Level != 0 && !keepOuter)
         section->Collapsed = true;
-    FOwner->Lines()->UpdateFlags |= ufLayoutDirty;
+    FOwner->Lines()->NoteLayoutChanged();
     FOwner->InvalidateAll();
     bracket.Close();
     FOwner->DoChange(ciSections);
@@ -417,7 +354,7 @@ void TLXSynMemoSections::Expand(int line, bool nested, bool revealParents)
     if (revealParents)
         for (TLXSynMemoSection* p = section->Parent; p != nullptr && p->Level >= 1; p = p->Parent)
             p->Collapsed = false;
-    FOwner->Lines()->UpdateFlags |= ufLayoutDirty;
+    FOwner->Lines()->NoteLayoutChanged();
     FOwner->InvalidateAll();
     bracket.Close();
     FOwner->DoChange(ciSections);
@@ -455,7 +392,7 @@ void TLXSynMemoSections::UpdateLayout()
     FMaxLevel = 0;
     FMaxVisibleLevel = 0;
     LayoutWalk(FRoot, true);
-    FOwner->Lines()->UpdateFlags &= static_cast<TUpdateFlags>(~ufLayoutDirty);
+    FOwner->Lines()->NoteLayoutDone();
     FOwner->DoChange(ciSections);
 }
 
@@ -499,7 +436,7 @@ int TLXSynMemoSections::LineRow(int line) const
 
 void TLXSynMemoSections::Unshare()
 {
-    if ((FOwner->Lines()->UpdateFlags & ufReplaying) != 0 || FRoot->RefCount < 2)
+    if (FOwner->Lines()->Replaying() || FRoot->RefCount < 2)
         return;
     SetRoot(FRoot->Clone());
 }

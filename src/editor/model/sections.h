@@ -5,9 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "editor/model/section_markers.h"
 #include "editor/model/types.h"
 
 class TLXSynMemoModel;
+
+// What a line is to the innermost section around it.
+enum class TLXLineRole {
+    Inner,
+    Opener,
+    CollapsedOpener,
+    Closer
+};
 
 // A node of the section tree; owns its children, which are ordered by FirstLine.
 class TLXSynMemoSection {
@@ -52,15 +61,16 @@ public:
 
     TLXSMSectionClone* Root() const { return FRoot; }
 
-    void Rebuild();
-    void WriteMarkers(std::vector<std::string>& lines) const;
+    // A new tree of the given sections (nested ones after the one around them, in order of their first
+    // lines), spanning the whole document.
+    void Rebuild(const std::vector<TLXSectionSpan>& spans = {});
     void LineDeleted(int index);
     void LineInserted(int index) { LinesInserted(index, 1); }
     // The same as count calls of LineInserted at index.
     void LinesInserted(int index, int count);
 
-    static int MarkerKind(std::string_view text);
-    int LineRole(int line) const;
+    // Inner also for a line that does not exist or lies in no section.
+    TLXLineRole LineRole(int line) const;
     // The innermost section that contains the line (the root when none).
     TLXSynMemoSection* SectionOfLine(int line) const;
     bool IsSectionVisible(TLXSynMemoSection* section);

@@ -133,36 +133,6 @@ private:
     std::unordered_map<std::string, std::string_view> FValues;
 };
 
-// Keeps the owner's update bracket balanced on every way out of a load. Ending the bracket re-tokenizes
-// and repaints, which may fail; such a failure is reported unless another error is already on its way.
-class TUpdateGuard {
-public:
-    explicit TUpdateGuard(TLXSynMemoModel* owner) : FOwner(owner)
-    {
-        if (FOwner != nullptr)
-            FOwner->Lines()->BeginUpdate();
-    }
-    ~TUpdateGuard() noexcept(false)
-    {
-        if (FOwner == nullptr)
-            return;
-        if (std::uncaught_exceptions() > FExceptions) {
-            try {
-                FOwner->Lines()->EndUpdate();
-            } catch (...) {
-            }
-        } else {
-            FOwner->Lines()->EndUpdate();
-        }
-    }
-    TUpdateGuard(const TUpdateGuard&) = delete;
-    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
-private:
-    TLXSynMemoModel* FOwner;
-    int FExceptions = std::uncaught_exceptions();
-};
-
 std::string ReadFileBytes(const std::string& fileName)
 {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
@@ -321,10 +291,11 @@ void TLXSyntaxAttributes::LoadFromText(const std::string& text)
 
 void TLXSyntaxAttributes::LoadFromFile(const std::string& fileName)
 {
-    const TUpdateGuard guard(Owner);
+    // Ending the update re-tokenizes every line with the new attributes; it runs on every way out.
+    TLXUpdateBracket bracket(Owner != nullptr ? Owner->Lines() : nullptr);
     LoadFromText(ReadFileBytes(fileName));
     if (Owner != nullptr)
-        Owner->Lines()->UpdateFlags |= ufReparseAll;
+        Owner->Lines()->RetokenizeAll();
 }
 
 void TLXSyntaxAttributes::SaveToFile(const std::string& fileName) const { WriteFileBytes(fileName, SaveToText()); }

@@ -11,53 +11,53 @@ TLXSynMemoUndoItem::~TLXSynMemoUndoItem() { TLXSMSectionClone::Release(Sections)
 TLXSynMemoUndoItem* TLXSynMemoRange::PushUndo(std::string_view oldText)
 {
     auto item = std::make_unique<TLXSynMemoUndoItem>();
-    item->Pos = CaretPos;
-    item->SelStart = SelStart;
-    item->SelEnd = SelEnd;
-    item->Sealing = Sealing;
+    item->Pos = FCaretPos;
+    item->SelStart = FSelStart;
+    item->SelEnd = FSelEnd;
+    item->Sealing = FSealing;
     item->Text.assign(oldText);
     item->Sections = FOwner->Sections()->Root();
     item->Sections->AddRef();
-    if (static_cast<int>(UndoList.size()) >= UndoLimit && !UndoList.empty())
-        UndoList.erase(UndoList.begin());
-    UndoList.push_back(std::move(item));
+    if (static_cast<int>(FUndoList.size()) >= FUndoLimit && !FUndoList.empty())
+        FUndoList.erase(FUndoList.begin());
+    FUndoList.push_back(std::move(item));
     FOwner->DoChange(ciUndoStack);
-    return UndoList.back().get();
+    return FUndoList.back().get();
 }
 
 void TLXSynMemoRange::Undo()
 {
-    if (UndoList.empty())
+    if (FUndoList.empty())
         return;
     TLXSynMemoStrings* lines = FOwner->Lines();
-    TLXSynMemoUndoItem* item = UndoList.back().get();
+    TLXSynMemoUndoItem* item = FUndoList.back().get();
     TLXUpdateBracket bracket(lines);
-    SelStart = item->SelStart;
-    SelEnd = item->SelEnd;
-    Sealing = item->Sealing;
-    lines->UpdateFlags |= ufReplaying;
+    FSelStart = item->SelStart;
+    FSelEnd = item->SelEnd;
+    FSealing = item->Sealing;
+    lines->SetReplaying(true);
     try {
         ReplaceSelection(item->Text);
     } catch (...) {
-        lines->UpdateFlags &= static_cast<TUpdateFlags>(~ufReplaying);
+        lines->SetReplaying(false);
         throw;
     }
-    lines->UpdateFlags &= static_cast<TUpdateFlags>(~ufReplaying);
+    lines->SetReplaying(false);
     FOwner->Sections()->SetRoot(item->Sections);
     SetCaretPos(item->Pos);
-    UndoList.pop_back();
+    FUndoList.pop_back();
     FOwner->DoChange(ciUndoStack);
     // Replaces the pending bits, so undo leaves the modified flag as it is. Only the replayed lines
     // and those their comment state reaches are tokenized again: every other line is already current,
     // so the result equals a full pass.
-    lines->UpdateFlags = ufLayoutDirty | ufReparseChanged;
+    lines->SettleAsUndo();
     FOwner->InvalidateAll();
     bracket.Close();
 }
 
 void TLXSynMemoRange::ClearUndo()
 {
-    if (UndoList.empty())
+    if (FUndoList.empty())
         return;
-    UndoList.clear();
+    FUndoList.clear();
 }

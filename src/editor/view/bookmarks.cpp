@@ -7,7 +7,6 @@
 
 #include "editor/model/line_store.h"
 #include "editor/view/control.h"
-#include "editor/view/update_bracket.h"
 
 namespace {
 
@@ -87,22 +86,21 @@ void TLXBookmarkManager::ToggleBookmark(int n, int line)
 {
     if (n < 0 || n >= Count || line < 0)
         return;
-    InUpdate(FOwner->Lines(), [&] {
-        int m = -1;
-        const bool ownLine = FindBookmark(line, m) && m == n;
-        if (m >= 0)
-            FLines[static_cast<std::size_t>(m)] = -1;
-        if (!ownLine) {
-            int& entry = FLines[static_cast<std::size_t>(n)];
-            if (entry >= 0) {
-                const int oldLine = entry;
-                entry = -1;
-                FOwner->InvalidateLine(oldLine);
-            }
-            entry = line;
+    const TLXUpdateBracket bracket(FOwner->Lines());
+    int m = -1;
+    const bool ownLine = FindBookmark(line, m) && m == n;
+    if (m >= 0)
+        FLines[static_cast<std::size_t>(m)] = -1;
+    if (!ownLine) {
+        int& entry = FLines[static_cast<std::size_t>(n)];
+        if (entry >= 0) {
+            const int oldLine = entry;
+            entry = -1;
+            FOwner->InvalidateLine(oldLine);
         }
-        FOwner->InvalidateLine(line);
-    });
+        entry = line;
+    }
+    FOwner->InvalidateLine(line);
 }
 
 void TLXBookmarkManager::DrawBookmark(QPainter& canvas, int x, int n, int y) const

@@ -9,9 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QStyle>
-#include <QTabWidget>
 
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
@@ -19,15 +17,20 @@
 #include "editor/view/bookmarks.h"
 #include "editor/view/qt_clipboard.h"
 #include "editor/view/qt_strings.h"
-#include "editor/view/update_bracket.h"
 
 TLXCustomSyntaxMemo::TLXCustomSyntaxMemo(QWidget* owner) : QWidget(owner)
 {
     // Every pixel comes from the back image, so the toolkit need not erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    // The document model is built by the base; the bookmarks follow it. The line buffer stays empty
-    // until the first metrics update gives it a size.
+    // The document first, then the bookmarks on it. The line buffer stays empty until the first metrics
+    // update gives it a size.
+    FDocument = std::make_unique<TLXSynMemoModel>();
+    FDocument->SetScreen(this);
+    FDocument->OnChange = [this](TLXSynMemoModel*, TChangedItems items) {
+        if (OnChange)
+            OnChange(this, items);
+    };
     FBookmarks = std::make_unique<TLXBookmarkManager>(this);
 
     resize(185, 89);
@@ -55,7 +58,7 @@ TLXCustomSyntaxMemo::TLXCustomSyntaxMemo(QWidget* owner) : QWidget(owner)
 
     FSectionIndent = 16;
     // Copy and paste go through the system clipboard.
-    Clipboard = &TLXQtClipboard::Instance();
+    FDocument->SetClipboard(&TLXQtClipboard::Instance());
 
     connect(&FCaretTimer, &QTimer::timeout, this, [this] { CaretBlink(); });
 }
@@ -71,7 +74,9 @@ TLXCustomSyntaxMemo::~TLXCustomSyntaxMemo()
     FDirtyRows.clear();
     FBookmarks.reset();
     FLineBuffer = QImage();
-    // The model base then frees the sections, the attributes, the range and the lines.
+    // The document reports to nothing from here on; it is freed with the control's members.
+    FDocument->SetScreen(nullptr);
+    FDocument->OnChange = nullptr;
 }
 
 // ---- Published properties -----------------------------------------------------------------------
@@ -143,34 +148,20 @@ void TLXCustomSyntaxMemo::ResetView()
     Panning = false;
     if (FBookmarks)
         FBookmarks->ClearBookmarks();
-    TLXSynMemoModel::ResetView();
 }
 
-void TLXCustomSyntaxMemo::ShowFileNameInTabSheet(const std::string& fileName)
+void TLXCustomSyntaxMemo::ShowFileName(TLXCaption where, const std::string& fileName)
 {
-    // A tab page sits in the stack of pages of its tab control, at the index of its tab. Any tab control
-    // that offers setTabText(int, QString) as an invokable method will do.
-    QWidget* page = parentWidget();
-    auto* stack = page != nullptr ? qobject_cast<QStackedWidget*>(page->parentWidget()) : nullptr;
-    QWidget* tabs = stack != nullptr ? stack->parentWidget() : nullptr;
-    if (tabs == nullptr)
+    if (where == TLXCaption::TabSheet) {
+        if (!OnTabCaption)
+            return;
+        const std::size_t slash = fileName.find_last_of('/');
+        const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+        // File names are the file system's own; an ampersand in one is text, not a shortcut mark.
+        OnTabCaption(
+            this, QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
         return;
-    const int index = stack->indexOf(page);
-    if (index < 0)
-        return;
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    // File names are the file system's own; an ampersand in one is text, not a shortcut mark.
-    const QString caption =
-        QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&"));
-    if (auto* tabWidget = qobject_cast<QTabWidget*>(tabs))
-        tabWidget->setTabText(index, caption);
-    else
-        QMetaObject::invokeMethod(tabs, "setTabText", Q_ARG(int, index), Q_ARG(QString, caption));
-}
-
-void TLXCustomSyntaxMemo::ShowFileNameInFormCaption(const std::string& fileName)
-{
+    }
     QWidget* form = window();
     if (form == this)
         return;
@@ -197,7 +188,7 @@ void TLXCustomSyntaxMemo::ShowTextCaret()
 {
     if (!FCaretCreated || Lines()->Updating())
         return;
-    const TPoint caret = Range()->CaretPos;
+    const TPoint caret = Range()->CaretPos();
     int row = -1;
     if (!Lines()->IsValidLine(caret.Y) || !LineOnScreen(caret.Y, &row))
         return;
@@ -339,8 +330,7 @@ void TLXCustomSyntaxMemo::resizeEvent(QResizeEvent* event)
     if (FVertScrollBar == nullptr)
         return;
     UpdateMetrics();
-    if (!IsDesignMode())
-        UpdateScrollBars();
+    UpdateScrollBars();
     FBackStale = true;
     update();
 }
@@ -372,10 +362,9 @@ void TLXCustomSyntaxMemo::changeEvent(QEvent* event)
 
 void TLXCustomSyntaxMemo::FontChanged()
 {
-    InUpdate(Lines(), [this] {
-        UpdateMetrics();
-        InvalidateAll();
-    });
+    const TLXUpdateBracket bracket(Lines());
+    UpdateMetrics();
+    InvalidateAll();
 }
 
 void TLXCustomSyntaxMemo::DockScrollBars()

@@ -21,8 +21,12 @@
 class QScrollBar;
 class TLXBookmarkManager;
 class TLXSyntaxParser;
+class TLXSynMemoStrings;
+class TLXSynMemoRange;
+class TLXSynMemoSections;
+class TLXSyntaxAttributes;
 
-// The visual editor control. It owns the document model (through TLXSynMemoModel) and the bookmarks,
+// The visual editor control. It owns a document (TLXSynMemoModel), is that document's screen, owns the bookmarks,
 // maps document lines to screen rows through the visible-line list of the sections, measures text with
 // a per-character width table, scrolls, keeps the caret visible and repaints row by row from dirty
 // flags: every row is composed in the one-row LineBuffer and copied into the back image that the paint
@@ -31,10 +35,14 @@ class TLXSyntaxParser;
 // Coordinates: rows are 0-based screen rows counted from the first text row; lines are 0-based document
 // line indexes; columns 0-based character positions; "text pixels" are pixel offsets from the start of a
 // line's text before horizontal scrolling.
-class TLXCustomSyntaxMemo : public QWidget, public TLXSynMemoModel {
+class TLXCustomSyntaxMemo : public QWidget, private TLXSynMemoScreen {
     Q_OBJECT
 
 public:
+    // Sender and the change items of one delivery.
+    using TLXChangeEvent = std::function<void(TLXCustomSyntaxMemo* sender, TChangedItems items)>;
+    // The tab caption that shows the document's file name, while smoShowFileNameInTabSheet is set.
+    using TLXCaptionEvent = std::function<void(TLXCustomSyntaxMemo* sender, const QString& caption)>;
     // Sender, the point (X, Y), the word's token index and screen row, and whether information is shown.
     using TWordInfoEvent =
         std::function<void(TLXCustomSyntaxMemo* sender, int x, int y, int wordIndex, int row, bool showing)>;
@@ -43,6 +51,27 @@ public:
 
     explicit TLXCustomSyntaxMemo(QWidget* owner = nullptr);
     ~TLXCustomSyntaxMemo() override;
+
+    // ---- The document --------------------------------------------------------------------------
+
+    // The document shown; it works without the control too (see memo_model.h).
+    TLXSynMemoModel* Document() const { return FDocument.get(); }
+    TLXSynMemoStrings* Lines() const { return FDocument->Lines(); }
+    TLXSynMemoRange* Range() const { return FDocument->Range(); }
+    TLXSynMemoSections* Sections() const { return FDocument->Sections(); }
+    TLXSyntaxAttributes* SyntaxAttributes() const { return FDocument->SyntaxAttributes(); }
+    TLXSynMemoOptions Options() const { return FDocument->Options(); }
+    void SetOptions(TLXSynMemoOptions value) { FDocument->SetOptions(value); }
+    bool HasOption(TLXSynMemoOptions option) const { return FDocument->HasOption(option); }
+    int MapLine(int value, TLXMap direction) const { return FDocument->MapLine(value, direction); }
+    int VisibleLineOffset(int line, int delta, bool clamp) const
+    {
+        return FDocument->VisibleLineOffset(line, delta, clamp);
+    }
+    // Every change of the document, delivered as the document reports it.
+    TLXChangeEvent OnChange;
+    // Given by the host that holds the control on a tab page; without it no tab caption changes.
+    TLXCaptionEvent OnTabCaption;
 
     // ---- Owned objects and state ----------------------------------------------------------------
 
@@ -90,14 +119,10 @@ public:
 
     // ---- Model hooks and caret ------------------------------------------------------------------
 
-    // Scroll position to the top left, drag states off, bookmarks cleared, then the model's reset.
-    void ResetView() override;
     void HideTextCaret() override;
     // Shows the caret at the caret position when the control has the focus, no update is open and the
     // caret line is on screen.
     void ShowTextCaret();
-    void ShowFileNameInTabSheet(const std::string& fileName) override;
-    void ShowFileNameInFormCaption(const std::string& fileName) override;
 
     // ---- Geometry and text measuring ------------------------------------------------------------
 
@@ -136,15 +161,17 @@ public:
     void SetTopLeft(TPoint p);
     // which 0: horizontal, 1: vertical.
     void ScrollTo(int which, int value);
-    void UpdateScrollBars() override;
+    void UpdateScrollBars();
     void ScrollBarChange(QScrollBar* sender);
 
     // ---- Repaint scheduling ---------------------------------------------------------------------
 
-    void InvalidateLine(int line) override;
-    void InvalidateFromLine(int line) override;
-    void InvalidateAll() override;
-    void PaintDirtyRows() override;
+    // Marks the rows showing a line, the rows from a line's row down, or every row for painting; they
+    // are painted at once unless an update of the document is open.
+    void InvalidateLine(int line);
+    void InvalidateFromLine(int line);
+    void InvalidateAll();
+    void PaintDirtyRows();
     // Composes one row showing the line (which may lie beyond the document) and puts it on screen.
     void PaintRow(int row, int line);
     // Repaints every row.
@@ -212,6 +239,12 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // The screen side of the document.
+    void UpdateFinished(const TLXUpdateRecord& record) override;
+    // Scroll position to the top left, drag states off, bookmarks cleared.
+    void ResetView() override;
+    void ShowFileName(TLXCaption where, const std::string& fileName) override;
+
     void FontChanged();
     void Backspace();
     void EnterWordInfoMode();
@@ -223,12 +256,15 @@ private:
     // Moves TopLine to a line that is shown when edits or folding have left it hidden or past the end.
     bool NormalizeTopLine();
     void MarkRowsFrom(int row);
+    void MarkLineRow(int line);
+    void MarkRowsFromLine(int line);
     void FlushScreenUpdate();
     void SetCaretRect(const QRect& rect);
     void CreateCaret();
     void DestroyCaret();
     void CaretBlink();
 
+    std::unique_ptr<TLXSynMemoModel> FDocument;
     std::unique_ptr<TLXBookmarkManager> FBookmarks;
     QImage FLineBuffer;
     QImage FBackImage;

@@ -211,13 +211,13 @@ QPoint TLXCustomSyntaxMemo::TextPosToPoint(int x, int row) const
 
 // ---- Lines and rows -----------------------------------------------------------------------------
 
-int TLXCustomSyntaxMemo::TopVisibleIndex() const { return std::max(MapLine(FTopLine, 1), 0); }
+int TLXCustomSyntaxMemo::TopVisibleIndex() const { return std::max(MapLine(FTopLine, TLXMap::LineToRow), 0); }
 
 int TLXCustomSyntaxMemo::LineToRow(int line) const
 {
     if (line < FTopLine)
         return -1;
-    const int visible = MapLine(line, 1);
+    const int visible = MapLine(line, TLXMap::LineToRow);
     if (visible < 0)
         return -2;
     const int d = visible - TopVisibleIndex();

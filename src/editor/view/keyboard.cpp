@@ -61,8 +61,8 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         CtrlShift
     };
     const int row = (ctrl ? 1 : 0) + (shifted ? 2 : 0);
-    const int x = r.CaretPos.X;
-    const int y = r.CaretPos.Y;
+    const int x = r.CaretPos().X;
+    const int y = r.CaretPos().Y;
     const int rows = VisibleRowCount();
     auto vlo = [this](int line, int delta) { return VisibleLineOffset(line, delta, true); };
 
@@ -87,11 +87,11 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         switch (row) {
         case None:
             r.ResetSelection();
-            r.SetCaretCoord(1, vlo(y, -(rows - 1)));
+            r.SetCaretCoord(TLXCoord::Y, vlo(y, -(rows - 1)));
             break;
         case Ctrl:
             r.ResetSelection();
-            r.SetCaretCoord(1, TopLine());
+            r.SetCaretCoord(TLXCoord::Y, TopLine());
             break;
         case Shift: r.ExtendSelection(-(rows - 1), true, false); break;
         case CtrlShift: r.ExtendSelection(TopLine() - y, true, false); break;
@@ -101,11 +101,11 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         switch (row) {
         case None:
             r.ResetSelection();
-            r.SetCaretCoord(1, vlo(y, rows - 1));
+            r.SetCaretCoord(TLXCoord::Y, vlo(y, rows - 1));
             break;
         case Ctrl:
             r.ResetSelection();
-            r.SetCaretCoord(1, vlo(TopLine(), rows - 1));
+            r.SetCaretCoord(TLXCoord::Y, vlo(TopLine(), rows - 1));
             break;
         case Shift: r.ExtendSelection(rows - 1, true, false); break;
         case CtrlShift: r.ExtendSelection(TopLine() + rows - 1 - y, true, false); break;
@@ -115,17 +115,17 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         switch (row) {
         case None:
             r.ResetSelection();
-            r.SetCaretCoord(0, LengthOf(lines, y));
+            r.SetCaretCoord(TLXCoord::X, LengthOf(lines, y));
             break;
         case Ctrl:
             r.ResetSelection();
-            r.SetCaretCoord(1, lines.Count() - 1);
-            r.SetCaretCoord(0, LengthOf(lines, r.CaretPos.Y));
+            r.SetCaretCoord(TLXCoord::Y, lines.Count() - 1);
+            r.SetCaretCoord(TLXCoord::X, LengthOf(lines, r.CaretPos().Y));
             break;
         case Shift: r.ExtendSelection(LengthOf(lines, y) - x, false, false); break;
         case CtrlShift:
             r.ExtendSelection(lines.Count() - 1 - y, true, false);
-            r.ExtendSelection(LengthOf(lines, r.CaretPos.Y) - r.CaretPos.X, false, false);
+            r.ExtendSelection(LengthOf(lines, r.CaretPos().Y) - r.CaretPos().X, false, false);
             break;
         }
         return;
@@ -133,17 +133,17 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         switch (row) {
         case None:
             r.ResetSelection();
-            r.SetCaretCoord(0, 0);
+            r.SetCaretCoord(TLXCoord::X, 0);
             break;
         case Ctrl:
             r.ResetSelection();
-            r.SetCaretCoord(1, 0);
-            r.SetCaretCoord(0, 0);
+            r.SetCaretCoord(TLXCoord::Y, 0);
+            r.SetCaretCoord(TLXCoord::X, 0);
             break;
         case Shift: r.ExtendSelection(-x, false, false); break;
         case CtrlShift:
             r.ExtendSelection(-y, true, false);
-            r.ExtendSelection(-r.CaretPos.X, false, false);
+            r.ExtendSelection(-r.CaretPos().X, false, false);
             break;
         }
         return;
@@ -155,7 +155,7 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         switch (row) {
         case None:
             r.ResetSelection();
-            r.SetCaretCoord(0, left ? x - 1 : x + 1);
+            r.SetCaretCoord(TLXCoord::X, left ? x - 1 : x + 1);
             break;
         case Ctrl:
             r.ResetSelection();
@@ -166,7 +166,7 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         case CtrlShift:
             if (left ? PrevWordPos(col, line) : NextWordPos(col, line)) {
                 r.ExtendSelection(line - y, true, false);
-                r.ExtendSelection(col - r.CaretPos.X, false, false);
+                r.ExtendSelection(col - r.CaretPos().X, false, false);
             }
             break;
         }
@@ -176,13 +176,13 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         switch (row) {
         case None:
             r.ResetSelection();
-            r.SetCaretCoord(1, vlo(y, -1));
+            r.SetCaretCoord(TLXCoord::Y, vlo(y, -1));
             break;
         case Ctrl:
             ScrollTo(1, vlo(TopLine(), -1));
-            if (r.SelStart.Y >= TopLine() + rows) {
+            if (r.SelStart().Y >= TopLine() + rows) {
                 r.ResetSelection();
-                r.SetCaretCoord(1, TopLine() + rows - 1);
+                r.SetCaretCoord(TLXCoord::Y, TopLine() + rows - 1);
             }
             break;
         case Shift: r.ExtendSelection(-1, true, true); break;
@@ -193,13 +193,13 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         switch (row) {
         case None:
             r.ResetSelection();
-            r.SetCaretCoord(1, vlo(y, 1));
+            r.SetCaretCoord(TLXCoord::Y, vlo(y, 1));
             break;
         case Ctrl:
             ScrollTo(1, vlo(TopLine(), 1));
-            if (r.SelStart.Y < TopLine()) {
+            if (r.SelStart().Y < TopLine()) {
                 r.ResetSelection();
-                r.SetCaretCoord(1, TopLine());
+                r.SetCaretCoord(TLXCoord::Y, TopLine());
             }
             break;
         case Shift: r.ExtendSelection(1, true, true); break;
@@ -259,22 +259,22 @@ void TLXCustomSyntaxMemo::Backspace()
 {
     TLXSynMemoRange& r = *Range();
     const TLXSynMemoStrings& lines = *Lines();
-    const int x = r.CaretPos.X;
-    const int y = r.CaretPos.Y;
+    const int x = r.CaretPos().X;
+    const int y = r.CaretPos().Y;
     const int length = LengthOf(lines, y);
     if (x == 0 && y > 0 && VisibleLineOffset(y, -1, true) == y - 1) {
         // Joins the line to the one above (or deletes the selection).
         r.SetCaretPos({LengthOf(lines, y - 1), y - 1});
         r.DeleteForward();
     } else if (x > 0 && x <= length) {
-        r.SetCaretCoord(0, x - 1);
+        r.SetCaretCoord(TLXCoord::X, x - 1);
         r.DeleteForward();
     } else if (!r.SelectionIsEmpty()) {
         // No character stands before the caret: only a selection can go.
         r.ReplaceSelection("");
     } else if (x > length) {
         // In virtual space the caret steps back over the blank that is not there.
-        r.SetCaretCoord(0, x - 1);
+        r.SetCaretCoord(TLXCoord::X, x - 1);
     }
 }
 
@@ -286,7 +286,7 @@ void TLXCustomSyntaxMemo::KeyPress(unsigned char key)
     if (key == 13) {
         // Copies the indentation of the line above: its leading blanks, tabs and control characters,
         // each as an edit of its own.
-        const int y = r.CaretPos.Y;
+        const int y = r.CaretPos().Y;
         if (y <= 0 || !Lines()->IsValidLine(y - 1))
             return;
         const std::string above = Lines()->Get(y - 1);
@@ -337,10 +337,10 @@ int TLXCustomSyntaxMemo::TokenIndexAt(int col, int line) const
 bool TLXCustomSyntaxMemo::NextWordPos(int& col, int& line) const
 {
     const TLXSynMemoRange& r = *Range();
-    const int p = TokenIndexAt(r.CaretPos.X, r.CaretPos.Y);
-    line = r.CaretPos.Y;
+    const int p = TokenIndexAt(r.CaretPos().X, r.CaretPos().Y);
+    line = r.CaretPos().Y;
     if (p == INT_MAX) {
-        line = VisibleLineOffset(r.CaretPos.Y, 1, false);
+        line = VisibleLineOffset(r.CaretPos().Y, 1, false);
         if (line < 0)
             return false;
         const TLXSyntaxParser& next = *Lines()->LineInfo(line);
@@ -360,10 +360,10 @@ bool TLXCustomSyntaxMemo::NextWordPos(int& col, int& line) const
 bool TLXCustomSyntaxMemo::PrevWordPos(int& col, int& line) const
 {
     const TLXSynMemoRange& r = *Range();
-    const int p = TokenIndexAt(r.CaretPos.X, r.CaretPos.Y);
-    line = r.CaretPos.Y;
+    const int p = TokenIndexAt(r.CaretPos().X, r.CaretPos().Y);
+    line = r.CaretPos().Y;
     auto endOfPreviousLine = [&]() {
-        line = VisibleLineOffset(r.CaretPos.Y, -1, false);
+        line = VisibleLineOffset(r.CaretPos().Y, -1, false);
         if (line < 0)
             return false;
         const TLXSyntaxParser& previous = *Lines()->LineInfo(line);
@@ -386,7 +386,7 @@ bool TLXCustomSyntaxMemo::PrevWordPos(int& col, int& line) const
         col = static_cast<int>(tokens[-p - 1].Start);
         return true;
     }
-    if (static_cast<int>(tokens[p].Start) == r.CaretPos.X) {
+    if (static_cast<int>(tokens[p].Start) == r.CaretPos().X) {
         if (p == 0)
             return endOfPreviousLine();
         col = static_cast<int>(tokens[p - 1].Start);

@@ -116,10 +116,10 @@ void TLXCustomSyntaxMemo::MouseMove(TShiftState shift, int x, int y)
             return;
         TLXSynMemoRange& r = *Range();
         const int col = XToColumn(textX, line);
-        if (TPoint{col, line} == r.CaretPos)
+        if (TPoint{col, line} == r.CaretPos())
             return;
-        r.ExtendSelection(line - r.CaretPos.Y, true, false);
-        r.ExtendSelection(col - r.CaretPos.X, false, false);
+        r.ExtendSelection(line - r.CaretPos().Y, true, false);
+        r.ExtendSelection(col - r.CaretPos().X, false, false);
     } else if (Panning && shift == ssMiddle) {
         int textX = 0;
         int row = 0;

@@ -85,9 +85,9 @@ void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
     const TLXSynMemoRange* range = FMemo.Range();
     int selFrom = 0;
     int selTo = 0;
-    if (!range->SelectionIsEmpty() && line >= range->SelStart.Y && line <= range->SelEnd.Y) {
-        selFrom = line == range->SelStart.Y ? range->SelStart.X : -1;
-        selTo = line == range->SelEnd.Y ? range->SelEnd.X : INT_MAX;
+    if (!range->SelectionIsEmpty() && line >= range->SelStart().Y && line <= range->SelEnd().Y) {
+        selFrom = line == range->SelStart().Y ? range->SelStart().X : -1;
+        selTo = line == range->SelEnd().Y ? range->SelEnd().X : INT_MAX;
         work.MarkSelection(selFrom, selTo);
     }
 

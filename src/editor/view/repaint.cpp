@@ -8,7 +8,6 @@
 #include "editor/view/control.h"
 #include "editor/view/painter.h"
 #include "editor/view/qt_colors.h"
-#include "editor/view/update_bracket.h"
 
 void TLXCustomSyntaxMemo::MarkRowsFrom(int row)
 {
@@ -16,20 +15,15 @@ void TLXCustomSyntaxMemo::MarkRowsFrom(int row)
               FDirtyRows.end(), std::uint8_t{1});
 }
 
-void TLXCustomSyntaxMemo::InvalidateLine(int line)
+void TLXCustomSyntaxMemo::MarkLineRow(int line)
 {
-    if (parentWidget() == nullptr)
-        return;
     int row = -1;
     if (LineOnScreen(line, &row) && row < static_cast<int>(FDirtyRows.size()))
         FDirtyRows[static_cast<std::size_t>(row)] = 1;
-    PaintDirtyRows();
 }
 
-void TLXCustomSyntaxMemo::InvalidateFromLine(int line)
+void TLXCustomSyntaxMemo::MarkRowsFromLine(int line)
 {
-    if (parentWidget() == nullptr)
-        return;
     // Lines were inserted or deleted at this line: everything shown from its row down changes. When that
     // happens above the window, every row shows other lines now; at the end of the document, the rows
     // that showed the removed lines must be cleared.
@@ -40,6 +34,21 @@ void TLXCustomSyntaxMemo::InvalidateFromLine(int line)
         MarkRowsFrom(0);
     else if (row == -2)
         MarkRowsFrom(line >= Lines()->Count() ? Sections()->RowCount() - TopVisibleIndex() : 0);
+}
+
+void TLXCustomSyntaxMemo::InvalidateLine(int line)
+{
+    if (parentWidget() == nullptr)
+        return;
+    MarkLineRow(line);
+    PaintDirtyRows();
+}
+
+void TLXCustomSyntaxMemo::InvalidateFromLine(int line)
+{
+    if (parentWidget() == nullptr)
+        return;
+    MarkRowsFromLine(line);
     PaintDirtyRows();
 }
 
@@ -49,9 +58,30 @@ void TLXCustomSyntaxMemo::InvalidateAll()
     PaintDirtyRows();
 }
 
+void TLXCustomSyntaxMemo::UpdateFinished(const TLXUpdateRecord& record)
+{
+    if (record.All) {
+        MarkRowsFrom(0);
+    } else if (parentWidget() != nullptr) {
+        if (record.ShiftFrom >= 0)
+            MarkRowsFromLine(record.ShiftFrom);
+        if (!record.Lines.empty()) {
+            // The rows on screen are few; each is checked against the record, however long it is.
+            const int topIndex = TopVisibleIndex();
+            for (std::size_t i = 0; i < FDirtyRows.size(); ++i) {
+                const int line = MapLine(topIndex + static_cast<int>(i), TLXMap::RowToLine);
+                if (line >= 0 && record.Contains(line))
+                    FDirtyRows[i] = 1;
+            }
+        }
+    }
+    PaintDirtyRows();
+    UpdateScrollBars();
+}
+
 void TLXCustomSyntaxMemo::PaintDirtyRows()
 {
-    if (parentWidget() == nullptr || Lines()->Updating() || Lines()->Settling())
+    if (parentWidget() == nullptr || Lines()->Updating())
         return;
     if (NormalizeTopLine())
         MarkRowsFrom(0);
@@ -61,7 +91,7 @@ void TLXCustomSyntaxMemo::PaintDirtyRows()
         if (FDirtyRows[i] == 0)
             continue;
         const int row = static_cast<int>(i);
-        PaintRow(row, Lines()->Count() > 0 ? MapLine(topIndex + row, 0) : -1);
+        PaintRow(row, Lines()->Count() > 0 ? MapLine(topIndex + row, TLXMap::RowToLine) : -1);
         FDirtyRows[i] = 0;
     }
     FlushScreenUpdate();
@@ -113,14 +143,13 @@ void TLXCustomSyntaxMemo::Paint()
 
 void TLXCustomSyntaxMemo::SetHoverWord(TPoint p)
 {
-    InUpdate(Lines(), [&] {
-        if (Lines()->IsValidLine(FHoverWord.Y))
-            InvalidateLine(FHoverWord.Y);
-        FHoverWord = TPoint{-1, -1};
-        if (Lines()->IsValidLine(p.Y)) {
-            ShowToken(p.Y, p.X);
-            FHoverWord = p;
-            InvalidateLine(p.Y);
-        }
-    });
+    const TLXUpdateBracket bracket(Lines());
+    if (Lines()->IsValidLine(FHoverWord.Y))
+        InvalidateLine(FHoverWord.Y);
+    FHoverWord = TPoint{-1, -1};
+    if (Lines()->IsValidLine(p.Y)) {
+        ShowToken(p.Y, p.X);
+        FHoverWord = p;
+        InvalidateLine(p.Y);
+    }
 }

@@ -9,7 +9,6 @@
 #include "editor/model/sections.h"
 #include "editor/model/syntax_parser.h"
 #include "editor/view/control.h"
-#include "editor/view/update_bracket.h"
 
 int TLXCustomSyntaxMemo::VertScrollMax() const { return std::max(Sections()->RowCount() - VisibleRowCount(), 0); }
 
@@ -32,8 +31,8 @@ void TLXCustomSyntaxMemo::SetTopLeft(TPoint p)
         x = std::clamp(x, 0, HorzScrollMax());
     if (y != FTopLine) {
         // A line past the end of the document asks for the bottom, not for the top.
-        const int visible = y >= Lines()->Count() ? Sections()->RowCount() - 1 : MapLine(y, 1);
-        y = MapLine(std::clamp(visible, 0, VertScrollMax()), 0);
+        const int visible = y >= Lines()->Count() ? Sections()->RowCount() - 1 : MapLine(y, TLXMap::LineToRow);
+        y = MapLine(std::clamp(visible, 0, VertScrollMax()), TLXMap::RowToLine);
         // An empty document still has its top at line 0.
         y = std::max(y, 0);
     }
@@ -83,13 +82,12 @@ void TLXCustomSyntaxMemo::GotoLine(int col, int line)
 {
     if (!Lines()->IsValidLine(line))
         return;
-    InUpdate(Lines(), [&] {
-        Sections()->Expand(line, false, true);
-        // The rows must reflect the opened sections before the line's row is asked for.
-        Sections()->EnsureLayout();
-        SetTopLeft(TPoint{0, VisibleLineOffset(line, -2, true)});
-        Range()->SetCaretPos(TPoint{col, line});
-    });
+    const TLXUpdateBracket bracket(Lines());
+    Sections()->Expand(line, false, true);
+    // The rows must reflect the opened sections before the line's row is asked for.
+    Sections()->EnsureLayout();
+    SetTopLeft(TPoint{0, VisibleLineOffset(line, -2, true)});
+    Range()->SetCaretPos(TPoint{col, line});
 }
 
 void TLXCustomSyntaxMemo::ShowToken(int line, int tokenIndex)
@@ -131,7 +129,7 @@ void TLXCustomSyntaxMemo::UpdateScrollBars()
 void TLXCustomSyntaxMemo::ScrollBarChange(QScrollBar* sender)
 {
     if (sender == FVertScrollBar)
-        ScrollTo(1, MapLine(sender->value(), 0));
+        ScrollTo(1, MapLine(sender->value(), TLXMap::RowToLine));
     else if (sender == FHorzScrollBar)
         ScrollTo(0, sender->value());
 }
@@ -141,12 +139,12 @@ bool TLXCustomSyntaxMemo::NormalizeTopLine()
     const int count = Lines()->Count();
     int line = std::clamp(FTopLine, 0, std::max(count - 1, 0));
     // A top line folded away gives way to the header of the outermost collapsed section around it.
-    if (count > 0 && MapLine(line, 1) < 0) {
+    if (count > 0 && MapLine(line, TLXMap::LineToRow) < 0) {
         for (const TLXSynMemoSection* s = Sections()->SectionOfLine(line);
-             s != nullptr && s->Level > 0 && MapLine(line, 1) < 0; s = s->Parent)
+             s != nullptr && s->Level > 0 && MapLine(line, TLXMap::LineToRow) < 0; s = s->Parent)
             line = s->FirstLine;
-        if (MapLine(line, 1) < 0)
-            line = std::max(MapLine(0, 0), 0);
+        if (MapLine(line, TLXMap::LineToRow) < 0)
+            line = std::max(MapLine(0, TLXMap::RowToLine), 0);
     }
     if (line == FTopLine)
         return false;

@@ -36,17 +36,15 @@ TEST(Clipboard, CopyCarriesWholeSectionsAndPasteRecreatesThem)
 {
     TFakeClipboard clipboard;
     TTestHost source;
-    source.Clipboard = &clipboard;
+    source.SetClipboard(&clipboard);
     LoadText(source, kTen);
-    source.Range()->SelStart = {2, 2};
-    source.Range()->SelEnd = {3, 9};
-    source.Range()->CaretPos = {3, 9};
+    source.Range()->SetSelection({2, 2}, {3, 9});
     source.Range()->CopyToClipboard();
     EXPECT_EQ(clipboard.Plain.value(), "ne2\r\nline3\r\nline4\r\nline5\r\nline6\r\nline7\r\nline8\r\nlin");
     EXPECT_EQ(clipboard.Sections.value(), "ne2\r\nline3\r\n{<-}line4\r\nline5\r\n{>>}line6\r\nline7\r\nline8\r\nlin");
 
     TTestHost target;
-    target.Clipboard = &clipboard;
+    target.SetClipboard(&clipboard);
     target.SetDoc("a\n|b");
     target.Range()->PasteFromClipboard();
     EXPECT_EQ(target.PlainText(), "a\nne2\nline3\nline4\nline5\nline6\nline7\nline8\nlin\nb");
@@ -55,7 +53,7 @@ TEST(Clipboard, CopyCarriesWholeSectionsAndPasteRecreatesThem)
     EXPECT_EQ(CheckLayout(target), "");
     // A private paste always ends with a line break; the same lines as plain text continue the line.
     TTestHost plain;
-    plain.Clipboard = &clipboard;
+    plain.SetClipboard(&clipboard);
     plain.SetOptions(smoSkipSectionsOnPaste);
     plain.SetDoc("a\n|b");
     plain.Range()->PasteFromClipboard();
@@ -75,17 +73,16 @@ TEST(Clipboard, PasteInsideALineDropsTheFirstMarker)
 TEST(Clipboard, ExtractMarkersPairsInnerSectionsFirst)
 {
     std::string text = "{<+}a\r\n{<-}b\r\n{>>}c\r\n{>>}d\r\n{>>}e";
-    std::vector<std::pair<int, int>> pairs;
-    TLXSynMemoRange::ExtractMarkers(text, pairs);
+    const std::vector<TLXSectionSpan> spans = TLXSynMemoRange::ExtractMarkers(text);
     EXPECT_EQ(text, "a\r\nb\r\nc\r\nd\r\ne\r\n");
-    EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{-2, 2}, {1, 3}}));
+    EXPECT_EQ(spans, (std::vector<TLXSectionSpan>{{1, 2, true}, {0, 3, false}}));
 }
 
 TEST(Clipboard, SingleLineCopyIsPlainAndCutRespectsReadOnly)
 {
     TFakeClipboard clipboard;
     TTestHost host;
-    host.Clipboard = &clipboard;
+    host.SetClipboard(&clipboard);
     host.SetDoc("a[bc]d");
     host.Range()->CopyToClipboard();
     EXPECT_EQ(clipboard.Plain.value(), "bc");
@@ -118,7 +115,7 @@ TEST(SectionCommands, CreateFromSelectionAndUndo)
         const std::string before = one.PlainText();
         one.Range()->CreateSectionFromSelection();
         EXPECT_EQ(one.Lines()->Count(), 4);
-        EXPECT_EQ(one.Lines()->Get(one.Range()->CaretPos.Y + 1), "");
+        EXPECT_EQ(one.Lines()->Get(one.Range()->CaretPos().Y + 1), "");
         one.Range()->Undo();
         EXPECT_EQ(one.PlainText(), before);
         EXPECT_EQ(TreeShape(one), "0:-1..3 ");
@@ -130,14 +127,11 @@ TEST(SectionCommands, BoundariesRefuseAndTheCaretStillMoves)
 {
     TTestHost host;
     LoadText(host, "0\r\n{<+}1\r\n2\r\n{>>}3\r\n4\r\n");
-    host.Range()->SelStart = {1, 1};
-    host.Range()->SelEnd = {1, 4};
-    host.Range()->CaretPos = {1, 4};
-    host.Range()->Sealing = false;
+    host.Range()->SetSelection({1, 1}, {1, 4});
     host.Range()->CreateSectionFromSelection();
     EXPECT_EQ(TreeShape(host), "0:-1..5 1:1..3 ");
     EXPECT_FALSE(host.Range()->CanUndo());
-    EXPECT_EQ(host.Range()->CaretPos, (TPoint{0, 1}));
+    EXPECT_EQ(host.Range()->CaretPos(), (TPoint{0, 1}));
 }
 
 TEST(SectionCommands, RemoveCollapseExpandAndJump)
@@ -148,7 +142,7 @@ TEST(SectionCommands, RemoveCollapseExpandAndJump)
     // Collapsing from an inner line goes to the header first.
     r.SetCaretPos({1, 3});
     r.CollapseSectionAtCaret(false);
-    EXPECT_EQ(r.CaretPos, (TPoint{0, 2}));
+    EXPECT_EQ(r.CaretPos(), (TPoint{0, 2}));
     EXPECT_TRUE(host.Sections()->SectionOfLine(2)->Collapsed);
     r.ExpandSectionAtCaret(false);
     EXPECT_FALSE(host.Sections()->SectionOfLine(2)->Collapsed);
@@ -156,14 +150,14 @@ TEST(SectionCommands, RemoveCollapseExpandAndJump)
     // Jumping walks the tree in pre-order and skips headers hidden in collapsed sections.
     r.SetCaretPos({0, 0});
     r.JumpToSection(true);
-    EXPECT_EQ(r.CaretPos.Y, 1);
+    EXPECT_EQ(r.CaretPos().Y, 1);
     host.Sections()->Collapse(1, false, false);
     r.JumpToSection(true);
-    EXPECT_EQ(r.CaretPos.Y, 6);
+    EXPECT_EQ(r.CaretPos().Y, 6);
     r.JumpToSection(true);
-    EXPECT_EQ(r.CaretPos.Y, 6);
+    EXPECT_EQ(r.CaretPos().Y, 6);
     r.JumpToSection(false);
-    EXPECT_EQ(r.CaretPos.Y, 1);
+    EXPECT_EQ(r.CaretPos().Y, 1);
 
     // Removing records an undo step even outside every section.
     r.SetCaretPos({0, 5});

@@ -98,7 +98,7 @@ TEST(LineStoreFile, LoadAndSaveFilesSetNameAndFlags)
     host.Lines()->LoadFromFile(file.string());
     EXPECT_EQ(host.Lines()->FileName(), file.string());
     EXPECT_FALSE(host.Lines()->Modified());
-    EXPECT_FALSE(host.Lines()->IsNew);
+    EXPECT_FALSE(host.Lines()->IsNew());
     EXPECT_EQ(LinesOf(host), std::vector<std::string>{"  ld a,b"});
 
     host.Lines()->Put(0, "nop");
@@ -193,11 +193,10 @@ TEST(LineStoreBracket, WorkAndChangesWaitForTheOutermostBracket)
     host.Range()->PushUndo("");
     EXPECT_FALSE(lines->Modified());
     EXPECT_TRUE(host.Changes.empty());
-    EXPECT_EQ(host.PaintCount, 0);
+    EXPECT_TRUE(host.Updates.empty());
     lines->EndUpdate();
     EXPECT_TRUE(lines->Modified());
-    EXPECT_EQ(host.PaintCount, 1);
-    EXPECT_EQ(host.ScrollBarUpdates, 1);
+    EXPECT_EQ(host.Updates.size(), 1u);
     // The modified flag turning on reports ciText together with what the bracket collected; the
     // layout pass that follows reports the sections on its own.
     ASSERT_EQ(host.Changes.size(), 2u);
@@ -237,7 +236,7 @@ TEST(LineStoreMisc, UntitledNamesCountUpAcrossDocuments)
     EXPECT_EQ(b, "new" + std::to_string(n + 1) + ".asm");
     second.Lines()->New();
     EXPECT_EQ(second.Lines()->FileName(), "new" + std::to_string(n + 2) + ".asm");
-    EXPECT_TRUE(second.Lines()->IsNew);
+    EXPECT_TRUE(second.Lines()->IsNew());
 }
 
 TEST(LineStoreMisc, CaptionsFollowTheFileNameWhileTheirOptionsAreSet)
@@ -268,13 +267,13 @@ TEST(LineStoreMisc, ClearResetsTheViewAndMarksTheDocumentModified)
 {
     TTestHost host;
     LoadText(host, "a\r\nb\r\n");
-    host.Range()->CaretPos = {1, 1};
+    host.Range()->SetCaretPos({1, 1});
     host.Range()->PushUndo("");
     host.SetOptions(smoReadOnly | smoOverwrite | smoAutoGutterWidth);
     host.Lines()->Clear();
     EXPECT_EQ(host.Lines()->Count(), 0);
     EXPECT_TRUE(host.Lines()->Modified());
-    EXPECT_EQ(host.Range()->CaretPos, (TPoint{0, 0}));
+    EXPECT_EQ(host.Range()->CaretPos(), (TPoint{0, 0}));
     EXPECT_FALSE(host.Range()->CanUndo());
     EXPECT_EQ(host.Options(), smoAutoGutterWidth);
 }
@@ -293,14 +292,14 @@ TEST(LineStoreTokens, CommentStateCarriesDownExactlyAsFarAsItChanges)
     EXPECT_EQ(host.Lines()->LineInfo(3)->FirstValue(), tokText);
     EXPECT_EQ(CheckTokens(host), "");
     // Line 1 changed and the carry reached line 3 over the empty line 2; lines 4 and 5 kept their state.
-    EXPECT_EQ(host.InvalidatedLines, (std::vector<int>{1, 3}));
+    EXPECT_EQ(host.RepaintedLines(), (std::vector<int>{1, 3}));
 
     // Opening a comment again carries through every line until one closes it.
     host.ResetRecords();
     host.Lines()->Put(0, "/* a");
     EXPECT_EQ(host.Lines()->LineInfo(4)->FirstValue(), tokELCommentBeg);
     EXPECT_EQ(CheckTokens(host), "");
-    EXPECT_EQ(host.InvalidatedLines, (std::vector<int>{0, 1, 3, 4, 5}));
+    EXPECT_EQ(host.RepaintedLines(), (std::vector<int>{0, 1, 3, 4, 5}));
 }
 
 TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
@@ -347,15 +346,15 @@ TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
 
 TEST(LineStoreBracket, AnErrorInsideAnEditClosesItsBracket)
 {
-    // A host whose screen fails while lines are inserted.
+    // A host whose screen fails while the edit scrolls the caret into view.
     class TFailingHost : public TTestHost {
     public:
         bool Fail = false;
-        void InvalidateFromLine(int line) override
+        void ScrollIntoView(int col, int line, int margin) override
         {
             if (Fail)
                 throw std::runtime_error("screen failed");
-            TTestHost::InvalidateFromLine(line);
+            TTestHost::ScrollIntoView(col, line, margin);
         }
     };
     TFailingHost host;
@@ -363,7 +362,7 @@ TEST(LineStoreBracket, AnErrorInsideAnEditClosesItsBracket)
     host.Fail = true;
     EXPECT_THROW(host.Range()->ReplaceSelection("1\r\n2"), std::runtime_error);
     EXPECT_EQ(host.Lines()->UpdateCount(), 0);
-    EXPECT_FALSE(host.Lines()->RawMode);
+    EXPECT_FALSE(host.Lines()->RawMode());
     // The document goes on working and stays consistent.
     host.Fail = false;
     host.Range()->SetCaretPos({0, 0});

@@ -154,7 +154,7 @@ std::string CheckReferenceCounts(const TLXSynMemoModel& host)
 {
     std::map<const TLXSMSectionClone*, int> holders;
     ++holders[host.Sections()->Root()];
-    for (const auto& item : host.Range()->UndoList)
+    for (const auto& item : host.Range()->UndoItems())
         ++holders[item->Sections];
     std::ostringstream err;
     for (const auto& [root, count] : holders)

@@ -120,10 +120,7 @@ TEST(ModelRandom, EditsSectionsAndUndoAgreeWithAPlainModel)
                 if (PointBefore(e, s))
                     std::swap(s, e);
                 const std::string text = RandomText(rng, 5);
-                r.SelStart = s;
-                r.SelEnd = e;
-                r.CaretPos = e;
-                r.Sealing = s == e;
+                r.SetSelection(s, e);
                 before.push_back({plain.Joined(), TreeShape(host)});
                 if (before.size() > 100)
                     before.erase(before.begin());
@@ -160,17 +157,14 @@ TEST(ModelRandom, EditsSectionsAndUndoAgreeWithAPlainModel)
                 TPoint e = rng() % 2 == 0 ? s : RandomPoint(rng, plain);
                 if (PointBefore(e, s))
                     std::swap(s, e);
-                r.SelStart = s;
-                r.SelEnd = e;
-                r.CaretPos = e;
-                r.Sealing = s == e;
+                r.SetSelection(s, e);
                 const TSnapshot snapshot{plain.Joined(), TreeShape(host)};
-                const TLXSynMemoUndoItem* newest = r.CanUndo() ? r.UndoList.back().get() : nullptr;
+                const TLXSynMemoUndoItem* newest = r.CanUndo() ? r.UndoItems().back().get() : nullptr;
                 if (op == 11)
                     r.CreateSectionFromSelection();
                 else
                     r.RemoveSectionAtCaret(rng() % 2 == 0);
-                if (r.CanUndo() && r.UndoList.back().get() != newest) {
+                if (r.CanUndo() && r.UndoItems().back().get() != newest) {
                     before.push_back(snapshot);
                     if (before.size() > 100)
                         before.erase(before.begin());

@@ -84,8 +84,9 @@ TEST(RangeCaret, CaretMovesTable)
              r.SetCaretPos({0, 9});
          },
          "ab\n|"},
-        {"negative column clamps", "a|b", [](auto& r) { r.SetCaretCoord(0, -3); }, "|ab"},
-        {"leaving a line trims its trailing blanks", "ab \t|\ncd", [](auto& r) { r.SetCaretCoord(1, 1); }, "ab\ncd~~|"},
+        {"negative column clamps", "a|b", [](auto& r) { r.SetCaretCoord(TLXCoord::X, -3); }, "|ab"},
+        {"leaving a line trims its trailing blanks", "ab \t|\ncd", [](auto& r) { r.SetCaretCoord(TLXCoord::Y, 1); },
+         "ab\ncd~~|"},
         {"shift+right at the end stays", "a|", [](auto& r) { r.ExtendSelection(1, false, false); }, "a|"},
         {"shift+right in virtual space pulls back", "a~~|", [](auto& r) { r.ExtendSelection(1, false, false); },
          "a[|~~]"},
@@ -105,7 +106,7 @@ TEST(RangeCaret, TrimmingIsNotAnEdit)
 {
     TTestHost host;
     host.SetDoc("ab  |\ncd");
-    host.Range()->SetCaretCoord(1, 1);
+    host.Range()->SetCaretCoord(TLXCoord::Y, 1);
     EXPECT_EQ(host.Lines()->Get(0), "ab");
     EXPECT_FALSE(host.Lines()->Modified());
     EXPECT_FALSE(host.Range()->CanUndo());
@@ -166,7 +167,7 @@ TEST(RangeUndo, UndoRestoresTheSectionTreeAndKeepsModified)
     TTestHost host;
     LoadText(host, "0\r\n{<+}1\r\n2\r\n{>>}3\r\n4\r\n");
     host.Range()->SetCaretPos({1, 1});
-    host.Range()->SelEnd = {0, 2};
+    host.Range()->SetSelection({1, 1}, {0, 2}, true);
     host.Range()->ReplaceSelection(""); // joins the section's first line: the section goes
     EXPECT_EQ(TreeShape(host), "0:-1..4 ");
     host.Lines()->SetModified(false);
@@ -195,7 +196,7 @@ TEST(RangeUndo, StackKeepsTheNewestHundred)
     host.SetDoc("|");
     for (int i = 0; i < 101; ++i)
         host.Range()->ReplaceSelection("x");
-    EXPECT_EQ(host.Range()->UndoList.size(), 100u);
+    EXPECT_EQ(host.Range()->UndoItems().size(), 100u);
     while (host.Range()->CanUndo())
         host.Range()->Undo();
     EXPECT_EQ(host.Doc(), "x|");

@@ -150,8 +150,8 @@ TEST(SectionFolding, LevelsFollowVisibility)
     host.Sections()->EnsureLayout();
     EXPECT_EQ(host.Sections()->MaxLevel(), 2);
     EXPECT_EQ(host.Sections()->MaxVisibleLevel(), 1);
-    EXPECT_EQ(host.MapLine(3, 1), -1);
-    EXPECT_EQ(host.MapLine(1, 0), -1);
+    EXPECT_EQ(host.MapLine(3, TLXMap::LineToRow), -1);
+    EXPECT_EQ(host.MapLine(1, TLXMap::RowToLine), -1);
     EXPECT_EQ(host.VisibleLineOffset(0, 5, true), 0);
 }
 
@@ -234,9 +234,9 @@ TEST(SectionDump, DumpListsEveryNode)
 
 TEST(SectionMarkers, MarkerKinds)
 {
-    EXPECT_EQ(TLXSynMemoSections::MarkerKind("{<+}x"), 1);
-    EXPECT_EQ(TLXSynMemoSections::MarkerKind("{<-}"), 2);
-    EXPECT_EQ(TLXSynMemoSections::MarkerKind("{>>}"), 3);
-    EXPECT_EQ(TLXSynMemoSections::MarkerKind("{>>"), 0);
-    EXPECT_EQ(TLXSynMemoSections::MarkerKind(" {>>}"), 0);
+    EXPECT_EQ(MarkerKind("{<+}x"), TLXMarker::Expanded);
+    EXPECT_EQ(MarkerKind("{<-}"), TLXMarker::Collapsed);
+    EXPECT_EQ(MarkerKind("{>>}"), TLXMarker::End);
+    EXPECT_EQ(MarkerKind("{>>"), TLXMarker::None);
+    EXPECT_EQ(MarkerKind(" {>>}"), TLXMarker::None);
 }

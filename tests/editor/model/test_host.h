@@ -1,37 +1,36 @@
-// A headless host for the editor model: records what the model asks of the screen, and reads and
-// writes documents in a compact caret notation.
+// A headless host for the editor model: a document with a screen that records what the document asks of
+// it, and reads and writes documents in the caret notation.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "editor/caret_notation.h"
 #include "editor/model/line_store.h"
 #include "editor/model/memo_model.h"
 #include "editor/model/range.h"
+#include "editor/model/screen.h"
 #include "editor/model/sections.h"
 
-class TTestHost : public TLXSynMemoModel {
+class TTestHost : public TLXSynMemoModel, public TLXSynMemoScreen {
 public:
     TTestHost();
 
-    void InvalidateLine(int line) override { InvalidatedLines.push_back(line); }
-    void InvalidateFromLine(int line) override { InvalidatedFrom.push_back(line); }
-    void InvalidateAll() override { ++InvalidateAllCount; }
-    void PaintDirtyRows() override { ++PaintCount; }
-    void UpdateScrollBars() override { ++ScrollBarUpdates; }
     void HideTextCaret() override { ++CaretHides; }
+    void UpdateFinished(const TLXUpdateRecord& record) override { Updates.push_back(record); }
     void ScrollIntoView(int col, int line, int margin) override { Scrolls.push_back({col, line, margin}); }
-    void ShowFileNameInTabSheet(const std::string& name) override { TabCaption = name; }
-    void ShowFileNameInFormCaption(const std::string& name) override { FormCaption = name; }
+    void ResetView() override { ++ViewResets; }
+    void ShowFileName(TLXCaption where, const std::string& name) override
+    {
+        (where == TLXCaption::TabSheet ? TabCaption : FormCaption) = name;
+    }
 
     // Every OnChange delivery, in order.
     std::vector<TChangedItems> Changes;
-    std::vector<int> InvalidatedLines;
-    std::vector<int> InvalidatedFrom;
-    int InvalidateAllCount = 0;
-    int PaintCount = 0;
-    int ScrollBarUpdates = 0;
+    // Every finished update, in order.
+    std::vector<TLXUpdateRecord> Updates;
     int CaretHides = 0;
+    int ViewResets = 0;
     struct TScroll {
         int Col, Line, Margin;
     };
@@ -40,13 +39,12 @@ public:
     std::string FormCaption;
 
     void ResetRecords();
+    // The lines named for repainting by the finished updates, in order.
+    std::vector<int> RepaintedLines() const;
 
-    // Loads lines given in caret notation, lines separated by '\n': '|' is the caret with an empty
-    // selection; '[' and ']' enclose a selection, the caret at ']' unless '|' stands right after '[';
-    // '~' is a column of virtual space beyond the line's end.
+    // Loads a document given in caret notation (see caret_notation.h), unmodified, without scrolling.
     void SetDoc(const std::string& notation);
-    // The document in the same notation.
-    std::string Doc() const;
+    std::string Doc() const { return CaretNotationOf(*this); }
     // The plain lines joined with '\n'.
     std::string PlainText() const;
 };

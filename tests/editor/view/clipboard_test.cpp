@@ -48,7 +48,7 @@ TEST_F(Clipboard, CollapsedSectionTravelsToAnotherControl)
     EXPECT_EQ(Tree(target), "-3..5");
     // Lines 4 and 5 are hidden: the row after the header shows line 6.
     EXPECT_EQ(target->VisibleLineOffset(3, 1, false), 6);
-    EXPECT_EQ(target->Range()->CaretPos, (TPoint{0, 9}));
+    EXPECT_EQ(target->Range()->CaretPos(), (TPoint{0, 9}));
 }
 
 TEST_F(Clipboard, PastesOfPrivateText)

@@ -19,7 +19,7 @@ class Control : public TMemoFixture {
 protected:
     Control()
     {
-        Memo->OnChange = [this](TLXSynMemoModel*, TChangedItems items) { Changes.push_back(items); };
+        Memo->OnChange = [this](TLXCustomSyntaxMemo*, TChangedItems items) { Changes.push_back(items); };
     }
     std::vector<TChangedItems> Changes;
 };
@@ -89,8 +89,7 @@ TEST_F(Control, PropertyWritesRepaintOnlyWhatTheyChange)
     }
     EXPECT_EQ(Memo->SelColor(), clAqua);
 
-    Memo->Range()->SelStart = TPoint{0, 1};
-    Memo->Range()->SelEnd = TPoint{2, 1};
+    Memo->Range()->SetSelection(TPoint{0, 1}, TPoint{2, 1});
     ClearPainted();
     Memo->SetSelColor(clLime);
     EXPECT_EQ(PaintedCount(), 12);
@@ -209,6 +208,10 @@ TEST(Captions, FileNameOnTheTabAndTheForm)
     auto* page = new QWidget;
     tabs->addTab(page, QStringLiteral("page"));
     auto* memo = new TRIDidariRevo(page);
+    // The host that puts the control on a tab page names the tab.
+    memo->OnTabCaption = [&](TLXCustomSyntaxMemo*, const QString& caption) {
+        tabs->setTabText(tabs->indexOf(page), caption);
+    };
     form.setWindowTitle(QStringLiteral("form"));
     memo->Lines()->SetFileName("/home/u/src/a&b.asm");
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("page"));

@@ -339,12 +339,12 @@ TEST_F(Geometry, GotoLineOpensTheSectionsAndShowsTheLineAsTheThirdRow)
     EXPECT_EQ(Memo->TopLine(), 23);
     EXPECT_EQ(Memo->LineToRow(25), 2);
     EXPECT_EQ(Memo->LeftOffset(), 0);
-    EXPECT_EQ(Memo->Range()->CaretPos, (TPoint{3, 25}));
+    EXPECT_EQ(Memo->Range()->CaretPos(), (TPoint{3, 25}));
 
     Memo->GotoLine(0, 1); // near the top the line cannot be the third row
     EXPECT_EQ(Memo->TopLine(), 0);
     Memo->GotoLine(0, 51); // no such line
-    EXPECT_EQ(Memo->Range()->CaretPos, (TPoint{0, 1}));
+    EXPECT_EQ(Memo->Range()->CaretPos(), (TPoint{0, 1}));
 }
 
 TEST_F(Geometry, ScrollBarsFollowTheDocumentAndScrollIt)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "editor/caret_notation.h"
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
 #include "editor/model/sections.h"
@@ -15,93 +16,24 @@ TInputFixture::TInputFixture()
 {
     QApplication::setActiveWindow(&Form);
     Memo->setFocus(Qt::OtherFocusReason);
-    Memo->OnChange = [this](TLXSynMemoModel*, TChangedItems items) { Changes.push_back(items); };
+    Memo->OnChange = [this](TLXCustomSyntaxMemo*, TChangedItems items) { Changes.push_back(items); };
 }
 
 void TInputFixture::SetDoc(const std::string& notation)
 {
-    std::string text;
-    TPoint caret, selStart, selEnd;
-    bool haveCaret = false, haveSelection = false;
-    int x = 0, y = 0;
-    for (std::size_t i = 0; i < notation.size(); ++i) {
-        const char c = notation[i];
-        const bool lineStart = i == 0 || notation[i - 1] == '\n';
-        if (lineStart && TLXSynMemoSections::MarkerKind(std::string_view(notation).substr(i)) != 0) {
-            text.append(notation, i, 4);
-            i += 3;
-        } else if (c == '|') {
-            caret = {x, y};
-            haveCaret = true;
-        } else if (c == '[') {
-            selStart = {x, y};
-        } else if (c == ']') {
-            selEnd = {x, y};
-            haveSelection = true;
-        } else if (c == '~') {
-            ++x;
-        } else if (c == '\n') {
-            text += c;
-            x = 0;
-            ++y;
-        } else {
-            text += c;
-            ++x;
-        }
-    }
-    Load(text);
-    TLXSynMemoRange& r = *Memo->Range();
-    if (haveSelection) {
-        const TPoint at = haveCaret && caret == selStart ? selStart : selEnd;
-        r.SetCaretPos(at);
-        r.SelStart = selStart;
-        r.SelEnd = selEnd;
-        r.Sealing = false;
-        Memo->InvalidateAll();
-    } else {
-        r.SetCaretPos(caret);
-    }
+    SetCaretNotation(*Memo->Document(), notation, true);
     ClearChanges();
 }
 
-std::string TInputFixture::Doc() const
-{
-    const TLXSynMemoRange& r = *Memo->Range();
-    const TLXSynMemoStrings& lines = *Memo->Lines();
-    const bool empty = r.SelectionIsEmpty();
-    std::string out;
-    for (int y = 0; y < std::max(lines.Count(), r.CaretPos.Y + 1); ++y) {
-        if (y > 0)
-            out += '\n';
-        const std::string line = y < lines.Count() ? lines.Get(y) : std::string();
-        int width = static_cast<int>(line.size());
-        for (const TPoint p : {r.CaretPos, r.SelStart, r.SelEnd})
-            if (p.Y == y)
-                width = std::max(width, p.X);
-        for (int x = 0; x <= width; ++x) {
-            const TPoint p{x, y};
-            if (!empty && p == r.SelStart)
-                out += '[';
-            if (p == r.CaretPos && (empty || p == r.SelStart))
-                out += '|';
-            if (!empty && p == r.SelEnd)
-                out += ']';
-            if (x < static_cast<int>(line.size()))
-                out += line[static_cast<std::size_t>(x)];
-            else if (x < width)
-                out += '~';
-        }
-    }
-    return out;
-}
+std::string TInputFixture::Doc() const { return CaretNotationOf(*Memo->Document()); }
 
 std::string TInputFixture::Where() const
 {
     const TLXSynMemoRange& r = *Memo->Range();
     auto point = [](TPoint p) { return std::to_string(p.X) + "," + std::to_string(p.Y); };
-    std::string out = "caret " + point(r.CaretPos);
+    std::string out = "caret " + point(r.CaretPos());
     if (!r.SelectionIsEmpty())
-        out += " sel " + point(r.SelStart) + "-" + point(r.SelEnd);
+        out += " sel " + point(r.SelStart()) + "-" + point(r.SelEnd());
     return out + " top " + std::to_string(Memo->TopLine());
 }
 

@@ -9,10 +9,7 @@
 
 #include "view_fixture.h"
 
-// Caret notation, lines separated by '\n': '|' is the caret with an empty selection; '[' and ']'
-// enclose a selection, the caret at ']' unless '|' stands right after '['; '~' is a column of virtual
-// space beyond the line's end. As in a file, a final '\n' ends the last line and adds none. A line may begin with a section marker ("{<+}", "{<-}", "{>>}"), which
-// opens or closes a section as in a file and takes no column.
+// Documents are written in the caret notation of editor/caret_notation.h.
 class TInputFixture : public TMemoFixture {
 protected:
     TInputFixture();

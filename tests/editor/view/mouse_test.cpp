@@ -247,7 +247,7 @@ TEST_F(Mouse, WheelScrollsOneLinePerMessage)
 {
     Load(Numbered(40) + "\n" + std::string(200, 'x'));
     Memo->SetTopLeft(TPoint{0, 10});
-    const TPoint caret = Memo->Range()->CaretPos;
+    const TPoint caret = Memo->Range()->CaretPos();
     struct TCase {
         QPoint Delta;
         Qt::KeyboardModifiers Modifiers;
@@ -273,7 +273,7 @@ TEST_F(Mouse, WheelScrollsOneLinePerMessage)
     Memo->SetTopLeft(TPoint{0, 0});
     Wheel({0, 120});
     EXPECT_EQ(Memo->TopLine(), 0);
-    EXPECT_EQ(Memo->Range()->CaretPos, caret);
+    EXPECT_EQ(Memo->Range()->CaretPos(), caret);
 }
 
 TEST_F(Mouse, CtrlWheelScrollsFourPixelsSideways)
@@ -299,7 +299,7 @@ TEST_F(Mouse, MiddleButtonPansTheGrabbedText)
 {
     Load(Numbered(40) + "\n" + std::string(200, 'x'));
     Memo->SetTopLeft(TPoint{40, 10});
-    const TPoint caret = Memo->Range()->CaretPos;
+    const TPoint caret = Memo->Range()->CaretPos();
     const QPoint grab = PointAt(5, 5);
 
     // Held with Shift, the middle button grabs nothing.
@@ -324,7 +324,7 @@ TEST_F(Mouse, MiddleButtonPansTheGrabbedText)
     QTest::mouseRelease(Memo, Qt::MiddleButton, Qt::NoModifier, grab);
     EXPECT_FALSE(Memo->Panning);
     EXPECT_EQ(Memo->cursor().shape(), Qt::IBeamCursor);
-    EXPECT_EQ(Memo->Range()->CaretPos, caret);
+    EXPECT_EQ(Memo->Range()->CaretPos(), caret);
 }
 
 TEST_F(Mouse, CursorShapes)

@@ -159,9 +159,7 @@ TEST_F(Painter, SelectionAndSelectedTokens)
     attributes->SetTokenColor(tokText, true, clYellow);
     Load("ab cd\n\nef gh\nij kl");
     TLXSynMemoRange* range = Memo->Range();
-    range->SelStart = TPoint{3, 0};
-    range->SelEnd = TPoint{1, 2};
-    range->CaretPos = range->SelEnd;
+    range->SetSelection(TPoint{3, 0}, TPoint{1, 2});
     Memo->Paint();
     const TColor sel = Memo->SelColor();
     ASSERT_EQ(sel, 0xF0CAA6);

@@ -1,0 +1,61 @@
+// What a document needs of the screen that shows it, and the record of one finished update.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "editor/model/types.h"
+
+// What changed on screen during one update of a document, handed to the screen when the outermost update
+// has settled. Lines are document line indexes as they stand at the end of the update.
+class TLXUpdateRecord {
+public:
+    struct TLineRange {
+        int First;
+        int Last;
+    };
+
+    // Rows showing these lines are painted again.
+    void AddLine(int line) { AddLines(line, line); }
+    void AddLines(int first, int last);
+    // Lines were inserted or removed here: every row from this line's row down shows other lines now.
+    void AddShift(int line) { ShiftFrom = ShiftFrom < 0 ? line : std::min(ShiftFrom, line); }
+    // Every row is painted again.
+    void AddAll() { All = true; }
+    bool Empty() const { return !All && ShiftFrom < 0 && Lines.empty(); }
+    bool Contains(int line) const;
+
+    // Ascending, disjoint and not adjacent while lines arrive in order; a long list is folded into one
+    // range, which paints a few rows more but keeps the record small.
+    std::vector<TLineRange> Lines;
+    int ShiftFrom = -1;
+    bool All = false;
+
+private:
+    static constexpr std::size_t kMaxRanges = 64;
+};
+
+// Where a file name is shown while the matching option is set.
+enum class TLXCaption {
+    TabSheet,
+    FormCaption
+};
+
+// The screen side of a document: the editor control implements it; a document without a screen works
+// all the same (tests, dumps, tools that read the text).
+class TLXSynMemoScreen {
+public:
+    virtual ~TLXSynMemoScreen() = default;
+    // An outermost update begins: the caret is hidden until it ends.
+    virtual void HideTextCaret() = 0;
+    // The outermost update has settled (layout and tokens current): paint what the record names, update
+    // the scroll bars and show the caret.
+    virtual void UpdateFinished(const TLXUpdateRecord& record) = 0;
+    // Scrolls as little as needed to show the column of the line with marginChars x 10 pixels to spare.
+    virtual void ScrollIntoView(int col, int line, int marginChars) = 0;
+    // The document was reset to its start: the scroll position, drag states and bookmarks go too.
+    virtual void ResetView() = 0;
+    virtual void ShowFileName(TLXCaption where, const std::string& fileName) = 0;
+};

@@ -1,0 +1,32 @@
+// The caret notation of the editor tests: a document with its caret and selection in one string.
+#pragma once
+
+#include <string>
+
+#include "editor/model/types.h"
+
+class TLXSynMemoModel;
+
+// Lines are separated by '\n' (every '\n' starts a new line, so a final '\n' makes a last empty line).
+// '|' is the caret with an empty selection; '[' and ']' enclose a selection, the caret at ']' unless '|'
+// stands right after '['; '~' is a column of virtual space beyond the line's end. A line may begin with
+// a section marker ("{<+}", "{<-}", "{>>}"), which opens or closes a section as in a file and takes no
+// column.
+struct TCaretNotation {
+    // The lines as a file holds them, each ended by CR LF, markers included.
+    std::string FileText;
+    TPoint Caret;
+    TPoint SelStart;
+    TPoint SelEnd;
+    bool HasSelection = false;
+};
+
+TCaretNotation ParseCaretNotation(const std::string& notation);
+
+// Loads the text as a file is loaded, then places the caret and the selection. With scroll, the caret
+// is placed as a user would place it (scrolling it into view); without, the caret and selection are
+// only set.
+void SetCaretNotation(TLXSynMemoModel& document, const std::string& notation, bool scroll);
+
+// The document in the same notation, without markers.
+std::string CaretNotationOf(const TLXSynMemoModel& document);
