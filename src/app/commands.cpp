@@ -1,12 +1,9 @@
 // The smaller commands of the main window on the current control: find, go to line, RTF export, syntax
 // files, font, page colour and the about message.
 #include <QColor>
-#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "app/file_names.h"
 #include "app/find_dialog.h"
@@ -19,6 +16,7 @@
 #include "editor/view/qt_colors.h"
 #include "editor/view/qt_strings.h"
 #include "platform/errors.h"
+#include "platform/safe_file_writer.h"
 #include "platform/str_to_int.h"
 
 namespace {
@@ -28,15 +26,6 @@ const QString kSyntaxFilter = QStringLiteral("Syntax files (*.syn)|*.syn|Text fi
 TColor FromQColor(const QColor& color)
 {
     return static_cast<TColor>(color.red() | (color.green() << 8) | (color.blue() << 16));
-}
-
-void WriteBytes(const std::string& fileName, const std::string& bytes)
-{
-    QFile file(NativeToQString(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFileError("Cannot create file \"" + fileName + "\". " + file.errorString().toStdString());
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-        throw EFileError("Cannot write file \"" + fileName + "\". " + file.errorString().toStdString());
 }
 
 } // namespace
@@ -112,8 +101,9 @@ void TFormMain::ExportRTF(const std::string& fileName)
             return clBlack;
         return IsSystemColor(color) ? FromQColor(ToQColor(color)) : color;
     };
-    WriteBytes(fileName,
-               WriteRtf(text, DocumentRuns(*FActiveMemo->Document()), QStringToCp1251(font.family()), points, resolve));
+    WriteFileSafely(
+        fileName,
+        WriteRtf(text, DocumentRuns(*FActiveMemo->Document()), QStringToCp1251(font.family()), points, resolve));
 }
 
 // ---- Syntax files -------------------------------------------------------------------------------

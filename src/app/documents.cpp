@@ -26,6 +26,22 @@ const QString kAsmFilter = QStringLiteral("Z80 Assembler (*.asm)|*.asm");
 const QString kOpenFilter = QStringLiteral(
     "Z80 Assembler (*.asm)|*.asm|Z80 Assembler (*.a80)|*.a80|Text files (*.txt)|*.txt|All files (*.*)|*.*");
 
+// Writes a document to its file. A failure is shown to the user, who would otherwise believe the work
+// saved, and goes to the log like any other error; the document then stays modified and its old file whole.
+bool SaveDocument(TFormMain& form, TLXSynMemoStrings& lines, const std::string& fileName)
+{
+    try {
+        lines.SaveToFile(fileName);
+        return true;
+    } catch (const std::exception& e) {
+        // The message holds the file's name and the system's reason, both in the local 8-bit encoding.
+        const std::string message = e.what();
+        form.EventsException(message);
+        form.Dialogs.ShowMessage(&form, NativeToQString(message));
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- Pages --------------------------------------------------------------------------------------
@@ -126,8 +142,7 @@ bool TFormMain::SaveFile()
     const bool untitled = name.find('/') == std::string::npos;
     if (lines->IsNew() || (untitled && std::filesystem::exists(name)))
         return SaveFileAs();
-    lines->SaveToFile(name);
-    return true;
+    return SaveDocument(*this, *lines, name);
 }
 
 bool TFormMain::SaveFileAs()
@@ -137,8 +152,7 @@ bool TFormMain::SaveFileAs()
     const std::string name = Dialogs.SaveFile(this, FActiveMemo->Lines()->FileName(), kAsmFilter, QString());
     if (name.empty())
         return false;
-    FActiveMemo->Lines()->SaveToFile(name);
-    return true;
+    return SaveDocument(*this, *FActiveMemo->Lines(), name);
 }
 
 bool TFormMain::SaveAll()

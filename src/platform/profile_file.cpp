@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "platform/cp1251.h"
-#include "platform/errors.h"
+#include "platform/safe_file_writer.h"
 #include "platform/str_to_int.h"
 
 namespace {
@@ -155,10 +155,5 @@ void TProfileFile::WriteLines(const std::vector<std::string>& lines)
         content += line;
         content += "\r\n";
     }
-    std::ofstream file(FFileName, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    file.close();
-    if (!file)
-        throw EFileError("Unable to write to " + FFileName);
+    WriteFileSafely(FFileName, content);
 }

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QUrl>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "app/find_dialog.h"
 #include "app/main_window.h"
@@ -165,6 +167,29 @@ TEST_F(Documents, AFileThatCannotBeReadLeavesAnEmptyPage)
     ASSERT_EQ(Form->Memos().size(), 1u);
     EXPECT_EQ(Memo()->Lines()->Count(), 0);
     EXPECT_TRUE(Form->ActRecent1->text().isEmpty());
+}
+
+TEST_F(Documents, AFailedSaveIsShownAndTheDocumentStaysModified)
+{
+    const fs::path file = Root / "files" / "locked.asm";
+    WriteFile(file, "old\r\n");
+    ASSERT_TRUE(Form->OpenFile(file.string()));
+    ::chmod(file.c_str(), 0444);
+    Memo()->Lines()->Put(0, "new");
+
+    Form->ActFileSave->trigger();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0],
+              QString::fromStdString("Cannot create file \"" + file.string() + "\". " + std::strerror(EACCES)));
+    EXPECT_TRUE(Memo()->Lines()->Modified());
+    EXPECT_EQ(Form->Pages->tabText(0), "*locked.asm");
+    EXPECT_EQ(ReadFile(file), "old\r\n");
+
+    // Saving on the way out fails the same way, and the window stays open with the work.
+    Answers = {QMessageBox::Yes};
+    EXPECT_FALSE(CloseWindow());
+    EXPECT_EQ(Messages.size(), 2u);
+    EXPECT_TRUE(Memo()->Lines()->Modified());
 }
 
 TEST_F(Documents, ClosingAModifiedPageAsks)

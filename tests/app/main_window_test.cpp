@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -213,7 +214,8 @@ TEST_F(MainWindowTest, CloseGoesAheadWhenTheSettingsCannotBeWritten)
     form.show();
     EXPECT_TRUE(form.close());
     ASSERT_EQ(form.LogLines().size(), 1u);
-    EXPECT_EQ(form.LogLines()[0], "Unable to write to " + Root + "/no-such-folder/setup.ini");
+    EXPECT_EQ(form.LogLines()[0],
+              "Cannot create file \"" + Root + "/no-such-folder/setup.ini\". " + std::strerror(ENOENT));
 }
 
 TEST_F(MainWindowTest, RecentListLoadsHidesEmptyEntriesAndSavesEveryKey)

@@ -17,6 +17,7 @@
 #include "editor/model/sections.h"
 #include "editor/model/syntax_attributes.h"
 #include "platform/errors.h"
+#include "platform/safe_file_writer.h"
 
 int TLXSynMemoStrings::NewDocCounter = 1;
 
@@ -658,89 +659,6 @@ void TLXSynMemoStrings::LoadFromFile(const std::string& fileName)
     FIsNew = false;
     SetModified(false);
 }
-
-namespace {
-
-// The file a save really writes: the end of a chain of symbolic links, so that the link stays a link.
-std::string ResolveSaveTarget(const std::string& fileName)
-{
-    std::string path = fileName;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st { };
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0)
-            return path;
-        target.resize(static_cast<std::size_t>(n));
-        if (!target.empty() && target[0] != '/') {
-            const std::size_t slash = path.rfind('/');
-            if (slash != std::string::npos)
-                target = path.substr(0, slash + 1) + target;
-        }
-        path = target;
-    }
-    return path;
-}
-
-// Writes the bytes to a new file beside the target and renames it over the target, so that a failed
-// save (full disk, lost permission) leaves the old content intact.
-void WriteFileSafely(const std::string& fileName, const std::string& bytes)
-{
-    const std::string target = ResolveSaveTarget(fileName);
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw EFileError("Cannot create file \"" + fileName + "\". " + ErrorText(errno));
-    auto fail = [&](const char* what) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw EFileError(std::string(what) + " \"" + fileName + "\". " + ErrorText(error));
-    };
-    // A new file gets the usual permissions; an existing one keeps its own.
-    struct stat st { };
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0)
-        fail("Cannot create file");
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("Cannot write file");
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        fail("Cannot write file");
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw EFileError("Cannot write file \"" + fileName + "\". " + ErrorText(error));
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw EFileError("Cannot create file \"" + fileName + "\". " + ErrorText(error));
-    }
-}
-
-} // namespace
 
 void TLXSynMemoStrings::SaveToFile(const std::string& fileName)
 {

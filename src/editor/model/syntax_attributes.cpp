@@ -12,6 +12,7 @@
 #include "editor/model/memo_model.h"
 #include "platform/cp1251.h"
 #include "platform/errors.h"
+#include "platform/safe_file_writer.h"
 
 namespace {
 
@@ -155,17 +156,6 @@ std::string ReadFileBytes(const std::string& fileName)
     return content;
 }
 
-void WriteFileBytes(const std::string& fileName, const std::string& bytes)
-{
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (file == nullptr)
-        throw EFileError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int error = errno;
-    if (std::fclose(file) != 0 || !written)
-        throw EFileError("Cannot write file \"" + fileName + "\". " + std::strerror(written ? errno : error));
-}
-
 } // namespace
 
 TLXSyntaxAttributes::TLXSyntaxAttributes(TLXSynMemoModel* owner) : Owner(owner)
@@ -298,4 +288,4 @@ void TLXSyntaxAttributes::LoadFromFile(const std::string& fileName)
         Owner->Lines()->RetokenizeAll();
 }
 
-void TLXSyntaxAttributes::SaveToFile(const std::string& fileName) const { WriteFileBytes(fileName, SaveToText()); }
+void TLXSyntaxAttributes::SaveToFile(const std::string& fileName) const { WriteFileSafely(fileName, SaveToText()); }
