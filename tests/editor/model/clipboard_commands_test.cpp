@@ -61,6 +61,17 @@ TEST(Clipboard, CopyCarriesWholeSectionsAndPasteRecreatesThem)
     EXPECT_EQ(TreeShape(plain), "0:-1..9 ");
 }
 
+TEST(Clipboard, CopyingExactlyTheLinesOfASectionCarriesItsOpenerAndCloser)
+{
+    TFakeClipboard clipboard;
+    TTestHost host;
+    host.SetClipboard(&clipboard);
+    LoadText(host, "0\r\n{<+}1\r\n2\r\n{>>}3\r\n4\r\n");
+    host.Range()->SetSelection({0, 1}, {1, 3});
+    host.Range()->CopyToClipboard();
+    EXPECT_EQ(clipboard.Sections.value(), "{<+}1\r\n2\r\n{>>}3");
+}
+
 TEST(Clipboard, PasteInsideALineDropsTheFirstMarker)
 {
     TTestHost host;

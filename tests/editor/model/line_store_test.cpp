@@ -253,6 +253,21 @@ TEST(LineStoreMisc, CaptionsFollowTheFileNameWhileTheirOptionsAreSet)
     EXPECT_EQ(host.TabCaption, "/p/a.asm");
 }
 
+TEST(LineStoreMisc, LongestLineFollowsDeletesOfTheLongest)
+{
+    TTestHost host;
+    LoadText(host, "a\r\nabcdef\r\nabc\r\nabcdef\r\n");
+    EXPECT_EQ(host.Lines()->MaxLineLength(), 6);
+    host.Lines()->Delete(1);
+    EXPECT_EQ(host.Lines()->MaxLineLength(), 6); // the other line of that length is still there
+    host.Lines()->Delete(2);
+    EXPECT_EQ(host.Lines()->MaxLineLength(), 3);
+    host.Lines()->Put(0, "abcdefgh");
+    EXPECT_EQ(host.Lines()->MaxLineLength(), 8);
+    host.Lines()->Put(0, "");
+    EXPECT_EQ(host.Lines()->MaxLineLength(), 3);
+}
+
 TEST(LineStoreMisc, BadIndexesRaiseListErrors)
 {
     TTestHost host;

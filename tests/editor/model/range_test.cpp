@@ -17,6 +17,9 @@ struct TEditCase {
     std::string Before;
     std::function<void(TLXSynMemoRange&)> Edit;
     std::string After;
+    // Known faults: the edit changes text that no undo step records, so undoing every step does not
+    // give the original back.
+    bool UndoesToOriginal = true;
 };
 
 void RunCases(const std::vector<TEditCase>& cases)
@@ -25,8 +28,17 @@ void RunCases(const std::vector<TEditCase>& cases)
         SCOPED_TRACE(c.Name);
         TTestHost host;
         host.SetDoc(c.Before);
+        const std::string original = host.PlainText();
+        const std::string tree = TreeShape(host);
         c.Edit(*host.Range());
         EXPECT_EQ(host.Doc(), c.After);
+        // Every case undoes back to the text and sections it started from.
+        while (host.Range()->CanUndo())
+            host.Range()->Undo();
+        if (!c.UndoesToOriginal)
+            continue;
+        EXPECT_EQ(host.PlainText(), original) << "after undo";
+        EXPECT_EQ(TreeShape(host), tree) << "after undo";
     }
 }
 
@@ -37,7 +49,7 @@ TEST(RangeEdit, ReplaceSelectionTable)
     auto type = [](std::string t) { return [t](TLXSynMemoRange& r) { r.ReplaceSelection(t); }; };
     RunCases({
         {"type into a line", "ld a|b", type("x"), "ld ax|b"},
-        {"type in virtual space pads with blanks", "ab~~~~~~|", type("x"), "ab      x|"},
+        {"type in virtual space pads with blanks", "ab~~~~~~|", type("x"), "ab      x|", false},
         {"replace a selection", "ld [ab]c", type("x"), "ld x|c"},
         {"line break splits", "ab|cd", type("\r\n"), "ab\n|cd"},
         {"lone CR and LF break too", "|x", type("1\r2\n3"), "1\n2\n3|x"},
@@ -78,7 +90,7 @@ TEST(RangeCaret, CaretMovesTable)
          [](auto& r) {
              r.SetCaretPos({1, 5});
          },
-         "ab\n~|"},
+         "ab\n~|", false},
         {"onto an empty last line adds none", "ab|\n",
          [](auto& r) {
              r.SetCaretPos({0, 9});
@@ -86,7 +98,7 @@ TEST(RangeCaret, CaretMovesTable)
          "ab\n|"},
         {"negative column clamps", "a|b", [](auto& r) { r.SetCaretCoord(TLXCoord::X, -3); }, "|ab"},
         {"leaving a line trims its trailing blanks", "ab \t|\ncd", [](auto& r) { r.SetCaretCoord(TLXCoord::Y, 1); },
-         "ab\ncd~~|"},
+         "ab\ncd~~|", false},
         {"shift+right at the end stays", "a|", [](auto& r) { r.ExtendSelection(1, false, false); }, "a|"},
         {"shift+right in virtual space pulls back", "a~~|", [](auto& r) { r.ExtendSelection(1, false, false); },
          "a[|~~]"},
@@ -211,4 +223,17 @@ TEST(RangeUndo, LoadingEmptiesTheStack)
     ASSERT_TRUE(host.Range()->CanUndo());
     LoadText(host, "new\r\n");
     EXPECT_FALSE(host.Range()->CanUndo());
+}
+
+TEST(RangeUndo, UndoReplaysAtTheSelectionStartWhereverTheCaretStands)
+{
+    // The line of the deleted text lost its trailing blanks when the caret left it; undo pads that line,
+    // not the caret's, before it puts the text back.
+    TTestHost host;
+    host.SetDoc("ab  [cd]\n123456789");
+    host.Range()->ReplaceSelection("");
+    host.Range()->SetCaretPos({5, 1});
+    ASSERT_EQ(host.Lines()->Get(0), "ab");
+    host.Range()->Undo();
+    EXPECT_EQ(host.PlainText(), "ab  cd\n123456789");
 }
