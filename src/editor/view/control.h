@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/model/memo_model.h"
+#include "editor/view/geometry.h"
 #include "editor/view/key_codes.h"
 #include "editor/view/rect.h"
 #include "editor/view/text_fonts.h"
@@ -105,24 +106,22 @@ public:
     void UpdateMetrics();
     // Rows of the text area, a partly visible last row included.
     int VisibleRowCount() const;
-    // Area 0: the row (row -1: the whole height above the horizontal scroll bar); 1: the text area;
-    // 2: the gutter (bookmark and section columns); 3: the bookmark column.
-    TRect GetAreaRect(int row, int area) const;
+    // The area of a row; row -1 stands for the whole height above the horizontal scroll bar.
+    TRect GetAreaRect(int row, TLXArea area) const;
     // The 9 x 9 fold box of a section of the given level on a row.
     TRect GetFoldBoxRect(int row, int level) const;
     // Text pixels of a column: characters inside tokens by their own width (bold from the bold half),
     // every other column as wide as a blank.
     int ColumnToX(int col, std::string_view lineText, const TLXSyntaxParser& tokens) const;
     int LineColumnToX(int col, int line) const;
-    // The column whose character covers text pixel x; tokenIndex receives k inside token k, -k in the
-    // blanks before token k, and INT_MAX beyond the last token (and for a line that does not exist).
-    int XToColumn(int x, int line, int* tokenIndex = nullptr) const;
+    // The column whose character covers text pixel x, and its place among the tokens (after the last
+    // token for a line that does not exist).
+    TLXColumnHit XToColumn(int x, int line) const;
     // A client point as text pixels and a row (with toLine, the line shown in that row, or -1).
     void PointToTextPos(QPoint p, bool toLine, int& x, int& row) const;
     QPoint TextPosToPoint(int x, int row) const;
-    // The row of a line; -1 above the window, -2 hidden in a collapsed section (or no such line),
-    // -3 below the window.
-    int LineToRow(int line) const;
+    TLXLineRow LineToRow(int line) const;
+    // Whether the line is shown in a row of the window; row receives that row.
     bool LineOnScreen(int line, int* row = nullptr) const;
 
     // ---- Scrolling ------------------------------------------------------------------------------
@@ -134,8 +133,8 @@ public:
     void ShowToken(int line, int tokenIndex);
     // X is the new LeftOffset, Y the new TopLine; both are clamped to the scroll ranges.
     void SetTopLeft(TPoint p);
-    // which 0: horizontal, 1: vertical.
-    void ScrollTo(int which, int value);
+    // The new LeftOffset for the horizontal bar, the new TopLine for the vertical one.
+    void ScrollTo(TLXScrollBar which, int value);
     void UpdateScrollBars() override;
     void ScrollBarChange(QScrollBar* sender);
 
@@ -163,8 +162,8 @@ public:
     // The targets of Ctrl+Right and Ctrl+Left.
     bool NextWordPos(int& col, int& line) const;
     bool PrevWordPos(int& col, int& line) const;
-    // k inside token k, -k in the blanks before token k, INT_MAX after the last token or for no line.
-    int TokenIndexAt(int col, int line) const;
+    // The place of a column among the tokens of its line (after the last token for no line).
+    TLXTokenHit TokenIndexAt(int col, int line) const;
     // Whether hints are shown (on in word information mode).
     bool ShowHints() const { return FShowHints; }
 
@@ -177,7 +176,7 @@ public:
     void DoubleClick(QPoint p, bool ctrl);
     // One wheel message: one visible line up (delta > 0) or down; with ctrl four pixels sideways.
     void MouseWheel(int delta, bool ctrl);
-    bool TokenAtPoint(int x, int y, int& line, int& tokenIndex) const;
+    bool TokenAtPoint(int x, int y, int& line, TLXTokenHit& token) const;
 
 protected:
     // Published by the final control class.

@@ -44,7 +44,7 @@ void TLXCustomSyntaxMemo::UpdateMetrics()
     DockScrollBars();
     FDirtyRows.resize(static_cast<std::size_t>(VisibleRowCount()));
 
-    const TRect row = GetAreaRect(0, 0);
+    const TRect row = GetAreaRect(0, TLXArea::Row);
     if (row.Width() > 0 && row.Height() > 0) {
         if (FLineBuffer.width() != row.Width() || FLineBuffer.height() != row.Height())
             FLineBuffer = QImage(row.Width(), row.Height(), QImage::Format_RGB32);
@@ -63,11 +63,11 @@ int TLXCustomSyntaxMemo::VisibleRowCount() const
     // No rows before the first metrics update.
     if (FLineHeight <= 0)
         return 0;
-    const int height = GetAreaRect(-1, 1).Height();
+    const int height = GetAreaRect(-1, TLXArea::Text).Height();
     return std::max((height + FLineHeight - 1) / FLineHeight, 0);
 }
 
-TRect TLXCustomSyntaxMemo::GetAreaRect(int row, int area) const
+TRect TLXCustomSyntaxMemo::GetAreaRect(int row, TLXArea area) const
 {
     const int horzHeight = FHorzScrollBar->height();
     const int vertWidth = FVertScrollBar->width();
@@ -89,17 +89,17 @@ TRect TLXCustomSyntaxMemo::GetAreaRect(int row, int area) const
         return r.Left + FGutterWidth + depth * FSectionIndent + 2;
     };
     switch (area) {
-    case 1: r.Left = gutterRight(); break;
-    case 2: r.Right = gutterRight(); break;
-    case 3: r.Right = r.Left + FGutterWidth; break;
-    default: break;
+    case TLXArea::Row: break;
+    case TLXArea::Text: r.Left = gutterRight(); break;
+    case TLXArea::Gutter: r.Right = gutterRight(); break;
+    case TLXArea::Bookmarks: r.Right = r.Left + FGutterWidth; break;
     }
     return r;
 }
 
 TRect TLXCustomSyntaxMemo::GetFoldBoxRect(int row, int level) const
 {
-    TRect r = GetAreaRect(row, 3);
+    TRect r = GetAreaRect(row, TLXArea::Bookmarks);
     r.Left = HasOption(smoVSNET_SectionsStyle) ? r.Right + 2 : r.Right + (level - 1) * FSectionIndent;
     r.Right = r.Left + 9;
     const int middle = (r.Top + r.Bottom) / 2;
@@ -149,14 +149,10 @@ int TLXCustomSyntaxMemo::LineColumnToX(int col, int line) const
     return ColumnToX(col, Lines()->Get(line), *Lines()->LineInfo(line));
 }
 
-int TLXCustomSyntaxMemo::XToColumn(int x, int line, int* tokenIndex) const
+TLXColumnHit TLXCustomSyntaxMemo::XToColumn(int x, int line) const
 {
-    int scratch = 0;
-    int& index = tokenIndex != nullptr ? *tokenIndex : scratch;
-    if (!Lines()->IsValidLine(line)) {
-        index = INT_MAX;
-        return 0;
-    }
+    if (!Lines()->IsValidLine(line))
+        return {};
     const std::string& text = Lines()->Get(line);
     const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
     const TLXSyntaxAttributes& attributes = *SyntaxAttributes();
@@ -172,30 +168,25 @@ int TLXCustomSyntaxMemo::XToColumn(int x, int line, int* tokenIndex) const
         // The blanks before token k, all of one width.
         if (start > previousEnd) {
             const std::int64_t gapRight = width + (start - previousEnd) * blank;
-            if (gapRight > x) {
-                index = -k;
-                return ClampToInt(previousEnd + (x < width ? 0 : (x - width) / blank));
-            }
+            if (gapRight > x)
+                return {ClampToInt(previousEnd + (x < width ? 0 : (x - width) / blank)), {TLXTokenPlace::Before, k}};
             width = gapRight;
         }
         const std::size_t half = (attributes.GetTokenStyle(token.Token) & fsBold) != 0 ? 256 : 0;
         for (std::int64_t c = start; c < end; ++c) {
             const unsigned char ch = c < length ? static_cast<unsigned char>(text[static_cast<std::size_t>(c)]) : ' ';
             width += FCharWidths[half + ch];
-            if (width > x) {
-                index = k;
-                return ClampToInt(c);
-            }
+            if (width > x)
+                return {ClampToInt(c), {TLXTokenPlace::Inside, k}};
         }
         previousEnd = std::max(previousEnd, end);
     }
-    index = INT_MAX;
-    return ClampToInt(previousEnd + std::max<std::int64_t>(x - width, 0) / blank);
+    return {ClampToInt(previousEnd + std::max<std::int64_t>(x - width, 0) / blank), {}};
 }
 
 void TLXCustomSyntaxMemo::PointToTextPos(QPoint p, bool toLine, int& x, int& row) const
 {
-    const TRect text = GetAreaRect(0, 1);
+    const TRect text = GetAreaRect(0, TLXArea::Text);
     x = p.x() + FLeftOffset - text.Left;
     // Division truncates towards zero, so the half row above the text area still counts as row 0.
     row = FLineHeight > 0 ? (p.y() - text.Top) / FLineHeight : 0;
@@ -205,7 +196,7 @@ void TLXCustomSyntaxMemo::PointToTextPos(QPoint p, bool toLine, int& x, int& row
 
 QPoint TLXCustomSyntaxMemo::TextPosToPoint(int x, int row) const
 {
-    const TRect text = GetAreaRect(row, 1);
+    const TRect text = GetAreaRect(row, TLXArea::Text);
     return QPoint(x + text.Left - FLeftOffset, text.Top);
 }
 
@@ -213,23 +204,25 @@ QPoint TLXCustomSyntaxMemo::TextPosToPoint(int x, int row) const
 
 int TLXCustomSyntaxMemo::TopVisibleIndex() const { return std::max(MapLine(FTopLine, 1), 0); }
 
-int TLXCustomSyntaxMemo::LineToRow(int line) const
+TLXLineRow TLXCustomSyntaxMemo::LineToRow(int line) const
 {
     if (line < FTopLine)
-        return -1;
+        return {TLXRowPlace::Above, 0};
     const int visible = MapLine(line, 1);
     if (visible < 0)
-        return -2;
+        return {TLXRowPlace::Hidden, 0};
     const int d = visible - TopVisibleIndex();
     if (d < 0)
-        return -1;
-    return d < VisibleRowCount() ? d : -3;
+        return {TLXRowPlace::Above, 0};
+    if (d >= VisibleRowCount())
+        return {TLXRowPlace::Below, 0};
+    return {TLXRowPlace::OnScreen, d};
 }
 
 bool TLXCustomSyntaxMemo::LineOnScreen(int line, int* row) const
 {
-    const int r = LineToRow(line);
-    if (row != nullptr)
-        *row = r;
-    return r >= 0 && r < VisibleRowCount();
+    const TLXLineRow r = LineToRow(line);
+    if (row != nullptr && r.OnScreen())
+        *row = r.Row;
+    return r.OnScreen();
 }

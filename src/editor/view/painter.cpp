@@ -60,7 +60,7 @@ TLXRowPainter::TLXRowPainter(const TLXCustomSyntaxMemo& memo) : FMemo(memo), FPa
 
 QColor TLXRowPainter::Colour(TColor color) const { return ToQColor(color, FPalette); }
 
-TRect TLXRowPainter::RowArea(int row, int area) const
+TRect TLXRowPainter::RowArea(int row, TLXArea area) const
 {
     const TRect r = FMemo.GetAreaRect(row, area);
     return r.Translated(0, -r.Top);
@@ -76,7 +76,7 @@ void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
         return;
     PaintSectionMarks(canvas, row, line);
 
-    const TRect text = RowArea(row, 1);
+    const TRect text = RowArea(row, TLXArea::Text);
     const int x0 = text.Left - FMemo.LeftOffset();
     const TLXSyntaxParser& stored = *lines->LineInfo(line);
     TLXSyntaxParser work(stored);
@@ -113,8 +113,8 @@ void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
 
 void TLXRowPainter::PaintGutter(QPainter& canvas, int row, int line) const
 {
-    const TRect text = RowArea(row, 1);
-    const TRect gutter = RowArea(row, 2);
+    const TRect text = RowArea(row, TLXArea::Text);
+    const TRect gutter = RowArea(row, TLXArea::Gutter);
     const bool vsnet = FMemo.HasOption(smoVSNET_SectionsStyle);
     TRect face = gutter;
     face.Right -= vsnet ? FMemo.SectionIndent() + 4 : 4;
@@ -134,10 +134,10 @@ void TLXRowPainter::PaintSectionMarks(QPainter& canvas, int row, int line) const
 {
     const TLXSynMemoSection* section = FMemo.Sections()->SectionOfLine(line);
     const int level = section->Level;
-    const TRect rowRect = FMemo.GetAreaRect(row, 0);
+    const TRect rowRect = FMemo.GetAreaRect(row, TLXArea::Row);
     const int rowHeight = rowRect.Height();
     const TRect box = FMemo.GetFoldBoxRect(row, level).Translated(0, -rowRect.Top);
-    const TRect gutter = RowArea(row, 2);
+    const TRect gutter = RowArea(row, TLXArea::Gutter);
     int cx = (box.Left + box.Right) / 2;
     const int cy = (box.Top + box.Bottom) / 2;
     const QColor black = Colour(clBlack);

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <string_view>
 
+#include "editor/view/geometry.h"
 #include "editor/view/rect.h"
 #include "platform/colors.h"
 
@@ -34,7 +35,7 @@ public:
 private:
     QColor Colour(TColor color) const;
     // Rows are drawn with their top at y = 0.
-    TRect RowArea(int row, int area) const;
+    TRect RowArea(int row, TLXArea area) const;
 
     const TLXCustomSyntaxMemo& FMemo;
     QPalette FPalette;

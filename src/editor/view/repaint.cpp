@@ -33,13 +33,15 @@ void TLXCustomSyntaxMemo::InvalidateFromLine(int line)
     // Lines were inserted or deleted at this line: everything shown from its row down changes. When that
     // happens above the window, every row shows other lines now; at the end of the document, the rows
     // that showed the removed lines must be cleared.
-    const int row = LineToRow(line);
-    if (row >= 0)
-        MarkRowsFrom(row);
-    else if (row == -1)
-        MarkRowsFrom(0);
-    else if (row == -2)
+    const TLXLineRow row = LineToRow(line);
+    switch (row.Place) {
+    case TLXRowPlace::OnScreen: MarkRowsFrom(row.Row); break;
+    case TLXRowPlace::Above: MarkRowsFrom(0); break;
+    case TLXRowPlace::Hidden:
         MarkRowsFrom(line >= Lines()->Count() ? Sections()->RowCount() - TopVisibleIndex() : 0);
+        break;
+    case TLXRowPlace::Below: break;
+    }
     PaintDirtyRows();
 }
 
@@ -80,7 +82,7 @@ void TLXCustomSyntaxMemo::PaintRow(int row, int line)
 
     // Into the back image: the row rectangle from the buffer, and the control's colour in the column
     // between the row and the vertical scroll bar, which no row covers.
-    const TRect r = GetAreaRect(row, 0);
+    const TRect r = GetAreaRect(row, TLXArea::Row);
     const int top = std::max(r.Top, 0);
     const int bottom = std::min({r.Bottom, FBackImage.height(), r.Top + FLineBuffer.height()});
     const int copyWidth = std::clamp(r.Width(), 0, std::min(FBackImage.width(), FLineBuffer.width()));

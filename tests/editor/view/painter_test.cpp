@@ -38,9 +38,9 @@ protected:
 TEST_F(Painter, RowBelowTheLastLineShowsOnlyTheGutterAndThePaper)
 {
     Load("ld a,b");
-    const TRect row = Memo->GetAreaRect(3, 0);
+    const TRect row = Memo->GetAreaRect(3, TLXArea::Row);
     // No sections: the gutter ends at 34, its face at 30, then the two separator lines and the paper.
-    ASSERT_EQ(Memo->GetAreaRect(3, 2).Right, 34);
+    ASSERT_EQ(Memo->GetAreaRect(3, TLXArea::Gutter).Right, 34);
     for (int y = row.Top; y < row.Bottom; ++y) {
         for (int x = 0; x < 30; ++x)
             ASSERT_EQ(Pixel(x, y), Resolved(clBtnFace)) << x << "," << y;
@@ -112,7 +112,7 @@ TEST_F(Painter, FoldBoxesAndTreeLines)
 TEST_F(Painter, CollapsedSectionMarkerAtTheRightEdge)
 {
     Load("{<-}" + std::string(80, 'x') + "\nb\n{>>}c\nd");
-    const int right = Memo->GetAreaRect(0, 1).Right;
+    const int right = Memo->GetAreaRect(0, TLXArea::Text).Right;
     const int blue = clBlue;
     // The box spans right-32 .. right-11 and y 1..14; the dots are 2 x 2 at y 9 and 10.
     struct TCase {
@@ -139,7 +139,7 @@ TEST_F(Painter, TreeLinesOfEnclosingLevels)
     const int top = RowTop(3);
     const auto grayColumns = [&] {
         std::vector<int> columns;
-        const int gutterRight = Memo->GetAreaRect(3, 2).Right;
+        const int gutterRight = Memo->GetAreaRect(3, TLXArea::Gutter).Right;
         for (int x = 0; x < gutterRight; ++x)
             if (Count(x, top, x + 1, top + 16, [](TColor c) { return c == clGray; }) == 16)
                 columns.push_back(x);
@@ -166,7 +166,7 @@ TEST_F(Painter, SelectionAndSelectedTokens)
     const TColor sel = Memo->SelColor();
     ASSERT_EQ(sel, 0xF0CAA6);
     const int x0 = 34; // text origin; 8 pixels per column
-    const int right = Memo->GetAreaRect(0, 1).Right;
+    const int right = Memo->GetAreaRect(0, TLXArea::Text).Right;
     struct TCase {
         int Row, X;
         TColor Expected; // at the bottom pixel row, below the glyphs

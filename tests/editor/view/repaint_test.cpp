@@ -132,7 +132,7 @@ TEST_F(Repaint, ThePaintEventShowsTheBackImage)
 {
     Load("ld a,b\n  db 1");
     const QImage shown = Memo->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect rows = Memo->GetAreaRect(-1, 0).ToQRect();
+    const QRect rows = Memo->GetAreaRect(-1, TLXArea::Row).ToQRect();
     EXPECT_EQ(shown.copy(rows), Memo->BackImage().copy(rows));
 }
 
