@@ -87,7 +87,7 @@ void TLXBookmarkManager::ToggleBookmark(int n, int line)
 {
     if (n < 0 || n >= Count || line < 0)
         return;
-    InUpdate(FOwner->Lines(), [&] {
+    const auto toggle = [&] {
         int m = -1;
         const bool ownLine = FindBookmark(line, m) && m == n;
         if (m >= 0)
@@ -97,12 +97,19 @@ void TLXBookmarkManager::ToggleBookmark(int n, int line)
             if (entry >= 0) {
                 const int oldLine = entry;
                 entry = -1;
-                FOwner->InvalidateLine(oldLine);
+                if (FOwner != nullptr)
+                    FOwner->InvalidateLine(oldLine);
             }
             entry = line;
         }
-        FOwner->InvalidateLine(line);
-    });
+        if (FOwner != nullptr)
+            FOwner->InvalidateLine(line);
+    };
+    // Without a control there is nothing to repaint.
+    if (FOwner != nullptr)
+        InUpdate(FOwner->Lines(), toggle);
+    else
+        toggle();
 }
 
 void TLXBookmarkManager::DrawBookmark(QPainter& canvas, int x, int n, int y) const

@@ -16,6 +16,7 @@
 #include "editor/model/memo_model.h"
 #include "editor/view/geometry.h"
 #include "editor/view/key_codes.h"
+#include "editor/view/painter.h"
 #include "editor/view/rect.h"
 #include "editor/view/text_fonts.h"
 
@@ -104,6 +105,8 @@ public:
 
     // Line height and width table from the font, scroll bars docked, dirty flags and line buffer sized.
     void UpdateMetrics();
+    // The control's geometry as it stands: size, scroll bars, font metrics, gutter and sections.
+    TLXGeometry Geometry() const;
     // Rows of the text area, a partly visible last row included.
     int VisibleRowCount() const;
     // The area of a row; row -1 stands for the whole height above the horizontal scroll bar.
@@ -146,6 +149,8 @@ public:
     void PaintDirtyRows() override;
     // Composes one row showing the line (which may lie beyond the document) and puts it on screen.
     void PaintRow(int row, int line);
+    // How the rows look now: the geometry, fonts, colours, scroll position and framed word.
+    TLXPaintStyle PaintStyle() const;
     // Repaints every row.
     void Paint();
     // P.X is the token index, P.Y the line; (-1, -1) removes the frame.

@@ -1,10 +1,12 @@
 // Repaint scheduling of the editor control: dirty rows, painting them, and the hover-word frame.
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstring>
 
 #include "editor/model/line_store.h"
 #include "editor/model/sections.h"
+#include "editor/view/bookmarks.h"
 #include "editor/view/control.h"
 #include "editor/view/painter.h"
 #include "editor/view/qt_colors.h"
@@ -78,7 +80,7 @@ void TLXCustomSyntaxMemo::PaintRow(int row, int line)
     }
     if (FLineBuffer.isNull())
         return;
-    TLXRowPainter(*this).PaintRow(FLineBuffer, row, line);
+    TLXRowPainter(*this, FBookmarks.get(), PaintStyle()).PaintRow(FLineBuffer, row, line);
 
     // Into the back image: the row rectangle from the buffer, and the control's colour in the column
     // between the row and the vertical scroll bar, which no row covers.
@@ -96,6 +98,21 @@ void TLXCustomSyntaxMemo::PaintRow(int row, int line)
         FScreenUpdate |= QRect(0, top, width(), bottom - top);
     if (OnRowPainted)
         OnRowPainted(row, line);
+}
+
+TLXPaintStyle TLXCustomSyntaxMemo::PaintStyle() const
+{
+    TLXPaintStyle style;
+    style.Geometry = Geometry();
+    style.Fonts = &FFonts;
+    style.Color = FColor;
+    style.SelColor = FSelColor;
+    style.DefForeColor = FDefForeColor;
+    // System colours are those of the application, as for every other colour the control resolves.
+    style.Palette = QGuiApplication::palette();
+    style.LeftOffset = FLeftOffset;
+    style.HoverWord = FHoverWord;
+    return style;
 }
 
 void TLXCustomSyntaxMemo::FlushScreenUpdate()
