@@ -31,7 +31,7 @@ struct TScreen {
         Form.resize(1600, 1200);
         Form.show();
         // Size the text area to exactly kColumns columns and kRows rows of the default font.
-        const TRect text = Memo->GetAreaRect(-1, 1);
+        const TRect text = Memo->GetAreaRect(-1, TLXArea::Text);
         const int width = text.Left + kColumns * Memo->CharWidths()[' '] + Memo->VertScrollBar()->width() + 1;
         const int height = kRows * Memo->LineHeight() + Memo->HorzScrollBar()->height();
         Memo->setGeometry(0, 0, width, height);

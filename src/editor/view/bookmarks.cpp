@@ -86,7 +86,8 @@ void TLXBookmarkManager::ToggleBookmark(int n, int line)
 {
     if (n < 0 || n >= Count || line < 0)
         return;
-    const TLXUpdateBracket bracket(FOwner->Lines());
+    // Without a control there is nothing to repaint.
+    const TLXUpdateBracket bracket(FOwner != nullptr ? FOwner->Lines() : nullptr);
     int m = -1;
     const bool ownLine = FindBookmark(line, m) && m == n;
     if (m >= 0)
@@ -96,11 +97,13 @@ void TLXBookmarkManager::ToggleBookmark(int n, int line)
         if (entry >= 0) {
             const int oldLine = entry;
             entry = -1;
-            FOwner->InvalidateLine(oldLine);
+            if (FOwner != nullptr)
+                FOwner->InvalidateLine(oldLine);
         }
         entry = line;
     }
-    FOwner->InvalidateLine(line);
+    if (FOwner != nullptr)
+        FOwner->InvalidateLine(line);
 }
 
 void TLXBookmarkManager::DrawBookmark(QPainter& canvas, int x, int n, int y) const

@@ -14,6 +14,8 @@ public:
     static constexpr int Count = 10;
     static constexpr int GlyphSize = 11;
 
+    // The owner repaints the lines whose glyph changes; a manager without one (for painting rows
+    // without a control) only keeps the lines.
     explicit TLXBookmarkManager(TLXCustomSyntaxMemo* owner);
 
     void ClearBookmarks();

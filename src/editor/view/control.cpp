@@ -313,7 +313,7 @@ void TLXCustomSyntaxMemo::paintEvent(QPaintEvent* event)
     if (FCaretShown && FCaretBlinkOn && area.intersects(FCaretRect)) {
         // The caret inverts what lies under it, so that it shows on any background; it stays inside
         // the text area when the view is scrolled sideways.
-        canvas.setClipRect(GetAreaRect(-1, 1).ToQRect());
+        canvas.setClipRect(GetAreaRect(-1, TLXArea::Text).ToQRect());
         canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         canvas.fillRect(FCaretRect, Qt::white);
     }

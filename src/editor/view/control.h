@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "editor/model/memo_model.h"
+#include "editor/view/geometry.h"
 #include "editor/view/key_codes.h"
+#include "editor/view/painter.h"
 #include "editor/view/rect.h"
 #include "editor/view/text_fonts.h"
 
@@ -128,26 +130,26 @@ public:
 
     // Line height and width table from the font, scroll bars docked, dirty flags and line buffer sized.
     void UpdateMetrics();
+    // The control's geometry as it stands: size, scroll bars, font metrics, gutter and sections.
+    TLXGeometry Geometry() const;
     // Rows of the text area, a partly visible last row included.
     int VisibleRowCount() const;
-    // Area 0: the row (row -1: the whole height above the horizontal scroll bar); 1: the text area;
-    // 2: the gutter (bookmark and section columns); 3: the bookmark column.
-    TRect GetAreaRect(int row, int area) const;
+    // The area of a row; row -1 stands for the whole height above the horizontal scroll bar.
+    TRect GetAreaRect(int row, TLXArea area) const;
     // The 9 x 9 fold box of a section of the given level on a row.
     TRect GetFoldBoxRect(int row, int level) const;
     // Text pixels of a column: characters inside tokens by their own width (bold from the bold half),
     // every other column as wide as a blank.
     int ColumnToX(int col, std::string_view lineText, const TLXSyntaxParser& tokens) const;
     int LineColumnToX(int col, int line) const;
-    // The column whose character covers text pixel x; tokenIndex receives k inside token k, -k in the
-    // blanks before token k, and INT_MAX beyond the last token (and for a line that does not exist).
-    int XToColumn(int x, int line, int* tokenIndex = nullptr) const;
+    // The column whose character covers text pixel x, and its place among the tokens (after the last
+    // token for a line that does not exist).
+    TLXColumnHit XToColumn(int x, int line) const;
     // A client point as text pixels and a row (with toLine, the line shown in that row, or -1).
     void PointToTextPos(QPoint p, bool toLine, int& x, int& row) const;
     QPoint TextPosToPoint(int x, int row) const;
-    // The row of a line; -1 above the window, -2 hidden in a collapsed section (or no such line),
-    // -3 below the window.
-    int LineToRow(int line) const;
+    TLXLineRow LineToRow(int line) const;
+    // Whether the line is shown in a row of the window; row receives that row.
     bool LineOnScreen(int line, int* row = nullptr) const;
 
     // ---- Scrolling ------------------------------------------------------------------------------
@@ -159,8 +161,8 @@ public:
     void ShowToken(int line, int tokenIndex);
     // X is the new LeftOffset, Y the new TopLine; both are clamped to the scroll ranges.
     void SetTopLeft(TPoint p);
-    // which 0: horizontal, 1: vertical.
-    void ScrollTo(int which, int value);
+    // The new LeftOffset for the horizontal bar, the new TopLine for the vertical one.
+    void ScrollTo(TLXScrollBar which, int value);
     void UpdateScrollBars();
     void ScrollBarChange(QScrollBar* sender);
 
@@ -174,6 +176,8 @@ public:
     void PaintDirtyRows();
     // Composes one row showing the line (which may lie beyond the document) and puts it on screen.
     void PaintRow(int row, int line);
+    // How the rows look now: the geometry, fonts, colours, scroll position and framed word.
+    TLXPaintStyle PaintStyle() const;
     // Repaints every row.
     void Paint();
     // P.X is the token index, P.Y the line; (-1, -1) removes the frame.
@@ -190,8 +194,8 @@ public:
     // The targets of Ctrl+Right and Ctrl+Left.
     bool NextWordPos(int& col, int& line) const;
     bool PrevWordPos(int& col, int& line) const;
-    // k inside token k, -k in the blanks before token k, INT_MAX after the last token or for no line.
-    int TokenIndexAt(int col, int line) const;
+    // The place of a column among the tokens of its line (after the last token for no line).
+    TLXTokenHit TokenIndexAt(int col, int line) const;
     // Whether hints are shown (on in word information mode).
     bool ShowHints() const { return FShowHints; }
 
@@ -204,7 +208,7 @@ public:
     void DoubleClick(QPoint p, bool ctrl);
     // One wheel message: one visible line up (delta > 0) or down; with ctrl four pixels sideways.
     void MouseWheel(int delta, bool ctrl);
-    bool TokenAtPoint(int x, int y, int& line, int& tokenIndex) const;
+    bool TokenAtPoint(int x, int y, int& line, TLXTokenHit& token) const;
 
 protected:
     // Published by the final control class.

@@ -1,4 +1,7 @@
-// Geometry of the editor control: font metrics, area rectangles, columns and pixels, lines and rows.
+// Geometry of the editor control: font metrics, area rectangles, columns and pixels, lines and rows;
+// the measuring itself in the geometry value that the control and the row painter share.
+#include "editor/view/geometry.h"
+
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
@@ -10,12 +13,141 @@
 #include "editor/model/syntax_attributes.h"
 #include "editor/model/syntax_parser.h"
 #include "editor/view/control.h"
+#include "editor/view/text_fonts.h"
 
 namespace {
 
 int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
 
 } // namespace
+
+// ---- The geometry value -------------------------------------------------------------------------
+
+void TLXGeometry::MeasureFont(const TLXTextFonts& fonts, int pixelHeight)
+{
+    LineHeight = 3 + pixelHeight;
+    for (int c = 0; c < 256; ++c) {
+        const auto code = static_cast<unsigned char>(c);
+        CharWidths[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::clamp(fonts.Advance(0, code), 0, 255));
+        CharWidths[static_cast<std::size_t>(256 + c)] =
+            static_cast<std::uint8_t>(std::clamp(fonts.Advance(fsBold, code), 0, 255));
+    }
+}
+
+void TLXGeometry::FollowSections(const TLXSynMemoModel& document)
+{
+    VSNETStyle = document.HasOption(smoVSNET_SectionsStyle);
+    const TLXSynMemoSections& sections = *document.Sections();
+    SectionDepth = document.HasOption(smoAutoGutterWidth) ? sections.MaxVisibleLevel() : sections.MaxLevel();
+}
+
+int TLXGeometry::VisibleRowCount() const
+{
+    // No rows before the first metrics update.
+    if (LineHeight <= 0)
+        return 0;
+    const int height = AreaRect(-1, TLXArea::Text).Height();
+    return std::max((height + LineHeight - 1) / LineHeight, 0);
+}
+
+TRect TLXGeometry::AreaRect(int row, TLXArea area) const
+{
+    TRect r;
+    if (row < 0) {
+        r = TRect{0, 0, ClientWidth, ClientHeight - HorzBarHeight};
+    } else {
+        r.Left = 0;
+        r.Top = row * LineHeight;
+        r.Right = ClientWidth;
+        r.Bottom = r.Top + std::min(LineHeight, ClientHeight - HorzBarHeight - r.Top);
+    }
+    r.Right -= VertBarWidth + 1;
+
+    const int gutterRight =
+        VSNETStyle ? r.Left + GutterWidth + SectionIndent + 2 : r.Left + GutterWidth + SectionDepth * SectionIndent + 2;
+    switch (area) {
+    case TLXArea::Row: break;
+    case TLXArea::Text: r.Left = gutterRight; break;
+    case TLXArea::Gutter: r.Right = gutterRight; break;
+    case TLXArea::Bookmarks: r.Right = r.Left + GutterWidth; break;
+    }
+    return r;
+}
+
+TRect TLXGeometry::FoldBoxRect(int row, int level) const
+{
+    TRect r = AreaRect(row, TLXArea::Bookmarks);
+    r.Left = VSNETStyle ? r.Right + 2 : r.Right + (level - 1) * SectionIndent;
+    r.Right = r.Left + 9;
+    const int middle = (r.Top + r.Bottom) / 2;
+    r.Top = middle - 4;
+    r.Bottom = middle + 5;
+    return r;
+}
+
+int TLXGeometry::ColumnToX(int col, std::string_view lineText, const TLXSyntaxParser& tokens,
+                           const TLXSyntaxAttributes& attributes) const
+{
+    if (col <= 0)
+        return 0;
+    const std::int64_t blank = CharWidths[' '];
+    const auto length = static_cast<std::int64_t>(lineText.size());
+    std::int64_t x = 0;
+    std::int64_t previousEnd = 0;
+    for (const TLXSyntaxToken& token : tokens.Tokens) {
+        const std::int64_t start = token.Start;
+        const std::int64_t end = start + token.Length;
+        x += std::max<std::int64_t>(std::min<std::int64_t>(col, start) - previousEnd, 0) * blank;
+        if (col <= start)
+            return ClampToInt(x);
+        const std::size_t half = (attributes.GetTokenStyle(token.Token) & fsBold) != 0 ? 256 : 0;
+        const std::int64_t stop = std::min<std::int64_t>(col, end);
+        for (std::int64_t c = start; c < stop; ++c) {
+            // Columns of a token that reach past the text (possible only between an edit and its
+            // re-tokenizing) count as blanks.
+            const unsigned char ch =
+                c < length ? static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]) : ' ';
+            x += CharWidths[half + ch];
+        }
+        if (col <= end)
+            return ClampToInt(x);
+        previousEnd = end;
+    }
+    x += (col - previousEnd) * blank;
+    return ClampToInt(x);
+}
+
+TLXColumnHit TLXGeometry::XToColumn(int x, std::string_view lineText, const TLXSyntaxParser& tokens,
+                                    const TLXSyntaxAttributes& attributes) const
+{
+    const auto length = static_cast<std::int64_t>(lineText.size());
+    // A font without a visible blank still needs a step to count blank columns with.
+    const std::int64_t blank = std::max<std::int64_t>(CharWidths[' '], 1);
+    std::int64_t width = 0; // right edge of the columns walked so far
+    std::int64_t previousEnd = 0;
+    for (int k = 0; k < tokens.Count(); ++k) {
+        const TLXSyntaxToken& token = tokens[k];
+        const std::int64_t start = token.Start;
+        const std::int64_t end = start + token.Length;
+        // The blanks before token k, all of one width.
+        if (start > previousEnd) {
+            const std::int64_t gapRight = width + (start - previousEnd) * blank;
+            if (gapRight > x)
+                return {ClampToInt(previousEnd + (x < width ? 0 : (x - width) / blank)), {TLXTokenPlace::Before, k}};
+            width = gapRight;
+        }
+        const std::size_t half = (attributes.GetTokenStyle(token.Token) & fsBold) != 0 ? 256 : 0;
+        for (std::int64_t c = start; c < end; ++c) {
+            const unsigned char ch =
+                c < length ? static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]) : ' ';
+            width += CharWidths[half + ch];
+            if (width > x)
+                return {ClampToInt(c), {TLXTokenPlace::Inside, k}};
+        }
+        previousEnd = std::max(previousEnd, end);
+    }
+    return {ClampToInt(previousEnd + std::max<std::int64_t>(x - width, 0) / blank), {}};
+}
 
 // ---- Metrics ------------------------------------------------------------------------------------
 
@@ -33,18 +165,14 @@ void TLXCustomSyntaxMemo::UpdateMetrics()
 {
     const int pixelHeight = FontPixelHeight();
     FFonts.Assign(font(), pixelHeight);
-    FLineHeight = 3 + pixelHeight;
-    for (int c = 0; c < 256; ++c) {
-        const auto code = static_cast<unsigned char>(c);
-        FCharWidths[static_cast<std::size_t>(c)] =
-            static_cast<std::uint8_t>(std::clamp(FFonts.Advance(0, code), 0, 255));
-        FCharWidths[static_cast<std::size_t>(256 + c)] =
-            static_cast<std::uint8_t>(std::clamp(FFonts.Advance(fsBold, code), 0, 255));
-    }
+    TLXGeometry measured;
+    measured.MeasureFont(FFonts, pixelHeight);
+    FLineHeight = measured.LineHeight;
+    FCharWidths = measured.CharWidths;
     DockScrollBars();
     FDirtyRows.resize(static_cast<std::size_t>(VisibleRowCount()));
 
-    const TRect row = GetAreaRect(0, 0);
+    const TRect row = GetAreaRect(0, TLXArea::Row);
     if (row.Width() > 0 && row.Height() > 0) {
         if (FLineBuffer.width() != row.Width() || FLineBuffer.height() != row.Height())
             FLineBuffer = QImage(row.Width(), row.Height(), QImage::Format_RGB32);
@@ -58,88 +186,32 @@ void TLXCustomSyntaxMemo::UpdateMetrics()
     }
 }
 
-int TLXCustomSyntaxMemo::VisibleRowCount() const
+TLXGeometry TLXCustomSyntaxMemo::Geometry() const
 {
-    // No rows before the first metrics update.
-    if (FLineHeight <= 0)
-        return 0;
-    const int height = GetAreaRect(-1, 1).Height();
-    return std::max((height + FLineHeight - 1) / FLineHeight, 0);
+    TLXGeometry g;
+    g.ClientWidth = width();
+    g.ClientHeight = height();
+    g.HorzBarHeight = FHorzScrollBar->height();
+    g.VertBarWidth = FVertScrollBar->width();
+    g.LineHeight = FLineHeight;
+    g.CharWidths = FCharWidths;
+    g.GutterWidth = FGutterWidth;
+    g.SectionIndent = FSectionIndent;
+    g.FollowSections(*FDocument);
+    return g;
 }
 
-TRect TLXCustomSyntaxMemo::GetAreaRect(int row, int area) const
-{
-    const int horzHeight = FHorzScrollBar->height();
-    const int vertWidth = FVertScrollBar->width();
-    TRect r;
-    if (row < 0) {
-        r = TRect{0, 0, width(), height() - horzHeight};
-    } else {
-        r.Left = 0;
-        r.Top = row * FLineHeight;
-        r.Right = width();
-        r.Bottom = r.Top + std::min(FLineHeight, height() - horzHeight - r.Top);
-    }
-    r.Right -= vertWidth + 1;
+int TLXCustomSyntaxMemo::VisibleRowCount() const { return Geometry().VisibleRowCount(); }
 
-    const auto gutterRight = [&] {
-        if (HasOption(smoVSNET_SectionsStyle))
-            return r.Left + FGutterWidth + FSectionIndent + 2;
-        const int depth = HasOption(smoAutoGutterWidth) ? Sections()->MaxVisibleLevel() : Sections()->MaxLevel();
-        return r.Left + FGutterWidth + depth * FSectionIndent + 2;
-    };
-    switch (area) {
-    case 1: r.Left = gutterRight(); break;
-    case 2: r.Right = gutterRight(); break;
-    case 3: r.Right = r.Left + FGutterWidth; break;
-    default: break;
-    }
-    return r;
-}
+TRect TLXCustomSyntaxMemo::GetAreaRect(int row, TLXArea area) const { return Geometry().AreaRect(row, area); }
 
-TRect TLXCustomSyntaxMemo::GetFoldBoxRect(int row, int level) const
-{
-    TRect r = GetAreaRect(row, 3);
-    r.Left = HasOption(smoVSNET_SectionsStyle) ? r.Right + 2 : r.Right + (level - 1) * FSectionIndent;
-    r.Right = r.Left + 9;
-    const int middle = (r.Top + r.Bottom) / 2;
-    r.Top = middle - 4;
-    r.Bottom = middle + 5;
-    return r;
-}
+TRect TLXCustomSyntaxMemo::GetFoldBoxRect(int row, int level) const { return Geometry().FoldBoxRect(row, level); }
 
 // ---- Columns and pixels -------------------------------------------------------------------------
 
 int TLXCustomSyntaxMemo::ColumnToX(int col, std::string_view lineText, const TLXSyntaxParser& tokens) const
 {
-    if (col <= 0)
-        return 0;
-    const TLXSyntaxAttributes& attributes = *SyntaxAttributes();
-    const std::int64_t blank = FCharWidths[' '];
-    const auto length = static_cast<std::int64_t>(lineText.size());
-    std::int64_t x = 0;
-    std::int64_t previousEnd = 0;
-    for (const TLXSyntaxToken& token : tokens.Tokens) {
-        const std::int64_t start = token.Start;
-        const std::int64_t end = start + token.Length;
-        x += std::max<std::int64_t>(std::min<std::int64_t>(col, start) - previousEnd, 0) * blank;
-        if (col <= start)
-            return ClampToInt(x);
-        const std::size_t half = (attributes.GetTokenStyle(token.Token) & fsBold) != 0 ? 256 : 0;
-        const std::int64_t stop = std::min<std::int64_t>(col, end);
-        for (std::int64_t c = start; c < stop; ++c) {
-            // Columns of a token that reach past the text (possible only between an edit and its
-            // re-tokenizing) count as blanks.
-            const unsigned char ch =
-                c < length ? static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]) : ' ';
-            x += FCharWidths[half + ch];
-        }
-        if (col <= end)
-            return ClampToInt(x);
-        previousEnd = end;
-    }
-    x += (col - previousEnd) * blank;
-    return ClampToInt(x);
+    return Geometry().ColumnToX(col, lineText, tokens, *SyntaxAttributes());
 }
 
 int TLXCustomSyntaxMemo::LineColumnToX(int col, int line) const
@@ -149,53 +221,16 @@ int TLXCustomSyntaxMemo::LineColumnToX(int col, int line) const
     return ColumnToX(col, Lines()->Get(line), *Lines()->LineInfo(line));
 }
 
-int TLXCustomSyntaxMemo::XToColumn(int x, int line, int* tokenIndex) const
+TLXColumnHit TLXCustomSyntaxMemo::XToColumn(int x, int line) const
 {
-    int scratch = 0;
-    int& index = tokenIndex != nullptr ? *tokenIndex : scratch;
-    if (!Lines()->IsValidLine(line)) {
-        index = INT_MAX;
-        return 0;
-    }
-    const std::string& text = Lines()->Get(line);
-    const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
-    const TLXSyntaxAttributes& attributes = *SyntaxAttributes();
-    const auto length = static_cast<std::int64_t>(text.size());
-    // A font without a visible blank still needs a step to count blank columns with.
-    const std::int64_t blank = std::max<std::int64_t>(FCharWidths[' '], 1);
-    std::int64_t width = 0; // right edge of the columns walked so far
-    std::int64_t previousEnd = 0;
-    for (int k = 0; k < tokens.Count(); ++k) {
-        const TLXSyntaxToken& token = tokens[k];
-        const std::int64_t start = token.Start;
-        const std::int64_t end = start + token.Length;
-        // The blanks before token k, all of one width.
-        if (start > previousEnd) {
-            const std::int64_t gapRight = width + (start - previousEnd) * blank;
-            if (gapRight > x) {
-                index = -k;
-                return ClampToInt(previousEnd + (x < width ? 0 : (x - width) / blank));
-            }
-            width = gapRight;
-        }
-        const std::size_t half = (attributes.GetTokenStyle(token.Token) & fsBold) != 0 ? 256 : 0;
-        for (std::int64_t c = start; c < end; ++c) {
-            const unsigned char ch = c < length ? static_cast<unsigned char>(text[static_cast<std::size_t>(c)]) : ' ';
-            width += FCharWidths[half + ch];
-            if (width > x) {
-                index = k;
-                return ClampToInt(c);
-            }
-        }
-        previousEnd = std::max(previousEnd, end);
-    }
-    index = INT_MAX;
-    return ClampToInt(previousEnd + std::max<std::int64_t>(x - width, 0) / blank);
+    if (!Lines()->IsValidLine(line))
+        return {};
+    return Geometry().XToColumn(x, Lines()->Get(line), *Lines()->LineInfo(line), *SyntaxAttributes());
 }
 
 void TLXCustomSyntaxMemo::PointToTextPos(QPoint p, bool toLine, int& x, int& row) const
 {
-    const TRect text = GetAreaRect(0, 1);
+    const TRect text = GetAreaRect(0, TLXArea::Text);
     x = p.x() + FLeftOffset - text.Left;
     // Division truncates towards zero, so the half row above the text area still counts as row 0.
     row = FLineHeight > 0 ? (p.y() - text.Top) / FLineHeight : 0;
@@ -205,7 +240,7 @@ void TLXCustomSyntaxMemo::PointToTextPos(QPoint p, bool toLine, int& x, int& row
 
 QPoint TLXCustomSyntaxMemo::TextPosToPoint(int x, int row) const
 {
-    const TRect text = GetAreaRect(row, 1);
+    const TRect text = GetAreaRect(row, TLXArea::Text);
     return QPoint(x + text.Left - FLeftOffset, text.Top);
 }
 
@@ -213,23 +248,25 @@ QPoint TLXCustomSyntaxMemo::TextPosToPoint(int x, int row) const
 
 int TLXCustomSyntaxMemo::TopVisibleIndex() const { return std::max(MapLine(FTopLine, TLXMap::LineToRow), 0); }
 
-int TLXCustomSyntaxMemo::LineToRow(int line) const
+TLXLineRow TLXCustomSyntaxMemo::LineToRow(int line) const
 {
     if (line < FTopLine)
-        return -1;
+        return {TLXRowPlace::Above, 0};
     const int visible = MapLine(line, TLXMap::LineToRow);
     if (visible < 0)
-        return -2;
+        return {TLXRowPlace::Hidden, 0};
     const int d = visible - TopVisibleIndex();
     if (d < 0)
-        return -1;
-    return d < VisibleRowCount() ? d : -3;
+        return {TLXRowPlace::Above, 0};
+    if (d >= VisibleRowCount())
+        return {TLXRowPlace::Below, 0};
+    return {TLXRowPlace::OnScreen, d};
 }
 
 bool TLXCustomSyntaxMemo::LineOnScreen(int line, int* row) const
 {
-    const int r = LineToRow(line);
-    if (row != nullptr)
-        *row = r;
-    return r >= 0 && r < VisibleRowCount();
+    const TLXLineRow r = LineToRow(line);
+    if (row != nullptr && r.OnScreen())
+        *row = r.Row;
+    return r.OnScreen();
 }

@@ -1,7 +1,6 @@
 // Keyboard handling of the editor control: the key map, character input with indentation after Enter,
 // word information mode and word-wise caret motion.
 #include <QKeyEvent>
-#include <climits>
 
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
@@ -16,6 +15,14 @@ namespace {
 int LengthOf(const TLXSynMemoStrings& lines, int line)
 {
     return lines.IsValidLine(line) ? static_cast<int>(lines.Get(line).size()) : 0;
+}
+
+// The word keys treat the indentation before the first token as part of that token.
+TLXTokenHit WordKeyPlace(TLXTokenHit hit)
+{
+    if (hit.Place == TLXTokenPlace::Before && hit.Index == 0)
+        return {TLXTokenPlace::Inside, 0};
+    return hit;
 }
 
 } // namespace
@@ -179,7 +186,7 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
             r.SetCaretCoord(TLXCoord::Y, vlo(y, -1));
             break;
         case Ctrl:
-            ScrollTo(1, vlo(TopLine(), -1));
+            ScrollTo(TLXScrollBar::Vertical, vlo(TopLine(), -1));
             if (r.SelStart().Y >= TopLine() + rows) {
                 r.ResetSelection();
                 r.SetCaretCoord(TLXCoord::Y, TopLine() + rows - 1);
@@ -196,7 +203,7 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
             r.SetCaretCoord(TLXCoord::Y, vlo(y, 1));
             break;
         case Ctrl:
-            ScrollTo(1, vlo(TopLine(), 1));
+            ScrollTo(TLXScrollBar::Vertical, vlo(TopLine(), 1));
             if (r.SelStart().Y < TopLine()) {
                 r.ResetSelection();
                 r.SetCaretCoord(TLXCoord::Y, TopLine());
@@ -320,26 +327,27 @@ void TLXCustomSyntaxMemo::KeyUp(int /*key*/, TShiftState /*shift*/)
     WordInfoMode = false;
 }
 
-int TLXCustomSyntaxMemo::TokenIndexAt(int col, int line) const
+TLXTokenHit TLXCustomSyntaxMemo::TokenIndexAt(int col, int line) const
 {
     if (!Lines()->IsValidLine(line))
-        return INT_MAX;
+        return {};
     const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
     for (int i = 0; i < tokens.Count(); ++i) {
         if (static_cast<long long>(tokens[i].Start) > col)
-            return -i;
+            return {TLXTokenPlace::Before, i};
         if (static_cast<long long>(tokens[i].Start) + tokens[i].Length > col)
-            return i;
+            return {TLXTokenPlace::Inside, i};
     }
-    return INT_MAX;
+    return {};
 }
 
 bool TLXCustomSyntaxMemo::NextWordPos(int& col, int& line) const
 {
     const TLXSynMemoRange& r = *Range();
-    const int p = TokenIndexAt(r.CaretPos().X, r.CaretPos().Y);
+    const TLXTokenHit hit = WordKeyPlace(TokenIndexAt(r.CaretPos().X, r.CaretPos().Y));
+    const int p = hit.Index;
     line = r.CaretPos().Y;
-    if (p == INT_MAX) {
+    if (hit.Place == TLXTokenPlace::After) {
         line = VisibleLineOffset(r.CaretPos().Y, 1, false);
         if (line < 0)
             return false;
@@ -348,8 +356,8 @@ bool TLXCustomSyntaxMemo::NextWordPos(int& col, int& line) const
         return true;
     }
     const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
-    if (p < 0)
-        col = static_cast<int>(tokens[-p].Start);
+    if (hit.Place == TLXTokenPlace::Before)
+        col = static_cast<int>(tokens[p].Start);
     else if (p == tokens.Count() - 1)
         col = static_cast<int>(tokens[p].Start + tokens[p].Length);
     else
@@ -360,7 +368,8 @@ bool TLXCustomSyntaxMemo::NextWordPos(int& col, int& line) const
 bool TLXCustomSyntaxMemo::PrevWordPos(int& col, int& line) const
 {
     const TLXSynMemoRange& r = *Range();
-    const int p = TokenIndexAt(r.CaretPos().X, r.CaretPos().Y);
+    const TLXTokenHit hit = WordKeyPlace(TokenIndexAt(r.CaretPos().X, r.CaretPos().Y));
+    const int p = hit.Index;
     line = r.CaretPos().Y;
     auto endOfPreviousLine = [&]() {
         line = VisibleLineOffset(r.CaretPos().Y, -1, false);
@@ -372,9 +381,9 @@ bool TLXCustomSyntaxMemo::PrevWordPos(int& col, int& line) const
             : 0;
         return true;
     };
-    if (p == -1)
+    if (hit.Place == TLXTokenPlace::Before && p == 1)
         return endOfPreviousLine();
-    if (p == INT_MAX) {
+    if (hit.Place == TLXTokenPlace::After) {
         if (!Lines()->IsValidLine(line) || Lines()->LineInfo(line)->Count() == 0)
             return endOfPreviousLine();
         const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
@@ -382,8 +391,8 @@ bool TLXCustomSyntaxMemo::PrevWordPos(int& col, int& line) const
         return true;
     }
     const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
-    if (p < -1) {
-        col = static_cast<int>(tokens[-p - 1].Start);
+    if (hit.Place == TLXTokenPlace::Before) {
+        col = static_cast<int>(tokens[p - 1].Start);
         return true;
     }
     if (static_cast<int>(tokens[p].Start) == r.CaretPos().X) {

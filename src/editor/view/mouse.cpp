@@ -75,7 +75,7 @@ void TLXCustomSyntaxMemo::MouseDown(Qt::MouseButton button, TShiftState shift, i
         setFocus(Qt::MouseFocusReason);
     const QPoint p(x, y);
     if (button == Qt::LeftButton && shift == ssLeft) {
-        if (Contains(GetAreaRect(-1, 2), p)) {
+        if (Contains(GetAreaRect(-1, TLXArea::Gutter), p)) {
             int textX = 0;
             int row = 0;
             PointToTextPos(p, false, textX, row);
@@ -97,7 +97,7 @@ void TLXCustomSyntaxMemo::MouseDown(Qt::MouseButton button, TShiftState shift, i
         int line = 0;
         PointToTextPos(p, true, textX, line);
         if (Lines()->IsValidLine(line))
-            Range()->SetCaretPos({XToColumn(textX, line), line});
+            Range()->SetCaretPos({XToColumn(textX, line).Column, line});
     } else if (button == Qt::MiddleButton && shift == ssMiddle) {
         Panning = true;
         setCursor(Qt::SizeAllCursor);
@@ -115,7 +115,7 @@ void TLXCustomSyntaxMemo::MouseMove(TShiftState shift, int x, int y)
         if (!Lines()->IsValidLine(line))
             return;
         TLXSynMemoRange& r = *Range();
-        const int col = XToColumn(textX, line);
+        const int col = XToColumn(textX, line).Column;
         if (TPoint{col, line} == r.CaretPos())
             return;
         r.ExtendSelection(line - r.CaretPos().Y, true, false);
@@ -125,13 +125,13 @@ void TLXCustomSyntaxMemo::MouseMove(TShiftState shift, int x, int y)
         int row = 0;
         PointToTextPos(p, false, textX, row);
         if (row != PanStartRow) {
-            ScrollTo(1, VisibleLineOffset(TopLine(), PanStartRow - row, true));
+            ScrollTo(TLXScrollBar::Vertical, VisibleLineOffset(TopLine(), PanStartRow - row, true));
             PanStartRow = row;
         }
         if (textX != PanStartX)
-            ScrollTo(0, PanStartX + LeftOffset() - textX);
+            ScrollTo(TLXScrollBar::Horizontal, PanStartX + LeftOffset() - textX);
     } else if (shift == 0) {
-        setCursor(Contains(GetAreaRect(-1, 2), p) ? Qt::ArrowCursor : Qt::IBeamCursor);
+        setCursor(Contains(GetAreaRect(-1, TLXArea::Gutter), p) ? Qt::ArrowCursor : Qt::IBeamCursor);
     }
 }
 
@@ -163,26 +163,29 @@ void TLXCustomSyntaxMemo::DoubleClick(QPoint p, bool ctrl)
         return;
     }
     int line = 0;
-    int index = 0;
-    if (!TokenAtPoint(p.x(), p.y(), line, index))
+    TLXTokenHit hit;
+    if (!TokenAtPoint(p.x(), p.y(), line, hit))
         return;
-    const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
-    if (index < 0 || index >= tokens.Count())
+    // Blanks between tokens and past the last one select nothing; the indentation counts with the first
+    // token, as it does for the word keys.
+    const bool indentation = hit.Place == TLXTokenPlace::Before && hit.Index == 0;
+    if (hit.Place != TLXTokenPlace::Inside && !indentation)
         return;
+    const TLXSyntaxToken token = (*Lines()->LineInfo(line))[hit.Index];
     r.ResetSelection();
-    r.SetCaretPos({static_cast<int>(tokens[index].Start), line});
-    r.ExtendSelection(static_cast<int>(tokens[index].Length), false, false);
+    r.SetCaretPos({static_cast<int>(token.Start), line});
+    r.ExtendSelection(static_cast<int>(token.Length), false, false);
 }
 
 void TLXCustomSyntaxMemo::MouseWheel(int delta, bool ctrl)
 {
     if (ctrl)
-        ScrollTo(0, delta > 0 ? std::max(LeftOffset() - 4, 0) : LeftOffset() + 4);
+        ScrollTo(TLXScrollBar::Horizontal, delta > 0 ? std::max(LeftOffset() - 4, 0) : LeftOffset() + 4);
     else
-        ScrollTo(1, VisibleLineOffset(TopLine(), delta > 0 ? -1 : 1, true));
+        ScrollTo(TLXScrollBar::Vertical, VisibleLineOffset(TopLine(), delta > 0 ? -1 : 1, true));
 }
 
-bool TLXCustomSyntaxMemo::TokenAtPoint(int x, int y, int& line, int& tokenIndex) const
+bool TLXCustomSyntaxMemo::TokenAtPoint(int x, int y, int& line, TLXTokenHit& token) const
 {
     int textX = 0;
     int l = 0;
@@ -190,6 +193,6 @@ bool TLXCustomSyntaxMemo::TokenAtPoint(int x, int y, int& line, int& tokenIndex)
     if (!Lines()->IsValidLine(l))
         return false;
     line = l;
-    XToColumn(textX, l, &tokenIndex);
+    token = XToColumn(textX, l).Token;
     return true;
 }

@@ -1,7 +1,7 @@
-// Drawing of one screen row of the editor control: gutter, section tree, tokens, selection and marks.
+// Drawing of one screen row of a document into an image: gutter, section tree, tokens, selection and
+// marks, from a read-only document and a style value.
 #include "editor/view/painter.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -9,13 +9,14 @@
 #include <climits>
 
 #include "editor/model/line_store.h"
+#include "editor/model/memo_model.h"
 #include "editor/model/range.h"
 #include "editor/model/sections.h"
 #include "editor/model/syntax_attributes.h"
 #include "editor/model/syntax_parser.h"
 #include "editor/view/bookmarks.h"
-#include "editor/view/control.h"
 #include "editor/view/qt_colors.h"
+#include "editor/view/text_fonts.h"
 
 namespace {
 
@@ -56,14 +57,23 @@ void Frame(QPainter& canvas, const TRect& r, const QColor& color)
 
 } // namespace
 
-TLXRowPainter::TLXRowPainter(const TLXCustomSyntaxMemo& memo) : FMemo(memo), FPalette(QGuiApplication::palette()) { }
-
-QColor TLXRowPainter::Colour(TColor color) const { return ToQColor(color, FPalette); }
-
-TRect TLXRowPainter::RowArea(int row, int area) const
+TLXRowPainter::TLXRowPainter(const TLXSynMemoModel& document, const TLXBookmarkManager* bookmarks,
+                             const TLXPaintStyle& style)
+    : FDocument(document), FBookmarks(bookmarks), FStyle(style)
 {
-    const TRect r = FMemo.GetAreaRect(row, area);
+}
+
+QColor TLXRowPainter::Colour(TColor color) const { return ToQColor(color, FStyle.Palette); }
+
+TRect TLXRowPainter::RowArea(int row, TLXArea area) const
+{
+    const TRect r = FStyle.Geometry.AreaRect(row, area);
     return r.Translated(0, -r.Top);
+}
+
+int TLXRowPainter::ColumnToX(int col, std::string_view text, const TLXSyntaxParser& tokens) const
+{
+    return FStyle.Geometry.ColumnToX(col, text, tokens, *FDocument.SyntaxAttributes());
 }
 
 void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
@@ -71,18 +81,18 @@ void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
     QPainter canvas(&buffer);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     PaintGutter(canvas, row, line);
-    const TLXSynMemoStrings* lines = FMemo.Lines();
+    const TLXSynMemoStrings* lines = FDocument.Lines();
     if (!lines->IsValidLine(line))
         return;
     PaintSectionMarks(canvas, row, line);
 
-    const TRect text = RowArea(row, 1);
-    const int x0 = text.Left - FMemo.LeftOffset();
+    const TRect text = RowArea(row, TLXArea::Text);
+    const int x0 = text.Left - FStyle.LeftOffset;
     const TLXSyntaxParser& stored = *lines->LineInfo(line);
     TLXSyntaxParser work(stored);
     work.MergeRuns();
 
-    const TLXSynMemoRange* range = FMemo.Range();
+    const TLXSynMemoRange* range = FDocument.Range();
     int selFrom = 0;
     int selTo = 0;
     if (!range->SelectionIsEmpty() && line >= range->SelStart().Y && line <= range->SelEnd().Y) {
@@ -95,17 +105,17 @@ void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
     canvas.setClipRect(clip.ToQRect());
     const std::string& lineText = lines->Get(line);
     PaintTokens(canvas, lineText, selFrom, selTo, x0, work, clip);
-    if (FMemo.Sections()->SectionOfLine(line)->Collapsed)
+    if (FDocument.Sections()->SectionOfLine(line)->Collapsed)
         PaintCollapsedMark(canvas, clip);
 
-    const TPoint hover = FMemo.HoverWord();
+    const TPoint hover = FStyle.HoverWord;
     if (hover.Y == line && hover.X >= 0 && hover.X < stored.Count()) {
         const TLXSyntaxToken& token = stored[hover.X];
         const int start = static_cast<int>(token.Start);
         const int end = static_cast<int>(token.Start + token.Length);
         Frame(canvas,
-              TRect{x0 + FMemo.ColumnToX(start, lineText, stored), 0, x0 + FMemo.ColumnToX(end, lineText, stored),
-                    FMemo.LineHeight() - 1},
+              TRect{x0 + ColumnToX(start, lineText, stored), 0, x0 + ColumnToX(end, lineText, stored),
+                    FStyle.Geometry.LineHeight - 1},
               Colour(clRed));
     }
     canvas.setClipping(false);
@@ -113,31 +123,30 @@ void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
 
 void TLXRowPainter::PaintGutter(QPainter& canvas, int row, int line) const
 {
-    const TRect text = RowArea(row, 1);
-    const TRect gutter = RowArea(row, 2);
-    const bool vsnet = FMemo.HasOption(smoVSNET_SectionsStyle);
+    const TRect text = RowArea(row, TLXArea::Text);
+    const TRect gutter = RowArea(row, TLXArea::Gutter);
     TRect face = gutter;
-    face.Right -= vsnet ? FMemo.SectionIndent() + 4 : 4;
+    face.Right -= FStyle.Geometry.VSNETStyle ? FStyle.Geometry.SectionIndent + 4 : 4;
     Fill(canvas, face, Colour(clBtnFace));
     const int x = face.Right;
     VLine(canvas, x, 0, gutter.Height(), Colour(clBtnHighlight));
     VLine(canvas, x + 1, 0, gutter.Height(), Colour(clBtnShadow));
-    const QColor background = Colour(FMemo.Color());
+    const QColor background = Colour(FStyle.Color);
     Fill(canvas, TRect{x + 2, 0, gutter.Right, gutter.Height()}, background);
     Fill(canvas, text, background);
     int n = 0;
-    if (FMemo.Lines()->IsValidLine(line) && FMemo.Bookmarks()->FindBookmark(line, n))
-        FMemo.Bookmarks()->DrawBookmark(canvas, gutter.Left + 2, n, 2);
+    if (FBookmarks != nullptr && FDocument.Lines()->IsValidLine(line) && FBookmarks->FindBookmark(line, n))
+        FBookmarks->DrawBookmark(canvas, gutter.Left + 2, n, 2);
 }
 
 void TLXRowPainter::PaintSectionMarks(QPainter& canvas, int row, int line) const
 {
-    const TLXSynMemoSection* section = FMemo.Sections()->SectionOfLine(line);
+    const TLXSynMemoSection* section = FDocument.Sections()->SectionOfLine(line);
     const int level = section->Level;
-    const TRect rowRect = FMemo.GetAreaRect(row, 0);
+    const TRect rowRect = FStyle.Geometry.AreaRect(row, TLXArea::Row);
     const int rowHeight = rowRect.Height();
-    const TRect box = FMemo.GetFoldBoxRect(row, level).Translated(0, -rowRect.Top);
-    const TRect gutter = RowArea(row, 2);
+    const TRect box = FStyle.Geometry.FoldBoxRect(row, level).Translated(0, -rowRect.Top);
+    const TRect gutter = RowArea(row, TLXArea::Gutter);
     int cx = (box.Left + box.Right) / 2;
     const int cy = (box.Top + box.Bottom) / 2;
     const QColor black = Colour(clBlack);
@@ -163,9 +172,9 @@ void TLXRowPainter::PaintSectionMarks(QPainter& canvas, int row, int line) const
         VLine(canvas, cx, 0, rowHeight, gray);
     }
     // The enclosing sections' lines pass through the row, one level further left each.
-    if (!FMemo.HasOption(smoVSNET_SectionsStyle))
+    if (!FStyle.Geometry.VSNETStyle)
         for (int k = level - 1; k >= 1; --k) {
-            cx -= FMemo.SectionIndent();
+            cx -= FStyle.Geometry.SectionIndent;
             VLine(canvas, cx, 0, rowHeight, gray);
         }
 }
@@ -173,8 +182,8 @@ void TLXRowPainter::PaintSectionMarks(QPainter& canvas, int row, int line) const
 void TLXRowPainter::PaintTokens(QPainter& canvas, std::string_view text, int selFrom, int selTo, int x0,
                                 const TLXSyntaxParser& tokens, const TRect& clip) const
 {
-    const TLXSyntaxAttributes& attributes = *FMemo.SyntaxAttributes();
-    const auto columnX = [&](int col) { return x0 + FMemo.ColumnToX(col, text, tokens); };
+    const TLXSyntaxAttributes& attributes = *FDocument.SyntaxAttributes();
+    const auto columnX = [&](int col) { return x0 + ColumnToX(col, text, tokens); };
 
     for (const TLXSyntaxToken& token : tokens.Tokens) {
         const TColor back = attributes.GetTokenColor(token.Token, true);
@@ -188,11 +197,13 @@ void TLXRowPainter::PaintTokens(QPainter& canvas, std::string_view text, int sel
         const int left = selFrom > 0 ? columnX(selFrom) : x0;
         const int right = selTo == INT_MAX ? clip.Right : columnX(selTo);
         Fill(canvas, TRect{std::max(left, clip.Left), clip.Top, std::min(right, clip.Right), clip.Bottom},
-             Colour(FMemo.SelColor()));
+             Colour(FStyle.SelColor));
     }
 
-    const TLXTextFonts& fonts = FMemo.TextFonts();
-    const int blank = FMemo.CharWidths()[' '];
+    if (FStyle.Fonts == nullptr)
+        return;
+    const TLXTextFonts& fonts = *FStyle.Fonts;
+    const int blank = FStyle.Geometry.CharWidths[' '];
     const auto length = static_cast<std::int64_t>(text.size());
     std::int64_t penX = x0;
     std::int64_t lastEnd = 0;
@@ -237,7 +248,7 @@ void TLXRowPainter::PaintTokens(QPainter& canvas, std::string_view text, int sel
         if ((token.State & tsSelected) != 0)
             fore = clBlack;
         else if (fore == clDefault)
-            fore = FMemo.DefForeColor();
+            fore = FStyle.DefForeColor;
         canvas.setPen(Colour(fore));
         chunk.resize(static_cast<qsizetype>(drawTo - drawFrom));
         QChar* out = chunk.data();
@@ -249,7 +260,7 @@ void TLXRowPainter::PaintTokens(QPainter& canvas, std::string_view text, int sel
 
 void TLXRowPainter::PaintCollapsedMark(QPainter& canvas, const TRect& clip) const
 {
-    Fill(canvas, TRect{clip.Right - 33, clip.Top, clip.Right, clip.Bottom}, Colour(FMemo.Color()));
+    Fill(canvas, TRect{clip.Right - 33, clip.Top, clip.Right, clip.Bottom}, Colour(FStyle.Color));
     const TRect box{clip.Right - 32, clip.Top + 1, clip.Right - 10, clip.Bottom - 1};
     const QColor blue = Colour(clBlue);
     Frame(canvas, box, blue);

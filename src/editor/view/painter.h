@@ -1,24 +1,49 @@
-// Drawing of one screen row of the editor control: gutter, section tree, tokens, selection and marks.
+// Drawing of one screen row of a document into an image: gutter, section tree, tokens, selection and
+// marks, from a read-only document and a style value.
 #pragma once
 
 #include <QColor>
 #include <QPalette>
 #include <string_view>
 
+#include "editor/model/types.h"
+#include "editor/view/geometry.h"
 #include "editor/view/rect.h"
 #include "platform/colors.h"
 
 class QImage;
 class QPainter;
-class TLXCustomSyntaxMemo;
+class TLXBookmarkManager;
+class TLXSynMemoModel;
 class TLXSyntaxParser;
+class TLXTextFonts;
+
+// How rows look: the geometry (with the line height and the character widths), the fonts, the colours,
+// the horizontal scroll position and the framed word. The control fills one from its state for every
+// row it paints; a test or any other client fills one by hand.
+struct TLXPaintStyle {
+    TLXGeometry Geometry;
+    // The font in every style. Borrowed: it must outlive the painting; null draws no text.
+    const TLXTextFonts* Fonts = nullptr;
+    // The background of the text area and of the strip right of the gutter separator.
+    TColor Color = clWindow;
+    TColor SelColor = clSkyBlue;
+    // The text colour of tokens that have no colour of their own.
+    TColor DefForeColor = clBlack;
+    // System colours resolve against it.
+    QPalette Palette;
+    int LeftOffset = 0;
+    // The word framed in word information mode: X is the token index, Y the line; (-1, -1) for none.
+    TPoint HoverWord{-1, -1};
+};
 
 // Composes a row into an image whose top is the row's top (x coordinates are the control's). Reads the
-// control's document, metrics and state and changes nothing but a working copy of one token list; knows
-// nothing of events or of the screen.
+// document, its bookmarks and the style, and changes nothing but a working copy of one token list; it
+// knows nothing of widgets, events or the screen.
 class TLXRowPainter {
 public:
-    explicit TLXRowPainter(const TLXCustomSyntaxMemo& memo);
+    // A null bookmark manager stands for a document without bookmarks.
+    TLXRowPainter(const TLXSynMemoModel& document, const TLXBookmarkManager* bookmarks, const TLXPaintStyle& style);
 
     // The row showing the line; a line outside the document gives the gutter and an empty text area.
     void PaintRow(QImage& buffer, int row, int line) const;
@@ -34,8 +59,10 @@ public:
 private:
     QColor Colour(TColor color) const;
     // Rows are drawn with their top at y = 0.
-    TRect RowArea(int row, int area) const;
+    TRect RowArea(int row, TLXArea area) const;
+    int ColumnToX(int col, std::string_view text, const TLXSyntaxParser& tokens) const;
 
-    const TLXCustomSyntaxMemo& FMemo;
-    QPalette FPalette;
+    const TLXSynMemoModel& FDocument;
+    const TLXBookmarkManager* FBookmarks;
+    const TLXPaintStyle FStyle;
 };

@@ -1,10 +1,12 @@
 // Repaint scheduling of the editor control: dirty rows, painting them, and the hover-word frame.
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstring>
 
 #include "editor/model/line_store.h"
 #include "editor/model/sections.h"
+#include "editor/view/bookmarks.h"
 #include "editor/view/control.h"
 #include "editor/view/painter.h"
 #include "editor/view/qt_colors.h"
@@ -27,13 +29,15 @@ void TLXCustomSyntaxMemo::MarkRowsFromLine(int line)
     // Lines were inserted or deleted at this line: everything shown from its row down changes. When that
     // happens above the window, every row shows other lines now; at the end of the document, the rows
     // that showed the removed lines must be cleared.
-    const int row = LineToRow(line);
-    if (row >= 0)
-        MarkRowsFrom(row);
-    else if (row == -1)
-        MarkRowsFrom(0);
-    else if (row == -2)
+    const TLXLineRow row = LineToRow(line);
+    switch (row.Place) {
+    case TLXRowPlace::OnScreen: MarkRowsFrom(row.Row); break;
+    case TLXRowPlace::Above: MarkRowsFrom(0); break;
+    case TLXRowPlace::Hidden:
         MarkRowsFrom(line >= Lines()->Count() ? Sections()->RowCount() - TopVisibleIndex() : 0);
+        break;
+    case TLXRowPlace::Below: break;
+    }
 }
 
 void TLXCustomSyntaxMemo::InvalidateLine(int line)
@@ -106,11 +110,11 @@ void TLXCustomSyntaxMemo::PaintRow(int row, int line)
     }
     if (FLineBuffer.isNull())
         return;
-    TLXRowPainter(*this).PaintRow(FLineBuffer, row, line);
+    TLXRowPainter(*FDocument, FBookmarks.get(), PaintStyle()).PaintRow(FLineBuffer, row, line);
 
     // Into the back image: the row rectangle from the buffer, and the control's colour in the column
     // between the row and the vertical scroll bar, which no row covers.
-    const TRect r = GetAreaRect(row, 0);
+    const TRect r = GetAreaRect(row, TLXArea::Row);
     const int top = std::max(r.Top, 0);
     const int bottom = std::min({r.Bottom, FBackImage.height(), r.Top + FLineBuffer.height()});
     const int copyWidth = std::clamp(r.Width(), 0, std::min(FBackImage.width(), FLineBuffer.width()));
@@ -124,6 +128,21 @@ void TLXCustomSyntaxMemo::PaintRow(int row, int line)
         FScreenUpdate |= QRect(0, top, width(), bottom - top);
     if (OnRowPainted)
         OnRowPainted(row, line);
+}
+
+TLXPaintStyle TLXCustomSyntaxMemo::PaintStyle() const
+{
+    TLXPaintStyle style;
+    style.Geometry = Geometry();
+    style.Fonts = &FFonts;
+    style.Color = FColor;
+    style.SelColor = FSelColor;
+    style.DefForeColor = FDefForeColor;
+    // System colours are those of the application, as for every other colour the control resolves.
+    style.Palette = QGuiApplication::palette();
+    style.LeftOffset = FLeftOffset;
+    style.HoverWord = FHoverWord;
+    return style;
 }
 
 void TLXCustomSyntaxMemo::FlushScreenUpdate()

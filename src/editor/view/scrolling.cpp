@@ -15,7 +15,7 @@ int TLXCustomSyntaxMemo::VertScrollMax() const { return std::max(Sections()->Row
 int TLXCustomSyntaxMemo::HorzScrollMax() const
 {
     // Ten pixels per character whatever the font: the longest line is known in characters only.
-    const TRect text = GetAreaRect(-1, 1);
+    const TRect text = GetAreaRect(-1, TLXArea::Text);
     const std::int64_t range = std::int64_t{Lines()->MaxLineLength()} * 10 + text.Left - text.Right;
     return static_cast<int>(std::clamp<std::int64_t>(range, 0, INT32_MAX));
 }
@@ -44,28 +44,28 @@ void TLXCustomSyntaxMemo::SetTopLeft(TPoint p)
     UpdateScrollBars();
 }
 
-void TLXCustomSyntaxMemo::ScrollTo(int which, int value)
+void TLXCustomSyntaxMemo::ScrollTo(TLXScrollBar which, int value)
 {
-    if (which == 1)
-        SetTopLeft(TPoint{FLeftOffset, value});
-    else if (which == 0)
-        SetTopLeft(TPoint{value, FTopLine});
+    switch (which) {
+    case TLXScrollBar::Horizontal: SetTopLeft(TPoint{value, FTopLine}); break;
+    case TLXScrollBar::Vertical: SetTopLeft(TPoint{FLeftOffset, value}); break;
+    }
 }
 
 void TLXCustomSyntaxMemo::ScrollIntoView(int col, int line, int marginChars)
 {
     // The caret may have moved into lines that an open update has just inserted or folded.
     Sections()->EnsureLayout();
-    const int row = LineToRow(line);
-    if (row == -2)
-        return;
     int top = FTopLine;
-    if (row == -1)
-        top = line;
-    else if (row == -3)
-        top = VisibleLineOffset(line, 1 - VisibleRowCount(), true);
+    switch (LineToRow(line).Place) {
+    case TLXRowPlace::Hidden: return;
+    case TLXRowPlace::Above: top = line; break;
+    // The line becomes the last row.
+    case TLXRowPlace::Below: top = VisibleLineOffset(line, 1 - VisibleRowCount(), true); break;
+    case TLXRowPlace::OnScreen: break;
+    }
 
-    const int width = GetAreaRect(-1, 1).Width();
+    const int width = GetAreaRect(-1, TLXArea::Text).Width();
     const int margin = marginChars * 10;
     const int x = LineColumnToX(col, line);
     int left = FLeftOffset;
@@ -129,9 +129,9 @@ void TLXCustomSyntaxMemo::UpdateScrollBars()
 void TLXCustomSyntaxMemo::ScrollBarChange(QScrollBar* sender)
 {
     if (sender == FVertScrollBar)
-        ScrollTo(1, MapLine(sender->value(), TLXMap::RowToLine));
+        ScrollTo(TLXScrollBar::Vertical, MapLine(sender->value(), TLXMap::RowToLine));
     else if (sender == FHorzScrollBar)
-        ScrollTo(0, sender->value());
+        ScrollTo(TLXScrollBar::Horizontal, sender->value());
 }
 
 bool TLXCustomSyntaxMemo::NormalizeTopLine()

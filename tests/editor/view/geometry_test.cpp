@@ -1,7 +1,6 @@
 // Geometry of the editor control: metrics, area rectangles, columns and pixels, lines and rows.
 #include <QFontMetrics>
 #include <QScrollBar>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -94,32 +93,33 @@ TEST_F(Geometry, AreaRectangles)
     const int bottom = 200 - HorzHeight();
     struct TCase {
         TLXSynMemoOptions Options;
-        int Gutter, Indent, Row, Area;
+        int Gutter, Indent, Row;
+        TLXArea Area;
         TRect Expected;
     };
     const TCase cases[] = {
-        {0, 32, 16, -1, 0, {0, 0, right, bottom}},
-        {0, 32, 16, -1, 3, {0, 0, 32, bottom}},
-        {0, 32, 16, -1, 2, {0, 0, 66, bottom}},
-        {0, 32, 16, -1, 1, {66, 0, right, bottom}},
-        {0, 32, 16, 0, 0, {0, 0, right, 16}},
-        {0, 32, 16, 3, 1, {66, 48, right, 64}},
+        {0, 32, 16, -1, TLXArea::Row, {0, 0, right, bottom}},
+        {0, 32, 16, -1, TLXArea::Bookmarks, {0, 0, 32, bottom}},
+        {0, 32, 16, -1, TLXArea::Gutter, {0, 0, 66, bottom}},
+        {0, 32, 16, -1, TLXArea::Text, {66, 0, right, bottom}},
+        {0, 32, 16, 0, TLXArea::Row, {0, 0, right, 16}},
+        {0, 32, 16, 3, TLXArea::Text, {66, 48, right, 64}},
         // The last row is cut at the horizontal scroll bar.
-        {0, 32, 16, 11, 0, {0, 176, right, bottom}},
-        {0, 32, 16, 0, 9, {0, 0, right, 16}},
-        {smoAutoGutterWidth, 32, 16, 0, 2, {0, 0, 50, 16}},
-        {smoAutoGutterWidth, 32, 16, 0, 1, {50, 0, right, 16}},
-        {smoVSNET_SectionsStyle, 32, 16, 0, 2, {0, 0, 50, 16}},
-        {smoVSNET_SectionsStyle, 32, 16, 0, 3, {0, 0, 32, 16}},
-        {smoVSNET_SectionsStyle | smoAutoGutterWidth, 20, 10, 1, 1, {32, 16, right, 32}},
-        {0, 20, 10, 1, 2, {0, 16, 42, 32}},
+        {0, 32, 16, 11, TLXArea::Row, {0, 176, right, bottom}},
+        {smoAutoGutterWidth, 32, 16, 0, TLXArea::Gutter, {0, 0, 50, 16}},
+        {smoAutoGutterWidth, 32, 16, 0, TLXArea::Text, {50, 0, right, 16}},
+        {smoVSNET_SectionsStyle, 32, 16, 0, TLXArea::Gutter, {0, 0, 50, 16}},
+        {smoVSNET_SectionsStyle, 32, 16, 0, TLXArea::Bookmarks, {0, 0, 32, 16}},
+        {smoVSNET_SectionsStyle | smoAutoGutterWidth, 20, 10, 1, TLXArea::Text, {32, 16, right, 32}},
+        {0, 20, 10, 1, TLXArea::Gutter, {0, 16, 42, 32}},
     };
     for (const TCase& c : cases) {
         Memo->SetOptions(c.Options);
         Memo->SetGutterWidth(c.Gutter);
         Memo->SetSectionIndent(c.Indent);
         EXPECT_EQ(Memo->GetAreaRect(c.Row, c.Area), c.Expected)
-            << "options " << c.Options << " gutter " << c.Gutter << " row " << c.Row << " area " << c.Area;
+            << "options " << c.Options << " gutter " << c.Gutter << " row " << c.Row << " area "
+            << static_cast<int>(c.Area);
     }
 }
 
@@ -134,8 +134,8 @@ TEST_F(Geometry, AreaRectanglesFollowTheClientSize)
         const int right = c.Width - VertWidth() - 1;
         const int bottom = c.Height - HorzHeight();
         ASSERT_EQ(Memo->VisibleRowCount(), c.LastRow + 1) << c.Width << "x" << c.Height;
-        EXPECT_EQ(Memo->GetAreaRect(-1, 0), (TRect{0, 0, right, bottom})) << c.Width << "x" << c.Height;
-        EXPECT_EQ(Memo->GetAreaRect(c.LastRow, 1), (TRect{34, c.LastRowTop, right, bottom}))
+        EXPECT_EQ(Memo->GetAreaRect(-1, TLXArea::Row), (TRect{0, 0, right, bottom})) << c.Width << "x" << c.Height;
+        EXPECT_EQ(Memo->GetAreaRect(c.LastRow, TLXArea::Text), (TRect{34, c.LastRowTop, right, bottom}))
             << c.Width << "x" << c.Height;
         EXPECT_EQ(Memo->LineBuffer().width(), right);
     }
@@ -173,25 +173,24 @@ TEST_F(Geometry, ColumnsAndPixelsWithTheFixedFont)
         EXPECT_EQ(Memo->LineColumnToX(col, 0), x) << col;
     EXPECT_EQ(Memo->LineColumnToX(5, 1), 0); // no such line
 
+    constexpr auto inside = TLXTokenPlace::Inside;
+    constexpr auto before = TLXTokenPlace::Before;
+    constexpr auto after = TLXTokenPlace::After;
     struct TCase {
-        int X, Col, Token;
+        int X;
+        TLXColumnHit Expected;
     };
-    const TCase
-        cases[] =
-            {
-                {-20, 0, 0}, // left of the text: column 0, in the blanks before token 0
-                {7, 0, 0},          {8, 1, 0},   {16, 2, 0},
-                {31, 3, 0},         {32, 4, -1}, // the blank between "ld" and "a"
-                {40, 5, 1},         {48, 6, 2},  {63, 7, 3},
-                {64, 8, INT_MAX}, // beyond the last token, columns go on at the width of a blank
-                {100, 12, INT_MAX},
-            };
-    for (const TCase& c : cases) {
-        int token = -99;
-        EXPECT_EQ(Memo->XToColumn(c.X, 0, &token), c.Col) << c.X;
-        EXPECT_EQ(token, c.Token) << c.X;
-    }
-    EXPECT_EQ(Memo->XToColumn(50, 7), 0);
+    const TCase cases[] = {
+        {-20, {0, {before, 0}}}, // left of the text: column 0, in the blanks before token 0
+        {7, {0, {before, 0}}},   {8, {1, {before, 0}}},  {16, {2, {inside, 0}}},
+        {31, {3, {inside, 0}}},  {32, {4, {before, 1}}}, // the blank between "ld" and "a"
+        {40, {5, {inside, 1}}},  {48, {6, {inside, 2}}}, {63, {7, {inside, 3}}},
+        {64, {8, {after, 0}}}, // beyond the last token, columns go on at the width of a blank
+        {100, {12, {after, 0}}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Memo->XToColumn(c.X, 0), c.Expected) << c.X;
+    EXPECT_EQ(Memo->XToColumn(50, 7), (TLXColumnHit{0, {after, 0}})); // no such line
 }
 
 TEST_F(Geometry, ColumnsAndPixelsWithAProportionalFontAndBoldTokens)
@@ -208,9 +207,9 @@ TEST_F(Geometry, ColumnsAndPixelsWithAProportionalFontAndBoldTokens)
     for (int col = 0; col <= 12; ++col) {
         EXPECT_EQ(Memo->LineColumnToX(col, 0), x) << col;
         if (col > 0) {
-            EXPECT_EQ(Memo->XToColumn(x - 1, 0), col - 1) << col;
+            EXPECT_EQ(Memo->XToColumn(x - 1, 0).Column, col - 1) << col;
         }
-        EXPECT_EQ(Memo->XToColumn(x, 0), col) << col;
+        EXPECT_EQ(Memo->XToColumn(x, 0).Column, col) << col;
         const bool covered = col < static_cast<int>(text.size()) && inToken[static_cast<std::size_t>(col)];
         x += covered ? widths[256 + static_cast<unsigned char>(text[static_cast<std::size_t>(col)])] : widths[' '];
     }
@@ -221,7 +220,7 @@ TEST_F(Geometry, PointsAndTextPositions)
     Load("{<-}" + std::string(200, 'x') + "\nb\nc\n{>>}d\ne\nf\ng");
     Memo->SetTopLeft(TPoint{40, 0});
     ASSERT_EQ(Memo->LeftOffset(), 40);
-    const int textLeft = Memo->GetAreaRect(0, 1).Left;
+    const int textLeft = Memo->GetAreaRect(0, TLXArea::Text).Left;
     ASSERT_EQ(textLeft, 50);
     struct TCase {
         int PX, PY;
@@ -251,12 +250,19 @@ TEST_F(Geometry, LinesAndRowsAroundACollapsedSection)
     Load(text);
     Memo->SetTopLeft(TPoint{0, 3});
     ASSERT_EQ(Memo->TopLine(), 3);
-    const std::vector<std::pair<int, int>> cases = {{2, -1}, {3, 0},   {5, 2},   {6, -2}, {9, -2},
-                                                    {10, 3}, {18, 11}, {19, -3}, {40, -2}};
+    constexpr auto above = TLXRowPlace::Above;
+    constexpr auto hidden = TLXRowPlace::Hidden;
+    constexpr auto below = TLXRowPlace::Below;
+    constexpr auto on = TLXRowPlace::OnScreen;
+    const std::vector<std::pair<int, TLXLineRow>> cases = {
+        {2, {above, 0}}, {3, {on, 0}},   {5, {on, 2}},     {6, {hidden, 0}},  {9, {hidden, 0}},
+        {10, {on, 3}},   {18, {on, 11}}, {19, {below, 0}}, {40, {hidden, 0}},
+    };
     for (const auto& [line, row] : cases) {
         EXPECT_EQ(Memo->LineToRow(line), row) << line;
         int onScreenRow = -9;
-        EXPECT_EQ(Memo->LineOnScreen(line, &onScreenRow), row >= 0) << line;
+        EXPECT_EQ(Memo->LineOnScreen(line, &onScreenRow), row.OnScreen()) << line;
+        EXPECT_EQ(onScreenRow, row.OnScreen() ? row.Row : -9) << line;
     }
     ClearPainted();
     Memo->Paint();
@@ -272,7 +278,7 @@ TEST_F(Geometry, SetTopLeftClampsToTheScrollRanges)
     text.insert(text.find("line 50"), "{<-}");
     text.insert(text.find("line 59"), "{>>}");
     Load(text + "\n" + std::string(100, 'x'));
-    const int textWidth = Memo->GetAreaRect(-1, 1).Width();
+    const int textWidth = Memo->GetAreaRect(-1, TLXArea::Text).Width();
     // 92 rows, 12 on screen: the top row can show visible index 80 at most, which is line 89.
     struct TCase {
         int X, Y;
@@ -297,7 +303,7 @@ TEST_F(Geometry, ScrollIntoView)
     text.insert(text.find("line 80"), "{<-}");
     text.insert(text.find("line 85"), "{>>}");
     Load(text + "\n" + std::string(200, 'x'));
-    const int textWidth = Memo->GetAreaRect(-1, 1).Width();
+    const int textWidth = Memo->GetAreaRect(-1, TLXArea::Text).Width();
     struct TCase {
         int Top, Left;
         int Col, Line;
@@ -331,13 +337,13 @@ TEST_F(Geometry, GotoLineOpensTheSectionsAndShowsTheLineAsTheThirdRow)
     text.insert(text.find("line 40"), "{>>}");
     Load(text + "\n" + std::string(200, 'x'));
     Memo->SetTopLeft(TPoint{300, 0});
-    ASSERT_EQ(Memo->LineToRow(25), -2);
+    ASSERT_EQ(Memo->LineToRow(25).Place, TLXRowPlace::Hidden);
 
     Memo->GotoLine(3, 25);
     EXPECT_FALSE(Memo->Sections()->SectionOfLine(25)->Collapsed);
     EXPECT_FALSE(Memo->Sections()->SectionOfLine(6)->Collapsed);
     EXPECT_EQ(Memo->TopLine(), 23);
-    EXPECT_EQ(Memo->LineToRow(25), 2);
+    EXPECT_EQ(Memo->LineToRow(25), (TLXLineRow{TLXRowPlace::OnScreen, 2}));
     EXPECT_EQ(Memo->LeftOffset(), 0);
     EXPECT_EQ(Memo->Range()->CaretPos(), (TPoint{3, 25}));
 
@@ -361,7 +367,7 @@ TEST_F(Geometry, ScrollBarsFollowTheDocumentAndScrollIt)
     text.insert(text.find("line 50"), "{<-}");
     text.insert(text.find("line 59"), "{>>}");
     Load(text + "\n" + std::string(200, 'x'));
-    const TRect textArea = Memo->GetAreaRect(-1, 1);
+    const TRect textArea = Memo->GetAreaRect(-1, TLXArea::Text);
     EXPECT_EQ(vert->maximum(), 92 - 12);
     EXPECT_TRUE(vert->isEnabled());
     EXPECT_EQ(vert->pageStep(), 10);

@@ -61,7 +61,7 @@ void TInputFixture::Type(const QString& text)
 
 QPoint TInputFixture::PointAt(int col, int row) const
 {
-    const TRect text = Memo->GetAreaRect(row, 1);
+    const TRect text = Memo->GetAreaRect(row, TLXArea::Text);
     const int width = Memo->CharWidths()[' '];
     return {text.Left + col * width + width / 2 - Memo->LeftOffset(), (text.Top + text.Bottom) / 2};
 }

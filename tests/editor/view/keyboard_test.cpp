@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QTest>
-#include <climits>
 #include <initializer_list>
 
 #include "editor/model/line_store.h"
@@ -305,12 +304,16 @@ TEST_F(Keyboard, WordMotion)
 TEST_F(Keyboard, TokenIndexAt)
 {
     SetDoc("  ld a,b");
+    constexpr auto inside = TLXTokenPlace::Inside;
+    constexpr auto before = TLXTokenPlace::Before;
+    const TLXTokenHit after{TLXTokenPlace::After, 0};
     // Tokens: "ld" 2..3, "a" 5, "," 6, "b" 7.
-    const int expected[] = {0, 0, 0, 0, -1, 1, 2, 3, INT_MAX, INT_MAX};
+    const TLXTokenHit expected[] = {{before, 0}, {before, 0}, {inside, 0}, {inside, 0}, {before, 1},
+                                    {inside, 1}, {inside, 2}, {inside, 3}, after,       after};
     for (int col = 0; col < 10; ++col)
         EXPECT_EQ(Memo->TokenIndexAt(col, 0), expected[col]) << col;
-    EXPECT_EQ(Memo->TokenIndexAt(0, 1), INT_MAX);
-    EXPECT_EQ(Memo->TokenIndexAt(0, -1), INT_MAX);
+    EXPECT_EQ(Memo->TokenIndexAt(0, 1), after);
+    EXPECT_EQ(Memo->TokenIndexAt(0, -1), after);
 }
 
 // ---- Bookmarks, sections, clipboard -------------------------------------------------------------

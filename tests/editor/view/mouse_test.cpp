@@ -332,7 +332,7 @@ TEST_F(Mouse, CursorShapes)
     SetDoc("{<+}a\n{>>}b");
     Memo->setCursor(Qt::IBeamCursor);
     // Moves without a button arrive only while the control tracks the mouse.
-    QTest::mouseMove(Memo, QPoint(Memo->GetAreaRect(0, 2).Right - 1, 8));
+    QTest::mouseMove(Memo, QPoint(Memo->GetAreaRect(0, TLXArea::Gutter).Right - 1, 8));
     EXPECT_EQ(Memo->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseMove(Memo, PointAt(0, 0));
     EXPECT_EQ(Memo->cursor().shape(), Qt::IBeamCursor);

@@ -1,24 +1,110 @@
-// Rows of the editor control as painted: gutter, section tree, selection, backgrounds, glyphs and marks.
+// Rows as the painter draws them, with no widget: gutter, section tree, selection, backgrounds, glyphs
+// and marks of a document painted from a style value.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
 #include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "editor/model/line_store.h"
+#include "editor/model/memo_model.h"
 #include "editor/model/range.h"
 #include "editor/model/syntax_attributes.h"
 #include "editor/view/bookmarks.h"
-#include "view_fixture.h"
+#include "editor/view/painter.h"
+#include "editor/view/qt_colors.h"
+#include "editor/view/text_fonts.h"
 
 namespace {
 
 // Light yellow, so that the text background differs from every palette colour.
 constexpr TColor Paper = clCream;
+// What the image holds where the painter draws nothing.
+constexpr TColor Unpainted = clFuchsia;
 
-class Painter : public TMemoFixture {
+// A document and the style of a 400 x 200 control with 16-pixel scroll bars and the default font (13
+// pixels high: 16-pixel rows, 8 pixels per character). Paint() composes every row of the window into
+// one image of the client's width, row r at y = r x 16, as the control composes its screen.
+class Painter : public testing::Test {
 protected:
-    Painter() { Memo->SetColor(Paper); }
+    Painter()
+    {
+        QFont font(QStringLiteral("Courier New"));
+        font.setStyleHint(QFont::TypeWriter);
+        Fonts.Assign(font, 13);
+        TLXGeometry& g = Style.Geometry;
+        g.ClientWidth = 400;
+        g.ClientHeight = 200;
+        g.HorzBarHeight = 16;
+        g.VertBarWidth = 16;
+        g.MeasureFont(Fonts, 13);
+        Style.Fonts = &Fonts;
+        Style.Color = Paper;
+        Style.Palette = QGuiApplication::palette();
+    }
 
-    int RowTop(int row) const { return row * Memo->LineHeight(); }
+    // Loads lines separated by '\n' as a file is loaded (markers open and close sections), then paints.
+    void Load(const std::string& text)
+    {
+        std::string crlf;
+        for (char c : text) {
+            if (c == '\n')
+                crlf += '\r';
+            crlf += c;
+        }
+        std::istringstream in(crlf);
+        Document.Lines()->LoadFromStream(in);
+        Paint();
+    }
 
-    // Pixels of the back image inside [left, right) x [top, bottom) that satisfy the test.
+    void SetOptions(TLXSynMemoOptions options)
+    {
+        Document.SetOptions(options);
+        Paint();
+    }
+
+    // Every row of the window, showing the lines from the first on.
+    void Paint()
+    {
+        Style.Geometry.FollowSections(Document);
+        const TLXGeometry& g = Style.Geometry;
+        const QRgb unpainted = qRgb(Unpainted & 0xFF, (Unpainted >> 8) & 0xFF, (Unpainted >> 16) & 0xFF);
+        Image = QImage(g.ClientWidth, g.AreaRect(-1, TLXArea::Row).Height(), QImage::Format_RGB32);
+        Image.fill(unpainted);
+        const TLXRowPainter painter(Document, &Bookmarks, Style);
+        for (int row = 0; row < g.VisibleRowCount(); ++row) {
+            const TRect r = g.AreaRect(row, TLXArea::Row);
+            // Wider than the row, so that anything drawn past its right edge would show.
+            QImage buffer(g.ClientWidth, r.Height(), QImage::Format_RGB32);
+            buffer.fill(unpainted);
+            painter.PaintRow(buffer, row, Document.MapLine(row, TLXMap::RowToLine));
+            for (int y = 0; y < r.Height(); ++y)
+                for (int x = 0; x < g.ClientWidth; ++x)
+                    Image.setPixel(x, r.Top + y, buffer.pixel(x, y));
+        }
+    }
+
+    TColor Pixel(int x, int y) const
+    {
+        const QRgb rgb = Image.pixel(x, y);
+        return static_cast<TColor>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
+    }
+
+    // A colour as the painter resolves it, system colours through the style's palette.
+    TColor Resolved(TColor color) const
+    {
+        const QColor c = ToQColor(color, Style.Palette);
+        return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+    }
+
+    TRect AreaRect(int row, TLXArea area) const { return Style.Geometry.AreaRect(row, area); }
+    int RowTop(int row) const { return row * Style.Geometry.LineHeight; }
+
+    // Pixels of the image inside [left, right) x [top, bottom) that satisfy the test.
     int Count(int left, int top, int right, int bottom, const std::function<bool(TColor)>& test) const
     {
         int n = 0;
@@ -33,22 +119,33 @@ protected:
     static int Blue(TColor c) { return (c >> 16) & 0xFF; }
     static bool Reddish(TColor c) { return Red(c) > 150 && Green(c) < 110 && Blue(c) < 110; }
     static bool Dark(TColor c) { return Red(c) < 60 && Green(c) < 60 && Blue(c) < 60; }
+
+    TLXSynMemoModel Document;
+    // Bookmarks of a document painted without a control.
+    TLXBookmarkManager Bookmarks{nullptr};
+    TLXTextFonts Fonts;
+    TLXPaintStyle Style;
+    QImage Image;
 };
 
 TEST_F(Painter, RowBelowTheLastLineShowsOnlyTheGutterAndThePaper)
 {
+    // The system colours come from the style's palette.
+    Style.Palette.setColor(QPalette::Button, QColor(0x40, 0x80, 0xC0));
     Load("ld a,b");
-    const TRect row = Memo->GetAreaRect(3, 0);
+    ASSERT_EQ(Resolved(clBtnFace), 0xC08040);
+    const TRect row = AreaRect(3, TLXArea::Row);
     // No sections: the gutter ends at 34, its face at 30, then the two separator lines and the paper.
-    ASSERT_EQ(Memo->GetAreaRect(3, 2).Right, 34);
+    ASSERT_EQ(AreaRect(3, TLXArea::Gutter).Right, 34);
     for (int y = row.Top; y < row.Bottom; ++y) {
         for (int x = 0; x < 30; ++x)
             ASSERT_EQ(Pixel(x, y), Resolved(clBtnFace)) << x << "," << y;
         ASSERT_EQ(Pixel(30, y), Resolved(clBtnHighlight)) << y;
         ASSERT_EQ(Pixel(31, y), Resolved(clBtnShadow)) << y;
-        // The paper, including the column between the row and the scroll bar.
-        for (int x = 32; x <= row.Right; ++x)
+        for (int x = 32; x < row.Right; ++x)
             ASSERT_EQ(Pixel(x, y), Paper) << x << "," << y;
+        // Nothing beyond the row.
+        ASSERT_EQ(Pixel(row.Right, y), Unpainted) << y;
     }
 }
 
@@ -112,7 +209,7 @@ TEST_F(Painter, FoldBoxesAndTreeLines)
 TEST_F(Painter, CollapsedSectionMarkerAtTheRightEdge)
 {
     Load("{<-}" + std::string(80, 'x') + "\nb\n{>>}c\nd");
-    const int right = Memo->GetAreaRect(0, 1).Right;
+    const int right = AreaRect(0, TLXArea::Text).Right;
     const int blue = clBlue;
     // The box spans right-32 .. right-11 and y 1..14; the dots are 2 x 2 at y 9 and 10.
     struct TCase {
@@ -139,7 +236,7 @@ TEST_F(Painter, TreeLinesOfEnclosingLevels)
     const int top = RowTop(3);
     const auto grayColumns = [&] {
         std::vector<int> columns;
-        const int gutterRight = Memo->GetAreaRect(3, 2).Right;
+        const int gutterRight = AreaRect(3, TLXArea::Gutter).Right;
         for (int x = 0; x < gutterRight; ++x)
             if (Count(x, top, x + 1, top + 16, [](TColor c) { return c == clGray; }) == 16)
                 columns.push_back(x);
@@ -147,31 +244,31 @@ TEST_F(Painter, TreeLinesOfEnclosingLevels)
     };
     // Level 3 box at 64: its middle at 68, the enclosing levels 16 pixels apart.
     EXPECT_EQ(grayColumns(), (std::vector<int>{36, 52, 68}));
-    Memo->SetOptions(smoVSNET_SectionsStyle);
+    SetOptions(smoVSNET_SectionsStyle);
     // One column of boxes right of the bookmark column: box at 34, middle 38.
     EXPECT_EQ(grayColumns(), (std::vector<int>{38}));
 }
 
 TEST_F(Painter, SelectionAndSelectedTokens)
 {
-    TLXSyntaxAttributes* attributes = Memo->SyntaxAttributes();
+    TLXSyntaxAttributes* attributes = Document.SyntaxAttributes();
     attributes->SetTokenColor(tokText, false, clRed);
     attributes->SetTokenColor(tokText, true, clYellow);
     Load("ab cd\n\nef gh\nij kl");
-    TLXSynMemoRange* range = Memo->Range();
+    TLXSynMemoRange* range = Document.Range();
     range->SetSelection(TPoint{3, 0}, TPoint{1, 2});
-    Memo->Paint();
-    const TColor sel = Memo->SelColor();
+    Paint();
+    const TColor sel = Style.SelColor;
     ASSERT_EQ(sel, 0xF0CAA6);
     const int x0 = 34; // text origin; 8 pixels per column
-    const int right = Memo->GetAreaRect(0, 1).Right;
+    const int right = AreaRect(0, TLXArea::Text).Right;
     struct TCase {
         int Row, X;
         TColor Expected; // at the bottom pixel row, below the glyphs
     };
     const TCase cases[] = {
         {0, x0, clYellow},   {0, x0 + 15, clYellow}, {0, x0 + 16, Paper},   {0, x0 + 23, Paper},
-        {0, x0 + 24, sel},   {0, right - 1, sel},    {0, right, Paper},     {1, x0 - 1, Paper},
+        {0, x0 + 24, sel},   {0, right - 1, sel},    {0, right, Unpainted}, {1, x0 - 1, Paper},
         {1, x0, sel},        {1, right - 1, sel}, // an empty inner line
         {2, x0, sel},        {2, x0 + 7, sel},       {2, x0 + 8, clYellow}, {3, x0, clYellow},
         {3, x0 + 16, Paper},
@@ -191,7 +288,7 @@ TEST_F(Painter, SelectionAndSelectedTokens)
 
 TEST_F(Painter, BackgroundCoversTheBlankBetweenStringFragments)
 {
-    TLXSyntaxAttributes* attributes = Memo->SyntaxAttributes();
+    TLXSyntaxAttributes* attributes = Document.SyntaxAttributes();
     attributes->SetTokenColor(tokString, true, clLime);
     attributes->SetTokenColor(tokStringEnd, true, clLime);
     // The string is two fragments, "a at 3 and b" at 6, with a blank between them at column 5.
@@ -206,16 +303,16 @@ TEST_F(Painter, BackgroundCoversTheBlankBetweenStringFragments)
 
 TEST_F(Painter, BookmarkGlyphInTheGutter)
 {
+    Bookmarks.ToggleBookmark(3, 1);
     Load("a\nb\nc");
-    Memo->Bookmarks()->ToggleBookmark(3, 1);
-    const QImage& glyphs = Memo->Bookmarks()->Glyphs();
+    const QImage& glyphs = Bookmarks.Glyphs();
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 11; ++x)
-            ASSERT_EQ(Memo->BackImage().pixel(2 + x, RowTop(1) + 2 + y), glyphs.pixel(33 + x, y)) << x << "," << y;
+            ASSERT_EQ(Image.pixel(2 + x, RowTop(1) + 2 + y), glyphs.pixel(33 + x, y)) << x << "," << y;
     // Around it and on the other rows, the plain face.
     EXPECT_EQ(Pixel(1, RowTop(1) + 2), Resolved(clBtnFace));
     EXPECT_EQ(Pixel(13, RowTop(1) + 2), Resolved(clBtnFace));
-    EXPECT_EQ(Count(0, 0, 30, 16, [](TColor c) { return c != Resolved(clBtnFace); }), 0);
+    EXPECT_EQ(Count(0, 0, 30, 16, [&](TColor c) { return c != Resolved(clBtnFace); }), 0);
 }
 
 TEST_F(Painter, HoverWordFrame)
@@ -223,7 +320,9 @@ TEST_F(Painter, HoverWordFrame)
     Load("ld a,b");
     const int x0 = 34;
     const auto redFrame = [&] { return Count(x0, 0, x0 + 60, 16, [](TColor c) { return c == clRed; }); };
-    Memo->SetHoverWord(TPoint{0, 0});
+    EXPECT_EQ(redFrame(), 0);
+    Style.HoverWord = TPoint{0, 0};
+    Paint();
     // Around "ld": x 34..49, y 0..14.
     for (const auto& [x, y] :
          std::vector<std::pair<int, int>>{{34, 0}, {49, 0}, {34, 14}, {49, 14}, {40, 0}, {34, 7}, {49, 7}})
@@ -231,12 +330,10 @@ TEST_F(Painter, HoverWordFrame)
     EXPECT_EQ(Pixel(50, 7), Paper);
     EXPECT_EQ(Pixel(40, 15), Paper);
     EXPECT_EQ(redFrame(), 2 * 16 + 2 * 13);
-    EXPECT_EQ(Memo->HoverWord(), (TPoint{0, 0}));
 
-    Memo->SetHoverWord(TPoint{9, 0}); // no such token: no frame
+    Style.HoverWord = TPoint{9, 0}; // no such token: no frame
+    Paint();
     EXPECT_EQ(redFrame(), 0);
-    Memo->SetHoverWord(TPoint{-1, -1});
-    EXPECT_EQ(Memo->HoverWord(), (TPoint{-1, -1}));
 }
 
 TEST(BookmarkGlyphs, GreenSquaresWithWhiteDigits)

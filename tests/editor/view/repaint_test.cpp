@@ -5,6 +5,8 @@
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
 #include "editor/model/sections.h"
+#include "editor/view/bookmarks.h"
+#include "editor/view/painter.h"
 #include "view_fixture.h"
 
 namespace {
@@ -132,8 +134,32 @@ TEST_F(Repaint, ThePaintEventShowsTheBackImage)
 {
     Load("ld a,b\n  db 1");
     const QImage shown = Memo->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect rows = Memo->GetAreaRect(-1, 0).ToQRect();
+    const QRect rows = Memo->GetAreaRect(-1, TLXArea::Row).ToQRect();
     EXPECT_EQ(shown.copy(rows), Memo->BackImage().copy(rows));
+}
+
+TEST_F(Repaint, RowsComeFromThePainterWithTheControlsStyle)
+{
+    Memo->SetColor(clCream);
+    Load("{<+}ld a,b\n  db 1\n{>>}nop");
+    Memo->Bookmarks()->ToggleBookmark(2, 1);
+    Memo->SetHoverWord(TPoint{0, 0});
+    ASSERT_EQ(Memo->HoverWord(), (TPoint{0, 0}));
+    const TLXPaintStyle style = Memo->PaintStyle();
+    EXPECT_EQ(style.HoverWord, (TPoint{0, 0}));
+    EXPECT_EQ(style.Color, clCream);
+    const TLXRowPainter painter(*Memo->Document(), Memo->Bookmarks(), style);
+    for (int row = 0; row < Memo->VisibleRowCount(); ++row) {
+        const TRect r = Memo->GetAreaRect(row, TLXArea::Row);
+        QImage expected(r.Width(), r.Height(), QImage::Format_RGB32);
+        painter.PaintRow(expected, row, Memo->MapLine(row, TLXMap::RowToLine));
+        EXPECT_EQ(Memo->BackImage().copy(r.ToQRect()), expected) << row;
+        // No row covers the column between the rows and the vertical scroll bar: the control fills it.
+        for (int y = r.Top; y < r.Bottom; ++y)
+            ASSERT_EQ(Pixel(r.Right, y), clCream) << row;
+    }
+    Memo->SetHoverWord(TPoint{-1, -1});
+    EXPECT_EQ(Memo->HoverWord(), (TPoint{-1, -1}));
 }
 
 } // namespace

@@ -16,6 +16,24 @@ inline void PrintTo(const TRect& r, std::ostream* os)
     *os << "{" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << "}";
 }
 
+inline void PrintTo(const TLXTokenHit& hit, std::ostream* os)
+{
+    static const char* const places[] = {"inside", "before", "after"};
+    *os << places[static_cast<int>(hit.Place)] << " " << hit.Index;
+}
+
+inline void PrintTo(const TLXColumnHit& hit, std::ostream* os)
+{
+    *os << "column " << hit.Column << ", ";
+    PrintTo(hit.Token, os);
+}
+
+inline void PrintTo(const TLXLineRow& row, std::ostream* os)
+{
+    static const char* const places[] = {"on screen", "above", "hidden", "below"};
+    *os << places[static_cast<int>(row.Place)] << " " << row.Row;
+}
+
 class TMemoFixture : public testing::Test {
 protected:
     TMemoFixture();
