@@ -137,22 +137,22 @@ void TFormMain::ActFontExecute()
 {
     if (FActiveMemo == nullptr)
         return;
-    FontDialogFont = FActiveMemo->font();
-    QFont chosen = FontDialogFont;
+    FFontDialogFont = FActiveMemo->font();
+    QFont chosen = FFontDialogFont;
     if (Dialogs.ChooseFont(this, chosen)) {
-        FontDialogFont = chosen;
+        FFontDialogFont = chosen;
         FActiveMemo->setFont(chosen);
     }
 }
 
 void TFormMain::Pagecolor1Click()
 {
-    QColor color = ToQColor(ColorDialogColor);
+    QColor color = ToQColor(FColorDialogColor);
     if (!Dialogs.ChooseColor(this, color))
         return;
-    ColorDialogColor = FromQColor(color);
+    FColorDialogColor = FromQColor(color);
     if (FActiveMemo != nullptr)
-        FActiveMemo->SetColor(ColorDialogColor);
+        FActiveMemo->SetColor(FColorDialogColor);
 }
 
 void TFormMain::Gotomysite1Click()

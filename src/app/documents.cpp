@@ -55,8 +55,8 @@ void TFormMain::NewPage()
 
     auto* memo = new TRIDidariRevo(sheet);
     layout->addWidget(memo);
-    memo->setFont(FontDialogFont);
-    memo->SetColor(ColorDialogColor);
+    memo->setFont(FFontDialogFont);
+    memo->SetColor(FColorDialogColor);
     // The control names its file on the tab of its own page.
     memo->OnTabCaption = [this, sheet](TLXCustomSyntaxMemo*, const QString& caption) {
         const int index = Pages->indexOf(sheet);

@@ -76,12 +76,13 @@ TFormMain::TFormMain(std::string programFolder, std::string recentsFolder, QWidg
     QFont windowFont(QStringLiteral("Arial"));
     windowFont.setPixelSize(13);
     setFont(windowFont);
-    FontDialogFont = QFont(QStringLiteral("MS Sans Serif"));
-    FontDialogFont.setPixelSize(11);
+    FFontDialogFont = QFont(QStringLiteral("MS Sans Serif"));
+    FFontDialogFont.setPixelSize(11);
 
     CreateActions();
     CreateMenus();
     CreateLayout();
+    NameComponents();
     CreateDialogs();
     move(DesignedLeft, DesignedTop);
     resize(DesignedWidth, DesignedHeight);
@@ -141,6 +142,43 @@ void TFormMain::CreateDialogs()
     dlgFind1 = new TFindDialog(this);
     connect(dlgFind1, &TFindDialog::Find, this, &TFormMain::dlgFind1Find);
     connect(dlgFind1, &TFindDialog::Closed, this, &TFormMain::dlgFind1Close);
+}
+
+void TFormMain::NameComponents()
+{
+    const std::pair<QObject*, const char*> parts[] = {
+        {Pages, "Pages"},
+        {mmo1, "mmo1"},
+        {Status, "Status"},
+        {PanelWordInfo, "PanelWordInfo"},
+        {LabelWordInfo, "LabelWordInfo"},
+        {MemoWInfo, "MemoWInfo"},
+        {File1, "File1"},
+        {RecentFiles1, "RecentFiles1"},
+        {Edit1, "Edit1"},
+        {Tools1, "Tools1"},
+        {Run1, "Run1"},
+        {Setup1, "Setup1"},
+        {PopupPages, "PopupPages"},
+        {PopupMessages, "PopupMessages"},
+        {Find1, "Find1"},
+        {GOTOLINE1, "GOTOLINE1"},
+        {InsertBINHEX1, "InsertBINHEX1"},
+        {N8x8DB1, "N8x8DB1"},
+        {Compile1, "Compile1"},
+        {Speccy1, "Speccy1"},
+        {other1, "other1"},
+        {Pagecolor1, "Pagecolor1"},
+        {ExternalEmulator1, "ExternalEmulator1"},
+        {Gotomysite1, "Gotomysite1"},
+        {COPY3, "COPY3"},
+    };
+    for (const auto& [part, name] : parts)
+        if (part != nullptr)
+            part->setObjectName(QString::fromLatin1(name));
+    for (std::size_t i = 0; i < StatusPanels.size(); ++i)
+        if (StatusPanels[i] != nullptr)
+            StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
 }
 
 QAction* TFormMain::MakeAction(const char* name, const QString& caption, const QKeySequence& shortcut)
@@ -387,16 +425,16 @@ void TFormMain::FormCreate()
         mmo1->setEnabled(true);
 
         TProfileFile setup(SetupFileName());
-        OtherEmulName = setup.ReadString("OtherEmul", "Name", "");
-        OtherEmulPath = setup.ReadString("OtherEmul", "Path", "");
-        OtherEmulFileEx = setup.ReadString("OtherEmul", "FileEx", ".sna");
+        FOtherEmulName = setup.ReadString("OtherEmul", "Name", "");
+        FOtherEmulPath = setup.ReadString("OtherEmul", "Path", "");
+        FOtherEmulFileEx = setup.ReadString("OtherEmul", "FileEx", ".sna");
         mmo1->setFixedHeight(std::max(MessagePaneMinHeight, setup.ReadInteger("CMD", "Height", 100)));
-        ColorDialogColor = StringToColor(setup.ReadString("PageColor", "Color", "clWindow"));
+        FColorDialogColor = StringToColor(setup.ReadString("PageColor", "Color", "clWindow"));
         // Size is set before Name, and a size that is no size keeps the one before.
         const int fontSize = setup.ReadInteger("Font", "Size", 10);
         if (fontSize > 0)
-            FontDialogFont.setPointSize(fontSize);
-        FontDialogFont.setFamily(Cp1251ToQString(setup.ReadString("Font", "Name", "Courier New")));
+            FFontDialogFont.setPointSize(fontSize);
+        FFontDialogFont.setFamily(Cp1251ToQString(setup.ReadString("Font", "Name", "Courier New")));
         const int height = setup.ReadInteger("Window", "Height", 500);
         const int width = setup.ReadInteger("Window", "Width", 700);
         const int top = setup.ReadInteger("Window", "Top", 50);
@@ -404,7 +442,7 @@ void TFormMain::FormCreate()
         resize(width, height);
         move(left, top);
 
-        other1->setText(Cp1251ToQString(OtherEmulName));
+        other1->setText(Cp1251ToQString(FOtherEmulName));
         setAcceptDrops(true);
     } catch (const std::exception& e) {
         EventsException(e.what());
@@ -527,9 +565,9 @@ void TFormMain::FormClose()
 {
     TProfileFile setup(SetupFileName());
     setup.WriteInteger("CMD", "Height", mmo1->height());
-    setup.WriteString("PageColor", "Color", ColorToString(ColorDialogColor));
-    setup.WriteInteger("Font", "Size", FontSizeInPoints(FontDialogFont));
-    setup.WriteString("Font", "Name", QStringToCp1251(FontDialogFont.family()));
+    setup.WriteString("PageColor", "Color", ColorToString(FColorDialogColor));
+    setup.WriteInteger("Font", "Size", FontSizeInPoints(FFontDialogFont));
+    setup.WriteString("Font", "Name", QStringToCp1251(FFontDialogFont.family()));
     setup.WriteInteger("Window", "Height", height());
     setup.WriteInteger("Window", "Width", width());
     setup.WriteInteger("Window", "Top", y());

@@ -110,7 +110,40 @@ public:
     TTextSearch& Search() { return FSearch; }
     TMainDialogs Dialogs;
 
-    // Components.
+    // Settings read at start: the other emulator's menu caption, program and snapshot extension (CP1251
+    // text), and the font and background colour that new editor controls get.
+    const std::string& OtherEmulName() const { return FOtherEmulName; }
+    const std::string& OtherEmulPath() const { return FOtherEmulPath; }
+    const std::string& OtherEmulFileEx() const { return FOtherEmulFileEx; }
+    const QFont& FontDialogFont() const { return FFontDialogFont; }
+    TColor ColorDialogColor() const { return FColorDialogColor; }
+
+    // The commands of the menus, public so that tests and the shell's other parts can run them.
+    void Find1Click();
+    void GOTOLINE1Click();
+    void Pagecolor1Click();
+    void Gotomysite1Click();
+    void ActSyntaxExportExecute();
+    void ActSyntaxImportExecute();
+    void ActFontExecute();
+    void ActExportRTFExecute();
+
+protected:
+    // What the window needs to know about its current editor control.
+    virtual bool HasCurrentControl() const;
+    virtual bool CurrentSelectionEmpty() const;
+    virtual bool CurrentCanUndo() const;
+    // True when some page's document has unsaved changes.
+    virtual bool AnyPageModified() const;
+    virtual void FocusCurrentControl();
+
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Components, each with its field's name as object name, so that tests and style sheets find them.
     TPageControl* Pages = nullptr;
     QTextEdit* mmo1 = nullptr; // the message pane
     QStatusBar* Status = nullptr;
@@ -181,42 +214,19 @@ public:
 
     // Settings read at start and never re-read: the other emulator's menu caption, program and snapshot
     // extension (CP1251 text).
-    std::string OtherEmulName;
-    std::string OtherEmulPath;
-    std::string OtherEmulFileEx;
+    std::string FOtherEmulName;
+    std::string FOtherEmulPath;
+    std::string FOtherEmulFileEx;
     // The font and background colour that new editor controls get, as the font and colour dialogs left them.
-    QFont FontDialogFont;
-    TColor ColorDialogColor = clWindow;
+    QFont FFontDialogFont;
+    TColor FColorDialogColor = clWindow;
 
-    // The commands of the menus, public so that tests and the shell's other parts can run them.
-    void Find1Click();
-    void GOTOLINE1Click();
-    void Pagecolor1Click();
-    void Gotomysite1Click();
-    void ActSyntaxExportExecute();
-    void ActSyntaxImportExecute();
-    void ActFontExecute();
-    void ActExportRTFExecute();
-
-protected:
-    // What the window needs to know about its current editor control.
-    virtual bool HasCurrentControl() const;
-    virtual bool CurrentSelectionEmpty() const;
-    virtual bool CurrentCanUndo() const;
-    // True when some page's document has unsaved changes.
-    virtual bool AnyPageModified() const;
-    virtual void FocusCurrentControl();
-
-    bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
     void CreateActions();
     void CreateMenus();
     void CreateLayout();
     QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& shortcut);
+    // Gives every component its field's name as object name.
+    void NameComponents();
 
     void FormCreate();
     void FormActivate();

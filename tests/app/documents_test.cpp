@@ -19,6 +19,7 @@
 #include "editor/model/range.h"
 #include "editor/model/syntax_attributes.h"
 #include "editor/view/didari_revo.h"
+#include "main_window_parts.h"
 
 namespace fs = std::filesystem;
 
@@ -106,17 +107,17 @@ protected:
 TEST_F(Documents, NewPageSavesUnderItsUntitledNameInTheCurrentFolder)
 {
     Form->NewPage();
-    Form->ActFileNew->trigger();
+    Part<QAction>(*Form, "ActFileNew")->trigger();
     ASSERT_EQ(Form->Memos().size(), 2u);
     const std::string name = Memo()->Lines()->FileName();
     EXPECT_EQ(name.rfind("new", 0), 0u);
-    EXPECT_EQ(Form->Pages->tabText(1), QString::fromStdString("*" + name));
+    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->tabText(1), QString::fromStdString("*" + name));
     EXPECT_EQ(Text(), " \r\n");
-    Form->ActFileSave->trigger();
+    Part<QAction>(*Form, "ActFileSave")->trigger();
     EXPECT_EQ(ReadFile(Root / "files" / name), " \r\n");
     EXPECT_EQ(SaveDialogs, 0);
     EXPECT_FALSE(Memo()->Lines()->Modified());
-    EXPECT_EQ(Form->Pages->tabText(1), QString::fromStdString(name));
+    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->tabText(1), QString::fromStdString(name));
 }
 
 TEST_F(Documents, AnUntitledSaveNeverOverwritesAFileSilently)
@@ -141,13 +142,13 @@ TEST_F(Documents, OpenShowsAnOpenFileAndMakesProjectsCurrent)
     EXPECT_EQ(Form->Memos().size(), 1u);
     // The file ends in text, so it gains an empty last line.
     EXPECT_EQ(Text(), "  ld a,b\r\n\r\n");
-    EXPECT_EQ(Form->ActRecent1->text(), QString::fromStdString(file.string()));
+    EXPECT_EQ(Part<QAction>(*Form, "ActRecent1")->text(), QString::fromStdString(file.string()));
 
     // The same name shows its page; the name in other letter case is another file.
     Form->NewPage();
     EXPECT_TRUE(Form->OpenFile(file.string()));
     EXPECT_EQ(Form->Memos().size(), 2u);
-    EXPECT_EQ(Form->Pages->currentIndex(), 0);
+    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->currentIndex(), 0);
     EXPECT_EQ(Memo(), Form->MemoAt(0));
     std::string upper = file.string();
     upper.replace(upper.size() - 8, 8, "PROG.asm");
@@ -166,7 +167,7 @@ TEST_F(Documents, AFileThatCannotBeReadLeavesAnEmptyPage)
     EXPECT_ANY_THROW(Form->OpenFile((Root / "missing.asm").string()));
     ASSERT_EQ(Form->Memos().size(), 1u);
     EXPECT_EQ(Memo()->Lines()->Count(), 0);
-    EXPECT_TRUE(Form->ActRecent1->text().isEmpty());
+    EXPECT_TRUE(Part<QAction>(*Form, "ActRecent1")->text().isEmpty());
 }
 
 TEST_F(Documents, AFailedSaveIsShownAndTheDocumentStaysModified)
@@ -177,12 +178,12 @@ TEST_F(Documents, AFailedSaveIsShownAndTheDocumentStaysModified)
     ::chmod(file.c_str(), 0444);
     Memo()->Lines()->Put(0, "new");
 
-    Form->ActFileSave->trigger();
+    Part<QAction>(*Form, "ActFileSave")->trigger();
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0],
               QString::fromStdString("Cannot create file \"" + file.string() + "\". " + std::strerror(EACCES)));
     EXPECT_TRUE(Memo()->Lines()->Modified());
-    EXPECT_EQ(Form->Pages->tabText(0), "*locked.asm");
+    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->tabText(0), "*locked.asm");
     EXPECT_EQ(ReadFile(file), "old\r\n");
 
     // Saving on the way out fails the same way, and the window stays open with the work.
@@ -217,9 +218,11 @@ TEST_F(Documents, ClosingAModifiedPageAsks)
     EXPECT_EQ(Memo(), nullptr);
     EXPECT_TRUE(Form->Memos().empty());
     Form->UpdateActions();
-    for (QAction* action : {Form->ActFileSave, Form->ActFileClose, Form->ActSelAll, Form->ActPaste, Form->ActFont})
+    for (QAction* action :
+         {Part<QAction>(*Form, "ActFileSave"), Part<QAction>(*Form, "ActFileClose"), Part<QAction>(*Form, "ActSelAll"),
+          Part<QAction>(*Form, "ActPaste"), Part<QAction>(*Form, "ActFont")})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
-    EXPECT_TRUE(Form->ActFileNew->isEnabled());
+    EXPECT_TRUE(Part<QAction>(*Form, "ActFileNew")->isEnabled());
 }
 
 TEST_F(Documents, ExitAsksForEveryModifiedPage)
@@ -288,7 +291,7 @@ TEST_F(Documents, SaveAllGoesFromTheLastPageToTheFirst)
     Memo()->Lines()->Add("2");
     Form->MemoAt(0)->Lines()->Add("1");
     EXPECT_TRUE(Form->SaveAll());
-    EXPECT_EQ(Form->Pages->currentIndex(), 0);
+    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->currentIndex(), 0);
     EXPECT_FALSE(Form->MemoAt(0)->Lines()->Modified());
     EXPECT_FALSE(Form->MemoAt(1)->Lines()->Modified());
 }
@@ -296,13 +299,13 @@ TEST_F(Documents, SaveAllGoesFromTheLastPageToTheFirst)
 TEST_F(Documents, ReadOnlySwitchFollowsTheControl)
 {
     Form->NewPage();
-    Form->ActReadOnly->trigger();
+    Part<QAction>(*Form, "ActReadOnly")->trigger();
     EXPECT_TRUE(Memo()->HasOption(smoReadOnly));
     Memo()->SetOptions(0);
-    EXPECT_FALSE(Form->ActReadOnly->isChecked());
-    EXPECT_EQ(Form->StatusPanels[2]->text(), QStringLiteral("Insert"));
+    EXPECT_FALSE(Part<QAction>(*Form, "ActReadOnly")->isChecked());
+    EXPECT_EQ(Part<QLabel>(*Form, "StatusPanel2")->text(), QStringLiteral("Insert"));
     Memo()->SetOptions(smoOverwrite);
-    EXPECT_EQ(Form->StatusPanels[2]->text(), QStringLiteral("Overwrite"));
+    EXPECT_EQ(Part<QLabel>(*Form, "StatusPanel2")->text(), QStringLiteral("Overwrite"));
 }
 
 TEST_F(Documents, FindStepsThroughOverlappingMatches)
@@ -395,7 +398,7 @@ TEST_F(Documents, FontAndColourGoToTheCurrentPageAndToNewPages)
     };
     Form->ActFontExecute();
     EXPECT_EQ(Memo()->font().pointSize(), 14);
-    EXPECT_EQ(Form->FontDialogFont.pointSize(), 14);
+    EXPECT_EQ(Form->FontDialogFont().pointSize(), 14);
     Form->Dialogs.ChooseColor = [](QWidget*, QColor& color) {
         color = QColor(1, 2, 3);
         return true;
@@ -409,7 +412,7 @@ TEST_F(Documents, FontAndColourGoToTheCurrentPageAndToNewPages)
     Memo()->setFont(QFont(QStringLiteral("Courier New"), 9));
     Form->Dialogs.ChooseFont = [](QWidget*, QFont&) { return false; };
     Form->ActFontExecute();
-    EXPECT_EQ(Form->FontDialogFont.pointSize(), 9);
+    EXPECT_EQ(Form->FontDialogFont().pointSize(), 9);
 }
 
 TEST_F(Documents, AboutShowsThreeLines)

@@ -1,6 +1,7 @@
 // Tests of the main window: start-up from setup.ini, shut-down, recent files, menus and action states.
 #include "app/main_window.h"
 #include "app/page_control.h"
+#include "main_window_parts.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -126,14 +127,14 @@ TEST_F(MainWindowTest, FirstStartUsesDefaultsAndCloseWritesTheSettingsInOrder)
         TFormMain form(ProgramFolder, RecentsFolder);
         form.show();
         EXPECT_EQ(Bounds(form), (std::array{100, 50, 700, 500}));
-        EXPECT_EQ(form.mmo1->height(), 100);
-        EXPECT_EQ(form.other1->text(), "");
-        EXPECT_EQ(form.OtherEmulFileEx, ".sna");
-        EXPECT_EQ(form.ColorDialogColor, clWindow);
-        EXPECT_EQ(form.FontDialogFont.family(), "Courier New");
-        EXPECT_EQ(form.FontDialogFont.pointSize(), 10);
+        EXPECT_EQ(Part<QTextEdit>(form, "mmo1")->height(), 100);
+        EXPECT_EQ(Part<QAction>(form, "other1")->text(), "");
+        EXPECT_EQ(form.OtherEmulFileEx(), ".sna");
+        EXPECT_EQ(form.ColorDialogColor(), clWindow);
+        EXPECT_EQ(form.FontDialogFont().family(), "Courier New");
+        EXPECT_EQ(form.FontDialogFont().pointSize(), 10);
         EXPECT_TRUE(form.acceptDrops());
-        EXPECT_TRUE(VisibleCaptions(form.RecentFiles1).isEmpty());
+        EXPECT_TRUE(VisibleCaptions(Part<QMenu>(form, "RecentFiles1")).isEmpty());
         EXPECT_TRUE(form.LogLines().empty());
         EXPECT_FALSE(std::filesystem::exists(SetupIni()));
 
@@ -161,14 +162,14 @@ TEST_F(MainWindowTest, SettingsAreReadAndTheCloseRewritesOnlyItsOwnKeys)
                   "[Mine]\r\nkeep=1\r\n");
     TFormMain form(ProgramFolder, RecentsFolder);
     form.show();
-    EXPECT_EQ(form.OtherEmulName, "\xDD\xEC\xF3\xEB\xFF\xF2\xEE\xF0");
-    EXPECT_EQ(form.other1->text(), QString::fromUtf8("Эмулятор"));
-    EXPECT_EQ(form.OtherEmulPath, "/opt/emu/run");
-    EXPECT_EQ(form.OtherEmulFileEx, ".z80");
-    EXPECT_EQ(form.mmo1->height(), 50); // the pane is never lower than 50
-    EXPECT_EQ(form.ColorDialogColor, 0x00123456);
-    EXPECT_EQ(form.FontDialogFont.family(), "Mono");
-    EXPECT_EQ(form.FontDialogFont.pointSize(), 12);
+    EXPECT_EQ(form.OtherEmulName(), "\xDD\xEC\xF3\xEB\xFF\xF2\xEE\xF0");
+    EXPECT_EQ(Part<QAction>(form, "other1")->text(), QString::fromUtf8("Эмулятор"));
+    EXPECT_EQ(form.OtherEmulPath(), "/opt/emu/run");
+    EXPECT_EQ(form.OtherEmulFileEx(), ".z80");
+    EXPECT_EQ(Part<QTextEdit>(form, "mmo1")->height(), 50); // the pane is never lower than 50
+    EXPECT_EQ(form.ColorDialogColor(), 0x00123456);
+    EXPECT_EQ(form.FontDialogFont().family(), "Mono");
+    EXPECT_EQ(form.FontDialogFont().pointSize(), 12);
     EXPECT_EQ(Bounds(form), (std::array{10, 20, 800, 600}));
 
     form.move(11, 22);
@@ -190,14 +191,14 @@ TEST_F(MainWindowTest, BadPageColourIsLoggedAndSkipsTheRestOfTheStart)
     form.show();
     EXPECT_EQ(form.LogLines(), std::vector<std::string>{"'xyz' is not a valid integer value"});
     // What came before the colour was read ...
-    EXPECT_EQ(form.OtherEmulName, "Fuse");
-    EXPECT_EQ(form.mmo1->height(), 120);
+    EXPECT_EQ(form.OtherEmulName(), "Fuse");
+    EXPECT_EQ(Part<QTextEdit>(form, "mmo1")->height(), 120);
     // ... and nothing after it.
-    EXPECT_EQ(form.ColorDialogColor, clWindow);
-    EXPECT_EQ(form.FontDialogFont.family(), "MS Sans Serif");
-    EXPECT_EQ(form.FontDialogFont.pixelSize(), 11);
+    EXPECT_EQ(form.ColorDialogColor(), clWindow);
+    EXPECT_EQ(form.FontDialogFont().family(), "MS Sans Serif");
+    EXPECT_EQ(form.FontDialogFont().pixelSize(), 11);
     EXPECT_EQ(Bounds(form), (std::array{314, 105, 698, 472}));
-    EXPECT_EQ(form.other1->text(), "in Other");
+    EXPECT_EQ(Part<QAction>(form, "other1")->text(), "in Other");
     EXPECT_FALSE(form.acceptDrops());
 
     // The 11-pixel font is written as 8 points; the missing window keys join the existing Left.
@@ -223,13 +224,14 @@ TEST_F(MainWindowTest, RecentListLoadsHidesEmptyEntriesAndSavesEveryKey)
     WriteFile(RecentsIni(), "[Recents]\r\nRecent#1=/src/a.asm\r\nRecent#2=\r\nRecent#3=/src/c.asm\r\n");
     {
         TFormMain form(ProgramFolder, RecentsFolder);
-        EXPECT_EQ(VisibleCaptions(form.RecentFiles1), (QStringList{"/src/a.asm", "/src/c.asm"}));
-        EXPECT_FALSE(form.ActRecent2->isVisible());
+        EXPECT_EQ(VisibleCaptions(Part<QMenu>(form, "RecentFiles1")), (QStringList{"/src/a.asm", "/src/c.asm"}));
+        EXPECT_FALSE(Part<QAction>(form, "ActRecent2")->isVisible());
         // A new name pushes the hidden entry down along with the others.
         form.AddRecent("/src/n.asm");
-        EXPECT_EQ(Captions(form.RecentFiles1->actions()),
+        EXPECT_EQ(Captions(Part<QMenu>(form, "RecentFiles1")->actions()),
                   (QStringList{"/src/n.asm", "/src/a.asm", "", "/src/c.asm", ""}));
-        EXPECT_EQ(VisibleCaptions(form.RecentFiles1), (QStringList{"/src/n.asm", "/src/a.asm", "/src/c.asm"}));
+        EXPECT_EQ(VisibleCaptions(Part<QMenu>(form, "RecentFiles1")),
+                  (QStringList{"/src/n.asm", "/src/a.asm", "/src/c.asm"}));
     }
     EXPECT_EQ(ReadFile(RecentsIni()),
               "[Recents]\r\nRecent#1=/src/n.asm\r\nRecent#2=/src/a.asm\r\nRecent#3=\r\n"
@@ -256,7 +258,7 @@ TEST_F(MainWindowTest, AddRecentKeepsFiveNewestAndIgnoresNamesAlreadyListed)
     };
     for (const auto& step : steps) {
         form.AddRecent(step.Add);
-        EXPECT_EQ(VisibleCaptions(form.RecentFiles1), step.Expected) << step.Add;
+        EXPECT_EQ(VisibleCaptions(Part<QMenu>(form, "RecentFiles1")), step.Expected) << step.Add;
     }
 }
 
@@ -268,16 +270,16 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         QStringList Expected;
     } menus[] = {
         {form.menuBar()->actions(), {"File", "Edit", "|", "Tools", "|", "Compile", "Run", "|", "Setup"}},
-        {form.File1->actions(),
+        {Part<QMenu>(form, "File1")->actions(),
          {"New", "Open..", "Recent Files", "Save", "Save all", "Save as..", "-", "Close", "-", "Exit"}},
-        {form.Edit1->actions(), {"Undo", "-", "Copy", "Cut", "Paste", "-", "Find", "-", "Goto Line"}},
-        {form.Tools1->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
-        {form.Run1->actions(), {"in Speccy", ""}},
-        {form.Setup1->actions(), {"Font..", "Page color", "External emulator", "-", "About"}},
-        {form.PopupPages->actions(),
+        {Part<QMenu>(form, "Edit1")->actions(), {"Undo", "-", "Copy", "Cut", "Paste", "-", "Find", "-", "Goto Line"}},
+        {Part<QMenu>(form, "Tools1")->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
+        {Part<QMenu>(form, "Run1")->actions(), {"in Speccy", ""}},
+        {Part<QMenu>(form, "Setup1")->actions(), {"Font..", "Page color", "External emulator", "-", "About"}},
+        {Part<QMenu>(form, "PopupPages")->actions(),
          {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
           "Read only", "Settings.."}},
-        {form.PopupMessages->actions(), {"Copy"}},
+        {Part<QMenu>(form, "PopupMessages")->actions(), {"Copy"}},
     };
     for (const auto& menu : menus)
         EXPECT_EQ(Captions(menu.Actions), menu.Expected);
@@ -286,33 +288,33 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         QAction* Action;
         const char* Shortcut;
     } shortcuts[] = {
-        {form.ActFileNew, "Ctrl+N"},
-        {form.ActFileOpen, "Ctrl+L"},
-        {form.ActFileSave, "Ctrl+S"},
-        {form.ActSaveAll, "Ctrl+Alt+S"},
-        {form.ActFileSaveAs, "F2"},
-        {form.ActFileClose, "Ctrl+O"},
-        {form.ActExit, "Ctrl+Q"},
-        {form.ActCopy, "Ctrl+C"},
-        {form.ActPaste, "Ctrl+V"},
-        {form.ActCloseAll, "F4"},
-        {form.ActSelAll, "Ctrl+A"},
-        {form.ActSelStart, "Ctrl+Alt+B"},
-        {form.ActSelEnd, "Ctrl+Alt+E"},
-        {form.ActSelDelete, "Del"},
-        {form.Find1, "Ctrl+F"},
-        {form.GOTOLINE1, "Ctrl+G"},
-        {form.InsertBINHEX1, "Ctrl+I"},
-        {form.Compile1, "F9"},
-        {form.Run1->menuAction(), "F10"},
-        {form.ActUndo, ""},
-        {form.N8x8DB1, ""},
+        {Part<QAction>(form, "ActFileNew"), "Ctrl+N"},
+        {Part<QAction>(form, "ActFileOpen"), "Ctrl+L"},
+        {Part<QAction>(form, "ActFileSave"), "Ctrl+S"},
+        {Part<QAction>(form, "ActSaveAll"), "Ctrl+Alt+S"},
+        {Part<QAction>(form, "ActFileSaveAs"), "F2"},
+        {Part<QAction>(form, "ActFileClose"), "Ctrl+O"},
+        {Part<QAction>(form, "ActExit"), "Ctrl+Q"},
+        {Part<QAction>(form, "ActCopy"), "Ctrl+C"},
+        {Part<QAction>(form, "ActPaste"), "Ctrl+V"},
+        {Part<QAction>(form, "ActCloseAll"), "F4"},
+        {Part<QAction>(form, "ActSelAll"), "Ctrl+A"},
+        {Part<QAction>(form, "ActSelStart"), "Ctrl+Alt+B"},
+        {Part<QAction>(form, "ActSelEnd"), "Ctrl+Alt+E"},
+        {Part<QAction>(form, "ActSelDelete"), "Del"},
+        {Part<QAction>(form, "Find1"), "Ctrl+F"},
+        {Part<QAction>(form, "GOTOLINE1"), "Ctrl+G"},
+        {Part<QAction>(form, "InsertBINHEX1"), "Ctrl+I"},
+        {Part<QAction>(form, "Compile1"), "F9"},
+        {Part<QMenu>(form, "Run1")->menuAction(), "F10"},
+        {Part<QAction>(form, "ActUndo"), ""},
+        {Part<QAction>(form, "N8x8DB1"), ""},
     };
     for (const auto& s : shortcuts)
         EXPECT_EQ(s.Action->shortcut().toString(QKeySequence::PortableText), s.Shortcut)
             << s.Action->text().toStdString();
-    EXPECT_TRUE(form.ActReadOnly->isCheckable());
-    EXPECT_TRUE(form.ActDebugWindow->isCheckable());
+    EXPECT_TRUE(Part<QAction>(form, "ActReadOnly")->isCheckable());
+    EXPECT_TRUE(Part<QAction>(form, "ActDebugWindow")->isCheckable());
 }
 
 TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
@@ -367,10 +369,10 @@ TEST_F(MainWindowTest, EnabledStatesAreRefreshedWhenTheEventLoopIsIdle)
 {
     TFakeFormMain form(ProgramFolder, RecentsFolder);
     RunEventLoop(20);
-    EXPECT_FALSE(form.ActFileSave->isEnabled());
+    EXPECT_FALSE(Part<QAction>(form, "ActFileSave")->isEnabled());
     form.Open = true;
     RunEventLoop(20);
-    EXPECT_TRUE(form.ActFileSave->isEnabled());
+    EXPECT_TRUE(Part<QAction>(form, "ActFileSave")->isEnabled());
 }
 
 TEST_F(MainWindowTest, ShortcutOnlyActionsWorkFromThePageButDeleteReachesIt)
@@ -379,16 +381,16 @@ TEST_F(MainWindowTest, ShortcutOnlyActionsWorkFromThePageButDeleteReachesIt)
     form.Open = true;
     form.SelectionEmpty = false;
     auto* page = new TKeySink;
-    form.Pages->addTab(page, QStringLiteral("page"));
+    Part<TPageControl>(form, "Pages")->addTab(page, QStringLiteral("page"));
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     page->setFocus();
     form.UpdateActions();
 
-    QSignalSpy closeAll(form.ActCloseAll, &QAction::triggered);
-    QSignalSpy selStart(form.ActSelStart, &QAction::triggered);
-    QSignalSpy selDelete(form.ActSelDelete, &QAction::triggered);
+    QSignalSpy closeAll(Part<QAction>(form, "ActCloseAll"), &QAction::triggered);
+    QSignalSpy selStart(Part<QAction>(form, "ActSelStart"), &QAction::triggered);
+    QSignalSpy selDelete(Part<QAction>(form, "ActSelDelete"), &QAction::triggered);
     QTest::keyClick(page, Qt::Key_F4);
     QTest::keyClick(page, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
     QTest::keyClick(page, Qt::Key_Delete);
@@ -402,17 +404,17 @@ TEST_F(MainWindowTest, HintGoesToTheLastStatusPanel)
 {
     TFormMain form(ProgramFolder, RecentsFolder);
     QStatusTipEvent tip(QStringLiteral("Opens a file"));
-    QCoreApplication::sendEvent(form.Pages, &tip);
-    EXPECT_EQ(form.StatusPanels[4]->text(), "Opens a file");
-    EXPECT_TRUE(form.Status->currentMessage().isEmpty());
+    QCoreApplication::sendEvent(Part<TPageControl>(form, "Pages"), &tip);
+    EXPECT_EQ(Part<QLabel>(form, "StatusPanel4")->text(), "Opens a file");
+    EXPECT_TRUE(Part<QStatusBar>(form, "Status")->currentMessage().isEmpty());
 }
 
 TEST_F(MainWindowTest, MessagePaneCopyTakesItsSelection)
 {
     TFormMain form(ProgramFolder, RecentsFolder);
-    form.mmo1->setPlainText(QStringLiteral("asm(12): error: bad"));
-    form.mmo1->selectAll();
-    form.COPY3->trigger();
+    Part<QTextEdit>(form, "mmo1")->setPlainText(QStringLiteral("asm(12): error: bad"));
+    Part<QTextEdit>(form, "mmo1")->selectAll();
+    Part<QAction>(form, "COPY3")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "asm(12): error: bad");
 }
 
