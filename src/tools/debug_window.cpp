@@ -96,6 +96,8 @@ void TFormDebug::CreatePages()
     ListUndo->setRootIsDecorated(false);
     ListUndo->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListUndo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Narrow enough that all eight columns fit the window's width.
+    ListUndo->header()->setDefaultSectionSize(50);
     ListUndo->setHeaderLabels({QStringLiteral("Depth"), QStringLiteral("Pos"), QStringLiteral("SelStart"),
                                QStringLiteral("SelEnd"), QStringLiteral("Sealing"), QStringLiteral("Text"),
                                QStringLiteral("Sections"), QStringLiteral("SecRefCount")});
