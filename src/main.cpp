@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     formMain->show();
     const int exitCode = TKavroApplication::exec();
 
-    // The window goes first (it saves the recent list); from then on nothing may reach its log.
+    // Destroying the window saves the recent list, and its debug window, destroyed last, writes the log file;
+    // from then on nothing may reach the log.
     app.OnException = nullptr;
     formMain.reset();
     return exitCode;

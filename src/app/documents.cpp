@@ -19,6 +19,7 @@
 #include "editor/model/range.h"
 #include "editor/view/didari_revo.h"
 #include "platform/errors.h"
+#include "tools/debug_window.h"
 
 namespace {
 
@@ -274,12 +275,15 @@ void TFormMain::MemoChange(TLXCustomSyntaxMemo* /*sender*/, TChangedItems items)
         const TPoint caret = memo->Range()->CaretPos();
         StatusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.X + 1).arg(caret.Y + 1));
     }
-    if (items & ciUndoStack)
+    if (items & ciUndoStack) {
         ActUndo->setEnabled(memo->Range()->CanUndo());
+        FormDebug->RefreshUndo();
+    }
     if (items & ciOptions) {
         StatusPanels[2]->setText(memo->HasOption(smoOverwrite) ? QStringLiteral("Overwrite")
                                                                : QStringLiteral("Insert"));
         ActReadOnly->setChecked(memo->HasOption(smoReadOnly));
+        FormDebug->RefreshOptions();
     }
 }
 

@@ -32,6 +32,10 @@
 #include "editor/view/qt_strings.h"
 #include "platform/cp1251.h"
 #include "platform/profile_file.h"
+#include "tools/about_box.h"
+#include "tools/bin_hex_dialog.h"
+#include "tools/debug_window.h"
+#include "tools/pattern_dialog.h"
 
 namespace {
 
@@ -142,6 +146,14 @@ void TFormMain::CreateDialogs()
     dlgFind1 = new TFindDialog(this);
     connect(dlgFind1, &TFindDialog::Find, this, &TFormMain::dlgFind1Find);
     connect(dlgFind1, &TFindDialog::Closed, this, &TFormMain::dlgFind1Close);
+
+    FormDebug = new TFormDebug([this] { return FActiveMemo; }, this);
+    // An installed copy cannot write beside its executable; its log goes with the user's settings then.
+    FormDebug->SetLogFolders(FProgramFolder, FRecentsFolder);
+    connect(FormDebug, &TFormDebug::Closed, ActDebugWindow, [this] { ActDebugWindow->setChecked(false); });
+    AboutBox = new TAboutBox(this);
+    Form1 = new TForm1(this);
+    Form2 = new TForm2(this);
 }
 
 void TFormMain::NameComponents()
@@ -469,7 +481,11 @@ void TFormMain::ApplicationIdle()
     }
 }
 
-void TFormMain::EventsIdle() { NewPage(); }
+void TFormMain::EventsIdle()
+{
+    FormDebug->SwitchLogOn();
+    NewPage();
+}
 
 void TFormMain::UpdateActions()
 {
@@ -524,7 +540,11 @@ void TFormMain::AddRecent(std::string_view fileName)
     FRecentActions[0]->setVisible(true);
 }
 
-void TFormMain::MemoLog(const std::string& text) { FLogLines.push_back(text); }
+void TFormMain::MemoLog(const std::string& text)
+{
+    FLogLines.push_back(text);
+    FormDebug->AddLog(text);
+}
 
 void TFormMain::EventsException(const std::string& message) { MemoLog(message); }
 
@@ -593,10 +613,10 @@ void TFormMain::FormDestroy()
 
 void TFormMain::COPY3Click() { mmo1->copy(); }
 
-void TFormMain::ActDebugWindowExecute() { }
-void TFormMain::ActAboutExecute() { }
-void TFormMain::InsertBINHEX1Click() { }
-void TFormMain::N8x8DB1Click() { }
+void TFormMain::ActDebugWindowExecute() { FormDebug->setVisible(ActDebugWindow->isChecked()); }
+void TFormMain::ActAboutExecute() { AboutBox->exec(); }
+void TFormMain::InsertBINHEX1Click() { Form1->ShowOverOwner(); }
+void TFormMain::N8x8DB1Click() { Form2->ShowOverOwner(); }
 void TFormMain::Compile1Click() { }
 void TFormMain::Speccy1Click() { }
 void TFormMain::otherClick() { }

@@ -22,7 +22,11 @@ class QLabel;
 class QMenu;
 class QStatusBar;
 class QTextEdit;
+class TAboutBox;
 class TFindDialog;
+class TForm1;
+class TForm2;
+class TFormDebug;
 class TPageControl;
 class TRIDidariRevo;
 class TLXCustomSyntaxMemo;
@@ -69,7 +73,8 @@ public:
     void SaveRecents();
     void AddRecent(std::string_view fileName);
 
-    // Appends an exception message to the log.
+    // Appends a message to the debug window's log. LogLines keeps every message of the run, also those
+    // that came before the log was switched on.
     void MemoLog(const std::string& text);
     const std::vector<std::string>& LogLines() const { return FLogLines; }
 
@@ -211,6 +216,13 @@ private:
     std::array<QAction*, 3> Dividers{}; // the "|" items of the menu bar
 
     std::array<QAction*, 5> FRecentActions{};
+
+    // The windows that exist hidden for the whole run, children of this one. The debug window is destroyed
+    // after FormDestroy, so it still logs what goes wrong there before it writes its file.
+    TFormDebug* FormDebug = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    TForm1* Form1 = nullptr; // BIN->HEX
+    TForm2* Form2 = nullptr; // 8x8 -> DB
 
     // Settings read at start and never re-read: the other emulator's menu caption, program and snapshot
     // extension (CP1251 text).

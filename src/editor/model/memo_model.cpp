@@ -116,19 +116,21 @@ void TLXSynMemoModel::UpdateFinished()
 
 void TLXSynMemoModel::InvalidateLine(int line)
 {
-    TLXUpdateBracket bracket(FLines.get());
+    // Inside an update (or while one settles) the record is delivered at its end; outside, an update of
+    // its own delivers it. Opening one while an update settles would drop the changes it has pending.
+    const TLXUpdateBracket bracket(FLines->Updating() ? nullptr : FLines.get());
     FRecord.AddLine(line);
 }
 
 void TLXSynMemoModel::InvalidateFromLine(int line)
 {
-    TLXUpdateBracket bracket(FLines.get());
+    const TLXUpdateBracket bracket(FLines->Updating() ? nullptr : FLines.get());
     FRecord.AddShift(line);
 }
 
 void TLXSynMemoModel::InvalidateAll()
 {
-    TLXUpdateBracket bracket(FLines.get());
+    const TLXUpdateBracket bracket(FLines->Updating() ? nullptr : FLines.get());
     FRecord.AddAll();
 }
 

@@ -205,6 +205,20 @@ TEST(LineStoreBracket, WorkAndChangesWaitForTheOutermostBracket)
     EXPECT_EQ(host.CaretHides, 1);
 }
 
+TEST(LineStoreBracket, EveryEditOfAModifiedDocumentReportsItsUndoStep)
+{
+    // Once the document is modified, the modified flag no longer carries the report: the end of the
+    // update must deliver what the edit collected, re-tokenizing on the way included.
+    TTestHost host;
+    host.Range()->ReplaceSelection("ab");
+    for (const char* text : {"x", "y"}) {
+        host.ResetRecords();
+        host.Range()->ReplaceSelection(text);
+        ASSERT_FALSE(host.Changes.empty()) << text;
+        EXPECT_NE(host.Changes.back() & ciUndoStack, 0) << text;
+    }
+}
+
 TEST(LineStoreBracket, ChangeItemsOfAnUpdateReachTheHostWhenItCloses)
 {
     TTestHost host;

@@ -1,0 +1,35 @@
+// The debug window's log: numbered message lines from the first message on, and the file written at exit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDebugLog {
+public:
+    // The lines start as the log memo's placeholder text, which stays when nothing is logged in a run.
+    TDebugLog() : FLines{"MemoLog"} { }
+
+    // The first message of a run replaces the placeholder with "Log Begin at " and the time; each message
+    // is one line "%.6d %s" numbered from 0.
+    void Add(std::string_view text, std::string_view now);
+    // The closing line "Log Finished at " and the time.
+    void Finish(std::string_view now);
+
+    const std::vector<std::string>& Lines() const { return FLines; }
+    int LogCount() const { return FLogCount; }
+    // Every line followed by CR LF, as the file holds them.
+    std::string Text() const;
+
+    // Writes the lines over fileName; when that file cannot be written (a program folder without write
+    // access), writes a file of the same name into fallbackFolder, creating the folder. Returns the file
+    // written, or nothing when neither could be.
+    std::optional<std::string> Save(const std::string& fileName, const std::string& fallbackFolder) const;
+
+private:
+    bool WriteFile(const std::string& fileName) const;
+
+    std::vector<std::string> FLines;
+    int FLogCount = 0;
+};

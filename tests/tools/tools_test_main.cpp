@@ -1,0 +1,14 @@
+// Entry point of the tools' window tests: the program's own application object on the offscreen platform,
+// so that exceptions reach the log as they do in the program.
+#include <gtest/gtest.h>
+
+#include "app/kavro_application.h"
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TKavroApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
