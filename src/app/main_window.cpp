@@ -24,6 +24,10 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/build/message_pane.h"
+#include "app/build/read_thread.h"
+#include "app/build/shell_process.h"
+#include "app/emulator_settings.h"
 #include "app/file_names.h"
 #include "app/find_dialog.h"
 #include "app/page_control.h"
@@ -91,6 +95,7 @@ TFormMain::TFormMain(std::string programFolder, std::string recentsFolder, QWidg
             &TFormMain::ApplicationIdle);
 
     FormCreate();
+    Form3 = new TForm3(SetupFileName(), this);
 }
 
 TFormMain::~TFormMain() { FormDestroy(); }
@@ -383,6 +388,7 @@ void TFormMain::FormCreate()
     try {
         LoadRecents();
         FKeywords = std::make_unique<TZ80Keywords>();
+        StartShell();
         mmo1->clear();
         mmo1->setEnabled(true);
 
@@ -551,15 +557,10 @@ void TFormMain::FormDestroy()
     } catch (const std::exception& e) {
         EventsException(e.what());
     }
+    StopShell();
 }
-
-void TFormMain::COPY3Click() { mmo1->copy(); }
 
 void TFormMain::ActDebugWindowExecute() { }
 void TFormMain::ActAboutExecute() { }
 void TFormMain::InsertBINHEX1Click() { }
 void TFormMain::N8x8DB1Click() { }
-void TFormMain::Compile1Click() { }
-void TFormMain::Speccy1Click() { }
-void TFormMain::otherClick() { }
-void TFormMain::ExternalEmulator1Click() { }

@@ -23,6 +23,10 @@ class QMenu;
 class QStatusBar;
 class QTextEdit;
 class TFindDialog;
+class TForm3;
+class TMessagePane;
+class TReadThread;
+class TShellProcess;
 class TPageControl;
 class TRIDidariRevo;
 class TLXSynMemoModel;
@@ -107,6 +111,9 @@ public:
     TRIDidariRevo* ActiveMemo() const { return FActiveMemo; }
     const std::vector<TRIDidariRevo*>& Memos() const { return FMemos; }
     TFindDialog* FindDialog() const { return dlgFind1; }
+    // Shows one chunk of the shell's output in the message pane and puts the current control on the first
+    // line the assembler reported; runs on the main thread for the reader thread.
+    void ShowOutput(std::string_view chunk);
     TTextSearch& Search() { return FSearch; }
     TMainDialogs Dialogs;
 
@@ -115,6 +122,7 @@ public:
     QTextEdit* mmo1 = nullptr; // the message pane
     QStatusBar* Status = nullptr;
     std::array<QLabel*, 5> StatusPanels{};
+    TForm3* Form3 = nullptr; // the external emulator settings
     QFrame* PanelWordInfo = nullptr;
     QLabel* LabelWordInfo = nullptr;
     QTextEdit* MemoWInfo = nullptr;
@@ -235,6 +243,11 @@ private:
     bool SaveOrDiscardActive();
     // The projects folder, created when missing and made the current directory.
     void EnterProjectsFolder();
+    // The persistent command shell with its reader thread, from start-up to shut-down.
+    void StartShell();
+    void StopShell();
+    // Moves the snapshot of the current document beside it and starts the emulator on it.
+    void RunEmulator(const std::string& extension, const std::string& emulator);
 
     // Commands. The build, emulator and tool commands are hooked up here and filled in by the code that
     // owns those features.
@@ -269,6 +282,9 @@ private:
     TRIDidariRevo* FActiveMemo = nullptr;
     TFindDialog* dlgFind1 = nullptr;
     TTextSearch FSearch;
+    std::unique_ptr<TMessagePane> FMessagePane;
+    std::unique_ptr<TShellProcess> FShellProcess;
+    std::unique_ptr<TReadThread> FReadThread;
     // The folder the open dialog starts in.
     QString FOpenDialogFolder;
     std::string FProgramFolder;

@@ -1,0 +1,55 @@
+// comp.bat: the two-line script that a build writes beside the document, and the command that runs it.
+#include "app/build/comp_bat.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/build/shell_quote.h"
+#include "platform/errors.h"
+
+TCompBat::TCompBat(const std::string& documentFileName, const std::string& programFolder,
+                   const std::string& currentFolder)
+    : FProgramFolder(programFolder)
+{
+    const std::size_t slash = documentFileName.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : documentFileName.substr(0, slash + 1);
+    FDocumentName = slash == std::string::npos ? documentFileName : documentFileName.substr(slash + 1);
+    // The shell's own directory is whatever the previous build left, so a relative folder must be made
+    // absolute from the editor's; an empty one would make "cd" go to the home folder.
+    if (folder.empty() || folder.front() != '/')
+        folder = currentFolder + folder;
+    FFolder = std::move(folder);
+}
+
+std::string TCompBat::Text() const
+{
+    return "cd " + ShellQuote(FFolder) + "\n" + ShellQuote(FProgramFolder + "kavro/kavroplus") + " " +
+        ShellQuote(FDocumentName) + "\n";
+}
+
+std::string TCompBat::Command() const { return ". " + ShellQuote(FileName()) + "\n"; }
+
+void TCompBat::Write() const
+{
+    const std::string name = FileName();
+    const std::string bytes = Text();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw EFileError("Cannot create file \"" + name + "\". " + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = errno;
+            ::close(fd);
+            throw EFileError("Cannot write file \"" + name + "\". " + std::strerror(error));
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (::close(fd) != 0)
+        throw EFileError("Cannot write file \"" + name + "\". " + std::strerror(errno));
+}
