@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextEdit>
@@ -325,7 +326,7 @@ void TFormMain::CreateLayout()
     layout->addWidget(Pages, 1);
 
     // Its height comes only from the settings, so it sits in the layout with a fixed height and no splitter.
-    mmo1 = new QTextEdit(central);
+    mmo1 = new QPlainTextEdit(central);
     mmo1->setObjectName(QStringLiteral("mmo1"));
     mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmo1->setTabChangesFocus(false);

@@ -20,6 +20,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QStatusBar;
 class QTextEdit;
 class TFindDialog;
@@ -119,7 +120,9 @@ public:
 
     // Components.
     TPageControl* Pages = nullptr;
-    QTextEdit* mmo1 = nullptr; // the message pane
+    // The message pane. Coloured plain text: unlike a full rich-text view it lays out only the lines in
+    // sight, so a build that prints 100,000 lines shows at once.
+    QPlainTextEdit* mmo1 = nullptr;
     QStatusBar* Status = nullptr;
     std::array<QLabel*, 5> StatusPanels{};
     TForm3* Form3 = nullptr; // the external emulator settings

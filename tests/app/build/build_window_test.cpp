@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <chrono>
 
 #include "app/build/build_fixture.h"
