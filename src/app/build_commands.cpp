@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTextCursor>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <filesystem>
 
 #include "app/build/comp_bat.h"
@@ -60,6 +60,8 @@ void TFormMain::ShowOutput(std::string_view chunk)
 {
     // Runs from the event queue, where no handler would catch: errors go to the log here.
     try {
+        if (!FMessagePane)
+            return;
         const TErrorJump jump = FMessagePane->ShowOutput(chunk);
         if (jump.Kind == TErrorJump::TKind::BadNumber)
             throw EConvertError("'" + jump.Text + "' is not a valid integer value");
@@ -76,7 +78,8 @@ void TFormMain::ShowOutput(std::string_view chunk)
 
 void TFormMain::Compile1Click()
 {
-    if (FActiveMemo == nullptr)
+    // Without a document, or when the start-up could not set up the shell, there is nothing to build with.
+    if (FActiveMemo == nullptr || !FShellProcess || !FMessagePane)
         return;
     SaveFile();
     FMessagePane->Clear();

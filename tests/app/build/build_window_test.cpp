@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QPlainTextEdit>
 #include <chrono>
 
 #include "app/build/build_fixture.h"
@@ -31,6 +31,7 @@ const char* const kStandInAssembler = R"(echo "stand-in assembler"
 echo "assembling $1"
 [ -f "$1" ] && echo "source found: $1"
 echo "previous folder: $OLDPWD"
+echo "сборка: готово"
 if [ "$1" = slow.asm ]; then echo sleeping; sleep 30; fi
 echo "test.asm(12): error: bad"
 )";
@@ -105,6 +106,8 @@ TEST_F(BuildWindow, F9SavesBuildsShowsTheOutputUnderTheBannerAndSelectsTheErrorL
                                   "source found: test.asm"};
     EXPECT_EQ(lines.mid(0, 6), expected);
     EXPECT_TRUE(lines.contains(QStringLiteral("test.asm(12): error: bad")));
+    // The locale's text (UTF-8 here) arrives as the program's own Cyrillic.
+    EXPECT_TRUE(lines.contains(QStringLiteral("сборка: готово"))) << Pane().toStdString();
 
     // "error:" is red, the text around it is not.
     QTextCursor cursor(Form->mmo1->document());
