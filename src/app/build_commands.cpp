@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <filesystem>
+#include <limits>
 
 #include "app/build/comp_bat.h"
 #include "app/build/emulator_launch.h"
@@ -69,7 +70,9 @@ void TFormMain::ShowOutput(std::string_view chunk)
             return;
         // The assembler counts lines from 1.
         FActiveMemo->ShowToken(jump.Line, 1);
-        FActiveMemo->GotoLine(1, jump.Line - 1);
+        // The lowest number names no line at all, and one less would not be a number.
+        if (jump.Line > std::numeric_limits<std::int32_t>::min())
+            FActiveMemo->GotoLine(1, jump.Line - 1);
         FActiveMemo->Range()->SelectLine();
     } catch (const std::exception& e) {
         EventsException(e.what());

@@ -131,6 +131,19 @@ TEST_F(BuildWindow, F9SavesBuildsShowsTheOutputUnderTheBannerAndSelectsTheErrorL
     EXPECT_EQ(QGuiApplication::clipboard()->text(), Pane());
 }
 
+TEST_F(BuildWindow, ALineOutsideTheDocumentSelectsTheCaretLine)
+{
+    for (const char* number : {"0", "22", "99999", "-2147483648", "2147483647"}) {
+        SCOPED_TRACE(number);
+        CreateForm(); // with a fresh pane
+        OpenDocument(Files / "test.asm");
+        Memo()->Range()->SetCaretPos({1, 4});
+        Form->ShowOutput(std::string("1\n2\n3\nx.asm(") + number + "): error: far away\n");
+        EXPECT_EQ(Memo()->Range()->SelStart, (TPoint{0, 4}));
+        EXPECT_EQ(Memo()->Range()->SelEnd, (TPoint{7, 4}));
+    }
+}
+
 TEST_F(BuildWindow, TwoBuildsInARowClearThePaneAndKeepTheShellsFolder)
 {
     CreateForm();
