@@ -62,9 +62,11 @@ TPaneUpdate TBuildOutput::Add(std::string_view chunk)
     const std::size_t changedFrom = FText.size();
 
     std::size_t pos = 0;
-    if (FAfterCarriageReturn && !chunk.empty() && chunk.front() == '\n')
-        pos = 1; // the LF of a CR LF split by the chunk boundary
-    FAfterCarriageReturn = false;
+    if (FAfterCarriageReturn && !chunk.empty()) {
+        if (chunk.front() == '\n')
+            pos = 1; // the LF of a CR LF split by the chunk boundary
+        FAfterCarriageReturn = false;
+    }
     while (pos < chunk.size()) {
         const std::size_t end = chunk.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) {

@@ -52,6 +52,7 @@ TEST(BuildOutput, PaneTextUnderTheBanner)
         // The last line always ends, so the next output starts on a line of its own.
         {{"1\n2\n3\nno end"}, kBanner + "no end\n"},
         {{"1\r\n2\r", "\n3\r\nx\ry\r\n"}, kBanner + "x\ny\n"},
+        {{"1\n2\n3\nx\r", "", "\ny\n"}, kBanner + "x\ny\n"},
     };
     for (const auto& c : cases) {
         const TRun run(c.Chunks);
