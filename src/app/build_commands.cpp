@@ -59,7 +59,7 @@ void TFormMain::StopShell()
 
 void TFormMain::ShowOutput(std::string_view chunk)
 {
-    // Runs from the event queue, where no handler would catch: errors go to the log here.
+    // Errors are logged here: this runs for the reader thread from the event queue, which no exception may leave.
     try {
         if (!FMessagePane)
             return;
