@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextEdit>
@@ -24,6 +25,10 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/build/message_pane.h"
+#include "app/build/read_thread.h"
+#include "app/build/shell_process.h"
+#include "app/emulator_settings.h"
 #include "app/file_names.h"
 #include "app/find_dialog.h"
 #include "app/page_control.h"
@@ -96,6 +101,7 @@ TFormMain::TFormMain(std::string programFolder, std::string recentsFolder, QWidg
             &TFormMain::ApplicationIdle);
 
     FormCreate();
+    Form3 = new TForm3(SetupFileName(), this);
 }
 
 TFormMain::~TFormMain() { FormDestroy(); }
@@ -370,7 +376,7 @@ void TFormMain::CreateLayout()
     layout->addWidget(Pages, 1);
 
     // Its height comes only from the settings, so it sits in the layout with a fixed height and no splitter.
-    mmo1 = new QTextEdit(central);
+    mmo1 = new QPlainTextEdit(central);
     mmo1->setObjectName(QStringLiteral("mmo1"));
     mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmo1->setTabChangesFocus(false);
@@ -433,6 +439,7 @@ void TFormMain::FormCreate()
     try {
         LoadRecents();
         FKeywords = std::make_unique<TZ80Keywords>();
+        StartShell();
         mmo1->clear();
         mmo1->setEnabled(true);
 
@@ -609,15 +616,10 @@ void TFormMain::FormDestroy()
     } catch (const std::exception& e) {
         EventsException(e.what());
     }
+    StopShell();
 }
-
-void TFormMain::COPY3Click() { mmo1->copy(); }
 
 void TFormMain::ActDebugWindowExecute() { FormDebug->setVisible(ActDebugWindow->isChecked()); }
 void TFormMain::ActAboutExecute() { AboutBox->exec(); }
 void TFormMain::InsertBINHEX1Click() { Form1->ShowOverOwner(); }
 void TFormMain::N8x8DB1Click() { Form2->ShowOverOwner(); }
-void TFormMain::Compile1Click() { }
-void TFormMain::Speccy1Click() { }
-void TFormMain::otherClick() { }
-void TFormMain::ExternalEmulator1Click() { }

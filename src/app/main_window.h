@@ -20,6 +20,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QStatusBar;
 class QTextEdit;
 class TAboutBox;
@@ -27,6 +28,10 @@ class TFindDialog;
 class TForm1;
 class TForm2;
 class TFormDebug;
+class TForm3;
+class TMessagePane;
+class TReadThread;
+class TShellProcess;
 class TPageControl;
 class TRIDidariRevo;
 class TLXCustomSyntaxMemo;
@@ -112,6 +117,9 @@ public:
     TRIDidariRevo* ActiveMemo() const { return FActiveMemo; }
     const std::vector<TRIDidariRevo*>& Memos() const { return FMemos; }
     TFindDialog* FindDialog() const { return dlgFind1; }
+    // Shows one chunk of the shell's output in the message pane and puts the current control on the first
+    // line the assembler reported; runs on the main thread for the reader thread.
+    void ShowOutput(std::string_view chunk);
     TTextSearch& Search() { return FSearch; }
     TMainDialogs Dialogs;
 
@@ -150,9 +158,12 @@ protected:
 private:
     // Components, each with its field's name as object name, so that tests and style sheets find them.
     TPageControl* Pages = nullptr;
-    QTextEdit* mmo1 = nullptr; // the message pane
+    // The message pane. Coloured plain text: unlike a full rich-text view it lays out only the lines in
+    // sight, so a build that prints 100,000 lines shows at once.
+    QPlainTextEdit* mmo1 = nullptr;
     QStatusBar* Status = nullptr;
     std::array<QLabel*, 5> StatusPanels{};
+    TForm3* Form3 = nullptr; // the external emulator settings
     QFrame* PanelWordInfo = nullptr;
     QLabel* LabelWordInfo = nullptr;
     QTextEdit* MemoWInfo = nullptr;
@@ -257,6 +268,11 @@ private:
     bool SaveOrDiscardActive();
     // The projects folder, created when missing and made the current directory.
     void EnterProjectsFolder();
+    // The persistent command shell with its reader thread, from start-up to shut-down.
+    void StartShell();
+    void StopShell();
+    // Moves the snapshot of the current document beside it and starts the emulator on it.
+    void RunEmulator(const std::string& extension, const std::string& emulator);
 
     // Commands. The build, emulator and tool commands are hooked up here and filled in by the code that
     // owns those features.
@@ -291,6 +307,9 @@ private:
     TRIDidariRevo* FActiveMemo = nullptr;
     TFindDialog* dlgFind1 = nullptr;
     TTextSearch FSearch;
+    std::unique_ptr<TMessagePane> FMessagePane;
+    std::unique_ptr<TShellProcess> FShellProcess;
+    std::unique_ptr<TReadThread> FReadThread;
     // The folder the open dialog starts in.
     QString FOpenDialogFolder;
     std::string FProgramFolder;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -127,7 +128,7 @@ TEST_F(MainWindowTest, FirstStartUsesDefaultsAndCloseWritesTheSettingsInOrder)
         TFormMain form(ProgramFolder, RecentsFolder);
         form.show();
         EXPECT_EQ(Bounds(form), (std::array{100, 50, 700, 500}));
-        EXPECT_EQ(Part<QTextEdit>(form, "mmo1")->height(), 100);
+        EXPECT_EQ(Part<QPlainTextEdit>(form, "mmo1")->height(), 100);
         EXPECT_EQ(Part<QAction>(form, "other1")->text(), "");
         EXPECT_EQ(form.OtherEmulFileEx(), ".sna");
         EXPECT_EQ(form.ColorDialogColor(), clWindow);
@@ -166,7 +167,7 @@ TEST_F(MainWindowTest, SettingsAreReadAndTheCloseRewritesOnlyItsOwnKeys)
     EXPECT_EQ(Part<QAction>(form, "other1")->text(), QString::fromUtf8("Эмулятор"));
     EXPECT_EQ(form.OtherEmulPath(), "/opt/emu/run");
     EXPECT_EQ(form.OtherEmulFileEx(), ".z80");
-    EXPECT_EQ(Part<QTextEdit>(form, "mmo1")->height(), 50); // the pane is never lower than 50
+    EXPECT_EQ(Part<QPlainTextEdit>(form, "mmo1")->height(), 50); // the pane is never lower than 50
     EXPECT_EQ(form.ColorDialogColor(), 0x00123456);
     EXPECT_EQ(form.FontDialogFont().family(), "Mono");
     EXPECT_EQ(form.FontDialogFont().pointSize(), 12);
@@ -192,7 +193,7 @@ TEST_F(MainWindowTest, BadPageColourIsLoggedAndSkipsTheRestOfTheStart)
     EXPECT_EQ(form.LogLines(), std::vector<std::string>{"'xyz' is not a valid integer value"});
     // What came before the colour was read ...
     EXPECT_EQ(form.OtherEmulName(), "Fuse");
-    EXPECT_EQ(Part<QTextEdit>(form, "mmo1")->height(), 120);
+    EXPECT_EQ(Part<QPlainTextEdit>(form, "mmo1")->height(), 120);
     // ... and nothing after it.
     EXPECT_EQ(form.ColorDialogColor(), clWindow);
     EXPECT_EQ(form.FontDialogFont().family(), "MS Sans Serif");
@@ -412,8 +413,8 @@ TEST_F(MainWindowTest, HintGoesToTheLastStatusPanel)
 TEST_F(MainWindowTest, MessagePaneCopyTakesItsSelection)
 {
     TFormMain form(ProgramFolder, RecentsFolder);
-    Part<QTextEdit>(form, "mmo1")->setPlainText(QStringLiteral("asm(12): error: bad"));
-    Part<QTextEdit>(form, "mmo1")->selectAll();
+    Part<QPlainTextEdit>(form, "mmo1")->setPlainText(QStringLiteral("asm(12): error: bad"));
+    Part<QPlainTextEdit>(form, "mmo1")->selectAll();
     Part<QAction>(form, "COPY3")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "asm(12): error: bad");
 }

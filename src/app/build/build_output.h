@@ -1,0 +1,80 @@
+// The message pane's text during a build: the shell's output under the banner, the "error:" words and
+// the first line that the assembler reported.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The pane's first three lines always show these, in place of the shell's echo of comp.bat's sourcing,
+// its "cd" and the assembler call, so that the assembler's own output starts on line 4.
+inline constexpr std::array<std::string_view, 3> kBannerLines = {
+    "KAVRO Editor",
+    "version 1.0",
+    "----------------------------------------",
+};
+
+// What a chunk of output did to the first reported error line.
+struct TErrorJump {
+    enum class TKind {
+        None,      // nothing to jump to (yet)
+        Line,      // go to Line (counted from 1)
+        BadNumber, // the first "asm(" holds no number: Text is what it holds; reported once per build
+    };
+    TKind Kind = TKind::None;
+    std::int32_t Line = 0;
+    std::string Text;
+};
+
+// How the pane changes for one chunk: first Erase characters come off its end, then Insert is appended.
+struct TPaneUpdate {
+    std::size_t Erase = 0;
+    std::string Insert;
+    // Starts, in the pane's text, of the "error:" words that this chunk completed.
+    std::vector<std::size_t> Errors;
+    TErrorJump Jump;
+};
+
+// The pane as a function of the output seen since the last Clear, updated chunk by chunk at a cost that
+// follows the chunk, not the pane. The pane shows the output's lines, lines 1 to 3 replaced by the banner
+// as far as they exist, and always ends in a line end, so that the text typed by the next build, or a
+// line still being written, never runs on from older text. A line that a chunk boundary splits is
+// continued by the next chunk, so that words and line numbers are never torn apart. CR LF and a lone
+// CR end a line as LF does. Text is CP1251.
+class TBuildOutput {
+public:
+    // Empties the pane for a new build.
+    void Clear();
+
+    TPaneUpdate Add(std::string_view chunk);
+
+    // The whole text of the pane.
+    const std::string& Text() const { return FText; }
+
+    static constexpr std::string_view kErrorWord = "error:";
+
+private:
+    void AppendLineText(std::string_view text);
+    void EndLine();
+    void FindErrors(std::size_t from, std::vector<std::size_t>& errors) const;
+    TErrorJump FindJump(std::size_t from);
+
+    enum class TJumpState {
+        Searching, // no "asm(" in the pane yet
+        Open,      // "asm(" found, its ")" not yet
+        Line,      // the line number is known
+        Done,      // the number was bad; nothing more for this build
+    };
+
+    std::string FText;
+    std::size_t FLineCount = 0; // complete output lines
+    bool FLineStarted = false;  // the current output line has characters
+    bool FAfterCarriageReturn = false;
+    TJumpState FJumpState = TJumpState::Searching;
+    std::size_t FNumberStart = 0; // just after the "(" of the first "asm("
+    std::size_t FCloseSearch = 0; // where the search for its ")" goes on
+    std::int32_t FJumpLine = 0;
+};

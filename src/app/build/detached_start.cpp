@@ -1,0 +1,15 @@
+// Starting an emulator detached from the editor.
+#include <QProcess>
+#include <QStringList>
+
+#include "app/build/emulator_launch.h"
+#include "app/file_names.h"
+
+bool StartDetached(const std::string& program, const std::string& argument, const std::string& folder)
+{
+    if (program.empty())
+        return false;
+    // The process gets a session of its own, so it outlives the editor and its shell's process group.
+    return QProcess::startDetached(NativeToQString(program), QStringList{NativeToQString(argument)},
+                                   NativeToQString(folder));
+}

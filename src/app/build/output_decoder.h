@@ -1,0 +1,29 @@
+// The shell's output, in the locale's character set, turned into the program's CP1251 text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// A stream converter: the output arrives in chunks of arbitrary size, so a character whose bytes are
+// split between two chunks is held back and completed by the next chunk.
+class TOutputDecoder {
+public:
+    // charset: an iconv name such as "UTF-8" or "KOI8-R"; an empty name takes the locale's (LC_CTYPE).
+    explicit TOutputDecoder(std::string charset = std::string());
+    ~TOutputDecoder();
+    TOutputDecoder(const TOutputDecoder&) = delete;
+    TOutputDecoder& operator=(const TOutputDecoder&) = delete;
+
+    // The CP1251 text of the chunk's complete characters. A byte sequence that is no character, and a
+    // character CP1251 cannot hold, each become '?'.
+    std::string Decode(std::string_view chunk);
+
+    // The charset actually used.
+    const std::string& Charset() const { return FCharset; }
+
+private:
+    std::string FCharset;
+    void* FConverter = nullptr; // iconv_t
+    std::string FPending;       // the first bytes of a character split by a chunk boundary
+};

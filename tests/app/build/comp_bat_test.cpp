@@ -1,0 +1,65 @@
+// comp.bat's bytes, the command that sources it, and the quoting of paths.
+#include <gtest/gtest.h>
+
+#include "app/build/build_fixture.h"
+#include "app/build/comp_bat.h"
+#include "app/build/shell_quote.h"
+#include "platform/errors.h"
+
+namespace {
+
+TEST(CompBat, GoldenBytesForPlainSpacedHostileAndUntitledNames)
+{
+    const struct {
+        const char* Document;
+        const char* Program;
+        const char* Text;
+        const char* Command;
+    } cases[] = {
+        {"/home/u/projects/game.asm", "/opt/kavro/",
+         "cd '/home/u/projects/'\n'/opt/kavro/kavro/kavroplus' 'game.asm'\n", ". '/home/u/projects/comp.bat'\n"},
+        {"/home/u/my projects/my game.asm", "/opt/kavro editor/",
+         "cd '/home/u/my projects/'\n'/opt/kavro editor/kavro/kavroplus' 'my game.asm'\n",
+         ". '/home/u/my projects/comp.bat'\n"},
+        {"/tmp/it's; $(touch x) `id`/a'b;c.asm", "/opt/k'v/",
+         "cd '/tmp/it'\\''s; $(touch x) `id`/'\n'/opt/k'\\''v/kavro/kavroplus' 'a'\\''b;c.asm'\n",
+         ". '/tmp/it'\\''s; $(touch x) `id`/comp.bat'\n"},
+        // Untitled and relative names lie in the editor's current folder, never in the shell's.
+        {"new1.asm", "/opt/kavro/", "cd '/work/here/'\n'/opt/kavro/kavro/kavroplus' 'new1.asm'\n",
+         ". '/work/here/comp.bat'\n"},
+        {"sub/x.asm", "/opt/kavro/", "cd '/work/here/sub/'\n'/opt/kavro/kavro/kavroplus' 'x.asm'\n",
+         ". '/work/here/sub/comp.bat'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Document);
+        const TCompBat bat(c.Document, c.Program, "/work/here/");
+        EXPECT_EQ(bat.Text(), c.Text);
+        EXPECT_EQ(bat.Command(), c.Command);
+    }
+}
+
+TEST(CompBat, QuotingSurvivesTheShell)
+{
+    // What sh makes of the quoted word is the original text, whatever it holds.
+    for (const char* text : {"", "plain", "two words", "it's", "''", "$(id) `id` ; & | > < \\ \" *", "line\nbreak"}) {
+        SCOPED_TRACE(text);
+        TTempFolder folder;
+        const std::string script = "printf %s " + ShellQuote(text) + " > '" + folder.Folder() + "out'";
+        ASSERT_EQ(std::system(("/bin/sh -c " + ShellQuote(script)).c_str()), 0);
+        EXPECT_EQ(ReadFile(folder.Path() / "out"), text);
+    }
+}
+
+TEST(CompBat, WriteOverwritesTheFileBesideTheDocument)
+{
+    TTempFolder folder;
+    WriteFile(folder.Path() / "comp.bat", "an older and much longer comp.bat of some earlier build\r\n");
+    const TCompBat bat(folder.Folder() + "game.asm", "/opt/kavro/", "/");
+    bat.Write();
+    EXPECT_EQ(ReadFile(folder.Path() / "comp.bat"), bat.Text());
+
+    const TCompBat missing("/nonexistent/folder/game.asm", "/opt/kavro/", "/");
+    EXPECT_THROW(missing.Write(), EFileError);
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// The message pane widget under chunks of output: its text, the red "error:" words, the user's own text.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "app/build/build_output.h"
+#include "app/build/message_pane.h"
+
+namespace {
+
+// The positions of the pane's red characters.
+std::vector<int> RedPositions(QPlainTextEdit& pane)
+{
+    std::vector<int> red;
+    for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().foreground().color() == QColor(Qt::red))
+                for (int i = 0; i < fragment.fragment().length(); ++i)
+                    red.push_back(fragment.fragment().position() + i);
+    return red;
+}
+
+std::vector<int> Span(int from, int count)
+{
+    std::vector<int> span;
+    for (int i = 0; i < count; ++i)
+        span.push_back(from + i);
+    return span;
+}
+
+TEST(MessagePane, ChunksShowTheOutputWithRedErrorWordsAlsoWhenSplit)
+{
+    QPlainTextEdit widget;
+    TMessagePane pane(&widget, "UTF-8");
+    for (const char* chunk : {"a\nb\nc\nx.asm(2): err", "or: one\nE", "RROR: two", "\n"})
+        pane.ShowOutput(chunk);
+    pane.Flush();
+    const QString text = widget.toPlainText();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("x.asm(2): error: one\nERROR: two\n"))) << text.toStdString();
+    std::vector<int> expected = Span(static_cast<int>(text.indexOf(QStringLiteral("error:"))), 6);
+    const std::vector<int> second = Span(static_cast<int>(text.indexOf(QStringLiteral("ERROR:"))), 6);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(RedPositions(widget), expected);
+}
+
+TEST(MessagePane, TextTypedAboveTheOutputStaysAndMovesNothing)
+{
+    QPlainTextEdit widget;
+    TMessagePane pane(&widget, "UTF-8");
+    pane.ShowOutput("a\nb\nc\nfirst line");
+    pane.Flush();
+    QTextCursor typing(widget.document());
+    typing.insertText(QStringLiteral("typed by the user "));
+    pane.ShowOutput(" goes on\nerror: here\n");
+    pane.Flush();
+    const QString text = widget.toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("typed by the user "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("first line goes on\nerror: here\n"))) << text.toStdString();
+    EXPECT_EQ(RedPositions(widget), Span(static_cast<int>(text.indexOf(QStringLiteral("error:"))), 6));
+}
+
+TEST(MessagePane, ClearEmptiesThePaneAndDropsWhatWaited)
+{
+    QPlainTextEdit widget;
+    TMessagePane pane(&widget, "UTF-8");
+    pane.ShowOutput("a\nb\nc\nold output\n");
+    pane.Clear();
+    pane.ShowOutput("x\ny\nz\nnew output\n");
+    pane.Flush();
+    EXPECT_EQ(widget.toPlainText(),
+              QString::fromLatin1(kBannerLines[0].data(), kBannerLines[0].size()) + "\n" +
+                  QString::fromLatin1(kBannerLines[1].data(), kBannerLines[1].size()) + "\n" +
+                  QString::fromLatin1(kBannerLines[2].data(), kBannerLines[2].size()) + "\nnew output\n");
+}
+
+} // namespace
