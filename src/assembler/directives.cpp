@@ -250,7 +250,8 @@ bool TAssembler::AssembleDirective(std::string_view word, std::string_view label
                 ++end;
             index = end < count ? end : count - 1;
         }
-        throw TAsmError("directive " + UpperCase(word) + " is not supported");
+        Error("directive " + UpperCase(word) + " is not supported");
+        return true;
     }
     }
     return false;
