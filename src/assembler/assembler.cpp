@@ -59,7 +59,7 @@ void ReplaceNames(std::string_view text, std::string& out, TFind find)
             while (j < text.size() && IsNameChar(text[j]))
                 ++j;
             const std::string_view name = text.substr(i, j - i);
-            if (const std::string_view* replacement = find(name))
+            if (const std::optional<std::string_view> replacement = find(name))
                 out.append(*replacement);
             else
                 out.append(name);
@@ -278,13 +278,11 @@ std::string_view TAssembler::SubstituteDefines(std::string_view text)
     if (IsOneOf(HeadWord(text), {"define", "ifdef", "ifndef"}))
         return text;
     FSubstituted.clear();
-    ReplaceNames(text, FSubstituted, [this](std::string_view name) -> const std::string_view* {
-        static thread_local std::string_view found;
+    ReplaceNames(text, FSubstituted, [this](std::string_view name) -> std::optional<std::string_view> {
         const auto it = FDefines.find(name);
         if (it == FDefines.end())
-            return nullptr;
-        found = it->second;
-        return &found;
+            return std::nullopt;
+        return std::string_view(it->second);
     });
     return FSubstituted;
 }
@@ -351,6 +349,22 @@ std::size_t TAssembler::AssembleLine(std::int32_t file, const TSourceLine* lines
     std::size_t next = index;
     if (AssembleDirective(word, label, c, file, lines, count, next))
         return next;
+    // An indented name that a symbol-naming directive follows ("  x equ 5", "  m macro a") is that name.
+    if (label.empty()) {
+        TCursor after = c;
+        after.SkipBlanks();
+        if (after.Peek() == '=') {
+            ++after.P;
+            const TValue value = Evaluate(after);
+            ExpectLineEnd(after);
+            DefineLabel(word, value.Value, TSymbolKind::Defl);
+            return index;
+        }
+        const std::string_view following = after.Name();
+        if (IsOneOf(following, {"equ", "defl", "macro"}) &&
+            AssembleDirective(following, word, after, file, lines, count, next))
+            return next;
+    }
     if (const auto it = FMacros.find(word); it != FMacros.end()) {
         if (!label.empty())
             DefineLabel(label, FAddress, TSymbolKind::Label);
@@ -452,13 +466,6 @@ TValue TAssembler::Evaluate(TCursor& cursor)
     return value;
 }
 
-std::int32_t TAssembler::EvaluateKnown(TCursor& cursor, std::string_view what)
-{
-    const TValue value = Evaluate(cursor);
-    (void)what;
-    return value.Value;
-}
-
 std::string TAssembler::Where(const TLocation& at) const
 {
     const std::string& name = FSources[at.File].Name;
@@ -485,10 +492,9 @@ void TAssembler::Warning(const std::string& message)
     FLines.push_back(Where(at) + ": warning: " + message);
 }
 
-std::size_t TAssembler::DefineMacro(std::string_view name, TCursor& cursor, std::int32_t file, const TSourceLine* lines,
-                                    std::size_t count, std::size_t index)
+std::size_t TAssembler::DefineMacro(std::string_view name, TCursor& cursor, const TSourceLine* lines, std::size_t count,
+                                    std::size_t index)
 {
-    (void)file;
     const std::size_t end = FindBlockEnd(lines, count, index, {"macro"}, {"endm"});
     if (end == count) {
         Error("MACRO without ENDM");
@@ -566,15 +572,12 @@ void TAssembler::ExpandMacro(const std::string& name, TMacro& macro, TCursor& cu
     std::vector<std::size_t> ends;
     ends.reserve(macro.Lines.size());
     for (const TSourceLine& line : macro.Lines) {
-        ReplaceNames(line.Text, body, [&](std::string_view word) -> const std::string_view* {
-            static thread_local std::string_view found;
+        ReplaceNames(line.Text, body, [&](std::string_view word) -> std::optional<std::string_view> {
             for (std::size_t p = 0; p < macro.Parameters.size(); ++p) {
-                if (macro.Parameters[p] == word) {
-                    found = arguments[p];
-                    return &found;
-                }
+                if (macro.Parameters[p] == word)
+                    return std::string_view(arguments[p]);
             }
-            return nullptr;
+            return std::nullopt;
         });
         ends.push_back(body.size());
     }

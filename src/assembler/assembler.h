@@ -117,7 +117,6 @@ private:
     void DefineLabel(std::string_view name, std::int32_t value, TSymbolKind kind);
     bool IsDefined(std::string_view name);
     TValue Evaluate(TCursor& cursor);
-    std::int32_t EvaluateKnown(TCursor& cursor, std::string_view what);
 
     // Diagnostics (assembler.cpp).
     void Error(const std::string& message);
@@ -125,8 +124,8 @@ private:
     std::string Where(const TLocation& at) const;
 
     // Macros and repetition (assembler.cpp).
-    std::size_t DefineMacro(std::string_view name, TCursor& cursor, std::int32_t file, const TSourceLine* lines,
-                            std::size_t count, std::size_t index);
+    std::size_t DefineMacro(std::string_view name, TCursor& cursor, const TSourceLine* lines, std::size_t count,
+                            std::size_t index);
     void ExpandMacro(const std::string& name, TMacro& macro, TCursor& cursor);
     std::size_t Repeat(TCursor& cursor, std::int32_t file, const TSourceLine* lines, std::size_t count,
                        std::size_t index);
@@ -149,7 +148,7 @@ private:
     void SaveBinary(TCursor& cursor, std::int32_t file);
     void StartOutput(TCursor& cursor, std::int32_t file);
     std::string ReadFileName(TCursor& cursor);
-    std::optional<std::string> FindFile(const std::string& name, std::int32_t file, bool& found);
+    std::optional<std::string> FindFile(const std::string& name, std::int32_t file);
     void ExpectLineEnd(TCursor& cursor);
     void FinishOutputs();
 

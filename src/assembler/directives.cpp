@@ -177,7 +177,7 @@ bool TAssembler::AssembleDirective(std::string_view word, std::string_view label
                 throw TAsmError("MACRO needs a name");
             name = c.Name();
         }
-        index = DefineMacro(name, c, file, lines, count, index);
+        index = DefineMacro(name, c, lines, count, index);
         return true;
     }
     case D::Endm: throw TAsmError("ENDM without MACRO");
@@ -367,9 +367,8 @@ std::string TAssembler::ReadFileName(TCursor& c)
     return name;
 }
 
-std::optional<std::string> TAssembler::FindFile(const std::string& name, std::int32_t file, bool& found)
+std::optional<std::string> TAssembler::FindFile(const std::string& name, std::int32_t file)
 {
-    (void)found;
     if (IsAbsolute(name))
         return name;
     // Beside the including file first, then beside the main file.
@@ -390,8 +389,7 @@ void TAssembler::Include(TCursor& c, std::int32_t file)
     ExpectLineEnd(c);
     if (FIncludeDepth >= kMaxIncludeDepth)
         throw TAsmError("INCLUDE nests too deeply");
-    bool found = false;
-    const std::optional<std::string> path = FindFile(name, file, found);
+    const std::optional<std::string> path = FindFile(name, file);
     const std::int32_t index = path ? LoadSource(*path, name) : -1;
     if (index < 0)
         throw TAsmError("cannot read the include file '" + name + "'");
@@ -417,8 +415,7 @@ void TAssembler::IncludeBinary(TCursor& c, std::int32_t file)
         }
     }
     ExpectLineEnd(c);
-    bool found = false;
-    const std::optional<std::string> path = FindFile(name, file, found);
+    const std::optional<std::string> path = FindFile(name, file);
     if (!path)
         throw TAsmError("cannot read the binary file '" + name + "'");
     auto it = FBinaryByPath.find(*path);
