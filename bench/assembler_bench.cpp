@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <time.h>
 
 #include "assembler/assembler.h"
 
@@ -60,6 +61,14 @@ std::string GenerateProgram(int lineCount)
     return text;
 }
 
+// The processor time of this process: on a shared machine it shows the work done, whatever else is running.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 } // namespace
 
 int main()
@@ -72,12 +81,15 @@ int main()
     const auto lineCount = static_cast<double>(std::count(program.begin(), program.end(), '\n'));
 
     double best = 1e9;
+    double bestProcessor = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
+        const double processorStart = ProcessSeconds();
         kavroasm::TDiskFiles disk;
         kavroasm::TAssembler assembler(disk);
         const kavroasm::TAssembly result = assembler.Run(source);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double processorSeconds = ProcessSeconds() - processorStart;
         if (result.Status != kavroasm::TExitStatus::Success) {
             std::printf("the benchmark program did not assemble:\n");
             for (std::size_t i = 0; i < result.Lines.size() && i < 10; ++i)
@@ -85,9 +97,11 @@ int main()
             return 1;
         }
         best = std::min(best, seconds);
+        bestProcessor = std::min(bestProcessor, processorSeconds);
     }
-    std::printf("assembler: %.0f source lines in %.1f ms (best of %d), %.0f lines/s, target 1000000\n", lineCount,
-                best * 1000, kRuns, lineCount / best);
+    std::printf("assembler: %.0f source lines in %.1f ms (best of %d), %.0f lines/s, target 1000000; "
+                "processor time %.1f ms, %.0f lines/s\n",
+                lineCount, best * 1000, kRuns, lineCount / best, bestProcessor * 1000, lineCount / bestProcessor);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -121,6 +121,8 @@ TAssembly TAssembler::Run(const std::string& path)
         result.Summary = "kavroplus: 1 error, 0 warnings; nothing written";
         return result;
     }
+    // About one symbol for every few lines: reserving spares the table its rehashes during the first pass.
+    FSymbols.reserve(FSources[FMainFile].Lines.size() / 3 + 64);
     for (FPass = 1;; ++FPass) {
         FChanged = false;
         RunPass();
