@@ -323,8 +323,8 @@ void TAssembler::Space(TCursor& c)
     ExpectLineEnd(c);
     if (size < 0)
         throw TAsmError("space size " + std::to_string(size) + " is negative");
-    if (size > 0x10000)
-        throw TAsmError("space size " + std::to_string(size) + " is larger than memory");
+    if (FOut + size > 0x10000)
+        throw TAsmError("space of " + std::to_string(size) + " bytes runs past #FFFF");
     for (std::int32_t i = 0; i < size; ++i)
         EmitByte(static_cast<std::uint8_t>(fill));
 }
@@ -606,11 +606,13 @@ void TAssembler::FinishOutputs()
             bytes.push_back(FMemory.Read(static_cast<std::uint16_t>(a)));
         FOutputs.push_back({FOptions.RawOutput, FOptions.RawOutput, std::move(bytes)});
     }
-    for (const TPendingOutput& output : FOutputs) {
-        if (!FFiles.Write(output.Path, output.Bytes)) {
-            FAt = {FMainFile, 0};
-            Error("cannot write '" + output.Name + "'");
-        }
+    std::vector<TOutputFile> files;
+    files.reserve(FOutputs.size());
+    for (TPendingOutput& output : FOutputs)
+        files.push_back({output.Path, std::move(output.Bytes)});
+    if (const std::optional<std::size_t> failed = FFiles.WriteAll(files)) {
+        FAt = {FMainFile, 0};
+        Error("cannot write '" + FOutputs[*failed].Name + "'; no file was written");
     }
 }
 

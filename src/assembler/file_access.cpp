@@ -33,9 +33,10 @@ std::optional<std::string> TDiskFiles::Read(const std::string& path)
     return text;
 }
 
-bool TDiskFiles::Write(const std::string& path, const std::vector<std::uint8_t>& bytes)
+namespace {
+
+bool WriteTemporary(const std::string& temporary, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string temporary = path + ".kavro-tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -51,11 +52,30 @@ bool TDiskFiles::Write(const std::string& path, const std::vector<std::uint8_t>&
     }
     if (::close(fd) != 0)
         ok = false;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(temporary.c_str());
     return ok;
+}
+
+} // namespace
+
+std::optional<std::size_t> TDiskFiles::WriteAll(const std::vector<TOutputFile>& files)
+{
+    std::vector<std::string> temporaries;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        temporaries.push_back(files[i].Path + ".kavro-tmp");
+        if (!WriteTemporary(temporaries.back(), files[i].Bytes)) {
+            for (const std::string& t : temporaries)
+                ::unlink(t.c_str());
+            return i;
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (::rename(temporaries[i].c_str(), files[i].Path.c_str()) != 0) {
+            for (std::size_t j = i; j < files.size(); ++j)
+                ::unlink(temporaries[j].c_str());
+            return i;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace kavroasm

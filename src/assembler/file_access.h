@@ -8,19 +8,25 @@
 
 namespace kavroasm {
 
+struct TOutputFile {
+    std::string Path;
+    std::vector<std::uint8_t> Bytes;
+};
+
 class TFileAccess {
 public:
     virtual ~TFileAccess() = default;
     virtual std::optional<std::string> Read(const std::string& path) = 0;
-    // Replaces the file as a whole: after a failure the old file is still there unchanged.
-    virtual bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+    // Writes every file or none: when one cannot be written, the files already there stay as they were.
+    // Returns the index of the file that failed, or nothing on success.
+    virtual std::optional<std::size_t> WriteAll(const std::vector<TOutputFile>& files) = 0;
 };
 
-// The files of the disk; writes go to a temporary file beside the target that is then renamed over it.
+// The files of the disk; each output goes to a temporary file beside it, renamed over it once all are written.
 class TDiskFiles final : public TFileAccess {
 public:
     std::optional<std::string> Read(const std::string& path) override;
-    bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+    std::optional<std::size_t> WriteAll(const std::vector<TOutputFile>& files) override;
 };
 
 } // namespace kavroasm

@@ -60,5 +60,21 @@ TEST(CommandLine, PlainProgramGetsASnapshotNamedLikeIt)
     EXPECT_FALSE(folder.Exists("prog.sna.kavro-tmp"));
 }
 
+TEST(CommandLine, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
+{
+    TTempFolder folder;
+    folder.Write("prog.asm",
+                 "  device zxspectrum48\n  org #8000\n  nop\n  savebin \"ok.bin\",#8000,1\n"
+                 "  savebin \"missing/x.bin\",#8000,1\n");
+    folder.Write("ok.bin", "old");
+    const TCommandResult result = RunIn(folder.Path(), "'" + kProgram + "' prog.asm");
+    EXPECT_EQ(result.Output,
+              "prog.asm: error: cannot write 'missing/x.bin'; no file was written\n"
+              "kavroplus: 1 error, 0 warnings; nothing written\n");
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(folder.Read("ok.bin"), "old");
+    EXPECT_FALSE(folder.Exists("ok.bin.kavro-tmp"));
+}
+
 } // namespace
 } // namespace kavroasm::test

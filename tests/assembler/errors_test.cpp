@@ -53,6 +53,8 @@ TEST(Errors, DiagnosticLines)
         {"  endmodule\n", "main.asm(1): error: ENDMODULE without MODULE\n"},
         {"  ent\n", "main.asm(1): error: ENT without DISP\n"},
         {"  ds -1\n", "main.asm(1): error: space size -1 is negative\n"},
+        {"  org #FF00\n  rept 1000\n  ds #8000\n  endr\n",
+         "main.asm(3): error: space of 32768 bytes runs past #FFFF\n"},
         {"  align 3\n", "main.asm(1): error: ALIGN needs a power of two from 1 to 65536, not 3\n"},
         {"  org #10000\n", "main.asm(1): error: address 65536 is out of range 0..#FFFF\n"},
         {"  org #FFFF\n  ld hl,0\n", "main.asm(2): error: code runs past #FFFF\n"},

@@ -22,10 +22,11 @@ public:
             return std::nullopt;
         return it->second;
     }
-    bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) override
+    std::optional<std::size_t> WriteAll(const std::vector<TOutputFile>& files) override
     {
-        Written[path] = bytes;
-        return true;
+        for (const TOutputFile& file : files)
+            Written[file.Path] = file.Bytes;
+        return std::nullopt;
     }
 };
 
