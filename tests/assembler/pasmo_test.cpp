@@ -1,6 +1,7 @@
 // Cross-check: programs in the syntax both assemblers understand give the same bytes as Debian's pasmo.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string_view>
 
 #include "memory_files.h"
@@ -31,6 +32,38 @@ std::string DocumentedInstructions()
     for (const TEncodingCase& c : kOpcodes) {
         if (!IsUndocumented(c.Text))
             source += std::string("  ") + c.Text + "\n";
+    }
+    return source;
+}
+
+// The documented instructions again, with random values in place of the table's #12, #1234, +5 and $+#14:
+// bytes of both signs, words and label sums, displacements and jumps at either end of their reach.
+std::string RandomOperands(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    };
+    std::vector<std::string> documented;
+    for (const TEncodingCase& c : kOpcodes) {
+        if (!IsUndocumented(c.Text))
+            documented.emplace_back(c.Text);
+    }
+    std::string source = "  org #7000\nlab:\n";
+    for (int i = 0; i < count; ++i) {
+        std::string text = documented[static_cast<std::size_t>(pick(0, static_cast<int>(documented.size()) - 1))];
+        replace(text, "#1234",
+                pick(0, 1) ? std::to_string(pick(-65535, 65535)) : "lab+" + std::to_string(pick(0, 200)));
+        const int offset = pick(-126, 129);
+        replace(text, "$+#14", std::string("$") + (offset < 0 ? "" : "+") + std::to_string(offset));
+        const int displacement = pick(-128, 127);
+        replace(text, "+5)", std::string(displacement < 0 ? "" : "+") + std::to_string(displacement) + ")");
+        if (text.rfind("rst", 0) != 0)
+            replace(text, "#12", std::to_string(pick(-128, 255)));
+        source += "  " + text + "\n";
     }
     return source;
 }
@@ -107,6 +140,7 @@ TEST(PasmoCrossCheck, SameBytes)
         GTEST_SKIP() << "pasmo is not installed";
     std::vector<std::string> programs(std::begin(kPrograms), std::end(kPrograms));
     programs.push_back(DocumentedInstructions());
+    programs.push_back(RandomOperands(7, 3000));
     TTempFolder folder;
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const std::string name = "p" + std::to_string(i);
