@@ -1,0 +1,57 @@
+// The directive words of the dialect: those the assembler carries out and those it refuses by name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kavroasm {
+
+enum class TDirective : std::uint8_t {
+    Org,
+    Disp,
+    Ent,
+    Equ,
+    Defl,
+    Define,
+    Db,
+    Dw,
+    Dd,
+    D24,
+    Dz,
+    Dc,
+    Abyte,
+    Abytec,
+    Abytez,
+    Ds,
+    Align,
+    Include,
+    Incbin,
+    If,
+    Ifn,
+    Ifdef,
+    Ifndef,
+    Else,
+    Endif,
+    Macro,
+    Endm,
+    Rept,
+    Endr,
+    Module,
+    Endmodule,
+    Display,
+    Assert,
+    End,
+    Output,
+    Device,
+    Slot,
+    Page,
+    Savesna,
+    Savebin,
+    Unsupported, // a directive of the dialect that this assembler does not carry out
+};
+
+std::optional<TDirective> FindDirective(std::string_view word);
+inline bool IsDirectiveWord(std::string_view word) { return FindDirective(word).has_value(); }
+
+} // namespace kavroasm

@@ -1,0 +1,32 @@
+// How the assembler reads sources and binaries and writes its outputs, so that tests can keep files in memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kavroasm {
+
+struct TOutputFile {
+    std::string Path;
+    std::vector<std::uint8_t> Bytes;
+};
+
+class TFileAccess {
+public:
+    virtual ~TFileAccess() = default;
+    virtual std::optional<std::string> Read(const std::string& path) = 0;
+    // Writes every file or none: when one cannot be written, the files already there stay as they were.
+    // Returns the index of the file that failed, or nothing on success.
+    virtual std::optional<std::size_t> WriteAll(const std::vector<TOutputFile>& files) = 0;
+};
+
+// The files of the disk; each output goes to a temporary file beside it, renamed over it once all are written.
+class TDiskFiles final : public TFileAccess {
+public:
+    std::optional<std::string> Read(const std::string& path) override;
+    std::optional<std::size_t> WriteAll(const std::vector<TOutputFile>& files) override;
+};
+
+} // namespace kavroasm

@@ -1,0 +1,75 @@
+// The command line of the assembler: kavroplus [options] FILE.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "assembler.h"
+
+namespace {
+
+void PrintHelp()
+{
+    std::fputs("Usage: kavroplus [options] FILE\n"
+               "Assembles the Z80 source FILE (a path relative to the current folder).\n"
+               "\n"
+               "Diagnostics go to standard output as NAME(LINE): error: MESSAGE, followed by a summary line.\n"
+               "Without DEVICE, SAVESNA, SAVEBIN or OUTPUT in the source, a 48K snapshot NAME.sna is written.\n"
+               "Nothing is written when the source has errors.\n"
+               "\n"
+               "Options:\n"
+               "  --raw=FILE   also write the bytes from the lowest to the highest address used\n"
+               "  --help       show this text\n"
+               "  --version    show the version\n"
+               "\n"
+               "Exit status: 0 without errors, 1 with errors, 2 when FILE cannot be read.\n",
+               stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kavroasm::TAssemblerOptions options;
+    std::string file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp();
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("kavroplus %.*s\n", static_cast<int>(kavroasm::kVersionText.size()),
+                        kavroasm::kVersionText.data());
+            return 0;
+        }
+        if (arg.substr(0, 6) == "--raw=" && arg.size() > 6) {
+            options.RawOutput = std::string(arg.substr(6));
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            std::printf("kavroplus: error: unknown option '%s' (see --help)\n", argv[i]);
+            return 2;
+        }
+        if (!file.empty()) {
+            std::printf("kavroplus: error: one source file only (see --help)\n");
+            return 2;
+        }
+        file = std::string(arg);
+    }
+    if (file.empty()) {
+        std::printf("kavroplus: error: no source file given (see --help)\n");
+        return 2;
+    }
+    kavroasm::TDiskFiles disk;
+    kavroasm::TAssembler assembler(disk, options);
+    const kavroasm::TAssembly result = assembler.Run(file);
+    std::string out;
+    for (const std::string& line : result.Lines) {
+        out += line;
+        out += '\n';
+    }
+    out += result.Summary;
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return static_cast<int>(result.Status);
+}

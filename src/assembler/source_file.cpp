@@ -1,0 +1,92 @@
+// Line splitting and block-comment blanking of source files.
+#include "source_file.h"
+
+namespace kavroasm {
+
+namespace {
+
+bool IsWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Blanks block comments on one line; inComment carries an open "/*" across lines.
+void BlankComments(char* const lineStart, char* end, bool& inComment)
+{
+    char* p = lineStart;
+    while (p < end) {
+        if (inComment) {
+            if (*p == '*' && p + 1 < end && p[1] == '/') {
+                p[0] = p[1] = ' ';
+                p += 2;
+                inComment = false;
+            } else {
+                *p++ = ' ';
+            }
+            continue;
+        }
+        const char c = *p;
+        if (c == ';')
+            return;
+        if (c == '/' && p + 1 < end) {
+            if (p[1] == '/')
+                return;
+            if (p[1] == '*') {
+                p[0] = p[1] = ' ';
+                p += 2;
+                inComment = true;
+                continue;
+            }
+        }
+        // An apostrophe right after a word is the alternate register set (af'), not a quote.
+        const bool quote = c == '"' || (c == '\'' && !(p > lineStart && IsWordChar(p[-1])));
+        if (quote) {
+            ++p;
+            while (p < end && *p != c) {
+                if (c == '"' && *p == '\\' && p + 1 < end)
+                    ++p;
+                ++p;
+            }
+            if (p < end)
+                ++p;
+            continue;
+        }
+        ++p;
+    }
+}
+
+} // namespace
+
+void PrepareSource(TSourceFile& file)
+{
+    std::string& text = file.Text;
+    file.Lines.clear();
+    file.Lines.reserve(text.size() / 24 + 1);
+    char* const base = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    std::int32_t number = 1;
+    bool inComment = false;
+    while (start < size) {
+        std::size_t end = start;
+        while (end < size && base[end] != '\n' && base[end] != '\r')
+            ++end;
+        char* lineStart = base + start;
+        char* lineEnd = base + end;
+        BlankComments(lineStart, lineEnd, inComment);
+        file.Lines.push_back({std::string_view(lineStart, end - start), number++});
+        if (end < size && base[end] == '\r' && end + 1 < size && base[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
+std::string FolderOf(std::string_view path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string_view::npos)
+        return {};
+    return std::string(path.substr(0, slash + 1));
+}
+
+} // namespace kavroasm

@@ -1,0 +1,128 @@
+// The Z80 instruction set: mnemonics, parsed operands and their encoding into bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavroasm {
+
+enum class TMnemonic : std::uint8_t {
+    Adc,
+    Add,
+    And,
+    Bit,
+    Call,
+    Ccf,
+    Cp,
+    Cpd,
+    Cpdr,
+    Cpi,
+    Cpir,
+    Cpl,
+    Daa,
+    Dec,
+    Di,
+    Djnz,
+    Ei,
+    Ex,
+    Exx,
+    Halt,
+    Im,
+    In,
+    Inc,
+    Ind,
+    Indr,
+    Ini,
+    Inir,
+    Jp,
+    Jr,
+    Ld,
+    Ldd,
+    Lddr,
+    Ldi,
+    Ldir,
+    Neg,
+    Nop,
+    Or,
+    Otdr,
+    Otir,
+    Out,
+    Outd,
+    Outi,
+    Pop,
+    Push,
+    Res,
+    Ret,
+    Reti,
+    Retn,
+    Rl,
+    Rla,
+    Rlc,
+    Rlca,
+    Rld,
+    Rr,
+    Rra,
+    Rrc,
+    Rrca,
+    Rrd,
+    Rst,
+    Sbc,
+    Scf,
+    Set,
+    Sla,
+    Sll,
+    Sra,
+    Srl,
+    Sub,
+    Xor,
+};
+
+// The mnemonic named by word (any letter case); "sli" is another name of "sll".
+std::optional<TMnemonic> FindMnemonic(std::string_view word);
+std::string_view MnemonicName(TMnemonic mnemonic);
+
+enum class TOperandKind : std::uint8_t {
+    Reg8,      // Code: b c d e h l - a = 0..5, 7
+    IndexHalf, // Prefix DD/FD, Code 4 (high) or 5 (low)
+    RegI,
+    RegR,
+    RegF,  // only in "in f,(c)"
+    Reg16, // Code: bc de hl sp = 0..3; ix, iy as hl with Prefix
+    RegAF,
+    RegAFAlt,
+    IndBC,
+    IndDE,
+    IndHL,
+    IndSP,
+    IndC,
+    IndIndex,  // (ix+d), (iy+d): Prefix, Value is d
+    Memory,    // (nn)
+    Immediate, // nn
+    Condition, // Code: nz z nc c po pe p m = 0..7
+};
+
+struct TOperand {
+    TOperandKind Kind = TOperandKind::Immediate;
+    std::uint8_t Code = 0;
+    std::uint8_t Prefix = 0; // 0, 0xDD or 0xFD
+    // The condition that the same word names ("c" is both a register and a condition); -1 when none.
+    std::int8_t Condition = -1;
+    std::int32_t Value = 0;
+    // The value waits for a symbol of a later pass, so its range is not checked yet.
+    bool Unresolved = false;
+};
+
+struct TEncoding {
+    std::array<std::uint8_t, 4> Bytes{};
+    std::uint8_t Size = 0;
+    // Set when the operands have no encoding (Size 0) or a value does not fit (Size as if it fitted).
+    std::string Error;
+};
+
+// Encodes one instruction placed at address (which relative jumps need).
+TEncoding EncodeInstruction(TMnemonic mnemonic, const TOperand* operands, int count, std::int32_t address);
+
+} // namespace kavroasm
