@@ -173,6 +173,8 @@ public:
     QAction* other1 = nullptr;
     QAction* Pagecolor1 = nullptr;
     QAction* ExternalEmulator1 = nullptr;
+    // A check entry: every page writes its sections into its file when saved.
+    QAction* SaveSectionsInFiles1 = nullptr;
     QAction* Gotomysite1 = nullptr;
     QAction* COPY3 = nullptr;
     std::array<QAction*, 3> Dividers{}; // the "|" items of the menu bar
@@ -235,6 +237,13 @@ private:
     bool SaveOrDiscardActive();
     // The projects folder, created when missing and made the current directory.
     void EnterProjectsFolder();
+    // Loads a file into a page as opened: the empty last line it is given belongs to what was loaded.
+    void LoadIntoPage(TRIDidariRevo* memo, const std::string& fileName);
+    // Whether pages write section markers: the user's switch, kept in the user's configuration file, or
+    // a file that held markers when it was loaded.
+    void LoadSectionsOption();
+    void SaveSectionsInFiles1Click();
+    void ApplySectionsOption(TRIDidariRevo* memo);
 
     // Commands. The build, emulator and tool commands are hooked up here and filled in by the code that
     // owns those features.
