@@ -34,10 +34,13 @@ TColor FromQColor(const QColor& color)
 
 void TFormMain::Find1Click()
 {
+    // A search starts from the top when the dialog comes up; with the dialog already up, the run goes on.
+    const bool alreadyShown = dlgFind1->isVisible();
     dlgFind1->show();
     dlgFind1->raise();
     dlgFind1->activateWindow();
-    FSearch.Start();
+    if (!alreadyShown)
+        FSearch.Start();
 }
 
 void TFormMain::dlgFind1Find(const QString& text)

@@ -19,6 +19,7 @@
 #include "editor/model/range.h"
 #include "editor/view/didari_revo.h"
 #include "platform/errors.h"
+#include "platform/profile_file.h"
 #include "tools/debug_window.h"
 
 namespace {
@@ -65,6 +66,7 @@ void TFormMain::NewPage()
             Pages->setTabText(index, caption);
     };
     memo->SetOptions(smoShowFileNameInTabSheet | smoShowFileNameInFormCaption | smoAutoGutterWidth);
+    ApplySectionsOption(memo);
     memo->OnWordInfo = [this](TLXCustomSyntaxMemo*, int, int, int, int, bool) { MemoWordInfo(); };
     memo->OnChange = [this](TLXCustomSyntaxMemo* sender, TChangedItems items) { MemoChange(sender, items); };
     memo->OnLog = [this](QObject*, const std::string& text) { MemoLog(text); };
@@ -123,10 +125,7 @@ bool TFormMain::OpenFile(const std::string& fileName)
         }
     }
     NewPage();
-    TLXSynMemoStrings* lines = FActiveMemo->Lines();
-    lines->LoadFromFile(name);
-    if (lines->Count() > 0 && !lines->Get(lines->Count() - 1).empty())
-        lines->Add("");
+    LoadIntoPage(FActiveMemo, name);
     SelectMemo(static_cast<int>(FMemos.size()) - 1);
     AddRecent(name);
     return true;
@@ -143,7 +142,21 @@ bool TFormMain::SaveFile()
     const bool untitled = name.find('/') == std::string::npos;
     if (lines->IsNew() || (untitled && std::filesystem::exists(name)))
         return SaveFileAs();
-    return SaveDocument(*this, *lines, name);
+    // Once written, the file is the page's own: it carries the file's full name from then on, so that
+    // the next save goes over it without asking, wherever the current folder has moved meanwhile.
+    return SaveDocument(*this, *lines, untitled ? std::filesystem::absolute(name).string() : name);
+}
+
+void TFormMain::LoadIntoPage(TRIDidariRevo* memo, const std::string& fileName)
+{
+    TLXSynMemoStrings* lines = memo->Lines();
+    lines->LoadFromFile(fileName);
+    if (lines->Count() > 0 && !lines->Get(lines->Count() - 1).empty()) {
+        lines->Add("");
+        // Not an edit of the user's: the document stays as loaded.
+        lines->SetModified(false);
+    }
+    ApplySectionsOption(memo);
 }
 
 bool TFormMain::SaveFileAs()
@@ -165,6 +178,41 @@ bool TFormMain::SaveAll()
             return false;
     }
     return true;
+}
+
+// ---- Sections in files --------------------------------------------------------------------------
+
+namespace {
+
+const char* const kOptionsSection = "Editor";
+const char* const kSaveSectionsKey = "SaveSections";
+
+} // namespace
+
+void TFormMain::LoadSectionsOption()
+{
+    const TProfileFile options(RecentsFileName());
+    SaveSectionsInFiles1->setChecked(options.ReadInteger(kOptionsSection, kSaveSectionsKey, 0) != 0);
+}
+
+void TFormMain::SaveSectionsInFiles1Click()
+{
+    for (TRIDidariRevo* memo : FMemos)
+        ApplySectionsOption(memo);
+    // The choice is the user's own, so it goes beside the recent list, not into the program's settings.
+    std::error_code ignored;
+    std::filesystem::create_directories(FRecentsFolder, ignored);
+    TProfileFile options(RecentsFileName());
+    options.WriteInteger(kOptionsSection, kSaveSectionsKey, SaveSectionsInFiles1->isChecked() ? 1 : 0);
+}
+
+void TFormMain::ApplySectionsOption(TRIDidariRevo* memo)
+{
+    // A file that held markers keeps them whatever the switch says: saving must not lose its sections.
+    const bool write = SaveSectionsInFiles1->isChecked() || memo->Lines()->LoadedWithMarkers();
+    const TLXSynMemoOptions options = memo->Options();
+    memo->SetOptions(write ? (options | smoWriteMarkersOnSave)
+                           : static_cast<TLXSynMemoOptions>(options & ~smoWriteMarkersOnSave));
 }
 
 // ---- Closing ------------------------------------------------------------------------------------

@@ -70,6 +70,9 @@ QString DialogFilter(const QString& filter)
     return names.join(QStringLiteral(";;"));
 }
 
+// The application's title, which its message boxes carry too.
+QString ApplicationTitle() { return QStringLiteral("KAVRO Editor"); }
+
 bool ClipboardHasText()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -81,7 +84,7 @@ bool ClipboardHasText()
 TFormMain::TFormMain(std::string programFolder, std::string recentsFolder, QWidget* parent)
     : QMainWindow(parent), FProgramFolder(std::move(programFolder)), FRecentsFolder(std::move(recentsFolder))
 {
-    setWindowTitle(QStringLiteral("KAVRO Editor"));
+    setWindowTitle(ApplicationTitle());
     QFont windowFont(QStringLiteral("Arial"));
     windowFont.setPixelSize(13);
     setFont(windowFont);
@@ -121,11 +124,11 @@ void TFormMain::CreateDialogs()
         return QStringToNative(dialog.selectedFiles().front());
     };
     Dialogs.AskYesNoCancel = [](QWidget* parent, const QString& text) {
-        return QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text,
+        return QMessageBox::warning(parent, ApplicationTitle(), text,
                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     };
     Dialogs.ShowMessage = [](QWidget* parent, const QString& text) {
-        QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text);
+        QMessageBox::information(parent, ApplicationTitle(), text);
     };
     Dialogs.InputQuery = [](QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
         bool ok = false;
@@ -340,6 +343,9 @@ void TFormMain::CreateMenus()
     Setup1->addAction(ActFont);
     Pagecolor1 = entry(Setup1, "Pagecolor1", "Page color", {}, &TFormMain::Pagecolor1Click);
     ExternalEmulator1 = entry(Setup1, "ExternalEmulator1", "External emulator", {}, &TFormMain::ExternalEmulator1Click);
+    SaveSectionsInFiles1 =
+        entry(Setup1, "SaveSectionsInFiles1", "Save sections in files", {}, &TFormMain::SaveSectionsInFiles1Click);
+    SaveSectionsInFiles1->setCheckable(true);
     Setup1->addSeparator();
     Gotomysite1 = entry(Setup1, "Gotomysite1", "About", {}, &TFormMain::Gotomysite1Click);
 
@@ -438,6 +444,7 @@ void TFormMain::FormCreate()
     // the window still opens with what was set so far.
     try {
         LoadRecents();
+        LoadSectionsOption();
         FKeywords = std::make_unique<TZ80Keywords>();
         StartShell();
         mmo1->clear();

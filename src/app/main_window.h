@@ -222,6 +222,8 @@ private:
     QAction* other1 = nullptr;
     QAction* Pagecolor1 = nullptr;
     QAction* ExternalEmulator1 = nullptr;
+    // A check entry: every page writes its sections into its file when saved.
+    QAction* SaveSectionsInFiles1 = nullptr;
     QAction* Gotomysite1 = nullptr;
     QAction* COPY3 = nullptr;
     std::array<QAction*, 3> Dividers{}; // the "|" items of the menu bar
@@ -273,6 +275,13 @@ private:
     void StopShell();
     // Moves the snapshot of the current document beside it and starts the emulator on it.
     void RunEmulator(const std::string& extension, const std::string& emulator);
+    // Loads a file into a page as opened: the empty last line it is given belongs to what was loaded.
+    void LoadIntoPage(TRIDidariRevo* memo, const std::string& fileName);
+    // Whether pages write section markers: the user's switch, kept in the user's configuration file, or
+    // a file that held markers when it was loaded.
+    void LoadSectionsOption();
+    void SaveSectionsInFiles1Click();
+    void ApplySectionsOption(TRIDidariRevo* memo);
 
     // Commands. The build, emulator and tool commands are hooked up here and filled in by the code that
     // owns those features.

@@ -7,6 +7,7 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TWrappingTabBar::TWrappingTabBar(QWidget* parent) : QWidget(parent)
 {
@@ -30,18 +31,38 @@ QSize TWrappingTabBar::TabSize(int index) const
 
 std::vector<QRect> TWrappingTabBar::Layout(int width) const
 {
+    // Tabs fill rows in order; a row is as high as its highest tab.
     std::vector<QRect> rects;
+    std::vector<std::size_t> rowOf;
+    std::vector<int> rowHeights;
     int x = 0;
-    int y = 0;
     for (int i = 0; i < Count(); ++i) {
         const QSize size = TabSize(i);
-        if (x > 0 && x + size.width() > width) {
+        if (rowHeights.empty() || (x > 0 && x + size.width() > width)) {
             x = 0;
-            y += size.height();
+            rowHeights.push_back(0);
         }
-        rects.emplace_back(QPoint(x, y), size);
+        rects.emplace_back(QPoint(x, 0), size);
+        rowOf.push_back(rowHeights.size() - 1);
+        rowHeights.back() = std::max(rowHeights.back(), size.height());
         x += size.width();
     }
+    if (rects.empty())
+        return rects;
+    // The selected tab's row lies against the page, so that the tab joins its page; the rows after it
+    // move round to the top in their order, as on multi-row tab controls.
+    const std::size_t rowCount = rowHeights.size();
+    const std::size_t selectedRow =
+        FCurrent >= 0 && FCurrent < Count() ? rowOf[static_cast<std::size_t>(FCurrent)] : rowCount - 1;
+    std::vector<int> rowTops(rowCount);
+    int top = 0;
+    for (std::size_t k = 1; k <= rowCount; ++k) {
+        const std::size_t row = (selectedRow + k) % rowCount;
+        rowTops[row] = top;
+        top += rowHeights[row];
+    }
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        rects[i].moveTop(rowTops[rowOf[i]] + rowHeights[rowOf[i]] - rects[i].height());
     return rects;
 }
 
@@ -64,7 +85,10 @@ int TWrappingTabBar::heightForWidth(int width) const
     const std::vector<QRect> rects = Layout(width);
     if (rects.empty())
         return QFontMetrics(font()).height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, nullptr, this);
-    return rects.back().bottom() + 1;
+    int bottom = 0;
+    for (const QRect& r : rects)
+        bottom = std::max(bottom, r.bottom() + 1);
+    return bottom;
 }
 
 QSize TWrappingTabBar::sizeHint() const { return {200, heightForWidth(width() > 0 ? width() : 200)}; }

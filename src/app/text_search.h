@@ -7,7 +7,11 @@
 class TTextSearch {
 public:
     // A new search from the top (the find dialog was shown).
-    void Start() { FindStart = 1; }
+    void Start()
+    {
+        FindStart = 1;
+        FindOffset = 0;
+    }
     // The dialog was closed.
     void Close()
     {

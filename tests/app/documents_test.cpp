@@ -17,6 +17,7 @@
 #include "app/page_control.h"
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
+#include "editor/model/sections.h"
 #include "editor/model/syntax_attributes.h"
 #include "editor/view/didari_revo.h"
 #include "main_window_parts.h"
@@ -421,4 +422,112 @@ TEST_F(Documents, AboutShowsThreeLines)
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].split(QStringLiteral("\n\r")).size(), 3);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("12.2018")));
+}
+
+TEST_F(Documents, AnUntitledPageThatWroteItsFileSavesOverItWithoutAsking)
+{
+    Form->NewPage();
+    Part<QAction>(*Form, "ActFileNew")->trigger();
+    const std::string name = Memo()->Lines()->FileName();
+    Part<QAction>(*Form, "ActFileSave")->trigger();
+    Memo()->Range()->ReplaceSelection("one");
+    Part<QAction>(*Form, "ActFileSave")->trigger();
+    EXPECT_EQ(ReadFile(Root / "files" / name), "one \r\n");
+    EXPECT_FALSE(Memo()->Lines()->Modified());
+
+    // Save all and a "Yes" on closing take the same way; the file stays the page's even after an open
+    // has changed the current folder.
+    WriteFile(Root / "files" / "other.asm", "x\r\n");
+    ASSERT_TRUE(Form->OpenFile((Root / "files" / "other.asm").string()));
+    Form->SelectMemo(1);
+    Part<TPageControl>(*Form, "Pages")->setCurrentIndex(1);
+    Memo()->Range()->ReplaceSelection("two");
+    EXPECT_TRUE(Form->SaveAll());
+    EXPECT_EQ(ReadFile(Root / "files" / name), "onetwo \r\n");
+    Part<TPageControl>(*Form, "Pages")->setCurrentIndex(1);
+    Memo()->Range()->ReplaceSelection("3");
+    Answers = {QMessageBox::Yes};
+    EXPECT_TRUE(Form->ClosePage());
+    EXPECT_EQ(ReadFile(Root / "files" / name), "onetwo3 \r\n");
+    EXPECT_EQ(SaveDialogs, 0);
+}
+
+TEST_F(Documents, FindFromTheOpenDialogGoesOnWhereItWas)
+{
+    Form->NewPage();
+    Memo()->Lines()->Add("xx ab ab ab");
+    Form->Find1Click();
+    Form->dlgFind1Find(QStringLiteral("ab"));
+    EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{3, 0}));
+    // Ctrl+F again while the dialog is still open: the run goes on, matches stay matches.
+    Form->Find1Click();
+    for (int x : {6, 9}) {
+        Form->dlgFind1Find(QStringLiteral("ab"));
+        EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{x, 0}));
+        EXPECT_EQ(Memo()->Range()->GetSelText(), "ab");
+    }
+}
+
+TEST_F(Documents, AnOpenedFileIsUnmodifiedWithNothingToUndo)
+{
+    const fs::path file = Root / "files" / "prog.asm";
+    WriteFile(file, "ld a,b");
+    ASSERT_TRUE(Form->OpenFile(file.string()));
+    EXPECT_EQ(Text(), "ld a,b\r\n\r\n");
+    EXPECT_FALSE(Memo()->Lines()->Modified());
+    EXPECT_FALSE(Memo()->Range()->CanUndo());
+    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->tabText(0), "prog.asm");
+    EXPECT_EQ(Part<QLabel>(*Form, "StatusPanel1")->text(), QString());
+    Form->UpdateActions();
+    EXPECT_FALSE(Part<QAction>(*Form, "ActSaveAll")->isEnabled());
+    EXPECT_FALSE(Part<QAction>(*Form, "ActUndo")->isEnabled());
+    EXPECT_TRUE(CloseWindow());
+    EXPECT_TRUE(Questions.empty());
+}
+
+TEST_F(Documents, SectionsAreKeptInFilesThatHeldThemAndWhenSwitchedOn)
+{
+    const fs::path marked = Root / "files" / "marked.asm";
+    const fs::path plain = Root / "files" / "plain.asm";
+    WriteFile(marked, "{<+}a\r\nb\r\n{>>}c\r\n");
+    WriteFile(plain, "a\r\nb\r\nc\r\n");
+    ASSERT_TRUE(Form->OpenFile(marked.string()));
+    ASSERT_TRUE(Form->OpenFile(plain.string()));
+    QAction* option = Part<QAction>(*Form, "SaveSectionsInFiles1");
+    ASSERT_TRUE(option->isCheckable());
+    EXPECT_FALSE(option->isChecked()) << "off by default";
+
+    // A file that held markers keeps them; one that did not gets none, even with a section made here.
+    Form->MemoAt(1)->Sections()->AddSection(0, 1, true);
+    EXPECT_TRUE(Form->SaveAll());
+    EXPECT_EQ(ReadFile(marked), "{<+}a\r\nb\r\n{>>}c\r\n\r\n");
+    EXPECT_EQ(ReadFile(plain), "a\r\nb\r\nc\r\n\r\n");
+
+    // Switched on, every page and every new page writes its sections; the choice is the user's own.
+    option->trigger();
+    Form->NewPage();
+    EXPECT_TRUE(Memo()->HasOption(smoWriteMarkersOnSave));
+    EXPECT_TRUE(Form->SaveAll());
+    EXPECT_EQ(ReadFile(plain), "{<-}a\r\n{>>}b\r\nc\r\n\r\n");
+
+    // Switched off again, the file that held markers still keeps them.
+    option->trigger();
+    EXPECT_TRUE(Form->MemoAt(0)->HasOption(smoWriteMarkersOnSave));
+    EXPECT_FALSE(Form->MemoAt(1)->HasOption(smoWriteMarkersOnSave));
+    EXPECT_FALSE(Form->MemoAt(2)->HasOption(smoWriteMarkersOnSave));
+}
+
+TEST_F(Documents, TheSectionsSwitchIsKeptBesideTheRecentList)
+{
+    Part<QAction>(*Form, "SaveSectionsInFiles1")->trigger();
+    EXPECT_TRUE(CloseWindow());
+    Form.reset();
+    EXPECT_EQ(ReadFile(Root / "config" / "setup.ini"),
+              "[Editor]\r\nSaveSections=1\r\n"
+              "[Recents]\r\nRecent#1=\r\nRecent#2=\r\nRecent#3=\r\nRecent#4=\r\nRecent#5=\r\n");
+    EXPECT_EQ(ReadFile(Root / "program" / "setup.ini").find("Sections"), std::string::npos);
+    Form = std::make_unique<TFormMain>((Root / "program").string() + "/", (Root / "config").string() + "/");
+    EXPECT_TRUE(Part<QAction>(*Form, "SaveSectionsInFiles1")->isChecked());
+    Form->NewPage();
+    EXPECT_TRUE(Memo()->HasOption(smoWriteMarkersOnSave));
 }

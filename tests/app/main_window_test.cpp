@@ -4,6 +4,7 @@
 #include "main_window_parts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -276,7 +277,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {Part<QMenu>(form, "Edit1")->actions(), {"Undo", "-", "Copy", "Cut", "Paste", "-", "Find", "-", "Goto Line"}},
         {Part<QMenu>(form, "Tools1")->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
         {Part<QMenu>(form, "Run1")->actions(), {"in Speccy", ""}},
-        {Part<QMenu>(form, "Setup1")->actions(), {"Font..", "Page color", "External emulator", "-", "About"}},
+        {Part<QMenu>(form, "Setup1")->actions(), {"Font..", "Page color", "External emulator", "Save sections in files", "-", "About"}},
         {Part<QMenu>(form, "PopupPages")->actions(),
          {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
           "Read only", "Settings.."}},
@@ -316,6 +317,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
             << s.Action->text().toStdString();
     EXPECT_TRUE(Part<QAction>(form, "ActReadOnly")->isCheckable());
     EXPECT_TRUE(Part<QAction>(form, "ActDebugWindow")->isCheckable());
+    EXPECT_TRUE(Part<QAction>(form, "SaveSectionsInFiles1")->isCheckable());
 }
 
 TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
@@ -417,6 +419,51 @@ TEST_F(MainWindowTest, MessagePaneCopyTakesItsSelection)
     Part<QPlainTextEdit>(form, "mmo1")->selectAll();
     Part<QAction>(form, "COPY3")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "asm(12): error: bad");
+}
+
+TEST_F(MainWindowTest, MessageBoxesCarryTheApplicationTitle)
+{
+    // The program's internal name, as it names itself at start.
+    const QString oldName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("LXSyntaxDempApp"));
+    TFormMain form(ProgramFolder, RecentsFolder);
+    QStringList titles;
+    // Answers whichever message box is up, noting its title.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&titles] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            titles << box->windowTitle();
+            box->close();
+        }
+    });
+    answer.start(10);
+    form.Dialogs.ShowMessage(&form, QStringLiteral("Text x Not found!"));
+    form.Dialogs.AskYesNoCancel(&form, QStringLiteral("?"));
+    answer.stop();
+    QCoreApplication::setApplicationName(oldName);
+    EXPECT_EQ(titles, (QStringList{"KAVRO Editor", "KAVRO Editor"}));
+}
+
+TEST_F(MainWindowTest, TheSelectedTabsRowTouchesThePage)
+{
+    TFormMain form(ProgramFolder, RecentsFolder);
+    form.show();
+    for (int i = 0; i < 12; ++i)
+        Part<TPageControl>(form, "Pages")->addTab(new QWidget, QStringLiteral("a rather long page name %1.asm").arg(i));
+    QApplication::processEvents();
+    const TWrappingTabBar* bar = Part<TPageControl>(form, "Pages")->tabBar();
+    ASSERT_GE(bar->RowCount(), 3);
+    for (int index : {0, 5, 11, 1}) {
+        Part<TPageControl>(form, "Pages")->setCurrentIndex(index);
+        QApplication::processEvents();
+        const QRect tab = bar->TabRects()[static_cast<std::size_t>(index)];
+        const QPoint tabBottom = bar->mapTo(Part<TPageControl>(form, "Pages"), tab.bottomLeft());
+        const QPoint pageTop = Part<TPageControl>(form, "Pages")->currentWidget()->mapTo(Part<TPageControl>(form, "Pages"), QPoint(0, 0));
+        EXPECT_EQ(tabBottom.y() + 1, pageTop.y()) << index;
+        // The tabs still tile the bar, and a click finds the tab where it is drawn.
+        EXPECT_EQ(bar->TabAt(tab.center()), index);
+        EXPECT_EQ(bar->heightForWidth(bar->width()), bar->height());
+    }
 }
 
 } // namespace

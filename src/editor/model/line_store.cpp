@@ -323,6 +323,7 @@ void TLXSynMemoStrings::Clear()
     FMaxValid = true;
     FDirtyFirst = 0;
     FDirtyLast = -1;
+    FLoadedWithMarkers = false;
     FOwner->Sections()->Rebuild();
     FOwner->ResetView();
     FRawMode = oldRaw;
@@ -548,6 +549,7 @@ void TLXSynMemoStrings::LoadText(std::string_view content)
         throw;
     }
     FRawMode = false;
+    FLoadedWithMarkers = !spans.empty();
     FOwner->Sections()->Rebuild(spans);
     FOwner->InvalidateAll();
     // Replaces whatever the loading noted, so a load never leaves the document modified.

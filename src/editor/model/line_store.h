@@ -117,6 +117,8 @@ public:
     bool IsNew() const { return FIsNew; }
     // Lines change without follow-up work while a document is being loaded.
     bool RawMode() const { return FRawMode; }
+    // The text last loaded held section markers: its file keeps its sections in the text.
+    bool LoadedWithMarkers() const { return FLoadedWithMarkers; }
 
     // Untitled documents are numbered process-wide: new1.asm, new2.asm, ...
     static int NewDocCounter;
@@ -173,6 +175,7 @@ private:
     bool FModified = false;
     bool FIsNew = false;
     bool FRawMode = false;
+    bool FLoadedWithMarkers = false;
     TUpdateFlags FUpdateFlags = 0;
     int FUpdateCount = 0;
     bool FSettling = false;

@@ -164,6 +164,9 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
         lines->Add("");
     FSelStart.Y = std::clamp(FSelStart.Y, 0, lines->Count() - 1);
     FSelEnd.Y = std::clamp(FSelEnd.Y, FSelStart.Y, lines->Count() - 1);
+    // New lines go after the touched ones unless the selection starts at column 0; a start in virtual
+    // space counts as past column 0 even on an empty line, whatever the undo record below says.
+    const bool newLinesAfter = FSelStart.X > 0;
 
     if (SelectionIsEmpty()) {
         // Typing in virtual space pads the line with blanks up to the insertion point first.
@@ -212,7 +215,7 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
     }
 
     if (n > m)
-        lines->InsertLines(s.X > 0 ? s.Y + m : s.Y, n - m);
+        lines->InsertLines(newLinesAfter ? s.Y + m : s.Y, n - m);
     else if (m > n)
         lines->DeleteLines(s.Y, m - n);
     for (int k = 0; k < n; ++k)

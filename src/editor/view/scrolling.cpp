@@ -30,9 +30,8 @@ void TLXCustomSyntaxMemo::SetTopLeft(TPoint p)
     if (x != FLeftOffset)
         x = std::clamp(x, 0, HorzScrollMax());
     if (y != FTopLine) {
-        // A line past the end of the document asks for the bottom, not for the top.
-        const int visible = y >= Lines()->Count() ? Sections()->RowCount() - 1 : MapLine(y, TLXMap::LineToRow);
-        y = MapLine(std::clamp(visible, 0, VertScrollMax()), TLXMap::RowToLine);
+        // A line that does not exist, or is hidden, has no visible index and so gives the top.
+        y = MapLine(std::clamp(MapLine(y, TLXMap::LineToRow), 0, VertScrollMax()), TLXMap::RowToLine);
         // An empty document still has its top at line 0.
         y = std::max(y, 0);
     }

@@ -193,7 +193,8 @@ TEST_F(BuildWindow, AnUntitledDocumentBuildsInTheEditorsFolder)
     fs::current_path(Files);
     Part<QAction>(*Form, "ActFileNew")->trigger();
     Part<QAction>(*Form, "Compile1")->trigger();
-    const std::string name = Memo()->Lines()->FileName();
+    // The first save names the document with its full path; the assembler gets the bare name.
+    const std::string name = fs::path(Memo()->Lines()->FileName()).filename().string();
     ASSERT_TRUE(WaitForPane(QString::fromStdString("source found: " + name))) << Pane().toStdString();
     EXPECT_TRUE(fs::exists(Files / "comp.bat"));
 }

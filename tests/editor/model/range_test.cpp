@@ -20,6 +20,8 @@ struct TEditCase {
     // Known faults: the edit changes text that no undo step records, so undoing every step does not
     // give the original back.
     bool UndoesToOriginal = true;
+    // The section tree right after the edit (TreeShape), for cases about sections; empty: not checked.
+    std::string TreeAfter = {};
 };
 
 void RunCases(const std::vector<TEditCase>& cases)
@@ -32,6 +34,8 @@ void RunCases(const std::vector<TEditCase>& cases)
         const std::string tree = TreeShape(host);
         c.Edit(*host.Range());
         EXPECT_EQ(host.Doc(), c.After);
+        if (!c.TreeAfter.empty())
+            EXPECT_EQ(TreeShape(host), c.TreeAfter);
         // Every case undoes back to the text and sections it started from.
         while (host.Range()->CanUndo())
             host.Range()->Undo();
@@ -57,6 +61,8 @@ TEST(RangeEdit, ReplaceSelectionTable)
         {"three lines over two", "[a\nb]", type("1\r\n2\r\n3"), "1\n2\n3|"},
         {"a NUL ends the text", "|x", type(std::string("ab\0cd", 5)), "ab|x"},
         {"selection starting in virtual space", "ab~~[~\nc]d", type(""), "ab|d"},
+        {"more lines over a selection from virtual space on an empty section header go after it", "{<+}~~[~\na]\n{>>}b",
+         type("1\r\n2\r\n3"), "1\n2\n3|\nb", true, "0:-1..4 1:0..3 "},
     });
 }
 

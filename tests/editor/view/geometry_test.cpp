@@ -285,9 +285,10 @@ TEST_F(Geometry, SetTopLeftClampsToTheScrollRanges)
         int Left, Top;
     };
     const TCase cases[] = {
-        {0, 95, 0, 89}, {0, 500, 0, 89}, // past the end of the document: as far down as the range goes
-        {0, 55, 0, 0},                   // a hidden line gives the first visible line
-        {0, 60, 0, 60}, {0, -4, 0, 0},   {-5, 0, 0, 0}, {100, 0, 100, 0}, {5000, 7, 1000 - textWidth, 7},
+        {0, 95, 0, 89}, // beyond the range: as far down as the range goes
+        {0, 500, 0, 0}, // a line past the end of the document is no line: the top
+        {0, 55, 0, 0},  // a hidden line gives the first visible line
+        {0, 60, 0, 60}, {0, -4, 0, 0}, {-5, 0, 0, 0}, {100, 0, 100, 0}, {5000, 7, 1000 - textWidth, 7},
     };
     for (const TCase& c : cases) {
         Memo->SetTopLeft(TPoint{0, 0});
