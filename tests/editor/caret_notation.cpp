@@ -51,6 +51,18 @@ TCaretNotation ParseCaretNotation(const std::string& notation)
     return out;
 }
 
+void LoadLines(TLXSynMemoModel& document, const std::string& text)
+{
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    std::istringstream in(crlf);
+    document.Lines()->LoadFromStream(in);
+}
+
 void SetCaretNotation(TLXSynMemoModel& document, const std::string& notation, bool scroll)
 {
     const TCaretNotation parsed = ParseCaretNotation(notation);

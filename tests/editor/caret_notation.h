@@ -23,6 +23,10 @@ struct TCaretNotation {
 
 TCaretNotation ParseCaretNotation(const std::string& notation);
 
+// Loads lines separated by '\n' as a file with those lines is loaded (a final '\n' ends the last line;
+// markers open and close sections).
+void LoadLines(TLXSynMemoModel& document, const std::string& text);
+
 // Loads the text as a file is loaded, then places the caret and the selection. With scroll, the caret
 // is placed as a user would place it (scrolling it into view); without, the caret and selection are
 // only set.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/caret_notation.h"
 #include "editor/model/line_store.h"
 #include "editor/model/memo_model.h"
 #include "editor/model/range.h"
@@ -50,14 +51,7 @@ protected:
     // Loads lines separated by '\n' as a file is loaded (markers open and close sections), then paints.
     void Load(const std::string& text)
     {
-        std::string crlf;
-        for (char c : text) {
-            if (c == '\n')
-                crlf += '\r';
-            crlf += c;
-        }
-        std::istringstream in(crlf);
-        Document.Lines()->LoadFromStream(in);
+        LoadLines(Document, text);
         Paint();
     }
 

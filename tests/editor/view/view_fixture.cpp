@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <sstream>
 
+#include "editor/caret_notation.h"
 #include "editor/model/line_store.h"
 #include "editor/view/qt_colors.h"
 
@@ -20,17 +21,7 @@ TMemoFixture::~TMemoFixture() = default;
 
 void TMemoFixture::Resize(int width, int height) { Memo->resize(width, height); }
 
-void TMemoFixture::Load(const std::string& text)
-{
-    std::string crlf;
-    for (char c : text) {
-        if (c == '\n')
-            crlf += '\r';
-        crlf += c;
-    }
-    std::istringstream in(crlf);
-    Memo->Lines()->LoadFromStream(in);
-}
+void TMemoFixture::Load(const std::string& text) { LoadLines(*Memo->Document(), text); }
 
 std::string TMemoFixture::Numbered(int count)
 {
