@@ -144,8 +144,8 @@ void TLXCustomSyntaxMemo::ResetView()
 {
     FLeftOffset = 0;
     FTopLine = 0;
-    Selecting = false;
-    Panning = false;
+    FSelecting = false;
+    FPanning = false;
     if (FBookmarks)
         FBookmarks->ClearBookmarks();
 }

@@ -105,13 +105,11 @@ public:
     const std::vector<std::uint8_t>& DirtyRows() const { return FDirtyRows; }
     bool TabStop() const { return focusPolicy() != Qt::ClickFocus && focusPolicy() != Qt::NoFocus; }
 
-    // Transient input states, read and written by the keyboard and mouse handling: a left-button drag
-    // selection, a middle-button drag scroll, the Ctrl key held alone, and the grab point of the scroll.
-    bool Selecting = false;
-    bool Panning = false;
-    bool WordInfoMode = false;
-    int PanStartX = 0;
-    int PanStartRow = 0;
+    // A left-button drag is selecting, a middle-button drag scrolling; the Ctrl key held alone shows word
+    // information.
+    bool Selecting() const { return FSelecting; }
+    bool Panning() const { return FPanning; }
+    bool WordInfoMode() const { return FWordInfoMode; }
 
     TWordInfoEvent OnWordInfo;
     TLogEvent OnLog;
@@ -269,6 +267,13 @@ private:
     void CaretBlink();
 
     std::unique_ptr<TLXSynMemoModel> FDocument;
+    // Transient input states of the keyboard and mouse handling: a left-button drag selection, a
+    // middle-button drag scroll, the Ctrl key held alone, and the grab point of the scroll.
+    bool FSelecting = false;
+    bool FPanning = false;
+    bool FWordInfoMode = false;
+    int FPanStartX = 0;
+    int FPanStartRow = 0;
     std::unique_ptr<TLXBookmarkManager> FBookmarks;
     QImage FLineBuffer;
     QImage FBackImage;

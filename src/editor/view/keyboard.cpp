@@ -87,7 +87,7 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
             r.ReplaceSelection("\r\n");
         return;
     case VK_CONTROL:
-        if (ctrlOnly && !WordInfoMode)
+        if (ctrlOnly && !FWordInfoMode)
             EnterWordInfoMode();
         return;
     case VK_PRIOR:
@@ -314,7 +314,7 @@ void TLXCustomSyntaxMemo::EnterWordInfoMode()
     setToolTip(QString());
     SetHoverWord({-1, -1});
     FShowHints = true;
-    WordInfoMode = true;
+    FWordInfoMode = true;
 }
 
 void TLXCustomSyntaxMemo::KeyUp(int /*key*/, TShiftState /*shift*/)
@@ -324,7 +324,7 @@ void TLXCustomSyntaxMemo::KeyUp(int /*key*/, TShiftState /*shift*/)
     SetHoverWord({-1, -1});
     if (OnWordInfo)
         OnWordInfo(this, 0, 0, -1, -1, false);
-    WordInfoMode = false;
+    FWordInfoMode = false;
 }
 
 TLXTokenHit TLXCustomSyntaxMemo::TokenIndexAt(int col, int line) const

@@ -91,7 +91,7 @@ void TLXCustomSyntaxMemo::MouseDown(Qt::MouseButton button, TShiftState shift, i
             }
             return;
         }
-        Selecting = true;
+        FSelecting = true;
         Range()->ResetSelection();
         int textX = 0;
         int line = 0;
@@ -99,16 +99,16 @@ void TLXCustomSyntaxMemo::MouseDown(Qt::MouseButton button, TShiftState shift, i
         if (Lines()->IsValidLine(line))
             Range()->SetCaretPos({XToColumn(textX, line).Column, line});
     } else if (button == Qt::MiddleButton && shift == ssMiddle) {
-        Panning = true;
+        FPanning = true;
         setCursor(Qt::SizeAllCursor);
-        PointToTextPos(p, false, PanStartX, PanStartRow);
+        PointToTextPos(p, false, FPanStartX, FPanStartRow);
     }
 }
 
 void TLXCustomSyntaxMemo::MouseMove(TShiftState shift, int x, int y)
 {
     const QPoint p(x, y);
-    if (Selecting && shift == ssLeft) {
+    if (FSelecting && shift == ssLeft) {
         int textX = 0;
         int line = 0;
         PointToTextPos(p, true, textX, line);
@@ -120,16 +120,16 @@ void TLXCustomSyntaxMemo::MouseMove(TShiftState shift, int x, int y)
             return;
         r.ExtendSelection(line - r.CaretPos().Y, true, false);
         r.ExtendSelection(col - r.CaretPos().X, false, false);
-    } else if (Panning && shift == ssMiddle) {
+    } else if (FPanning && shift == ssMiddle) {
         int textX = 0;
         int row = 0;
         PointToTextPos(p, false, textX, row);
-        if (row != PanStartRow) {
-            ScrollTo(TLXScrollBar::Vertical, VisibleLineOffset(TopLine(), PanStartRow - row, true));
-            PanStartRow = row;
+        if (row != FPanStartRow) {
+            ScrollTo(TLXScrollBar::Vertical, VisibleLineOffset(TopLine(), FPanStartRow - row, true));
+            FPanStartRow = row;
         }
-        if (textX != PanStartX)
-            ScrollTo(TLXScrollBar::Horizontal, PanStartX + LeftOffset() - textX);
+        if (textX != FPanStartX)
+            ScrollTo(TLXScrollBar::Horizontal, FPanStartX + LeftOffset() - textX);
     } else if (shift == 0) {
         setCursor(Contains(GetAreaRect(-1, TLXArea::Gutter), p) ? Qt::ArrowCursor : Qt::IBeamCursor);
     }
@@ -137,11 +137,11 @@ void TLXCustomSyntaxMemo::MouseMove(TShiftState shift, int x, int y)
 
 void TLXCustomSyntaxMemo::MouseUp(Qt::MouseButton /*button*/)
 {
-    if (Panning) {
-        Panning = false;
+    if (FPanning) {
+        FPanning = false;
         setCursor(Qt::IBeamCursor);
     }
-    Selecting = false;
+    FSelecting = false;
 }
 
 void TLXCustomSyntaxMemo::DoubleClick(QPoint p, bool ctrl)

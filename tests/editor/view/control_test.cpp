@@ -37,7 +37,7 @@ TEST(ControlDefaults, InitialState)
     EXPECT_EQ(memo.HoverWord(), (TPoint{-1, -1}));
     EXPECT_EQ(memo.TopLine(), 0);
     EXPECT_EQ(memo.LeftOffset(), 0);
-    EXPECT_FALSE(memo.Selecting || memo.Panning || memo.WordInfoMode);
+    EXPECT_FALSE(memo.Selecting() || memo.Panning() || memo.WordInfoMode());
     EXPECT_FALSE(memo.CaretShown());
     EXPECT_TRUE(memo.TabStop());
     EXPECT_EQ(memo.font().family(), QStringLiteral("Courier New"));
@@ -125,14 +125,19 @@ TEST_F(Control, LoadingResetsTheView)
     Memo->SetTopLeft(TPoint{50, 40});
     Memo->Bookmarks()->ToggleBookmark(4, 45);
     Memo->SetOptions(smoReadOnly | smoOverwrite | smoAutoGutterWidth);
-    Memo->Selecting = Memo->Panning = Memo->WordInfoMode = true;
+    // A drag selection, a drag scroll and word information mode, as the mouse and the Ctrl key start them.
+    const TRect text = Memo->GetAreaRect(1, TLXArea::Text);
+    Memo->MouseDown(Qt::LeftButton, ssLeft, text.Left + 4, text.Top + 2);
+    Memo->MouseDown(Qt::MiddleButton, ssMiddle, text.Left + 4, text.Top + 2);
+    Memo->KeyDown(VK_CONTROL, ssCtrl);
+    ASSERT_TRUE(Memo->Selecting() && Memo->Panning() && Memo->WordInfoMode());
     Load(Numbered(10));
     EXPECT_EQ(Memo->TopLine(), 0);
     EXPECT_EQ(Memo->LeftOffset(), 0);
     EXPECT_EQ(Memo->Bookmarks()->GetBookmarkLine(4), -1);
     EXPECT_EQ(Memo->Options(), smoAutoGutterWidth);
-    EXPECT_FALSE(Memo->Selecting || Memo->Panning);
-    EXPECT_TRUE(Memo->WordInfoMode);
+    EXPECT_FALSE(Memo->Selecting() || Memo->Panning());
+    EXPECT_TRUE(Memo->WordInfoMode());
 }
 
 class Caret : public TMemoFixture {

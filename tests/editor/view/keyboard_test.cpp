@@ -473,7 +473,7 @@ TEST_F(Keyboard, WordInformationMode)
 
     // The toolkit counts the modifier key itself among the modifiers of its own press.
     SendKey(QEvent::KeyPress, Qt::Key_Control, None);
-    EXPECT_TRUE(Memo->WordInfoMode);
+    EXPECT_TRUE(Memo->WordInfoMode());
     EXPECT_TRUE(Memo->ShowHints());
     EXPECT_EQ(Memo->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(Memo->HoverWord(), (TPoint{-1, -1}));
@@ -481,12 +481,12 @@ TEST_F(Keyboard, WordInformationMode)
     // Holding the key repeats the press; the mode stays on.
     SendKey(QEvent::KeyPress, Qt::Key_Control, Ctrl, QString(), true);
     SendKey(QEvent::KeyRelease, Qt::Key_Control, Ctrl, QString(), true);
-    EXPECT_TRUE(Memo->WordInfoMode);
+    EXPECT_TRUE(Memo->WordInfoMode());
     EXPECT_TRUE(reports.empty());
 
     // Releasing any key, here Shift, ends the mode.
     SendKey(QEvent::KeyRelease, Qt::Key_Shift, CtrlShift);
-    EXPECT_FALSE(Memo->WordInfoMode);
+    EXPECT_FALSE(Memo->WordInfoMode());
     EXPECT_FALSE(Memo->ShowHints());
     EXPECT_EQ(Memo->cursor().shape(), Qt::IBeamCursor);
     ASSERT_EQ(reports.size(), 1u);
@@ -499,7 +499,7 @@ TEST_F(Keyboard, WordInformationMode)
     // Ctrl pressed while Shift is held is no Ctrl alone.
     SendKey(QEvent::KeyPress, Qt::Key_Shift, None);
     SendKey(QEvent::KeyPress, Qt::Key_Control, Shift);
-    EXPECT_FALSE(Memo->WordInfoMode);
+    EXPECT_FALSE(Memo->WordInfoMode());
     SendKey(QEvent::KeyRelease, Qt::Key_Control, CtrlShift);
     SendKey(QEvent::KeyRelease, Qt::Key_Shift, Shift);
 
@@ -507,9 +507,9 @@ TEST_F(Keyboard, WordInformationMode)
     reports.clear();
     SendKey(QEvent::KeyPress, Qt::Key_Control, None);
     SendKey(QEvent::KeyPress, Qt::Key_Left, Ctrl);
-    EXPECT_TRUE(Memo->WordInfoMode);
+    EXPECT_TRUE(Memo->WordInfoMode());
     SendKey(QEvent::KeyRelease, Qt::Key_Left, Ctrl);
-    EXPECT_FALSE(Memo->WordInfoMode);
+    EXPECT_FALSE(Memo->WordInfoMode());
     SendKey(QEvent::KeyRelease, Qt::Key_Control, Ctrl);
     EXPECT_EQ(reports.size(), 2u);
     EXPECT_EQ(Doc(), "ld a,|b");

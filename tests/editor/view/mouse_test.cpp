@@ -75,7 +75,7 @@ TEST_F(Mouse, ClicksInTheText)
         EXPECT_EQ(Doc(), c.After) << c.Name;
         // Any press takes the focus.
         EXPECT_TRUE(Memo->hasFocus()) << c.Name;
-        EXPECT_FALSE(Memo->Selecting) << c.Name;
+        EXPECT_FALSE(Memo->Selecting()) << c.Name;
     }
     // Anywhere on a character counts as that character.
     SetDoc("ld a,b");
@@ -158,7 +158,7 @@ TEST_F(Mouse, DragSelects)
 {
     SetDoc("line 0\nline 1\nline 2\nline 3");
     QTest::mousePress(Memo, Qt::LeftButton, Qt::NoModifier, PointAt(2, 1));
-    EXPECT_TRUE(Memo->Selecting);
+    EXPECT_TRUE(Memo->Selecting());
     QTest::mouseMove(Memo, PointAt(4, 3));
     EXPECT_EQ(Where(), "caret 4,3 sel 2,1-4,3 top 0");
     // Back above the anchor, the ends change places.
@@ -170,7 +170,7 @@ TEST_F(Mouse, DragSelects)
     QTest::mouseMove(Memo, PointAt(5, 7));
     EXPECT_EQ(Where(), "caret 3,2 sel 2,1-3,2 top 0");
     QTest::mouseRelease(Memo, Qt::LeftButton, Qt::NoModifier, PointAt(5, 7));
-    EXPECT_FALSE(Memo->Selecting);
+    EXPECT_FALSE(Memo->Selecting());
     // A move with no button held selects nothing more.
     QMouseEvent move(QEvent::MouseMove, PointAt(0, 0), Memo->mapToGlobal(PointAt(0, 0)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
@@ -219,7 +219,7 @@ TEST_F(Mouse, DoubleClickSelectsOneToken)
         SetDoc("  ld a,b");
         DoubleClick(PointAt(c.Col, 0));
         EXPECT_EQ(Doc(), c.After) << c.Col;
-        EXPECT_FALSE(Memo->Selecting) << c.Col;
+        EXPECT_FALSE(Memo->Selecting()) << c.Col;
     }
 }
 
@@ -304,11 +304,11 @@ TEST_F(Mouse, MiddleButtonPansTheGrabbedText)
 
     // Held with Shift, the middle button grabs nothing.
     QTest::mousePress(Memo, Qt::MiddleButton, Qt::ShiftModifier, grab);
-    EXPECT_FALSE(Memo->Panning);
+    EXPECT_FALSE(Memo->Panning());
     QTest::mouseRelease(Memo, Qt::MiddleButton, Qt::ShiftModifier, grab);
 
     QTest::mousePress(Memo, Qt::MiddleButton, Qt::NoModifier, grab);
-    EXPECT_TRUE(Memo->Panning);
+    EXPECT_TRUE(Memo->Panning());
     EXPECT_EQ(Memo->cursor().shape(), Qt::SizeAllCursor);
     // Down two rows shows two earlier lines; right 16 pixels shows the text 16 pixels further left.
     QTest::mouseMove(Memo, grab + QPoint(16, 32));
@@ -322,7 +322,7 @@ TEST_F(Mouse, MiddleButtonPansTheGrabbedText)
     EXPECT_EQ(Memo->TopLine(), 11);
     EXPECT_EQ(Memo->LeftOffset(), 48);
     QTest::mouseRelease(Memo, Qt::MiddleButton, Qt::NoModifier, grab);
-    EXPECT_FALSE(Memo->Panning);
+    EXPECT_FALSE(Memo->Panning());
     EXPECT_EQ(Memo->cursor().shape(), Qt::IBeamCursor);
     EXPECT_EQ(Memo->Range()->CaretPos(), caret);
 }
