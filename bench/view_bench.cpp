@@ -53,10 +53,14 @@ struct TScreen {
     long RowsPainted = 0;
 };
 
+// Built at the first use and freed before the application object goes.
+std::unique_ptr<TScreen> GScreen;
+
 TScreen& Screen()
 {
-    static TScreen screen;
-    return screen;
+    if (!GScreen)
+        GScreen = std::make_unique<TScreen>();
+    return *GScreen;
 }
 
 void FullRepaint(benchmark::State& state, int topLine)
@@ -113,5 +117,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    GScreen.reset();
     return 0;
 }
