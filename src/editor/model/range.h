@@ -19,6 +19,12 @@ enum class TLXCoord {
     Y
 };
 
+// Blanks cut off the end of a line when the caret left it; kept so that undo can put them back.
+struct TLXTrimmedBlanks {
+    int Line = 0;
+    std::string Blanks;
+};
+
 // One undo step: what the edit replaced and the section tree as it was before it.
 class TLXSynMemoUndoItem {
 public:
@@ -34,6 +40,11 @@ public:
     std::string Text;
     // One counted reference to a section tree root, released with the item.
     TLXSMSectionClone* Sections = nullptr;
+    // The document had no lines before the step: undo takes away the line the step gave it.
+    bool NoLines = false;
+    // Trailing blanks trimmed after the step, in the order they were cut; undo restores them first, so
+    // that the step is taken back on the text exactly as it left it.
+    std::vector<TLXTrimmedBlanks> Trims;
 };
 
 class TLXSynMemoRange {
@@ -53,6 +64,7 @@ public:
     void SetCaretCoord(TLXCoord coord, int value);
     // Selects from start to end (given in either order) with the caret at the chosen end; an empty
     // selection is sealed.
+    // Ends outside the document are clamped to it.
     void SetSelection(TPoint start, TPoint end, bool caretAtStart = false);
     void ResetSelection();
     void ExtendSelection(int delta, bool vertical, bool byRows);
@@ -97,6 +109,15 @@ public:
     TLXSynMemoModel* Owner() const { return FOwner; }
 
 private:
+    // Puts the caret on an existing position; a caret that an unsealed selection does not end at resets
+    // the selection. No line is trimmed or added.
+    void PlaceCaret(TPoint p);
+    void SettleCaret(TPoint p);
+    // Trims a line's trailing blanks, remembered by the newest undo step.
+    void TrimLine(int line);
+    // Gives the caret a line past the last one, as an undo step of its own.
+    void AppendLineForCaret();
+
     TLXSynMemoModel* FOwner;
     TPoint FSelStart;
     TPoint FSelEnd;

@@ -32,19 +32,27 @@ void TLXSynMemoRange::Undo()
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXSynMemoUndoItem* item = FUndoList.back().get();
     TLXUpdateBracket bracket(lines);
-    FSelStart = item->SelStart;
-    FSelEnd = item->SelEnd;
-    FSealing = item->Sealing;
     lines->SetReplaying(true);
     try {
+        // Blanks trimmed after the step go back first, latest first, so the step is replayed on the
+        // text exactly as it left it.
+        for (auto it = item->Trims.rbegin(); it != item->Trims.rend(); ++it)
+            if (lines->IsValidLine(it->Line))
+                lines->Put(it->Line, lines->Get(it->Line) + it->Blanks);
+        FSelStart = item->SelStart;
+        FSelEnd = item->SelEnd;
+        FSealing = item->Sealing;
         ReplaceSelection(item->Text);
+        if (item->NoLines && lines->Count() == 1 && lines->Get(0).empty())
+            lines->Delete(0);
     } catch (...) {
         lines->SetReplaying(false);
         throw;
     }
     lines->SetReplaying(false);
     FOwner->Sections()->SetRoot(item->Sections);
-    SetCaretPos(item->Pos);
+    // The caret goes back without trimming the line it leaves: the text is to stay as it was.
+    PlaceCaret(item->Pos);
     FUndoList.pop_back();
     FOwner->DoChange(ciUndoStack);
     // Replaces the pending bits, so undo leaves the modified flag as it is. Only the replayed lines
