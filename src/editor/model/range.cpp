@@ -37,19 +37,31 @@ void TLXSynMemoRange::SetCaretPos(TPoint p)
         return;
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXUpdateBracket bracket(lines);
-    if (p.Y != FCaretPos.Y)
-        TrimCaretLine();
+    const bool leaving = p.Y != FCaretPos.Y;
     int y = std::clamp(p.Y, 0, lines->Count());
-    if (y == lines->Count()) {
-        if (lines->Count() == 0 || !lines->Get(lines->Count() - 1).empty()) {
-            AppendLineForCaret();
-            SetCaretPos(TPoint{0, lines->Count() - 1});
-        }
-        y = lines->Count() - 1;
+    if (y == lines->Count() && NeedsLineForCaret(leaving)) {
+        AppendLineForCaret(leaving);
+        SetCaretPos(TPoint{0, lines->Count() - 1});
+    } else if (leaving) {
+        TrimCaretLine();
     }
+    y = std::min(y, lines->Count() - 1);
     SettleCaret(TPoint{std::max(0, p.X), y});
     bracket.Close();
     FOwner->DoChange(ciSelection);
+}
+
+bool TLXSynMemoRange::NeedsLineForCaret(bool leaving) const
+{
+    const TLXSynMemoStrings* lines = FOwner->Lines();
+    if (lines->Count() == 0)
+        return true;
+    // The last line as it will be once the line the caret leaves is trimmed.
+    const int last = lines->Count() - 1;
+    const std::string& text = lines->Get(last);
+    if (!leaving || FCaretPos.Y != last)
+        return !text.empty();
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 32; });
 }
 
 void TLXSynMemoRange::PlaceCaret(TPoint p)
@@ -73,19 +85,23 @@ void TLXSynMemoRange::SettleCaret(TPoint p)
     FOwner->ScrollIntoView(FCaretPos.X, FCaretPos.Y, 1);
 }
 
-void TLXSynMemoRange::AppendLineForCaret()
+void TLXSynMemoRange::AppendLineForCaret(bool trimFirst)
 {
     TLXSynMemoStrings* lines = FOwner->Lines();
     const int count = lines->Count();
-    // Pushed before the line comes, so that the step keeps the section tree of the shorter document.
+    // The step is recorded before anything changes: it keeps the section tree of the shorter document,
+    // and the trim of the line the caret leaves becomes part of it, so that its undo restores the blanks
+    // and then joins the added line back onto the last line as it stood.
     TLXSynMemoUndoItem* item = lines->Replaying() ? nullptr : PushUndo("");
+    const int lastLength = count > 0 ? LengthOf(lines->Get(count - 1)) : 0;
+    if (trimFirst)
+        TrimCaretLine();
     lines->Add("");
     if (item == nullptr)
         return;
     item->NoLines = count == 0;
     if (count > 0) {
-        // Undo joins the added line back onto the one above.
-        item->SelStart = TPoint{LengthOf(lines->Get(count - 1)), count - 1};
+        item->SelStart = TPoint{lastLength, count - 1};
         item->SelEnd = TPoint{0, count};
     } else {
         item->SelStart = item->SelEnd = TPoint{};

@@ -115,8 +115,12 @@ private:
     void SettleCaret(TPoint p);
     // Trims a line's trailing blanks, remembered by the newest undo step.
     void TrimLine(int line);
-    // Gives the caret a line past the last one, as an undo step of its own.
-    void AppendLineForCaret();
+    // Whether placing the caret past the last line adds a line: the document has none, or its last line
+    // is not empty once the line the caret leaves is trimmed.
+    bool NeedsLineForCaret(bool leaving) const;
+    // Gives the caret a line past the last one, as an undo step of its own that includes the trim of
+    // the line the caret leaves.
+    void AppendLineForCaret(bool trimFirst);
 
     TLXSynMemoModel* FOwner;
     TPoint FSelStart;

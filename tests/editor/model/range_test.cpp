@@ -88,6 +88,11 @@ TEST(RangeCaret, CaretMovesTable)
              r.SetCaretPos({1, 5});
          },
          "ab\n~|"},
+        {"beyond a last line that ends in blanks", "ab  |",
+         [](auto& r) {
+             r.SetCaretPos({0, 3});
+         },
+         "ab\n|"},
         {"onto an empty last line adds none", "ab|\n",
          [](auto& r) {
              r.SetCaretPos({0, 9});
