@@ -104,12 +104,34 @@ void CheckInvariants(TTestHost& host, const char* step)
     FuzzCheck(r.CaretPos() == r.SelStart() || r.CaretPos() == r.SelEnd(), step, "the caret is at neither end");
 }
 
+// With FUZZ_TRACE set, every step is printed with the document before it: the way to read a find.
+bool Tracing()
+{
+    static const bool tracing = std::getenv("FUZZ_TRACE") != nullptr;
+    return tracing;
+}
+
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (static_cast<unsigned char>(c) < 32)
+            out += "\\x" + std::string(1, "0123456789abcdef"[(c >> 4) & 15]) + "0123456789abcdef"[c & 15];
+        else
+            out += c;
+    }
+    return out;
+}
+
 // Backspace as the keyboard runs it.
 void Backspace(TTestHost& host)
 {
     TLXSynMemoRange& r = *host.Range();
     const TPoint caret = r.CaretPos();
     const int length = host.Lines()->IsValidLine(caret.Y) ? static_cast<int>(host.Lines()->Get(caret.Y).size()) : 0;
+    TLXUpdateBracket bracket(host.Lines());
     if (!r.SelectionIsEmpty()) {
         r.ReplaceSelection("");
     } else if (caret.X == 0 && caret.Y > 0 && host.VisibleLineOffset(caret.Y, -1, true) == caret.Y - 1) {
@@ -154,7 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool checkPlain = false;
         bool undone = false;
 
-        switch (input.Below(16)) {
+        const int operation = input.Below(16);
+        if (Tracing())
+            std::fprintf(stderr, "step %d: operation %d on %s\n", step, operation, Escaped(host.Doc()).c_str());
+        switch (operation) {
         case 0: // typing, or a paste of plain text
         case 1: {
             const std::string text = input.Text(6);

@@ -95,6 +95,8 @@ void TLXSynMemoModel::DoChange(TChangedItems items)
 
 void TLXSynMemoModel::UpdateStarted()
 {
+    if (FRange != nullptr)
+        FRange->UpdateStarted();
     if (FScreen != nullptr)
         FScreen->HideTextCaret();
 }

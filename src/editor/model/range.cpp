@@ -145,6 +145,7 @@ void TLXSynMemoRange::Reset()
     FSelEnd = TPoint{};
     FSealing = true;
     ClearUndo();
+    UpdateStarted();
 }
 
 void TLXSynMemoRange::ResetSelection()
@@ -212,10 +213,23 @@ void TLXSynMemoRange::TrimCaretLine() { TrimLine(FCaretPos.Y); }
 void TLXSynMemoRange::TrimLine(int line)
 {
     std::string blanks = FOwner->Lines()->TrimLineEnd(line);
+    if (blanks.empty())
+        return;
     // Not an edit of its own; the newest step remembers it, so that undoing that step starts from the
-    // text it left behind. With no step to undo, no undo can need it.
-    if (!blanks.empty() && !FUndoList.empty())
-        FUndoList.back()->Trims.push_back(TLXTrimmedBlanks{line, std::move(blanks)});
+    // text it left behind, unless the command that trimmed goes on to record a step, which then owns it.
+    // With no step to undo and none to come, no undo can need it.
+    TLXTrimmedBlanks trim{line, std::move(blanks)};
+    if (!FUndoList.empty()) {
+        FUndoList.back()->Trims.push_back(trim);
+        ++FUpdateTrimsOnNewest;
+    }
+    FUpdateTrims.push_back(std::move(trim));
+}
+
+void TLXSynMemoRange::UpdateStarted()
+{
+    FUpdateTrims.clear();
+    FUpdateTrimsOnNewest = 0;
 }
 
 // ---- Editing ------------------------------------------------------------------------------------

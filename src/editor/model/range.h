@@ -42,9 +42,12 @@ public:
     TLXSMSectionClone* Sections = nullptr;
     // The document had no lines before the step: undo takes away the line the step gave it.
     bool NoLines = false;
-    // Trailing blanks trimmed after the step, in the order they were cut; undo restores them first, so
-    // that the step is taken back on the text exactly as it left it.
+    // Trailing blanks trimmed after the step's edit, in the order they were cut; undo restores them
+    // first, so that the edit is taken back on the text exactly as it left it.
     std::vector<TLXTrimmedBlanks> Trims;
+    // Blanks trimmed before the edit by the same command (Backspace steps the caret up a line before it
+    // joins); undo restores them after the edit is taken back.
+    std::vector<TLXTrimmedBlanks> TrimsBefore;
 };
 
 class TLXSynMemoRange {
@@ -90,6 +93,9 @@ public:
     int UndoLimit() const { return FUndoLimit; }
     // Caret and selection at the start of the document, undo emptied.
     void Reset();
+    // An outermost update of the document begins: a step recorded during it owns the trims made in it
+    // before the step.
+    void UpdateStarted();
 
     // Clipboard and section commands at the caret.
     std::string GetSelTextWithMarkers() const;
@@ -129,6 +135,10 @@ private:
     bool FSealing = true;
     int FUndoLimit = 100;
     std::vector<std::unique_ptr<TLXSynMemoUndoItem>> FUndoList;
+    // Trims made in the current outermost update that no step of it has taken yet, and how many of them
+    // stand, meanwhile, at the end of the newest step's list.
+    std::vector<TLXTrimmedBlanks> FUpdateTrims;
+    std::size_t FUpdateTrimsOnNewest = 0;
 };
 
 // The clipboard as the model sees it: plain text and the private text with section markers, both as

@@ -18,6 +18,16 @@ TLXSynMemoUndoItem* TLXSynMemoRange::PushUndo(std::string_view oldText)
     item->Text.assign(oldText);
     item->Sections = FOwner->Sections()->Root();
     item->Sections->AddRef();
+    // Trims that this command made before its edit move from the previous step to this one.
+    if (!FUpdateTrims.empty()) {
+        if (!FUndoList.empty()) {
+            std::vector<TLXTrimmedBlanks>& trims = FUndoList.back()->Trims;
+            trims.erase(trims.end() - static_cast<std::ptrdiff_t>(FUpdateTrimsOnNewest), trims.end());
+        }
+        item->TrimsBefore = std::move(FUpdateTrims);
+        FUpdateTrims.clear();
+        FUpdateTrimsOnNewest = 0;
+    }
     if (static_cast<int>(FUndoList.size()) >= FUndoLimit && !FUndoList.empty())
         FUndoList.erase(FUndoList.begin());
     FUndoList.push_back(std::move(item));
@@ -32,6 +42,8 @@ void TLXSynMemoRange::Undo()
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXSynMemoUndoItem* item = FUndoList.back().get();
     TLXUpdateBracket bracket(lines);
+    // Trims of this update that the step holds are restored with it.
+    UpdateStarted();
     lines->SetReplaying(true);
     try {
         // Blanks trimmed after the step go back first, latest first, so the step is replayed on the
@@ -45,6 +57,9 @@ void TLXSynMemoRange::Undo()
         ReplaceSelection(item->Text);
         if (item->NoLines && lines->Count() == 1 && lines->Get(0).empty())
             lines->Delete(0);
+        for (auto it = item->TrimsBefore.rbegin(); it != item->TrimsBefore.rend(); ++it)
+            if (lines->IsValidLine(it->Line))
+                lines->Put(it->Line, lines->Get(it->Line) + it->Blanks);
     } catch (...) {
         lines->SetReplaying(false);
         throw;
@@ -65,6 +80,7 @@ void TLXSynMemoRange::Undo()
 
 void TLXSynMemoRange::ClearUndo()
 {
+    FUpdateTrimsOnNewest = 0;
     if (FUndoList.empty())
         return;
     FUndoList.clear();

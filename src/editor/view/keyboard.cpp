@@ -262,6 +262,9 @@ void TLXCustomSyntaxMemo::Backspace()
     const int x = r.CaretPos().X;
     const int y = r.CaretPos().Y;
     const int length = LengthOf(lines, y);
+    // One update for the caret step and the deletion, so that the undo step of the deletion also owns
+    // the blanks trimmed off the line the caret steps away from.
+    TLXUpdateBracket bracket(Lines());
     if (!r.SelectionIsEmpty()) {
         // A selection goes wherever the caret stands; stepping the caret first would take it off the
         // selection's ends.
