@@ -280,7 +280,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (r.CanUndo()) {
         r.Undo();
         CheckInvariants(host, "undoing at the end");
-        FuzzCheck(!before.empty() && host.PlainText() == before.back().Text, "undo at the end");
+        FuzzCheck(!before.empty(), "undo at the end with no step recorded");
+        FuzzCheck(host.PlainText() == before.back().Text, "undo at the end",
+                  Escaped(host.PlainText()) + " instead of " + Escaped(before.back().Text));
         before.pop_back();
     }
     // Back at the original, but for the trailing blanks of lines the caret left before the first step

@@ -145,7 +145,7 @@ void TLXSynMemoRange::Reset()
     FSelEnd = TPoint{};
     FSealing = true;
     ClearUndo();
-    UpdateStarted();
+    UpdateBoundary();
 }
 
 void TLXSynMemoRange::ResetSelection()
@@ -226,7 +226,7 @@ void TLXSynMemoRange::TrimLine(int line)
     FUpdateTrims.push_back(std::move(trim));
 }
 
-void TLXSynMemoRange::UpdateStarted()
+void TLXSynMemoRange::UpdateBoundary()
 {
     FUpdateTrims.clear();
     FUpdateTrimsOnNewest = 0;

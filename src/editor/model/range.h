@@ -93,9 +93,9 @@ public:
     int UndoLimit() const { return FUndoLimit; }
     // Caret and selection at the start of the document, undo emptied.
     void Reset();
-    // An outermost update of the document begins: a step recorded during it owns the trims made in it
-    // before the step.
-    void UpdateStarted();
+    // An outermost update of the document begins or ends: a step recorded during one owns the trims
+    // made in it before the step.
+    void UpdateBoundary();
 
     // Clipboard and section commands at the caret.
     std::string GetSelTextWithMarkers() const;

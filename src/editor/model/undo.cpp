@@ -43,7 +43,7 @@ void TLXSynMemoRange::Undo()
     TLXSynMemoUndoItem* item = FUndoList.back().get();
     TLXUpdateBracket bracket(lines);
     // Trims of this update that the step holds are restored with it.
-    UpdateStarted();
+    UpdateBoundary();
     lines->SetReplaying(true);
     try {
         // Blanks trimmed after the step go back first, latest first, so the step is replayed on the
