@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/), the regressions among them.
 
 Inputs are decisions in the order the targets read them: a flag is one byte, a choice below n is two
-bytes (little endian, taken modulo n), a text is a length choice and the bytes."""
+bytes (little endian, taken modulo n), a text is a length choice and the bytes. Inputs that a fuzzing run
+found faults with are kept beside these as files of their own; this script leaves them alone."""
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
