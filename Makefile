@@ -1,14 +1,17 @@
-# The two commands of the README, plus `make bench`.
+# The two commands of the README, plus `make bench` and `make fuzz`.
 #   make run    installs what is missing, builds and starts the editor
 #   make test   installs what is missing, builds with sanitizers and runs every test
 #   make bench  builds in release mode and runs the benchmarks
+#   make fuzz   builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 60)
 #   make format applies .clang-format to every C++ file of the project
 
 RELEASE_DIR := build/release
 TEST_DIR    := build/sanitize
+FUZZ_DIR    := build/fuzz
+FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 
-.PHONY: run test bench format deps build-release build-test clean
+.PHONY: run test bench fuzz format deps build-release build-test clean
 
 deps:
 	@sh scripts/install-deps
@@ -32,6 +35,18 @@ test: build-test
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/benchmarks/*; do [ -x "$$b" ] || continue; echo "== $$b"; $$b || exit 1; done
+
+# Each target starts from its checked-in seeds; what it finds goes to a corpus folder of the build.
+fuzz:
+	@sh scripts/install-deps fuzz
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKAVRO_SANITIZE=ON -DKAVRO_FUZZ=ON -DKAVRO_TESTS=OFF -DKAVRO_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	@for seeds in fuzz/corpus/*/; do \
+	  name=$$(basename $$seeds); mkdir -p $(FUZZ_DIR)/corpus/$$name; echo "== $$name"; \
+	  $(FUZZ_DIR)/fuzz/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
+	    $(FUZZ_DIR)/corpus/$$name $$seeds || exit 1; \
+	done
 
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

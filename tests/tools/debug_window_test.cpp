@@ -216,11 +216,14 @@ TEST_F(DebugWindowTest, UndoPageListsTheStackFromTheNewest)
     EXPECT_EQ(newest.mid(0, 6), (QStringList{"2", "1,0", "1,0", "2,0", "+", "\"\""}));
     EXPECT_EQ(middle.mid(0, 6), (QStringList{"1", "40,0", "0,0", "1,0", "-", "\"01234567890123456789012345678901\""}));
     EXPECT_EQ(oldest.mid(0, 6), (QStringList{"0", "0,0", "0,0", "40,0", "+", "\"\""}));
-    // The items share one section snapshot, held by each of them and by the section manager.
-    EXPECT_EQ(newest[6], oldest[6]);
+    // The first edit gave the empty document its first line, so the oldest item keeps the tree of the
+    // document without lines; the two later items share one snapshot, held by each of them and by the
+    // section manager.
+    EXPECT_EQ(newest[6], middle[6]);
+    EXPECT_NE(newest[6], oldest[6]);
     EXPECT_GE(newest[6].size(), 6);
     EXPECT_EQ(newest[6], newest[6].toUpper());
-    EXPECT_EQ(newest[7], "4");
+    EXPECT_EQ(newest[7], "3");
     EXPECT_EQ(debug->LabelUndoCount->text(), "Stack depth = 3");
     EXPECT_EQ(debug->LabelUndoSize->text(), "Size = 0.1kB");
 

@@ -48,7 +48,10 @@ void TLXSynMemoRange::CopyToClipboard()
     if (SelectionIsEmpty() || FOwner->Clipboard() == nullptr)
         return;
     const std::string plain = GetSelText();
-    if (!FOwner->HasOption(smoSkipSectionsOnCopy) && FSelStart.Y != FSelEnd.Y) {
+    // The private text ends at its first NUL on the clipboard; a text holding one travels as plain text
+    // only, whole, rather than cut short with its sections closed on the wrong lines.
+    if (!FOwner->HasOption(smoSkipSectionsOnCopy) && FSelStart.Y != FSelEnd.Y &&
+        plain.find('\0') == std::string::npos) {
         const std::string marked = GetSelTextWithMarkers();
         FOwner->Clipboard()->SetContent(plain, &marked);
     } else {

@@ -213,16 +213,19 @@ void TLXSynMemoStrings::SetRawLine(int index, std::string_view text)
     NoteLengthAdded(line.Text.size());
 }
 
-void TLXSynMemoStrings::TrimLineEnd(int index)
+std::string TLXSynMemoStrings::TrimLineEnd(int index)
 {
     if (!IsValidLine(index))
-        return;
+        return {};
     const std::string& text = Get(index);
     std::size_t end = text.size();
     while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32)
         --end;
-    if (end < text.size())
-        SetRawLine(index, std::string(text, 0, end));
+    if (end == text.size())
+        return {};
+    std::string cut(text, end);
+    SetRawLine(index, std::string(text, 0, end));
+    return cut;
 }
 
 void TLXSynMemoStrings::InsertLines(int index, int count)

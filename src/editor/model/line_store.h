@@ -83,8 +83,9 @@ public:
     // What an undo settles: the layout, and the tokens of the replayed lines, without marking the
     // document modified.
     void SettleAsUndo() { FUpdateFlags = ufLayoutDirty | ufReparseChanged; }
-    // Cuts blanks and control characters off the end of a line without counting it as an edit.
-    void TrimLineEnd(int index);
+    // Cuts blanks and control characters off the end of a line without counting it as an edit, and
+    // returns what it cut.
+    std::string TrimLineEnd(int index);
 
     void UpdateTokens(bool all, bool repaint);
     bool ParseLine(int index, bool checkNext);

@@ -95,6 +95,8 @@ void TLXSynMemoModel::DoChange(TChangedItems items)
 
 void TLXSynMemoModel::UpdateStarted()
 {
+    if (FRange != nullptr)
+        FRange->UpdateBoundary();
     if (FScreen != nullptr)
         FScreen->HideTextCaret();
 }
@@ -104,6 +106,8 @@ void TLXSynMemoModel::UpdateFinished()
     // The record is taken first: a screen or change handler may open an update of its own.
     const TLXUpdateRecord record = std::move(FRecord);
     FRecord = TLXUpdateRecord();
+    if (FRange != nullptr)
+        FRange->UpdateBoundary();
     if (FScreen != nullptr)
         FScreen->UpdateFinished(record);
     if (FPendingChanges != 0 && FLines->UpdateCount() == 0) {

@@ -11,13 +11,10 @@
 namespace {
 
 // Splits a text at CR LF, lone CR and lone LF as if a line break were appended, so that the result
-// always has at least one piece and a text ending in a break gives a last empty piece. A NUL ends the
-// text.
+// always has at least one piece and a text ending in a break gives a last empty piece. Every other byte,
+// NUL included, is a character of its line: undo replays texts through here and must get them back whole.
 std::vector<std::string> SplitPieces(std::string_view text)
 {
-    const std::size_t nul = text.find('\0');
-    if (nul != std::string_view::npos)
-        text = text.substr(0, nul);
     std::vector<std::string> pieces = SplitLines(text);
     if (text.empty() || text.back() == '\r' || text.back() == '\n')
         pieces.emplace_back();
@@ -40,23 +37,76 @@ void TLXSynMemoRange::SetCaretPos(TPoint p)
         return;
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXUpdateBracket bracket(lines);
-    if (p.Y != FCaretPos.Y)
-        TrimCaretLine();
+    const bool leaving = p.Y != FCaretPos.Y;
     int y = std::clamp(p.Y, 0, lines->Count());
-    if (y == lines->Count()) {
-        if (lines->Count() == 0 || !lines->Get(lines->Count() - 1).empty()) {
-            lines->Add("");
-            SetCaretPos(TPoint{0, lines->Count() - 1});
-        } else {
-            y = lines->Count() - 1;
-        }
+    if (y == lines->Count() && NeedsLineForCaret(leaving)) {
+        AppendLineForCaret(leaving);
+        SetCaretPos(TPoint{0, lines->Count() - 1});
+    } else if (leaving) {
+        TrimCaretLine();
     }
-    FCaretPos = TPoint{std::max(0, p.X), y};
-    if (FSealing)
-        FSelStart = FSelEnd = FCaretPos;
-    FOwner->ScrollIntoView(FCaretPos.X, FCaretPos.Y, 1);
+    y = std::min(y, lines->Count() - 1);
+    SettleCaret(TPoint{std::max(0, p.X), y});
     bracket.Close();
     FOwner->DoChange(ciSelection);
+}
+
+bool TLXSynMemoRange::NeedsLineForCaret(bool leaving) const
+{
+    const TLXSynMemoStrings* lines = FOwner->Lines();
+    if (lines->Count() == 0)
+        return true;
+    // The last line as it will be once the line the caret leaves is trimmed.
+    const int last = lines->Count() - 1;
+    const std::string& text = lines->Get(last);
+    if (!leaving || FCaretPos.Y != last)
+        return !text.empty();
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 32; });
+}
+
+void TLXSynMemoRange::PlaceCaret(TPoint p)
+{
+    TLXUpdateBracket bracket(FOwner->Lines());
+    SettleCaret(TPoint{std::max(0, p.X), std::clamp(p.Y, 0, std::max(FOwner->Lines()->Count() - 1, 0))});
+    bracket.Close();
+    FOwner->DoChange(ciSelection);
+}
+
+void TLXSynMemoRange::SettleCaret(TPoint p)
+{
+    FCaretPos = p;
+    if (FSealing) {
+        FSelStart = FSelEnd = FCaretPos;
+    } else if (FCaretPos != FSelStart && FCaretPos != FSelEnd) {
+        // A caret away from both ends would leave the next extension moving the wrong end (down to
+        // negative columns) and the next edit working on text the user does not see selected.
+        ResetSelection();
+    }
+    FOwner->ScrollIntoView(FCaretPos.X, FCaretPos.Y, 1);
+}
+
+void TLXSynMemoRange::AppendLineForCaret(bool trimFirst)
+{
+    TLXSynMemoStrings* lines = FOwner->Lines();
+    const int count = lines->Count();
+    // The step is recorded before anything changes: it keeps the section tree of the shorter document,
+    // and the trim of the line the caret leaves becomes part of it, so that its undo restores the blanks
+    // and then joins the added line back onto the last line as it stood.
+    TLXSynMemoUndoItem* item = lines->Replaying() ? nullptr : PushUndo("");
+    const int lastLength = count > 0 ? LengthOf(lines->Get(count - 1)) : 0;
+    if (trimFirst)
+        TrimCaretLine();
+    lines->Add("");
+    if (item == nullptr)
+        return;
+    item->NoLines = count == 0;
+    if (count > 0) {
+        item->SelStart = TPoint{lastLength, count - 1};
+        item->SelEnd = TPoint{0, count};
+    } else {
+        item->SelStart = item->SelEnd = TPoint{};
+    }
+    item->Sealing = true;
 }
 
 void TLXSynMemoRange::SetCaretCoord(TLXCoord coord, int value)
@@ -69,6 +119,9 @@ void TLXSynMemoRange::SetCaretCoord(TLXCoord coord, int value)
 
 void TLXSynMemoRange::SetSelection(TPoint start, TPoint end, bool caretAtStart)
 {
+    const int lastLine = std::max(FOwner->Lines()->Count() - 1, 0);
+    for (TPoint* p : {&start, &end})
+        *p = TPoint{std::max(p->X, 0), std::clamp(p->Y, 0, lastLine)};
     if (PointBefore(end, start))
         std::swap(start, end);
     TLXUpdateBracket bracket(FOwner->Lines());
@@ -92,6 +145,7 @@ void TLXSynMemoRange::Reset()
     FSelEnd = TPoint{};
     FSealing = true;
     ClearUndo();
+    UpdateBoundary();
 }
 
 void TLXSynMemoRange::ResetSelection()
@@ -113,6 +167,9 @@ void TLXSynMemoRange::ExtendSelection(int delta, bool vertical, bool byRows)
 {
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXUpdateBracket bracket(lines);
+    // The end at the caret moves; a caret at neither end starts a new selection where it stands.
+    if (FCaretPos != FSelStart && FCaretPos != FSelEnd)
+        FSelStart = FSelEnd = FCaretPos;
     FSealing = false;
     if (vertical) {
         const int target = byRows ? FOwner->VisibleLineOffset(FCaretPos.Y, delta, true)
@@ -151,7 +208,29 @@ void TLXSynMemoRange::ExtendSelection(int delta, bool vertical, bool byRows)
     FOwner->DoChange(ciSelection);
 }
 
-void TLXSynMemoRange::TrimCaretLine() { FOwner->Lines()->TrimLineEnd(FCaretPos.Y); }
+void TLXSynMemoRange::TrimCaretLine() { TrimLine(FCaretPos.Y); }
+
+void TLXSynMemoRange::TrimLine(int line)
+{
+    std::string blanks = FOwner->Lines()->TrimLineEnd(line);
+    if (blanks.empty())
+        return;
+    // Not an edit of its own; the newest step remembers it, so that undoing that step starts from the
+    // text it left behind, unless the command that trimmed goes on to record a step, which then owns it.
+    // With no step to undo and none to come, no undo can need it.
+    TLXTrimmedBlanks trim{line, std::move(blanks)};
+    if (!FUndoList.empty()) {
+        FUndoList.back()->Trims.push_back(trim);
+        ++FUpdateTrimsOnNewest;
+    }
+    FUpdateTrims.push_back(std::move(trim));
+}
+
+void TLXSynMemoRange::UpdateBoundary()
+{
+    FUpdateTrims.clear();
+    FUpdateTrimsOnNewest = 0;
+}
 
 // ---- Editing ------------------------------------------------------------------------------------
 
@@ -159,24 +238,47 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
 {
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXUpdateBracket bracket(lines);
-    // A document without lines gets its first line here, so that the edit has a line to work on.
-    if (lines->Count() == 0)
+    const bool replaying = lines->Replaying();
+    const TPoint oldCaret = FCaretPos;
+    const bool noLines = lines->Count() == 0;
+    if (noLines && replaying) {
+        // Undo of a step made on a document without lines: there is no text to put back.
+        FSelStart = FSelEnd = TPoint{};
+        FSealing = true;
+        return;
+    }
+    // Recorded before any line changes, so that the step keeps the section tree as it was.
+    TLXSynMemoUndoItem* item = replaying ? nullptr : PushUndo("");
+    // A document without lines gets its first line here, so that the edit has a line to work on; undo
+    // takes it away again.
+    if (noLines)
         lines->Add("");
     FSelStart.Y = std::clamp(FSelStart.Y, 0, lines->Count() - 1);
     FSelEnd.Y = std::clamp(FSelEnd.Y, FSelStart.Y, lines->Count() - 1);
+    FSelStart.X = std::max(FSelStart.X, 0);
+    FSelEnd.X = std::max(FSelEnd.X, 0);
     // New lines go after the touched ones unless the selection starts at column 0; a start in virtual
     // space counts as past column 0 even on an empty line, whatever the undo record below says.
     const bool newLinesAfter = FSelStart.X > 0;
 
+    TPoint undoStart = FSelStart;
     if (SelectionIsEmpty()) {
-        // Typing in virtual space pads the line with blanks up to the insertion point first.
+        // Typing in virtual space pads the line with blanks up to the insertion point first. The blanks
+        // are part of what the step inserted, so its undo takes them away with the text.
         const std::string& line = lines->Get(FSelStart.Y);
-        if (LengthOf(line) < FSelStart.X)
+        if (LengthOf(line) < FSelStart.X && !replaying) {
+            undoStart.X = LengthOf(line);
             lines->Put(FSelStart.Y, line + std::string(static_cast<std::size_t>(FSelStart.X - LengthOf(line)), ' '));
+        }
     } else if (FSelStart.X > LengthOf(lines->Get(FSelStart.Y))) {
         // A selection that starts in virtual space starts, as far as the text goes, at the line's end;
         // recording that point keeps the undo of this edit exact.
         FSelStart.X = LengthOf(lines->Get(FSelStart.Y));
+        undoStart = FSelStart;
+    }
+    if (SelectionIsEmpty() && FSelStart.X > LengthOf(lines->Get(FSelStart.Y))) {
+        // Only while replaying: nothing was inserted here, and no blanks are made up.
+        FSelStart.X = FSelEnd.X = LengthOf(lines->Get(FSelStart.Y));
     }
     const TPoint s = FSelStart;
     const TPoint e = FSelEnd;
@@ -191,7 +293,7 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
     if (static_cast<std::size_t>(e.X) < last.size())
         pieces.back().append(last, static_cast<std::size_t>(e.X), std::string::npos);
 
-    if (!lines->Replaying()) {
+    if (item != nullptr) {
         std::string replaced;
         if (static_cast<std::size_t>(s.X) < first.size())
             replaced.assign(first, static_cast<std::size_t>(s.X), std::string::npos);
@@ -209,9 +311,10 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
         } else {
             replaced.resize(replaced.size() - cut);
         }
-        TLXSynMemoUndoItem* item = PushUndo("");
+        item->SelStart = undoStart;
         item->SelEnd = TPoint{l, s.Y + n - 1};
         item->Text = std::move(replaced);
+        item->NoLines = noLines;
     }
 
     if (n > m)
@@ -224,7 +327,12 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
     const TPoint caret{l, s.Y + n - 1};
     FSelStart = FSelEnd = caret;
     FSealing = true;
-    SetCaretPos(caret);
+    // The caret leaves a line only when it stood on the first edited line, which keeps that line's
+    // start; from the end of a selection over several lines it stays with the text after the end.
+    // Lines outside the edited range are never touched.
+    if (!replaying && oldCaret.Y == s.Y && caret.Y != s.Y)
+        TrimLine(s.Y);
+    PlaceCaret(caret);
     bracket.Close();
 }
 

@@ -19,6 +19,12 @@ enum class TLXCoord {
     Y
 };
 
+// Blanks cut off the end of a line when the caret left it; kept so that undo can put them back.
+struct TLXTrimmedBlanks {
+    int Line = 0;
+    std::string Blanks;
+};
+
 // One undo step: what the edit replaced and the section tree as it was before it.
 class TLXSynMemoUndoItem {
 public:
@@ -34,6 +40,14 @@ public:
     std::string Text;
     // One counted reference to a section tree root, released with the item.
     TLXSMSectionClone* Sections = nullptr;
+    // The document had no lines before the step: undo takes away the line the step gave it.
+    bool NoLines = false;
+    // Trailing blanks trimmed after the step's edit, in the order they were cut; undo restores them
+    // first, so that the edit is taken back on the text exactly as it left it.
+    std::vector<TLXTrimmedBlanks> Trims;
+    // Blanks trimmed before the edit by the same command (Backspace steps the caret up a line before it
+    // joins); undo restores them after the edit is taken back.
+    std::vector<TLXTrimmedBlanks> TrimsBefore;
 };
 
 class TLXSynMemoRange {
@@ -53,6 +67,7 @@ public:
     void SetCaretCoord(TLXCoord coord, int value);
     // Selects from start to end (given in either order) with the caret at the chosen end; an empty
     // selection is sealed.
+    // Ends outside the document are clamped to it.
     void SetSelection(TPoint start, TPoint end, bool caretAtStart = false);
     void ResetSelection();
     void ExtendSelection(int delta, bool vertical, bool byRows);
@@ -78,6 +93,9 @@ public:
     int UndoLimit() const { return FUndoLimit; }
     // Caret and selection at the start of the document, undo emptied.
     void Reset();
+    // An outermost update of the document begins or ends: a step recorded during one owns the trims
+    // made in it before the step.
+    void UpdateBoundary();
 
     // Clipboard and section commands at the caret.
     std::string GetSelTextWithMarkers() const;
@@ -97,6 +115,19 @@ public:
     TLXSynMemoModel* Owner() const { return FOwner; }
 
 private:
+    // Puts the caret on an existing position; a caret that an unsealed selection does not end at resets
+    // the selection. No line is trimmed or added.
+    void PlaceCaret(TPoint p);
+    void SettleCaret(TPoint p);
+    // Trims a line's trailing blanks, remembered by the newest undo step.
+    void TrimLine(int line);
+    // Whether placing the caret past the last line adds a line: the document has none, or its last line
+    // is not empty once the line the caret leaves is trimmed.
+    bool NeedsLineForCaret(bool leaving) const;
+    // Gives the caret a line past the last one, as an undo step of its own that includes the trim of
+    // the line the caret leaves.
+    void AppendLineForCaret(bool trimFirst);
+
     TLXSynMemoModel* FOwner;
     TPoint FSelStart;
     TPoint FSelEnd;
@@ -104,6 +135,10 @@ private:
     bool FSealing = true;
     int FUndoLimit = 100;
     std::vector<std::unique_ptr<TLXSynMemoUndoItem>> FUndoList;
+    // Trims made in the current outermost update that no step of it has taken yet, and how many of them
+    // stand, meanwhile, at the end of the newest step's list.
+    std::vector<TLXTrimmedBlanks> FUpdateTrims;
+    std::size_t FUpdateTrimsOnNewest = 0;
 };
 
 // The clipboard as the model sees it: plain text and the private text with section markers, both as

@@ -269,16 +269,20 @@ void TLXCustomSyntaxMemo::Backspace()
     const int x = r.CaretPos().X;
     const int y = r.CaretPos().Y;
     const int length = LengthOf(lines, y);
-    if (x == 0 && y > 0 && VisibleLineOffset(y, -1, true) == y - 1) {
-        // Joins the line to the one above (or deletes the selection).
+    // One update for the caret step and the deletion, so that the undo step of the deletion also owns
+    // the blanks trimmed off the line the caret steps away from.
+    TLXUpdateBracket bracket(Lines());
+    if (!r.SelectionIsEmpty()) {
+        // A selection goes wherever the caret stands; stepping the caret first would take it off the
+        // selection's ends.
+        r.ReplaceSelection("");
+    } else if (x == 0 && y > 0 && VisibleLineOffset(y, -1, true) == y - 1) {
+        // Joins the line to the one above.
         r.SetCaretPos({LengthOf(lines, y - 1), y - 1});
         r.DeleteForward();
     } else if (x > 0 && x <= length) {
         r.SetCaretCoord(TLXCoord::X, x - 1);
         r.DeleteForward();
-    } else if (!r.SelectionIsEmpty()) {
-        // No character stands before the caret: only a selection can go.
-        r.ReplaceSelection("");
     } else if (x > length) {
         // In virtual space the caret steps back over the blank that is not there.
         r.SetCaretCoord(TLXCoord::X, x - 1);

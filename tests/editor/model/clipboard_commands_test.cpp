@@ -21,7 +21,12 @@ public:
     bool HasText() const override { return Plain.has_value(); }
     std::string GetText() const override { return Plain.value_or(""); }
     bool HasSections() const override { return Sections.has_value(); }
-    std::string GetSections() const override { return Sections.value_or(""); }
+    // The private text ends at its first NUL, as on the system clipboard.
+    std::string GetSections() const override
+    {
+        const std::string text = Sections.value_or("");
+        return text.substr(0, text.find('\0'));
+    }
     std::optional<std::string> Plain;
     std::optional<std::string> Sections;
 };
@@ -70,6 +75,26 @@ TEST(Clipboard, CopyingExactlyTheLinesOfASectionCarriesItsOpenerAndCloser)
     host.Range()->SetSelection({0, 1}, {1, 3});
     host.Range()->CopyToClipboard();
     EXPECT_EQ(clipboard.Sections.value(), "{<+}1\r\n2\r\n{>>}3");
+}
+
+TEST(Clipboard, LinesHoldingANulTravelWhole)
+{
+    // The private text would end at the NUL; the lines go as plain text instead, every byte of them.
+    TFakeClipboard clipboard;
+    TTestHost source;
+    source.SetClipboard(&clipboard);
+    LoadText(source, std::string("x\r\n{<+}a\0b\r\nc\r\n{>>}d\r\ne\r\n", 25));
+    source.Range()->SetSelection({0, 1}, {1, 3});
+    source.Range()->CopyToClipboard();
+
+    TTestHost target;
+    target.SetClipboard(&clipboard);
+    target.SetDoc("1\n|2");
+    target.Range()->PasteFromClipboard();
+    EXPECT_EQ(target.PlainText(), std::string("1\na\0b\nc\nd2", 10));
+    EXPECT_EQ(CheckSectionTree(target), "");
+    target.Range()->Undo();
+    EXPECT_EQ(target.PlainText(), "1\n2");
 }
 
 TEST(Clipboard, PasteInsideALineDropsTheFirstMarker)

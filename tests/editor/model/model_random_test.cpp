@@ -12,10 +12,10 @@
 
 namespace {
 
-// Characters that exercise the tokenizer's comment carry; no blanks, so that the silent trim of trailing
-// blanks never changes a line behind the plain model's back.
-const std::vector<std::string> kPieces = {"ld", "a",   ",",   "(ix+5)", ";c", "{",    "}",  "/*",
-                                          "*/", "\"s", "#1F", "12",     "x",  "\r\n", "\r", "\n"};
+// Characters that exercise the tokenizer's comment carry, and blanks and tabs that the silent trim of a
+// line the caret leaves takes away (the plain model trims the same line).
+const std::vector<std::string> kPieces = {"ld",  "a",  ",", "(ix+5)", ";c", "{",  "}",    "/*", "*/", "\"s",
+                                          "#1F", "12", "x", " ",      "  ", "\t", "\r\n", "\r", "\n"};
 
 std::string RandomText(std::mt19937& rng, int maxPieces)
 {
@@ -26,9 +26,43 @@ std::string RandomText(std::mt19937& rng, int maxPieces)
     return text;
 }
 
-// The plain model: lines as strings, edits as substring replacement.
+// The plain model: lines as strings, edits as substring replacement, and the caret, whose line loses its
+// trailing blanks and control characters when the caret leaves it.
 struct TPlain {
     std::vector<std::string> Lines;
+    TPoint Caret;
+
+    void TrimLine(int y)
+    {
+        std::string& line = Lines[static_cast<std::size_t>(y)];
+        while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32)
+            line.pop_back();
+    }
+    // An edit with the caret at the selection's end: the caret goes to the end of the new text, and the
+    // first edited line is left when the caret stood on it and ends up on another.
+    void Edit(TPoint s, TPoint e, const std::string& text)
+    {
+        Replace(s, e, text);
+        TPoint end = s;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+                end = TPoint{0, end.Y + 1};
+            } else {
+                ++end.X;
+            }
+        }
+        if (e.Y == s.Y && end.Y != s.Y)
+            TrimLine(s.Y);
+        Caret = end;
+    }
+    void MoveCaret(TPoint p)
+    {
+        if (p.Y != Caret.Y)
+            TrimLine(Caret.Y);
+        Caret = p;
+    }
 
     std::string Joined() const
     {
@@ -85,6 +119,7 @@ struct TSnapshot {
 void CheckAll(TTestHost& host, const TPlain& plain, int step)
 {
     ASSERT_EQ(host.PlainText(), plain.Joined()) << "step " << step;
+    ASSERT_EQ(host.Range()->CaretPos(), plain.Caret) << "step " << step;
     ASSERT_EQ(CheckSectionTree(host), "") << "step " << step;
     ASSERT_EQ(CheckLayout(host), "") << "step " << step;
     ASSERT_EQ(CheckTokens(host), "") << "step " << step;
@@ -125,10 +160,12 @@ TEST(ModelRandom, EditsSectionsAndUndoAgreeWithAPlainModel)
                 if (before.size() > 100)
                     before.erase(before.begin());
                 r.ReplaceSelection(text);
-                plain.Replace(s, e, text);
+                plain.Edit(s, e, text);
             } else if (op == 5) {
                 r.ResetSelection();
-                r.SetCaretPos(RandomPoint(rng, plain));
+                const TPoint p = RandomPoint(rng, plain);
+                r.SetCaretPos(p);
+                plain.MoveCaret(p);
             } else if (op == 6 && count > 1) {
                 int a = static_cast<int>(rng() % static_cast<unsigned>(count));
                 int b = static_cast<int>(rng() % static_cast<unsigned>(count));
@@ -151,6 +188,7 @@ TEST(ModelRandom, EditsSectionsAndUndoAgreeWithAPlainModel)
                 plain.Replace({0, 0}, {0, 0}, "");
                 plain.Lines = {""};
                 plain.Replace({0, 0}, {0, 0}, all);
+                plain.Caret = r.CaretPos();
             } else if (op >= 11) {
                 // Section commands that record undo steps; the plain model takes over their text.
                 TPoint s = RandomPoint(rng, plain);
@@ -172,6 +210,7 @@ TEST(ModelRandom, EditsSectionsAndUndoAgreeWithAPlainModel)
                 plain.Lines.clear();
                 for (int i = 0; i < host.Lines()->Count(); ++i)
                     plain.Lines.push_back(host.Lines()->Get(i));
+                plain.Caret = r.CaretPos();
             }
             CheckAll(host, plain, step);
             if (HasFatalFailure())

@@ -17,9 +17,6 @@ struct TEditCase {
     std::string Before;
     std::function<void(TLXSynMemoRange&)> Edit;
     std::string After;
-    // Known faults: the edit changes text that no undo step records, so undoing every step does not
-    // give the original back.
-    bool UndoesToOriginal = true;
     // The section tree right after the edit (TreeShape), for cases about sections; empty: not checked.
     std::string TreeAfter = {};
 };
@@ -34,15 +31,15 @@ void RunCases(const std::vector<TEditCase>& cases)
         const std::string tree = TreeShape(host);
         c.Edit(*host.Range());
         EXPECT_EQ(host.Doc(), c.After);
-        if (!c.TreeAfter.empty())
+        if (!c.TreeAfter.empty()) {
             EXPECT_EQ(TreeShape(host), c.TreeAfter);
+        }
         // Every case undoes back to the text and sections it started from.
         while (host.Range()->CanUndo())
             host.Range()->Undo();
-        if (!c.UndoesToOriginal)
-            continue;
         EXPECT_EQ(host.PlainText(), original) << "after undo";
         EXPECT_EQ(TreeShape(host), tree) << "after undo";
+        EXPECT_EQ(CheckSectionTree(host), "") << "after undo";
     }
 }
 
@@ -53,16 +50,17 @@ TEST(RangeEdit, ReplaceSelectionTable)
     auto type = [](std::string t) { return [t](TLXSynMemoRange& r) { r.ReplaceSelection(t); }; };
     RunCases({
         {"type into a line", "ld a|b", type("x"), "ld ax|b"},
-        {"type in virtual space pads with blanks", "ab~~~~~~|", type("x"), "ab      x|", false},
+        {"type in virtual space pads with blanks", "ab~~~~~~|", type("x"), "ab      x|"},
         {"replace a selection", "ld [ab]c", type("x"), "ld x|c"},
         {"line break splits", "ab|cd", type("\r\n"), "ab\n|cd"},
         {"lone CR and LF break too", "|x", type("1\r2\n3"), "1\n2\n3|x"},
         {"delete across lines", "a[b\nc\nd]e", type(""), "a|e"},
         {"three lines over two", "[a\nb]", type("1\r\n2\r\n3"), "1\n2\n3|"},
-        {"a NUL ends the text", "|x", type(std::string("ab\0cd", 5)), "ab|x"},
+        {"a NUL is a character", "|x", type(std::string("ab\0cd", 5)), std::string("ab\0cd|x", 7)},
+        {"replacing text that holds a NUL", std::string("a[b\0c]d", 7), type("X"), "aX|d"},
         {"selection starting in virtual space", "ab~~[~\nc]d", type(""), "ab|d"},
         {"more lines over a selection from virtual space on an empty section header go after it", "{<+}~~[~\na]\n{>>}b",
-         type("1\r\n2\r\n3"), "1\n2\n3|\nb", true, "0:-1..4 1:0..3 "},
+         type("1\r\n2\r\n3"), "1\n2\n3|\nb", "0:-1..4 1:0..3 "},
     });
 }
 
@@ -96,15 +94,24 @@ TEST(RangeCaret, CaretMovesTable)
          [](auto& r) {
              r.SetCaretPos({1, 5});
          },
-         "ab\n~|", false},
+         "ab\n~|"},
+        {"beyond a last line that ends in blanks", "ab  |",
+         [](auto& r) {
+             r.SetCaretPos({0, 3});
+         },
+         "ab\n|"},
         {"onto an empty last line adds none", "ab|\n",
          [](auto& r) {
              r.SetCaretPos({0, 9});
          },
          "ab\n|"},
         {"negative column clamps", "a|b", [](auto& r) { r.SetCaretCoord(TLXCoord::X, -3); }, "|ab"},
-        {"leaving a line trims its trailing blanks", "ab \t|\ncd", [](auto& r) { r.SetCaretCoord(TLXCoord::Y, 1); },
-         "ab\ncd~~|", false},
+        {"leaving a line trims its trailing blanks", "ab|\ncd",
+         [](auto& r) {
+             r.ReplaceSelection(" \t");
+             r.SetCaretCoord(TLXCoord::Y, 1);
+         },
+         "ab\ncd~~|"},
         {"shift+right at the end stays", "a|", [](auto& r) { r.ExtendSelection(1, false, false); }, "a|"},
         {"shift+right in virtual space pulls back", "a~~|", [](auto& r) { r.ExtendSelection(1, false, false); },
          "a[|~~]"},
@@ -242,4 +249,110 @@ TEST(RangeUndo, UndoReplaysAtTheSelectionStartWhereverTheCaretStands)
     ASSERT_EQ(host.Lines()->Get(0), "ab");
     host.Range()->Undo();
     EXPECT_EQ(host.PlainText(), "ab  cd\n123456789");
+}
+
+TEST(RangeUndo, UndoPutsBackTheBlanksTrimmedAfterEachStep)
+{
+    auto text = [](TLXSynMemoRange& r, std::string t) { r.ReplaceSelection(t); };
+    RunCases({
+        // Enter before the comment trims the blank before it; the indentation copied after Enter is a
+        // step of its own.
+        {"enter before a comment, then indentation", "\tld a, b |; comment",
+         [&](auto& r) {
+             text(r, "\r\n");
+             text(r, "\t");
+         },
+         "\tld a, b\n\t|; comment"},
+        {"enter after the indentation", "\t\t|ld a,1", [&](auto& r) { text(r, "\r\n"); }, "\n|ld a,1"},
+        {"typed over a selection, then enter in the blank", "ab [cd]",
+         [&](auto& r) {
+             text(r, "Q");
+             r.SetCaretCoord(TLXCoord::X, 3);
+             text(r, "\r\n");
+         },
+         "ab\n|Q"},
+        // The line left behind is the one that held the caret, not the line that takes its old index.
+        {"deleting lines from above a line that ends in blanks", "|a\nb\nc\nd\ne\nf\ng  \nh",
+         [](auto& r) {
+             for (int i = 0; i < 3; ++i)
+                 r.ExtendSelection(1, true, true);
+             r.DeleteForward();
+         },
+         "|d\ne\nf\ng  \nh"},
+    });
+}
+
+TEST(RangeUndo, AStepUndoneTakesBackTheTrimItCaused)
+{
+    // The trimmed blank belongs to the Enter step: undoing the step brings both back, and the text before
+    // the step is all there is to undo to.
+    TTestHost host;
+    host.SetDoc("\t\t|ld a,1");
+    host.Range()->ReplaceSelection("\r\n");
+    host.Range()->Undo();
+    EXPECT_EQ(host.Doc(), "\t\t|ld a,1");
+    EXPECT_FALSE(host.Range()->CanUndo());
+    EXPECT_EQ(CheckTokens(host), "");
+}
+
+TEST(RangeUndo, StepsOnADocumentWithoutLinesUndoToNoLines)
+{
+    // An edit gives an empty document its first line, and a section command on it records a step; undo
+    // of either leaves no line behind and a tree that spans the document.
+    for (int command = 0; command < 3; ++command) {
+        SCOPED_TRACE(command);
+        TTestHost host;
+        LoadText(host, "");
+        ASSERT_EQ(host.Lines()->Count(), 0);
+        TLXSynMemoRange& r = *host.Range();
+        if (command == 0)
+            r.ReplaceSelection("x");
+        else if (command == 1)
+            r.RemoveSectionAtCaret(false);
+        else
+            r.CreateSectionFromSelection();
+        while (r.CanUndo())
+            r.Undo();
+        EXPECT_EQ(host.Lines()->Count(), 0);
+        EXPECT_EQ(CheckSectionTree(host), "");
+        // Lines typed afterwards and a section among them stay in step with the tree.
+        r.ReplaceSelection("1\r\n2\r\n3\r\n4");
+        r.SetCaretPos({0, 2});
+        r.CreateSectionFromSelection();
+        r.SetCaretPos({0, 1});
+        r.ReplaceSelection("new\r\n");
+        EXPECT_EQ(CheckSectionTree(host), "");
+        EXPECT_EQ(TreeShape(host), "0:-1..6 1:3..4 ");
+    }
+}
+
+TEST(RangeCaret, MovesKeepTheCaretAtAnEndOfTheSelectionTable)
+{
+    RunCases({
+        // A refused F5 (the start line opens a section) sends the caret to column 0 of the start line;
+        // the selection goes, so that extending afterwards moves the caret's own end.
+        {"refused F5, then select to the end and back to the start", "{<+}0[\n1\n{>>}2\n3]",
+         [](auto& r) {
+             r.CreateSectionFromSelection();
+             r.ExtendSelection(3 - r.CaretPos().Y, true, false);
+             r.ExtendSelection(1 - r.CaretPos().X, false, false);
+             r.ExtendSelection(-r.CaretPos().Y, true, false);
+             r.ExtendSelection(-r.CaretPos().X, false, false);
+             r.DeleteForward();
+         },
+         "|\n1\n2\n3"},
+        {"jump to a section", "[0\n1]\n{<+}2\n{>>}3", [](auto& r) { r.JumpToSection(true); }, "0\n1\n|2\n3"},
+        {"collapse from an inner line", "{<+}0\n[1\n2]\n{>>}3", [](auto& r) { r.CollapseSectionAtCaret(false); },
+         "|0\n1\n2\n3"},
+        // Shift+Down and Shift+Up in virtual space leave an empty open selection; a caret step must not
+        // leave it behind, or the next deletion works where the caret no longer is.
+        {"caret step after an empty open selection", "ab~~~|\ncd",
+         [](auto& r) {
+             r.ExtendSelection(1, true, true);
+             r.ExtendSelection(-1, true, true);
+             r.SetCaretCoord(TLXCoord::X, 1);
+             r.DeleteForward();
+         },
+         "a|\ncd"},
+    });
 }

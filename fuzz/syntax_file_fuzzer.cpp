@@ -1,0 +1,23 @@
+// Fuzz target: a syntax file of any content either loads or raises the program's own error, changing
+// nothing then; what loads saves to a text that loads to the same definition.
+#include "editor/model/syntax_attributes.h"
+#include "fuzz_input.h"
+#include "platform/errors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    TLXSyntaxAttributes attributes;
+    const std::string before = attributes.SaveToText();
+    try {
+        attributes.LoadFromText(text);
+    } catch (const EKavroError&) {
+        FuzzCheck(attributes.SaveToText() == before, "a refused syntax file changed the definition");
+        return 0;
+    }
+    const std::string saved = attributes.SaveToText();
+    TLXSyntaxAttributes again;
+    again.LoadFromText(saved);
+    FuzzCheck(again.SaveToText() == saved, "a saved syntax file loads to another definition");
+    return 0;
+}
