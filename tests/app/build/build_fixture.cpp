@@ -1,4 +1,4 @@
-// Helpers of the build tests: a temporary folder, files and executable scripts in it.
+// Helpers of the build tests: temporary folders, files and scripts, started programs, a virtual display.
 #include "app/build/build_fixture.h"
 
 #include <csignal>

@@ -1,5 +1,4 @@
-// The fixture of the window-level build tests: a headless main window in a temporary program folder whose
-// assembler is a stand-in script unless a test puts another one in its place.
+// The fixture of the window-level build tests: a headless main window in a temporary program folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 
 class TRIDidariRevo;
 
+// The program folder's assembler is a stand-in script until a test puts another one in its place.
 class BuildWindow : public testing::Test {
 protected:
     void SetUp() override;

@@ -1,5 +1,4 @@
-// F9 then Run as a user meets them: the headless main window in a temporary program folder with the real
-// assembler, a stand-in emulator for the Run menu, and the real launcher with Fuse on a virtual display.
+// F9 then Run as a user meets them: the real assembler, a stand-in emulator, and Fuse on a virtual display.
 #include <gtest/gtest.h>
 
 #include <QColor>
