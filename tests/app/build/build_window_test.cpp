@@ -13,8 +13,8 @@
 #include <QTextCursor>
 #include <chrono>
 
-#include "app/build/build_fixture.h"
 #include "app/build/build_output.h"
+#include "app/build/build_window_fixture.h"
 #include "app/emulator_settings.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
@@ -26,65 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Prints a few lines and the error of line 12; a document named slow.asm makes it hang.
-const char* const kStandInAssembler = R"(echo "stand-in assembler"
-echo "assembling $1"
-[ -f "$1" ] && echo "source found: $1"
-echo "previous folder: $OLDPWD"
-echo "сборка: готово"
-if [ "$1" = slow.asm ]; then echo sleeping; sleep 30; fi
-echo "test.asm(12): error: bad"
-)";
-
-class BuildWindow : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        OldCwd = fs::current_path();
-        Program = Root.Path() / "program";
-        Files = Root.Path() / "files";
-        WriteScript(Program / "kavro" / "kavroplus", kStandInAssembler);
-        fs::create_directories(Root.Path() / "config");
-        fs::create_directories(Files);
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        fs::current_path(OldCwd);
-    }
-    void CreateForm()
-    {
-        Form = std::make_unique<TFormMain>(Program.string() + "/", (Root.Path() / "config").string() + "/");
-        // No dialog may block a test.
-        Form->Dialogs.SaveFile = [](QWidget*, const std::string&, const QString&, const QString&) {
-            return std::string();
-        };
-        Form->Dialogs.AskYesNoCancel = [](QWidget*, const QString&) { return QMessageBox::No; };
-    }
-
-    // Opens a document of twenty numbered lines.
-    void OpenDocument(const fs::path& path)
-    {
-        std::string text;
-        for (int i = 1; i <= 20; ++i)
-            text += " ld a," + std::to_string(i) + "\r\n";
-        WriteFile(path, text);
-        ASSERT_TRUE(Form->OpenFile(path.string()));
-    }
-    QString Pane() const { return Part<QPlainTextEdit>(*Form, "mmo1")->toPlainText(); }
-    bool WaitForPane(const QString& text)
-    {
-        return QTest::qWaitFor([&] { return Pane().contains(text); }, 5000);
-    }
-    TRIDidariRevo* Memo() const { return Form->ActiveMemo(); }
-
-    TTempFolder Root;
-    fs::path OldCwd;
-    fs::path Program;
-    fs::path Files;
-    std::unique_ptr<TFormMain> Form;
-};
 
 TEST_F(BuildWindow, F9SavesBuildsShowsTheOutputUnderTheBannerAndSelectsTheErrorLine)
 {
@@ -200,13 +141,6 @@ TEST_F(BuildWindow, AnUntitledDocumentBuildsInTheEditorsFolder)
 }
 
 // ---- The Run menu ----------------------------------------------------------------------------
-
-// Records its working folder and its arguments, one per line.
-std::string RecordingEmulator(const fs::path& record)
-{
-    return "{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + record.string() + ".tmp'\nmv '" + record.string() +
-        ".tmp' '" + record.string() + "'\n";
-}
 
 TEST_F(BuildWindow, InSpeccyMovesTheSnapshotBesideTheDocumentAndStartsThereWithItsBareName)
 {
