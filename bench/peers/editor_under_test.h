@@ -31,3 +31,6 @@ public:
 };
 
 std::unique_ptr<TEditorUnderTest> MakeEditor(TEditorKind kind);
+std::unique_ptr<TEditorUnderTest> MakeOursEditor();
+std::unique_ptr<TEditorUnderTest> MakePlainTextEditor();
+std::unique_ptr<TEditorUnderTest> MakeScintillaEditor();

@@ -2,7 +2,9 @@
 // highlighter and QScintilla with its assembler lexer: the same workloads on the same generated files,
 // in one process, interleaved per repetition; memory measured per editor in a fresh child process.
 //
-//   bench_peers [--reps N] [--only NAME]...    runs the table (NAME: 1k, 100k, 1M, 1M-sections, long-lines)
+//   bench_peers [--reps N] [--only VARIANT]... [--editor KIND]...
+//       runs the table (VARIANT: 1k, 100k, 1M, 1M-sections, long-lines; all when none is named) for the
+//       editors named (KIND: ours, plain, scintilla; all when none is named: one alone is for profiling)
 //   bench_peers --memory KIND VARIANT          the child: loads one editor and prints its memory
 #include <QApplication>
 #include <QClipboard>
@@ -23,10 +25,6 @@
 
 #include "editor_under_test.h"
 #include "z80_source.h"
-
-std::unique_ptr<TEditorUnderTest> MakeOursEditor();
-std::unique_ptr<TEditorUnderTest> MakePlainTextEditor();
-std::unique_ptr<TEditorUnderTest> MakeScintillaEditor();
 
 std::unique_ptr<TEditorUnderTest> MakeEditor(TEditorKind kind)
 {
@@ -241,7 +239,7 @@ public:
     }
     void Print(const char* variant) const
     {
-        std::printf("\n%s\n%-34s %12s %15s %12s %10s\n", variant, "workload (median)", "ours", "QPlainTextEdit",
+        std::printf("\n%s\n%-36s %12s %15s %12s %10s\n", variant, "workload (median)", "ours", "QPlainTextEdit",
                     "QScintilla", "ours/best");
         for (const TWorkloadResult& r : FRows) {
             std::array<double, 3> median{};
@@ -254,9 +252,19 @@ public:
                 std::sort(s.begin(), s.end());
                 median[k] = s[s.size() / 2];
             }
-            const double best = std::min(median[1], median[2]);
-            std::printf("%-34s %9.3f %-2s %12.3f %-2s %9.3f %-2s %9.2f\n", r.Name.c_str(), median[0], r.Unit.c_str(),
-                        median[1], r.Unit.c_str(), median[2], r.Unit.c_str(), best > 0 ? median[0] / best : 0.0);
+            auto cell = [&](int k, int width) {
+                char text[32];
+                if (median[k] < 0)
+                    std::snprintf(text, sizeof text, "%*s", width + 3, "-");
+                else
+                    std::snprintf(text, sizeof text, "%*.3f %-2s", width, median[k], r.Unit.c_str());
+                return std::string(text);
+            };
+            const double best = median[1] < 0 ? median[2] : median[2] < 0 ? median[1] : std::min(median[1], median[2]);
+            std::printf("%-36s %s %s %s", r.Name.c_str(), cell(0, 9).c_str(), cell(1, 12).c_str(), cell(2, 9).c_str());
+            if (median[0] >= 0 && best > 0)
+                std::printf(" %9.2f", median[0] / best);
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
@@ -268,23 +276,30 @@ private:
 // Compares the texts of the three editors after a workload; a difference is reported, not hidden.
 bool TextsAgree(std::array<std::unique_ptr<TEditorUnderTest>, 3>& editors, const char* workload)
 {
-    const std::string ours = WithoutMarkers(editors[0]->Text());
+    // Editors left out of the run (for profiling one alone) are not compared.
+    const auto first = std::find_if(editors.begin(), editors.end(), [](const auto& e) { return e != nullptr; });
+    if (first == editors.end())
+        return true;
+    const std::string ours = WithoutMarkers((*first)->Text());
     bool same = true;
-    for (int k = 1; k < 3; ++k) {
-        const std::string peer = WithoutMarkers(editors[k]->Text());
+    for (auto k = first + 1; k != editors.end(); ++k) {
+        if (*k == nullptr)
+            continue;
+        const std::string peer = WithoutMarkers((*k)->Text());
         if (peer != ours) {
             const auto at = std::mismatch(ours.begin(), ours.end(), peer.begin(), peer.end());
             const std::size_t offset = static_cast<std::size_t>(at.first - ours.begin());
             const std::size_t from = offset > 40 ? offset - 40 : 0;
-            std::printf("TEXT DIFFERS after %s: ours vs %s at byte %zu:\n  ours: [%s]\n  peer: [%s]\n", workload,
-                        editors[k]->Name(), offset, ours.substr(from, 80).c_str(), peer.substr(from, 80).c_str());
+            std::printf("TEXT DIFFERS after %s: %s vs %s at byte %zu:\n  %s: [%s]\n  %s: [%s]\n", workload,
+                        (*first)->Name(), (*k)->Name(), offset, (*first)->Name(), ours.substr(from, 80).c_str(),
+                        (*k)->Name(), peer.substr(from, 80).c_str());
             same = false;
         }
     }
     return same;
 }
 
-bool RunVariant(const TVariant& variant, int reps)
+bool RunVariant(const TVariant& variant, int reps, const std::vector<int>& kinds)
 {
     const std::string bytes = variant.Generate();
     std::vector<std::size_t> lineStarts{0};
@@ -304,9 +319,8 @@ bool RunVariant(const TVariant& variant, int reps)
     bool agree = true;
     for (int rep = 0; rep < reps; ++rep) {
         // Each repetition starts with a different editor, so that none always runs on a warm cache.
-        std::array<int, 3> order{};
-        for (int i = 0; i < 3; ++i)
-            order[i] = (i + rep) % 3;
+        std::vector<int> order = kinds;
+        std::rotate(order.begin(), order.begin() + rep % static_cast<int>(order.size()), order.end());
         std::array<std::unique_ptr<TEditorUnderTest>, 3> editors;
         auto forEach = [&](const std::string& name, const std::function<double(TEditorUnderTest&)>& run) {
             for (const int k : order)
@@ -334,9 +348,10 @@ bool RunVariant(const TVariant& variant, int reps)
         typeAt("typed character, end", lineCount - 3);
 
         const int middle = PlainLineNear(lineStarts, bytes, lineCount / 2 + 7);
-        // Inside the line's first word, so that the split keeps text on both sides.
+        // Inside the line's first word, so that both halves start with text and no editor has blanks
+        // of its own to keep or drop after the indentation it gives the new line.
         const std::size_t middleStart = lineStarts[static_cast<std::size_t>(middle)];
-        const int splitColumn = static_cast<int>(bytes.find_first_not_of(' ', middleStart) - middleStart) + 2;
+        const int splitColumn = static_cast<int>(bytes.find_first_not_of(' ', middleStart) - middleStart) + 1;
         forEach("Enter in the middle", [&](TEditorUnderTest& e) {
             e.MoveCaret(middle, splitColumn);
             e.Paint();
@@ -351,9 +366,12 @@ bool RunVariant(const TVariant& variant, int reps)
             return Timed(e, [&] { SendKey(e, Qt::Key_V, Qt::ControlModifier, QString()); });
         });
 
-        // The first line is kept free of markers by every variant's generator.
+        // "/*" typed at the start of the first plain line comments out everything below it; "*/" typed
+        // at the start of the next plain line closes the comment again.
+        const int openLine = PlainLineNear(lineStarts, bytes, 0);
+        const int closeLine = PlainLineNear(lineStarts, bytes, openLine + 1);
         forEach("block comment opened at the top", [&](TEditorUnderTest& e) {
-            e.MoveCaret(0, 0);
+            e.MoveCaret(openLine, 0);
             e.Paint();
             return Timed(e, [&] {
                 TypeCharacter(e, '/');
@@ -362,7 +380,7 @@ bool RunVariant(const TVariant& variant, int reps)
             });
         });
         forEach("block comment closed at the top", [&](TEditorUnderTest& e) {
-            e.MoveCaret(1, 0);
+            e.MoveCaret(closeLine, 0);
             e.Paint();
             return Timed(e, [&] {
                 TypeCharacter(e, '*');
@@ -394,7 +412,7 @@ bool RunVariant(const TVariant& variant, int reps)
         }
     }
 
-    for (int k = 0; k < 3; ++k) {
+    for (const int k : kinds) {
         const std::optional<TMemory> memory = MemoryInChild(kKinds[k], variant);
         table.Samples("memory after load", kKinds[k]).push_back(memory ? memory->RssKb / 1024.0 : -1);
         table.Samples("peak memory during load", kKinds[k]).push_back(memory ? memory->PeakKb / 1024.0 : -1);
@@ -423,11 +441,19 @@ int main(int argc, char** argv)
     }
 
     int reps = 3;
+    std::vector<int> kinds;
     std::vector<const TVariant*> chosen;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--reps" && i + 1 < argc) {
             reps = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--editor" && i + 1 < argc) {
+            const auto kind = std::find(std::begin(kKindNames), std::end(kKindNames), std::string(argv[++i]));
+            if (kind == std::end(kKindNames)) {
+                std::fprintf(stderr, "unknown editor %s\n", argv[i]);
+                return 2;
+            }
+            kinds.push_back(static_cast<int>(kind - std::begin(kKindNames)));
         } else if (arg == "--only" && i + 1 < argc) {
             const TVariant* v = FindVariant(argv[++i]);
             if (v == nullptr) {
@@ -436,17 +462,22 @@ int main(int argc, char** argv)
             }
             chosen.push_back(v);
         } else {
-            std::fprintf(stderr, "usage: %s [--reps N] [--only 1k|100k|1M|1M-sections|long-lines]...\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--reps N] [--only 1k|100k|1M|1M-sections|long-lines]... [--editor "
+                         "ours|plain|scintilla]...\n",
+                         argv[0]);
             return 2;
         }
     }
+    if (kinds.empty())
+        kinds = {0, 1, 2};
     if (chosen.empty())
         for (const TVariant& v : Variants())
             chosen.push_back(&v);
 
     bool agree = true;
     for (const TVariant* v : chosen)
-        agree = RunVariant(*v, reps) && agree;
+        agree = RunVariant(*v, reps, kinds) && agree;
     if (!agree) {
         std::printf("\nThe editors' texts differed after some workload (see above).\n");
         return 1;
