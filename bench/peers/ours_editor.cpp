@@ -1,5 +1,7 @@
 // Our editor control under the peer benchmark, set up the way the application sets up a page.
 #include <QApplication>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <sstream>
 
 #include "app/z80_keywords.h"
@@ -12,10 +14,17 @@ namespace {
 
 class TOursEditor final : public TEditorUnderTest {
 public:
-    TOursEditor() { ApplyZ80Profile(*FMemo->SyntaxAttributes(), FKeywords); }
+    TOursEditor()
+    {
+        // On a page, as in the application: the control paints its rows only when it has a parent.
+        auto* layout = new QVBoxLayout(FPage.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(FMemo);
+        ApplyZ80Profile(*FMemo->SyntaxAttributes(), FKeywords);
+    }
     const char* Name() const override { return "ours"; }
-    QWidget* Window() override { return FMemo.get(); }
-    QWidget* KeyTarget() override { return FMemo.get(); }
+    QWidget* Window() override { return FPage.get(); }
+    QWidget* KeyTarget() override { return FMemo; }
     void Load(const std::string& fileBytes) override
     {
         std::istringstream stream(fileBytes);
@@ -30,9 +39,11 @@ public:
     void Paint() override
     {
         // The control paints changed rows into its back image as the edit settles; the paint event
-        // puts that image on the window.
+        // puts that image on the window. Like the peers' viewports, only the text area is forced: the
+        // scroll bars repaint through their own pending updates when they changed.
         QCoreApplication::processEvents();
-        FMemo->repaint();
+        FMemo->repaint(0, 0, FMemo->width() - FMemo->VertScrollBar()->width(),
+                       FMemo->height() - FMemo->HorzScrollBar()->height());
     }
     std::string Text() const override
     {
@@ -49,7 +60,8 @@ public:
 
 private:
     TZ80Keywords FKeywords;
-    std::unique_ptr<TRIDidariRevo> FMemo = std::make_unique<TRIDidariRevo>();
+    std::unique_ptr<QWidget> FPage = std::make_unique<QWidget>();
+    TRIDidariRevo* FMemo = new TRIDidariRevo(FPage.get());
 };
 
 } // namespace

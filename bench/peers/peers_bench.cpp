@@ -17,7 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <malloc.h>
-#include <map>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
