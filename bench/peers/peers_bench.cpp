@@ -1,0 +1,485 @@
+// Side-by-side benchmark of our editor control against two peers, a QPlainTextEdit with a Z80
+// highlighter and QScintilla with its assembler lexer: the same workloads on the same generated files,
+// in one process, interleaved per repetition; memory measured per editor in a fresh child process.
+//
+//   bench_peers [--reps N] [--only VARIANT]... [--editor KIND]...
+//       runs the table (VARIANT: 1k, 100k, 1M, 1M-sections, long-lines; all when none is named) for the
+//       editors named (KIND: ours, plain, scintilla; all when none is named: one alone is for profiling)
+//   bench_peers --memory KIND VARIANT          the child: loads one editor and prints its memory
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <malloc.h>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "editor_under_test.h"
+#include "z80_source.h"
+
+std::unique_ptr<TEditorUnderTest> MakeEditor(TEditorKind kind)
+{
+    switch (kind) {
+    case TEditorKind::Ours: return MakeOursEditor();
+    case TEditorKind::PlainText: return MakePlainTextEditor();
+    case TEditorKind::Scintilla: return MakeScintillaEditor();
+    }
+    return nullptr;
+}
+
+namespace {
+
+constexpr std::array kKinds{TEditorKind::Ours, TEditorKind::PlainText, TEditorKind::Scintilla};
+constexpr const char* kKindNames[] = {"ours", "plain", "scintilla"};
+using TClock = std::chrono::steady_clock;
+
+struct TVariant {
+    const char* Name;
+    std::function<std::string()> Generate;
+};
+
+// Lines of about 1,000 characters: 25 generated lines joined into one.
+std::string LongLines(int lineCount)
+{
+    const std::string source = GenerateZ80Lines(lineCount * 25, 777);
+    std::string out;
+    out.reserve(source.size());
+    int joined = 0;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '\r')
+            continue;
+        if (source[i] == '\n') {
+            if (++joined % 25 == 0)
+                out += "\r\n";
+            else
+                out += "  ";
+            continue;
+        }
+        // A comment would swallow the rest of the joined line; keep it text so every part is tokenized.
+        out += source[i] == ';' ? ':' : source[i];
+    }
+    return out;
+}
+
+const std::vector<TVariant>& Variants()
+{
+    static const std::vector<TVariant> variants{
+        {"1k", [] { return GenerateZ80Source(1'000); }},
+        {"100k", [] { return GenerateZ80Source(100'000); }},
+        {"1M", [] { return GenerateZ80Source(1'000'000); }},
+        // A section every 20 lines: 50,000 sections, a third of them holding a collapsed nested one.
+        {"1M-sections", [] { return GenerateZ80Source(1'000'000, 20); }},
+        {"long-lines", [] { return LongLines(40'000); }},
+    };
+    return variants;
+}
+
+const TVariant* FindVariant(const std::string& name)
+{
+    for (const TVariant& v : Variants())
+        if (name == v.Name)
+            return &v;
+    return nullptr;
+}
+
+long StatusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t keyLength = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, keyLength, key) == 0)
+            return std::stol(line.substr(keyLength + 1));
+    return 0;
+}
+
+void ShowWindow(QWidget* window)
+{
+    window->resize(1000, 800);
+    window->show();
+}
+
+// The child: one editor, loaded and painted; prints resident and peak kilobytes above the baseline of
+// an application with an empty window.
+int MeasureMemory(TEditorKind kind, const TVariant& variant)
+{
+    QWidget blank;
+    ShowWindow(&blank);
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    const long baseRss = StatusKb("VmRSS:");
+    std::string bytes = variant.Generate();
+    std::unique_ptr<TEditorUnderTest> editor = MakeEditor(kind);
+    ShowWindow(editor->Window());
+    editor->Load(bytes);
+    editor->Paint();
+    std::string().swap(bytes);
+    malloc_trim(0);
+    std::printf("%ld %ld\n", StatusKb("VmRSS:") - baseRss, StatusKb("VmHWM:") - baseRss);
+    return 0;
+}
+
+struct TMemory {
+    long RssKb = 0;
+    long PeakKb = 0;
+};
+
+std::optional<TMemory> MemoryInChild(TEditorKind kind, const TVariant& variant)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        const std::string kindName = kKindNames[static_cast<int>(kind)];
+        const char* args[] = {"bench_peers", "--memory", kindName.c_str(), variant.Name, nullptr};
+        execv("/proc/self/exe", const_cast<char* const*>(args));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    TMemory memory;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(output.c_str(), "%ld %ld", &memory.RssKb, &memory.PeakKb) != 2)
+        return std::nullopt;
+    return memory;
+}
+
+// Section markers at line starts stay text in the peers and become sections in ours.
+std::string WithoutMarkers(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool lineStart = true;
+    for (std::size_t i = 0; i < text.size();) {
+        if (lineStart && text[i] == '{' && i + 3 < text.size() && text[i + 3] == '}' &&
+            (text.compare(i, 4, "{<+}") == 0 || text.compare(i, 4, "{<-}") == 0 || text.compare(i, 4, "{>>}") == 0)) {
+            i += 4;
+            continue;
+        }
+        lineStart = text[i] == '\n';
+        out += text[i++];
+    }
+    return out;
+}
+
+void SendKey(TEditorUnderTest& editor, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(editor.KeyTarget(), &press);
+}
+
+void TypeCharacter(TEditorUnderTest& editor, char c)
+{
+    SendKey(editor, c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : static_cast<int>(c), Qt::NoModifier,
+            QString(QChar::fromLatin1(c)));
+}
+
+double Milliseconds(TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Times an action followed by a forced paint.
+double Timed(TEditorUnderTest& editor, const std::function<void()>& action)
+{
+    const auto start = TClock::now();
+    action();
+    editor.Paint();
+    return Milliseconds(TClock::now() - start);
+}
+
+// A line of the document that holds no section marker, at or after the wanted one.
+int PlainLineNear(const std::vector<std::size_t>& lineStarts, const std::string& bytes, int wanted)
+{
+    int line = std::clamp(wanted, 0, static_cast<int>(lineStarts.size()) - 1);
+    while (line + 1 < static_cast<int>(lineStarts.size()) && bytes[lineStarts[line]] == '{')
+        ++line;
+    return line;
+}
+
+struct TWorkloadResult {
+    std::string Name;
+    std::array<std::vector<double>, 3> Samples;
+    std::string Unit = "ms";
+};
+
+class TTable {
+public:
+    std::vector<double>& Samples(const std::string& name, TEditorKind kind)
+    {
+        for (TWorkloadResult& r : FRows)
+            if (r.Name == name)
+                return r.Samples[static_cast<int>(kind)];
+        FRows.push_back({name, {}, "ms"});
+        return FRows.back().Samples[static_cast<int>(kind)];
+    }
+    void SetUnit(const std::string& name, const std::string& unit)
+    {
+        for (TWorkloadResult& r : FRows)
+            if (r.Name == name)
+                r.Unit = unit;
+    }
+    void Print(const char* variant) const
+    {
+        std::printf("\n%s\n%-36s %12s %15s %12s %10s\n", variant, "workload (median)", "ours", "QPlainTextEdit",
+                    "QScintilla", "ours/best");
+        for (const TWorkloadResult& r : FRows) {
+            std::array<double, 3> median{};
+            for (int k = 0; k < 3; ++k) {
+                std::vector<double> s = r.Samples[k];
+                if (s.empty()) {
+                    median[k] = -1;
+                    continue;
+                }
+                std::sort(s.begin(), s.end());
+                median[k] = s[s.size() / 2];
+            }
+            auto cell = [&](int k, int width) {
+                char text[32];
+                if (median[k] < 0)
+                    std::snprintf(text, sizeof text, "%*s", width + 3, "-");
+                else
+                    std::snprintf(text, sizeof text, "%*.3f %-2s", width, median[k], r.Unit.c_str());
+                return std::string(text);
+            };
+            const double best = median[1] < 0 ? median[2] : median[2] < 0 ? median[1] : std::min(median[1], median[2]);
+            std::printf("%-36s %s %s %s", r.Name.c_str(), cell(0, 9).c_str(), cell(1, 12).c_str(), cell(2, 9).c_str());
+            if (median[0] >= 0 && best > 0)
+                std::printf(" %9.2f", median[0] / best);
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<TWorkloadResult> FRows;
+};
+
+// Compares the texts of the three editors after a workload; a difference is reported, not hidden.
+bool TextsAgree(std::array<std::unique_ptr<TEditorUnderTest>, 3>& editors, const char* workload)
+{
+    // Editors left out of the run (for profiling one alone) are not compared.
+    const auto first = std::find_if(editors.begin(), editors.end(), [](const auto& e) { return e != nullptr; });
+    if (first == editors.end())
+        return true;
+    const std::string ours = WithoutMarkers((*first)->Text());
+    bool same = true;
+    for (auto k = first + 1; k != editors.end(); ++k) {
+        if (*k == nullptr)
+            continue;
+        const std::string peer = WithoutMarkers((*k)->Text());
+        if (peer != ours) {
+            const auto at = std::mismatch(ours.begin(), ours.end(), peer.begin(), peer.end());
+            const std::size_t offset = static_cast<std::size_t>(at.first - ours.begin());
+            const std::size_t from = offset > 40 ? offset - 40 : 0;
+            std::printf("TEXT DIFFERS after %s: %s vs %s at byte %zu:\n  %s: [%s]\n  %s: [%s]\n", workload,
+                        (*first)->Name(), (*k)->Name(), offset, (*first)->Name(), ours.substr(from, 80).c_str(),
+                        (*k)->Name(), peer.substr(from, 80).c_str());
+            same = false;
+        }
+    }
+    return same;
+}
+
+bool RunVariant(const TVariant& variant, int reps, const std::vector<int>& kinds)
+{
+    const std::string bytes = variant.Generate();
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == '\n')
+            lineStarts.push_back(i + 1);
+    const int lineCount = static_cast<int>(lineStarts.size());
+    std::printf("\n== %s: %d lines, %zu bytes\n", variant.Name, lineCount, bytes.size());
+    std::fflush(stdout);
+    const std::string pasted = [] {
+        std::string text = GenerateZ80Lines(10'000, 99);
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    }();
+
+    TTable table;
+    bool agree = true;
+    for (int rep = 0; rep < reps; ++rep) {
+        // Each repetition starts with a different editor, so that none always runs on a warm cache.
+        std::vector<int> order = kinds;
+        std::rotate(order.begin(), order.begin() + rep % static_cast<int>(order.size()), order.end());
+        std::array<std::unique_ptr<TEditorUnderTest>, 3> editors;
+        auto forEach = [&](const std::string& name, const std::function<double(TEditorUnderTest&)>& run) {
+            for (const int k : order)
+                table.Samples(name, kKinds[k]).push_back(run(*editors[k]));
+            agree = TextsAgree(editors, name.c_str()) && agree;
+        };
+
+        for (const int k : order) {
+            editors[k] = MakeEditor(kKinds[k]);
+            ShowWindow(editors[k]->Window());
+            QCoreApplication::processEvents();
+        }
+        forEach("load to first paint", [&](TEditorUnderTest& e) { return Timed(e, [&] { e.Load(bytes); }); });
+
+        auto typeAt = [&](const char* name, int wanted) {
+            const int line = PlainLineNear(lineStarts, bytes, wanted);
+            forEach(name, [&](TEditorUnderTest& e) {
+                e.MoveCaret(line, 4);
+                e.Paint();
+                return Timed(e, [&] { TypeCharacter(e, 'x'); });
+            });
+        };
+        typeAt("typed character, top", 2);
+        typeAt("typed character, middle", lineCount / 2);
+        typeAt("typed character, end", lineCount - 3);
+
+        const int middle = PlainLineNear(lineStarts, bytes, lineCount / 2 + 7);
+        // Inside the line's first word, so that both halves start with text and no editor has blanks
+        // of its own to keep or drop after the indentation it gives the new line.
+        const std::size_t middleStart = lineStarts[static_cast<std::size_t>(middle)];
+        const int splitColumn = static_cast<int>(bytes.find_first_not_of(' ', middleStart) - middleStart) + 1;
+        forEach("Enter in the middle", [&](TEditorUnderTest& e) {
+            e.MoveCaret(middle, splitColumn);
+            e.Paint();
+            return Timed(e, [&] { SendKey(e, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); });
+        });
+
+        const int pasteLine = PlainLineNear(lineStarts, bytes, lineCount / 3);
+        forEach("paste 10,000 lines", [&](TEditorUnderTest& e) {
+            QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+            e.MoveCaret(pasteLine, 0);
+            e.Paint();
+            return Timed(e, [&] { SendKey(e, Qt::Key_V, Qt::ControlModifier, QString()); });
+        });
+
+        // "/*" typed at the start of the first plain line comments out everything below it; "*/" typed
+        // at the start of the next plain line closes the comment again.
+        const int openLine = PlainLineNear(lineStarts, bytes, 0);
+        const int closeLine = PlainLineNear(lineStarts, bytes, openLine + 1);
+        forEach("block comment opened at the top", [&](TEditorUnderTest& e) {
+            e.MoveCaret(openLine, 0);
+            e.Paint();
+            return Timed(e, [&] {
+                TypeCharacter(e, '/');
+                e.Paint();
+                TypeCharacter(e, '*');
+            });
+        });
+        forEach("block comment closed at the top", [&](TEditorUnderTest& e) {
+            e.MoveCaret(closeLine, 0);
+            e.Paint();
+            return Timed(e, [&] {
+                TypeCharacter(e, '*');
+                e.Paint();
+                TypeCharacter(e, '/');
+            });
+        });
+
+        forEach("100 undos after 100 scattered edits", [&](TEditorUnderTest& e) {
+            // The edits are set-up; the undos, each painted, are timed.
+            for (int i = 0; i < 100; ++i) {
+                e.MoveCaret(PlainLineNear(lineStarts, bytes, 5 + i * (lineCount - 10) / 100), 2);
+                TypeCharacter(e, 'q');
+            }
+            e.Paint();
+            const auto start = TClock::now();
+            for (int i = 0; i < 100; ++i) {
+                SendKey(e, Qt::Key_Z, Qt::ControlModifier, QString());
+                e.Paint();
+            }
+            return Milliseconds(TClock::now() - start);
+        });
+
+        for (const int k : order) {
+            const auto start = TClock::now();
+            editors[k].reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            table.Samples("closing the page", kKinds[k]).push_back(Milliseconds(TClock::now() - start));
+        }
+    }
+
+    for (const int k : kinds) {
+        const std::optional<TMemory> memory = MemoryInChild(kKinds[k], variant);
+        table.Samples("memory after load", kKinds[k]).push_back(memory ? memory->RssKb / 1024.0 : -1);
+        table.Samples("peak memory during load", kKinds[k]).push_back(memory ? memory->PeakKb / 1024.0 : -1);
+    }
+    table.SetUnit("memory after load", "MB");
+    table.SetUnit("peak memory during load", "MB");
+    table.Print(variant.Name);
+    return agree;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Painting needs a widget system but no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    if (argc == 4 && std::strcmp(argv[1], "--memory") == 0) {
+        const TVariant* variant = FindVariant(argv[3]);
+        const auto kind = std::find(std::begin(kKindNames), std::end(kKindNames), std::string(argv[2]));
+        if (variant == nullptr || kind == std::end(kKindNames))
+            return 2;
+        return MeasureMemory(kKinds[static_cast<std::size_t>(kind - std::begin(kKindNames))], *variant);
+    }
+
+    int reps = 3;
+    std::vector<int> kinds;
+    std::vector<const TVariant*> chosen;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--reps" && i + 1 < argc) {
+            reps = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--editor" && i + 1 < argc) {
+            const auto kind = std::find(std::begin(kKindNames), std::end(kKindNames), std::string(argv[++i]));
+            if (kind == std::end(kKindNames)) {
+                std::fprintf(stderr, "unknown editor %s\n", argv[i]);
+                return 2;
+            }
+            kinds.push_back(static_cast<int>(kind - std::begin(kKindNames)));
+        } else if (arg == "--only" && i + 1 < argc) {
+            const TVariant* v = FindVariant(argv[++i]);
+            if (v == nullptr) {
+                std::fprintf(stderr, "unknown variant %s\n", argv[i]);
+                return 2;
+            }
+            chosen.push_back(v);
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--reps N] [--only 1k|100k|1M|1M-sections|long-lines]... [--editor "
+                         "ours|plain|scintilla]...\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (kinds.empty())
+        kinds = {0, 1, 2};
+    if (chosen.empty())
+        for (const TVariant& v : Variants())
+            chosen.push_back(&v);
+
+    bool agree = true;
+    for (const TVariant* v : chosen)
+        agree = RunVariant(*v, reps, kinds) && agree;
+    if (!agree) {
+        std::printf("\nThe editors' texts differed after some workload (see above).\n");
+        return 1;
+    }
+    return 0;
+}
