@@ -3,12 +3,16 @@
 #   make test   installs what is missing, builds with sanitizers and runs every test
 #   make bench  builds in release mode and runs the benchmarks
 #   make format applies .clang-format to every C++ file of the project
+#   make install [PREFIX=/usr/local]  builds in release mode and installs under PREFIX
+#   make package builds the Debian package build/release/kavro-editor_*.deb
+#   make screenshot remakes the README's picture under a virtual display
 
 RELEASE_DIR := build/release
 TEST_DIR    := build/sanitize
 JOBS        ?= $(shell nproc)
+PREFIX      ?= /usr/local
 
-.PHONY: run test bench format deps build-release build-test clean
+.PHONY: run test bench format deps build-release build-test clean install package screenshot
 
 deps:
 	@sh scripts/install-deps
@@ -32,6 +36,15 @@ test: build-test
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/benchmarks/*; do [ -x "$$b" ] || continue; echo "== $$b"; $$b || exit 1; done
+
+install: build-release
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+package: build-release
+	cd $(RELEASE_DIR) && cpack
+
+screenshot: build-release
+	sh scripts/screenshot $(RELEASE_DIR)
 
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

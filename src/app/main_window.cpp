@@ -84,6 +84,9 @@ bool ClipboardHasText()
 TFormMain::TFormMain(std::string programFolder, std::string recentsFolder, QWidget* parent)
     : QMainWindow(parent), FProgramFolder(std::move(programFolder)), FRecentsFolder(std::move(recentsFolder))
 {
+    const TSettingsLocation location = LocateSettings(FProgramFolder, FRecentsFolder, HomeFolder());
+    FSetupFolder = location.SetupFolder;
+    FProjectsFolder = location.ProjectsFolder;
     setWindowTitle(ApplicationTitle());
     QFont windowFont(QStringLiteral("Arial"));
     windowFont.setPixelSize(13);
@@ -499,6 +502,8 @@ void TFormMain::EventsIdle()
 {
     FormDebug->SwitchLogOn();
     NewPage();
+    if (OnFirstIdle)
+        OnFirstIdle();
 }
 
 void TFormMain::UpdateActions()
@@ -597,6 +602,9 @@ bool TFormMain::FormCloseQuery() { return CloseAll(); }
 
 void TFormMain::FormClose()
 {
+    // The user's configuration folder may not exist yet when it takes the settings.
+    std::error_code ignored;
+    std::filesystem::create_directories(FSetupFolder, ignored);
     TProfileFile setup(SetupFileName());
     setup.WriteInteger("CMD", "Height", mmo1->height());
     setup.WriteString("PageColor", "Color", ColorToString(FColorDialogColor));
