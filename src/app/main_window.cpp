@@ -602,9 +602,12 @@ bool TFormMain::FormCloseQuery() { return CloseAll(); }
 
 void TFormMain::FormClose()
 {
-    // The user's configuration folder may not exist yet when it takes the settings.
-    std::error_code ignored;
-    std::filesystem::create_directories(FSetupFolder, ignored);
+    // The user's configuration folder may not exist yet when it takes the settings; the program folder is
+    // never made here.
+    if (FSetupFolder != FProgramFolder) {
+        std::error_code ignored;
+        std::filesystem::create_directories(FSetupFolder, ignored);
+    }
     TProfileFile setup(SetupFileName());
     setup.WriteInteger("CMD", "Height", mmo1->height());
     setup.WriteString("PageColor", "Color", ColorToString(FColorDialogColor));

@@ -11,7 +11,12 @@ namespace {
 
 bool Exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0 || errno != ENOENT; }
 
-bool Writable(const std::string& name) { return ::access(name.c_str(), W_OK) == 0; }
+// Only a refusal counts: a folder that is not there at all is no installed copy, and writing there fails
+// and is reported as it always was.
+bool Refused(const std::string& name)
+{
+    return ::access(name.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+}
 
 } // namespace
 
@@ -21,7 +26,7 @@ TSettingsLocation LocateSettings(const std::string& programFolder, const std::st
     const std::string setupFile = programFolder + "setup.ini";
     // setup.ini is replaced through a new file beside it, so the folder has to be writable as well as the
     // file itself.
-    const bool programFolderTakesSettings = Writable(programFolder) && (!Exists(setupFile) || Writable(setupFile));
+    const bool programFolderTakesSettings = !Refused(programFolder) && (!Exists(setupFile) || !Refused(setupFile));
     if (programFolderTakesSettings)
         return {programFolder, programFolder + "projects", false};
 

@@ -16,7 +16,8 @@ struct TSettingsLocation {
 
 // programFolder and configFolder end in '/'; homeFolder is the user's home. The program folder keeps the
 // settings when its setup.ini can be written, or when that file does not exist yet and the folder can be
-// written; otherwise setup.ini goes to configFolder and the projects folder to ~/kavro-projects.
+// written; when the system refuses the write (permissions, a read-only file system), setup.ini goes to
+// configFolder and the projects folder to ~/kavro-projects.
 TSettingsLocation LocateSettings(const std::string& programFolder, const std::string& configFolder,
                                  const std::string& homeFolder);
 

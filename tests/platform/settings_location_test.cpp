@@ -55,6 +55,10 @@ TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsBoth)
     std::ofstream(Program + "setup.ini") << "[CMD]\r\nHeight=120\r\n";
     location = LocateSettings(Program, Config, Home + "/");
     EXPECT_EQ(location.SetupFolder, Program);
+
+    // A folder that is not there is no installed copy: writing there fails and is reported as before.
+    location = LocateSettings(Program + "gone/", Config, Home);
+    EXPECT_EQ(location.SetupFolder, Program + "gone/");
 }
 
 TEST_F(SettingsLocationTest, WhatCannotBeWrittenSendsBothToTheUser)
