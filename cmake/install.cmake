@@ -11,6 +11,9 @@ if(TARGET kavro-editor)
 endif()
 install(TARGETS kavroplus RUNTIME DESTINATION ${KAVRO_INSTALL_PROGRAM_DIR}/kavro)
 install(PROGRAMS ${KAVRO_PROGRAM_DIR}/spec/Speccy DESTINATION ${KAVRO_INSTALL_PROGRAM_DIR}/spec)
+# Tells the program that it runs from an install, so that it keeps its settings with the user even when
+# it could write its own folder (an administrator's session).
+install(FILES ${PROJECT_SOURCE_DIR}/data/installed-copy DESTINATION ${KAVRO_INSTALL_PROGRAM_DIR})
 # A relative link, so that the installed tree can be moved, and packed by a packager into another root.
 file(RELATIVE_PATH KAVRO_LINK_TARGET /${CMAKE_INSTALL_BINDIR} /${KAVRO_INSTALL_PROGRAM_DIR}/kavro-editor)
 file(CREATE_LINK ${KAVRO_LINK_TARGET} ${CMAKE_BINARY_DIR}/kavro-editor-link SYMBOLIC)
@@ -31,7 +34,7 @@ set(CPACK_PACKAGE_VENDOR "KAVRO Editor developers")
 set(CPACK_PACKAGE_CONTACT "KAVRO Editor developers <kavro-editor@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Z80 assembly editor for ZX Spectrum programs")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A desktop editor for Z80 assembly source with syntax colouring, foldable sections,\n bookmarks and undo; F9 assembles the current file with the bundled assembler kavroplus\n and the Run menu starts the program in an emulator.")
+    "A desktop editor for Z80 assembly source with syntax colouring, foldable sections,\nbookmarks and undo; F9 assembles the current file with the bundled assembler kavroplus\nand the Run menu starts the program in an emulator.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)

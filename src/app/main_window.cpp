@@ -161,7 +161,7 @@ void TFormMain::CreateDialogs()
 
     FormDebug = new TFormDebug([this] { return FActiveMemo; }, this);
     // An installed copy cannot write beside its executable; its log goes with the user's settings then.
-    FormDebug->SetLogFolders(FProgramFolder, FRecentsFolder);
+    FormDebug->SetLogFolders(FSetupFolder, FRecentsFolder);
     connect(FormDebug, &TFormDebug::Closed, ActDebugWindow, [this] { ActDebugWindow->setChecked(false); });
     AboutBox = new TAboutBox(this);
     Form1 = new TForm1(this);

@@ -26,7 +26,8 @@ TSettingsLocation LocateSettings(const std::string& programFolder, const std::st
     const std::string setupFile = programFolder + "setup.ini";
     // setup.ini is replaced through a new file beside it, so the folder has to be writable as well as the
     // file itself.
-    const bool programFolderTakesSettings = !Refused(programFolder) && (!Exists(setupFile) || !Refused(setupFile));
+    const bool programFolderTakesSettings = !Exists(programFolder + kInstalledMark) && !Refused(programFolder) &&
+        (!Exists(setupFile) || !Refused(setupFile));
     if (programFolderTakesSettings)
         return {programFolder, programFolder + "projects", false};
 

@@ -3,6 +3,9 @@
 
 #include <string>
 
+// The file that an install puts into the program folder.
+inline constexpr const char* kInstalledMark = "installed-copy";
+
 // A copy started from a folder it may write keeps both there. An installed copy, whose folder belongs to
 // the system, keeps them with the user instead.
 struct TSettingsLocation {
@@ -16,8 +19,10 @@ struct TSettingsLocation {
 
 // programFolder and configFolder end in '/'; homeFolder is the user's home. The program folder keeps the
 // settings when its setup.ini can be written, or when that file does not exist yet and the folder can be
-// written; when the system refuses the write (permissions, a read-only file system), setup.ini goes to
-// configFolder and the projects folder to ~/kavro-projects.
+// written. When the system refuses the write (permissions, a read-only file system), or when the folder
+// is an installed copy's (it holds kInstalledMark), setup.ini goes to configFolder and the projects folder
+// to ~/kavro-projects: an administrator who starts an installed copy must not leave files in a folder that
+// belongs to the package manager.
 TSettingsLocation LocateSettings(const std::string& programFolder, const std::string& configFolder,
                                  const std::string& homeFolder);
 

@@ -168,6 +168,7 @@ TEST_F(ProgramTest, AnInstallHoldsTheProgramFolderALinkADesktopEntryAndAnIcon)
     ASSERT_TRUE(fs::is_symlink(prefix / "bin/kavro-editor"));
     EXPECT_TRUE(fs::equivalent(prefix / "bin/kavro-editor", program / "kavro-editor"));
     EXPECT_TRUE(fs::read_symlink(prefix / "bin/kavro-editor").is_relative());
+    EXPECT_TRUE(fs::is_regular_file(program / "installed-copy"));
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/scalable/apps/kavro-editor.svg"));
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/mime/packages/kavro-editor.xml"));
 
@@ -228,6 +229,8 @@ TEST_F(ProgramTest, AnInstalledCopyWithAReadOnlyFolderKeepsItsSettingsWithTheUse
         << Err();
     EXPECT_FALSE(fs::exists(program / "setup.ini"));
     EXPECT_FALSE(fs::exists(program / "projects"));
+    EXPECT_FALSE(fs::exists(program / "kavro-editor.log"));
+    EXPECT_TRUE(fs::is_regular_file(config / "kavro-editor/kavro-editor.log"));
     EXPECT_TRUE(fs::is_directory(home / "kavro-projects"));
     const std::string first = ReadFile(config / "kavro-editor/setup.ini");
     // The settings in their order, then the recent list that shares the file.

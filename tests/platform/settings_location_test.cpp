@@ -45,7 +45,7 @@ protected:
     std::string Program, Config, Home;
 };
 
-TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsBoth)
+TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsBothUnlessItIsAnInstalledCopys)
 {
     TSettingsLocation location = LocateSettings(Program, Config, Home);
     EXPECT_EQ(location.SetupFolder, Program);
@@ -55,6 +55,14 @@ TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsBoth)
     std::ofstream(Program + "setup.ini") << "[CMD]\r\nHeight=120\r\n";
     location = LocateSettings(Program, Config, Home + "/");
     EXPECT_EQ(location.SetupFolder, Program);
+
+    // An installed copy keeps them with the user even where it could write its own folder.
+    std::ofstream(Program + kInstalledMark) << "installed\n";
+    location = LocateSettings(Program, Config, Home);
+    EXPECT_TRUE(location.InUserFolders);
+    EXPECT_EQ(location.SetupFolder, Config);
+    EXPECT_EQ(location.ProjectsFolder, Home + "/kavro-projects");
+    fs::remove(Program + kInstalledMark);
 
     // A folder that is not there is no installed copy: writing there fails and is reported as before.
     location = LocateSettings(Program + "gone/", Config, Home);
