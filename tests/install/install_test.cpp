@@ -196,6 +196,8 @@ TEST_F(ProgramTest, AnInstalledCopyWithAReadOnlyFolderKeepsItsSettingsWithTheUse
     fs::create_directories(files);
     std::ofstream(files / "one.asm", std::ios::binary) << "        ld a,1\r\n";
     std::ofstream(files / "two.asm", std::ios::binary) << "        ret\r\n";
+    // Without its mark the copy goes by the folder's permissions alone, which is what is tested here.
+    fs::remove(program / "installed-copy");
     fs::permissions(program,
                     fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec);
