@@ -160,7 +160,7 @@ void TFormMain::CreateDialogs()
     connect(dlgFind1, &TFindDialog::Closed, this, &TFormMain::dlgFind1Close);
 
     FormDebug = new TFormDebug([this] { return FActiveMemo; }, this);
-    // An installed copy cannot write beside its executable; its log goes with the user's settings then.
+    // The log goes where setup.ini goes; should that folder refuse it, to the user's configuration folder.
     FormDebug->SetLogFolders(FSetupFolder, FRecentsFolder);
     connect(FormDebug, &TFormDebug::Closed, ActDebugWindow, [this] { ActDebugWindow->setChecked(false); });
     AboutBox = new TAboutBox(this);

@@ -91,8 +91,6 @@ public:
 
     // setup.ini lives in the program folder, or with the user when the program folder cannot take it.
     std::string SetupFileName() const { return FSetupFolder + "setup.ini"; }
-    // The folder that File > Open creates and starts in.
-    const std::string& ProjectsFolder() const { return FProjectsFolder; }
     std::string RecentsFileName() const { return FRecentsFolder + "setup.ini"; }
 
     // Documents. Page N of Pages holds control N of FMemos.
@@ -330,6 +328,7 @@ private:
     QString FOpenDialogFolder;
     std::string FProgramFolder;
     std::string FRecentsFolder;
+    // Where setup.ini and the log go, and the folder that File > Open creates and starts in.
     std::string FSetupFolder;
     std::string FProjectsFolder;
     std::vector<std::string> FLogLines;

@@ -205,8 +205,11 @@ TEST_F(ProgramTest, AnInstalledCopyWithAReadOnlyFolderKeepsItsSettingsWithTheUse
     // A process that may write anything runs the program in a user namespace of its own, where the
     // folder's permissions bind it as they bind everybody else.
     std::vector<std::string> command;
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
+        if (Run({"unshare", "--user", "true"}) != 0)
+            GTEST_SKIP() << "running as root, and no user namespace to run the program without that power";
         command = {"unshare", "--user"};
+    }
     command.push_back((prefix / "bin/kavro-editor").string());
     const std::map<std::string, std::string> env = {
         {"XDG_CONFIG_HOME", config.string()}, {"HOME", home.string()}, {"QT_QPA_PLATFORM", "offscreen"}};
