@@ -4,14 +4,18 @@
 #   make bench  builds in release mode and runs the benchmarks
 #   make fuzz   builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 60)
 #   make format applies .clang-format to every C++ file of the project
+#   make install [PREFIX=/usr/local]  builds in release mode and installs under PREFIX
+#   make package builds the Debian package build/release/kavro-editor_*.deb
+#   make screenshot remakes the README's picture under a virtual display
 
 RELEASE_DIR := build/release
 TEST_DIR    := build/sanitize
 FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
+PREFIX      ?= /usr/local
 
-.PHONY: run test bench fuzz format deps build-release build-test clean
+.PHONY: run test bench fuzz format deps build-release build-test clean install package screenshot
 
 deps:
 	@sh scripts/install-deps
@@ -47,6 +51,15 @@ fuzz:
 	  $(FUZZ_DIR)/fuzz/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	    $(FUZZ_DIR)/corpus/$$name $$seeds || exit 1; \
 	done
+
+install: build-release
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+package: build-release
+	cd $(RELEASE_DIR) && cpack
+
+screenshot: build-release
+	sh scripts/screenshot $(RELEASE_DIR)
 
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -102,9 +102,8 @@ void TFormMain::PageShow(int index) { SelectMemo(index); }
 
 void TFormMain::EnterProjectsFolder()
 {
-    const std::string folder = FProgramFolder + "projects";
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    std::filesystem::create_directories(FProjectsFolder);
+    std::filesystem::current_path(FProjectsFolder);
     FOpenDialogFolder = QDir::currentPath();
 }
 

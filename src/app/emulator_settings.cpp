@@ -1,6 +1,8 @@
 // TForm3: the "External emulator settings" dialog, which edits the other emulator's keys of setup.ini.
 #include "app/emulator_settings.h"
 
+#include <filesystem>
+
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +76,9 @@ void TForm3::btn1Click()
 
 void TForm3::btn2Click()
 {
+    // setup.ini may belong in the user's configuration folder, which a fresh account does not have yet.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(FSetupFileName).parent_path(), ignored);
     TProfileFile setup(FSetupFileName);
     setup.WriteString("OtherEmul", "Name", QStringToCp1251(edt3->text()));
     setup.WriteString("OtherEmul", "Path", QStringToNative(edt1->text()));

@@ -84,6 +84,9 @@ bool ClipboardHasText()
 TFormMain::TFormMain(std::string programFolder, std::string recentsFolder, QWidget* parent)
     : QMainWindow(parent), FProgramFolder(std::move(programFolder)), FRecentsFolder(std::move(recentsFolder))
 {
+    const TSettingsLocation location = LocateSettings(FProgramFolder, FRecentsFolder, HomeFolder());
+    FSetupFolder = location.SetupFolder;
+    FProjectsFolder = location.ProjectsFolder;
     setWindowTitle(ApplicationTitle());
     QFont windowFont(QStringLiteral("Arial"));
     windowFont.setPixelSize(13);
@@ -157,8 +160,8 @@ void TFormMain::CreateDialogs()
     connect(dlgFind1, &TFindDialog::Closed, this, &TFormMain::dlgFind1Close);
 
     FormDebug = new TFormDebug([this] { return FActiveMemo; }, this);
-    // An installed copy cannot write beside its executable; its log goes with the user's settings then.
-    FormDebug->SetLogFolders(FProgramFolder, FRecentsFolder);
+    // The log goes where setup.ini goes; should that folder refuse it, to the user's configuration folder.
+    FormDebug->SetLogFolders(FSetupFolder, FRecentsFolder);
     connect(FormDebug, &TFormDebug::Closed, ActDebugWindow, [this] { ActDebugWindow->setChecked(false); });
     AboutBox = new TAboutBox(this);
     Form1 = new TForm1(this);
@@ -499,6 +502,8 @@ void TFormMain::EventsIdle()
 {
     FormDebug->SwitchLogOn();
     NewPage();
+    if (OnFirstIdle)
+        OnFirstIdle();
 }
 
 void TFormMain::UpdateActions()
@@ -597,6 +602,12 @@ bool TFormMain::FormCloseQuery() { return CloseAll(); }
 
 void TFormMain::FormClose()
 {
+    // The user's configuration folder may not exist yet when it takes the settings; the program folder is
+    // never made here.
+    if (FSetupFolder != FProgramFolder) {
+        std::error_code ignored;
+        std::filesystem::create_directories(FSetupFolder, ignored);
+    }
     TProfileFile setup(SetupFileName());
     setup.WriteInteger("CMD", "Height", mmo1->height());
     setup.WriteString("PageColor", "Color", ColorToString(FColorDialogColor));

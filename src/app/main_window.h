@@ -15,6 +15,7 @@
 #include "editor/model/types.h"
 #include "platform/colors.h"
 #include "platform/program_folder.h"
+#include "platform/settings_location.h"
 
 class QAction;
 class QFrame;
@@ -88,7 +89,8 @@ public:
     // Panel 4 of the status bar shows the hint of whatever is under the mouse.
     void EventsHint(const QString& hint);
 
-    std::string SetupFileName() const { return FProgramFolder + "setup.ini"; }
+    // setup.ini lives in the program folder, or with the user when the program folder cannot take it.
+    std::string SetupFileName() const { return FSetupFolder + "setup.ini"; }
     std::string RecentsFileName() const { return FRecentsFolder + "setup.ini"; }
 
     // Documents. Page N of Pages holds control N of FMemos.
@@ -122,6 +124,9 @@ public:
     void ShowOutput(std::string_view chunk);
     TTextSearch& Search() { return FSearch; }
     TMainDialogs Dialogs;
+    // Runs once, right after the first idle moment has opened the first page: files named on the command
+    // line open from here, behind that page.
+    std::function<void()> OnFirstIdle;
 
     // Settings read at start: the other emulator's menu caption, program and snapshot extension (CP1251
     // text), and the font and background colour that new editor controls get.
@@ -323,6 +328,9 @@ private:
     QString FOpenDialogFolder;
     std::string FProgramFolder;
     std::string FRecentsFolder;
+    // Where setup.ini and the log go, and the folder that File > Open creates and starts in.
+    std::string FSetupFolder;
+    std::string FProjectsFolder;
     std::vector<std::string> FLogLines;
     bool FIdleDone = false;
 };

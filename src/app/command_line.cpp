@@ -1,0 +1,112 @@
+// The command line of the editor: files to open, --help and --version.
+#include "app/command_line.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "app/main_window.h"
+
+#ifndef KAVRO_VERSION
+#define KAVRO_VERSION "0"
+#endif
+
+namespace {
+
+const char* const kProgramName = "kavro-editor";
+
+std::string AbsoluteName(const std::string& name)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    return error ? name : absolute.lexically_normal().string();
+}
+
+// Why a file cannot be opened for reading as a document, or nothing when it can.
+std::optional<std::string> WhyUnreadable(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string(std::strerror(errno));
+    struct stat info { };
+    const bool isFolder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    ::close(fd);
+    if (isFolder)
+        return std::string(std::strerror(EISDIR));
+    return std::nullopt;
+}
+
+} // namespace
+
+bool AsksForTextOnly(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            return false;
+        if (arg == "--help" || arg == "-h" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args)
+{
+    TCommandLine result;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            return {TCommandLineAction::ShowHelp, {}, {}};
+        } else if (!optionsEnded && arg == "--version") {
+            return {TCommandLineAction::ShowVersion, {}, {}};
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            return {TCommandLineAction::Refuse, {}, "unknown option '" + arg + "'"};
+        } else if (arg.empty()) {
+            return {TCommandLineAction::Refuse, {}, "an empty file name"};
+        } else {
+            result.Files.push_back(AbsoluteName(arg));
+        }
+    }
+    return result;
+}
+
+std::string UsageText()
+{
+    return std::string("Usage: ") + kProgramName +
+        " [OPTION]... [FILE]...\n"
+        "An editor for Z80 assembly source for the ZX Spectrum.\n"
+        "Each FILE opens in a page of its own.\n"
+        "\n"
+        "  -h, --help     show this help and exit\n"
+        "      --version  show the version and exit\n"
+        "      --         take every argument after it as a file name\n";
+}
+
+std::string VersionText() { return std::string(kProgramName) + " " + KAVRO_VERSION + "\n"; }
+
+void OpenCommandLineFiles(TFormMain& form, const std::vector<std::string>& files, std::ostream& errors)
+{
+    for (const std::string& name : files) {
+        if (const auto why = WhyUnreadable(name)) {
+            errors << kProgramName << ": cannot open '" << name << "': " << *why << '\n';
+            continue;
+        }
+        // A file that fails while it loads (it changed meanwhile) leaves its page as File > Open does; the
+        // user is told here, and the other files still open.
+        try {
+            form.OpenFile(name);
+        } catch (const std::exception& e) {
+            form.EventsException(e.what());
+            errors << kProgramName << ": cannot open '" << name << "': " << e.what() << '\n';
+        }
+    }
+    errors.flush();
+}

@@ -1,0 +1,26 @@
+// Termination requests from outside (SIGTERM, SIGINT, SIGHUP) turned into an ordinary close of the window.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// A terminal's Ctrl+C, its hang-up, or a plain `kill` would otherwise end the editor on the spot, losing
+// its settings and recent list and never asking about unsaved pages. While an object of this class
+// exists, each of these signals emits Received on the main thread instead; the handler only writes one
+// byte to a pipe, which is all a signal handler may safely do. One object per process.
+class TQuitSignals : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TQuitSignals(QObject* parent = nullptr);
+    ~TQuitSignals() override;
+
+signals:
+    void Received();
+
+private:
+    void ReadSignal();
+
+    QSocketNotifier* FNotifier = nullptr;
+};
