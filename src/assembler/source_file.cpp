@@ -5,6 +5,16 @@ namespace kavroasm {
 
 namespace {
 
+constexpr std::size_t kSectionMarkerLength = 4;
+
+bool IsSectionMarker(std::string_view line)
+{
+    if (line.size() < kSectionMarkerLength)
+        return false;
+    const std::string_view head = line.substr(0, kSectionMarkerLength);
+    return head == "{<+}" || head == "{<-}" || head == "{>>}";
+}
+
 bool IsWordChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -73,8 +83,12 @@ void PrepareSource(TSourceFile& file)
             ++end;
         char* lineStart = base + start;
         char* lineEnd = base + end;
+        // The editor stores its foldable sections as these prefixes in front of lines; the line itself
+        // follows them, so that a source saved with its sections assembles as it reads on screen.
+        if (!inComment && IsSectionMarker(std::string_view(lineStart, end - start)))
+            lineStart += kSectionMarkerLength;
         BlankComments(lineStart, lineEnd, inComment);
-        file.Lines.push_back({std::string_view(lineStart, end - start), number++});
+        file.Lines.push_back({std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)), number++});
         if (end < size && base[end] == '\r' && end + 1 < size && base[end + 1] == '\n')
             ++end;
         start = end + 1;

@@ -18,6 +18,8 @@ TEST(Language, SourcesToBytes)
         {"local labels belong to the last global label", "a1 nop\n.l jr .l\nb1 nop\n.l jr .l\n  jp a1.l\n  jp .l\n",
          "00 18 FE 00 18 FE C3 01 00 C3 04 00"},
         {"forward references", "  jp fwd\n  nop\nfwd ret\n", "C3 04 00 00 C9"},
+        {"the editor's section markers in front of lines are no part of them",
+         "{<+}start nop\n{<-}  jr start\n{>>}  nop\n{>>}\n  db \"{<+}\"\n", "00 18 FD 00 7B 3C 2B 7D"},
         {"labels with colons, indented labels, case", "Lab: nop\nlab nop\n  here: jp Lab\n  jp here\n",
          "00 00 C3 00 00 C3 02 00"},
         {"EQU, DEFL and =", "x equ 5\n  db x\ny = 1\n  db y\ny = y+1\n  db y\nz defl 7\nz defl z*2\n  db z\n",
