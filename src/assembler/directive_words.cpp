@@ -93,15 +93,7 @@ std::optional<TDirective> FindDirective(std::string_view word)
         {"size", D::Unsupported},
         {"textarea", D::Unsupported},
     };
-    if (word.size() > 12)
-        return std::nullopt;
-    char lower[12];
-    for (std::size_t i = 0; i < word.size(); ++i)
-        lower[i] = ToLower(word[i]);
-    const auto it = table.find(std::string_view(lower, word.size()));
-    if (it == table.end())
-        return std::nullopt;
-    return it->second;
+    return FindIgnoringCase<12>(table, word);
 }
 
 } // namespace kavroasm

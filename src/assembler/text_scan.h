@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace kavroasm {
@@ -23,6 +24,22 @@ inline bool EqualsLower(std::string_view text, std::string_view lower)
             return false;
     }
     return true;
+}
+
+// The entry of a table of lower-case words for a word in any case; none for a word longer than MaxLength,
+// which no entry of the table is.
+template <std::size_t MaxLength, class TTable>
+std::optional<typename TTable::mapped_type> FindIgnoringCase(const TTable& table, std::string_view word)
+{
+    if (word.size() > MaxLength)
+        return std::nullopt;
+    char lower[MaxLength];
+    for (std::size_t i = 0; i < word.size(); ++i)
+        lower[i] = ToLower(word[i]);
+    const auto it = table.find(std::string_view(lower, word.size()));
+    if (it == table.end())
+        return std::nullopt;
+    return it->second;
 }
 
 // A read position in one line of text.

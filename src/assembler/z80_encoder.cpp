@@ -611,15 +611,7 @@ std::optional<TMnemonic> FindMnemonic(std::string_view word)
         t.emplace("sli", TMnemonic::Sll);
         return t;
     }();
-    if (word.size() > 4)
-        return std::nullopt;
-    char lower[4];
-    for (std::size_t i = 0; i < word.size(); ++i)
-        lower[i] = ToLower(word[i]);
-    const auto it = table.find(std::string_view(lower, word.size()));
-    if (it == table.end())
-        return std::nullopt;
-    return it->second;
+    return FindIgnoringCase<4>(table, word);
 }
 
 std::string_view MnemonicName(TMnemonic mnemonic) { return kNames[static_cast<std::size_t>(mnemonic)]; }

@@ -277,7 +277,8 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {Part<QMenu>(form, "Edit1")->actions(), {"Undo", "-", "Copy", "Cut", "Paste", "-", "Find", "-", "Goto Line"}},
         {Part<QMenu>(form, "Tools1")->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
         {Part<QMenu>(form, "Run1")->actions(), {"in Speccy", ""}},
-        {Part<QMenu>(form, "Setup1")->actions(), {"Font..", "Page color", "External emulator", "Save sections in files", "-", "About"}},
+        {Part<QMenu>(form, "Setup1")->actions(),
+         {"Font..", "Page color", "External emulator", "Save sections in files", "-", "About"}},
         {Part<QMenu>(form, "PopupPages")->actions(),
          {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
           "Read only", "Settings.."}},
@@ -458,7 +459,8 @@ TEST_F(MainWindowTest, TheSelectedTabsRowTouchesThePage)
         QApplication::processEvents();
         const QRect tab = bar->TabRects()[static_cast<std::size_t>(index)];
         const QPoint tabBottom = bar->mapTo(Part<TPageControl>(form, "Pages"), tab.bottomLeft());
-        const QPoint pageTop = Part<TPageControl>(form, "Pages")->currentWidget()->mapTo(Part<TPageControl>(form, "Pages"), QPoint(0, 0));
+        const QPoint pageTop =
+            Part<TPageControl>(form, "Pages")->currentWidget()->mapTo(Part<TPageControl>(form, "Pages"), QPoint(0, 0));
         EXPECT_EQ(tabBottom.y() + 1, pageTop.y()) << index;
         // The tabs still tile the bar, and a click finds the tab where it is drawn.
         EXPECT_EQ(bar->TabAt(tab.center()), index);
