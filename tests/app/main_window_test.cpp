@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/page_control.h"
 #include "main_window_parts.h"
+#include "temp_program_folder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,17 +94,9 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kavro-main-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Root = pattern;
-        ProgramFolder = Root + "/program/";
-        // Left missing on purpose: saving the recent list has to create it.
-        RecentsFolder = Root + "/config/kavro-editor/";
-        std::filesystem::create_directories(ProgramFolder);
         QGuiApplication::setQuitOnLastWindowClosed(false);
         QGuiApplication::clipboard()->clear();
     }
-    void TearDown() override { std::filesystem::remove_all(Root); }
 
     static void WriteFile(const std::string& fileName, const std::string& content)
     {
@@ -118,9 +111,11 @@ protected:
     std::string SetupIni() const { return ProgramFolder + "setup.ini"; }
     std::string RecentsIni() const { return RecentsFolder + "setup.ini"; }
 
-    std::string Root;
-    std::string ProgramFolder;
-    std::string RecentsFolder;
+    // The configuration folder is left missing on purpose: saving the recent list has to create it.
+    TTempProgramFolder Folders{"kavro-main"};
+    const std::string& Root = Folders.Root;
+    const std::string& ProgramFolder = Folders.ProgramFolder;
+    const std::string& RecentsFolder = Folders.RecentsFolder;
 };
 
 TEST_F(MainWindowTest, FirstStartUsesDefaultsAndCloseWritesTheSettingsInOrder)

@@ -22,6 +22,7 @@
 #include "app/kavro_application.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
+#include "app/temp_program_folder.h"
 #include "editor/model/range.h"
 #include "editor/view/didari_revo.h"
 #include "platform/errors.h"
@@ -99,21 +100,8 @@ void ClickCheckOf(QListWidget* list, int index)
 
 class DebugWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kavro-tools-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Root = pattern;
-        ProgramFolder = Root + "/program/";
-        RecentsFolder = Root + "/config/kavro-editor/";
-        std::filesystem::create_directories(ProgramFolder);
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override
-    {
-        App()->OnException = nullptr;
-        std::filesystem::remove_all(Root);
-    }
+    void SetUp() override { QGuiApplication::setQuitOnLastWindowClosed(false); }
+    void TearDown() override { App()->OnException = nullptr; }
 
     static TKavroApplication* App() { return static_cast<TKavroApplication*>(QCoreApplication::instance()); }
 
@@ -143,9 +131,10 @@ protected:
             ".log";
     }
 
-    std::string Root;
-    std::string ProgramFolder;
-    std::string RecentsFolder;
+    TTempProgramFolder Folders{"kavro-tools"};
+    const std::string& Root = Folders.Root;
+    const std::string& ProgramFolder = Folders.ProgramFolder;
+    const std::string& RecentsFolder = Folders.RecentsFolder;
 };
 
 TEST_F(DebugWindowTest, WindowsExistHiddenAndTheCommandsShowThem)
