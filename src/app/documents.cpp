@@ -324,6 +324,7 @@ void TFormMain::MemoChange(TLXCustomSyntaxMemo* /*sender*/, TChangedItems items)
     }
     if (items & ciUndoStack) {
         ActUndo->setEnabled(memo->Range()->CanUndo());
+        ActRedo->setEnabled(memo->Range()->CanRedo());
         FormDebug->RefreshUndo();
     }
     if (items & ciOptions) {
@@ -344,6 +345,7 @@ bool TFormMain::CurrentSelectionEmpty() const
 }
 
 bool TFormMain::CurrentCanUndo() const { return FActiveMemo != nullptr && FActiveMemo->Range()->CanUndo(); }
+bool TFormMain::CurrentCanRedo() const { return FActiveMemo != nullptr && FActiveMemo->Range()->CanRedo(); }
 
 bool TFormMain::AnyPageModified() const
 {
@@ -387,6 +389,7 @@ void TFormMain::OnActiveRange(void (TLXSynMemoRange::*operation)())
 }
 
 void TFormMain::ActUndoExecute() { OnActiveRange(&TLXSynMemoRange::Undo); }
+void TFormMain::ActRedoExecute() { OnActiveRange(&TLXSynMemoRange::Redo); }
 void TFormMain::ActCopyExecute() { OnActiveRange(&TLXSynMemoRange::CopyToClipboard); }
 void TFormMain::ActCutExecute() { OnActiveRange(&TLXSynMemoRange::CutToClipboard); }
 void TFormMain::ActPasteExecute() { OnActiveRange(&TLXSynMemoRange::PasteFromClipboard); }

@@ -228,6 +228,8 @@ void TFormMain::CreateActions()
     ActFileClose = MakeAction("ActFileClose", "Close", QKeySequence(Qt::CTRL | Qt::Key_O));
     ActExit = MakeAction("ActExit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     ActUndo = MakeAction("ActUndo", "Undo", {});
+    // Like Undo, its keys (Ctrl+Y, Ctrl+Shift+Z) belong to the editor.
+    ActRedo = MakeAction("ActRedo", "Redo", {});
     ActCopy = MakeAction("ActCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
     ActCut = MakeAction("ActCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
     ActPaste = MakeAction("ActPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -265,6 +267,7 @@ void TFormMain::CreateActions()
     connect(ActFileClose, &QAction::triggered, this, &TFormMain::ActFileCloseExecute);
     connect(ActExit, &QAction::triggered, this, &QWidget::close);
     connect(ActUndo, &QAction::triggered, this, &TFormMain::ActUndoExecute);
+    connect(ActRedo, &QAction::triggered, this, &TFormMain::ActRedoExecute);
     connect(ActCopy, &QAction::triggered, this, &TFormMain::ActCopyExecute);
     connect(ActCut, &QAction::triggered, this, &TFormMain::ActCutExecute);
     connect(ActPaste, &QAction::triggered, this, &TFormMain::ActPasteExecute);
@@ -311,7 +314,7 @@ void TFormMain::CreateMenus()
     File1->addAction(ActExit);
 
     Edit1 = bar->addMenu(QStringLiteral("Edit"));
-    Edit1->addAction(ActUndo);
+    Edit1->addActions({ActUndo, ActRedo});
     Edit1->addSeparator();
     Edit1->addActions({ActCopy, ActCut, ActPaste});
     Edit1->addSeparator();
@@ -521,6 +524,7 @@ void TFormMain::UpdateActions()
         action->setEnabled(selection);
     ActPaste->setEnabled(open && ClipboardHasText());
     ActUndo->setEnabled(open && CurrentCanUndo());
+    ActRedo->setEnabled(open && CurrentCanRedo());
     for (QAction* action : {ActSettings, ActBrowse, ActTopic, ActOpenInvoke})
         action->setEnabled(false);
 }

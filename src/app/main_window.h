@@ -151,6 +151,7 @@ protected:
     virtual bool HasCurrentControl() const;
     virtual bool CurrentSelectionEmpty() const;
     virtual bool CurrentCanUndo() const;
+    virtual bool CurrentCanRedo() const;
     // True when some page's document has unsaved changes.
     virtual bool AnyPageModified() const;
     virtual void FocusCurrentControl();
@@ -196,6 +197,7 @@ private:
     QAction* ActFileClose = nullptr;
     QAction* ActExit = nullptr;
     QAction* ActUndo = nullptr;
+    QAction* ActRedo = nullptr;
     QAction* ActCopy = nullptr;
     QAction* ActCut = nullptr;
     QAction* ActPaste = nullptr;
@@ -298,6 +300,7 @@ private:
     void ActFileSaveAsExecute();
     void ActFileCloseExecute();
     void ActUndoExecute();
+    void ActRedoExecute();
     void ActCopyExecute();
     void ActCutExecute();
     void ActPasteExecute();

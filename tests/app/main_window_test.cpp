@@ -40,12 +40,14 @@ public:
     bool Open = false;
     bool SelectionEmpty = true;
     bool CanUndo = false;
+    bool CanRedo = false;
     bool Modified = false;
 
 protected:
     bool HasCurrentControl() const override { return Open; }
     bool CurrentSelectionEmpty() const override { return SelectionEmpty; }
     bool CurrentCanUndo() const override { return CanUndo; }
+    bool CurrentCanRedo() const override { return CanRedo; }
     bool AnyPageModified() const override { return Modified; }
 };
 
@@ -269,7 +271,8 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {form.menuBar()->actions(), {"File", "Edit", "|", "Tools", "|", "Compile", "Run", "|", "Setup"}},
         {Part<QMenu>(form, "File1")->actions(),
          {"New", "Open..", "Recent Files", "Save", "Save all", "Save as..", "-", "Close", "-", "Exit"}},
-        {Part<QMenu>(form, "Edit1")->actions(), {"Undo", "-", "Copy", "Cut", "Paste", "-", "Find", "-", "Goto Line"}},
+        {Part<QMenu>(form, "Edit1")->actions(),
+         {"Undo", "Redo", "-", "Copy", "Cut", "Paste", "-", "Find", "-", "Goto Line"}},
         {Part<QMenu>(form, "Tools1")->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
         {Part<QMenu>(form, "Run1")->actions(), {"in Speccy", ""}},
         {Part<QMenu>(form, "Setup1")->actions(),
@@ -306,6 +309,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {Part<QAction>(form, "Compile1"), "F9"},
         {Part<QMenu>(form, "Run1")->menuAction(), "F10"},
         {Part<QAction>(form, "ActUndo"), ""},
+        {Part<QAction>(form, "ActRedo"), ""},
         {Part<QAction>(form, "N8x8DB1"), ""},
     };
     for (const auto& s : shortcuts)
@@ -326,20 +330,23 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
                                   "ActFont",     "ActSyntaxExport", "ActSyntaxImport"};
     const struct {
         const char* Name;
-        bool Open, Selection, CanUndo, Modified, ClipboardText;
+        bool Open, Selection, CanUndo, CanRedo, Modified, ClipboardText;
         QStringList Enabled;
     } cases[] = {
-        {"no control", false, false, false, false, false, always},
-        {"no control, modified page", false, true, true, true, true, always + QStringList{"ActSaveAll"}},
-        {"open", true, false, false, false, false, always + whenOpen},
-        {"open, clipboard text", true, false, false, false, true, always + whenOpen + QStringList{"ActPaste"}},
-        {"open, everything", true, true, true, true, true,
-         always + whenOpen + QStringList{"ActSelDelete", "ActCopy", "ActCut", "ActPaste", "ActUndo", "ActSaveAll"}},
+        {"no control", false, false, false, false, false, false, always},
+        {"no control, modified page", false, true, true, true, true, true, always + QStringList{"ActSaveAll"}},
+        {"open", true, false, false, false, false, false, always + whenOpen},
+        {"open, clipboard text", true, false, false, false, false, true, always + whenOpen + QStringList{"ActPaste"}},
+        {"open, redo only", true, false, false, true, false, false, always + whenOpen + QStringList{"ActRedo"}},
+        {"open, everything", true, true, true, true, true, true,
+         always + whenOpen +
+             QStringList{"ActSelDelete", "ActCopy", "ActCut", "ActPaste", "ActUndo", "ActRedo", "ActSaveAll"}},
     };
     for (const auto& c : cases) {
         form.Open = c.Open;
         form.SelectionEmpty = !c.Selection;
         form.CanUndo = c.CanUndo;
+        form.CanRedo = c.CanRedo;
         form.Modified = c.Modified;
         if (c.ClipboardText)
             QGuiApplication::clipboard()->setText(QStringLiteral("ld a,b"));

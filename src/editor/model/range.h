@@ -50,6 +50,28 @@ public:
     std::vector<TLXTrimmedBlanks> TrimsBefore;
 };
 
+// One redo step: a step that undo took back, and the lines it changed as they stood before the undo, so
+// that redo puts them back exactly and the step becomes undoable again.
+class TLXSynMemoRedoItem {
+public:
+    TLXSynMemoRedoItem() = default;
+    ~TLXSynMemoRedoItem();
+    TLXSynMemoRedoItem(const TLXSynMemoRedoItem&) = delete;
+    TLXSynMemoRedoItem& operator=(const TLXSynMemoRedoItem&) = delete;
+
+    std::unique_ptr<TLXSynMemoUndoItem> Step;
+    int FirstLine = 0;
+    std::vector<std::string> Lines;
+    // The document's line count before the undo.
+    int LineCount = 0;
+    TPoint Pos;
+    TPoint SelStart;
+    TPoint SelEnd;
+    bool Sealing = true;
+    // One counted reference to the section tree before the undo.
+    TLXSMSectionClone* Sections = nullptr;
+};
+
 class TLXSynMemoRange {
 public:
     explicit TLXSynMemoRange(TLXSynMemoModel* owner);
@@ -87,6 +109,12 @@ public:
     TLXSynMemoUndoItem* PushUndo(std::string_view oldText);
     void Undo();
     bool CanUndo() const { return !FUndoList.empty(); }
+    // Redo takes back the last undo: text, caret, selection and section tree as they were before it. Any
+    // new step empties the redo list; the undo limit counts both lists together.
+    void Redo();
+    bool CanRedo() const { return !FRedoList.empty(); }
+    // Newest last.
+    const std::vector<std::unique_ptr<TLXSynMemoRedoItem>>& RedoItems() const { return FRedoList; }
     void ClearUndo();
     // Oldest first.
     const std::vector<std::unique_ptr<TLXSynMemoUndoItem>>& UndoItems() const { return FUndoList; }
@@ -118,6 +146,8 @@ private:
     // Puts the caret on an existing position; a caret that an unsealed selection does not end at resets
     // the selection. No line is trimmed or added.
     void PlaceCaret(TPoint p);
+    // What Redo needs to take back the undo of the step.
+    std::unique_ptr<TLXSynMemoRedoItem> CaptureForRedo(const TLXSynMemoUndoItem& item) const;
     void SettleCaret(TPoint p);
     // Trims a line's trailing blanks, remembered by the newest undo step.
     void TrimLine(int line);
@@ -135,6 +165,8 @@ private:
     bool FSealing = true;
     int FUndoLimit = 100;
     std::vector<std::unique_ptr<TLXSynMemoUndoItem>> FUndoList;
+    // Newest last.
+    std::vector<std::unique_ptr<TLXSynMemoRedoItem>> FRedoList;
     // Trims made in the current outermost update that no step of it has taken yet, and how many of them
     // stand, meanwhile, at the end of the newest step's list.
     std::vector<TLXTrimmedBlanks> FUpdateTrims;

@@ -8,8 +8,12 @@
 
 TLXSynMemoUndoItem::~TLXSynMemoUndoItem() { TLXSMSectionClone::Release(Sections); }
 
+TLXSynMemoRedoItem::~TLXSynMemoRedoItem() { TLXSMSectionClone::Release(Sections); }
+
 TLXSynMemoUndoItem* TLXSynMemoRange::PushUndo(std::string_view oldText)
 {
+    // A new step: what was undone can no longer be redone.
+    FRedoList.clear();
     auto item = std::make_unique<TLXSynMemoUndoItem>();
     item->Pos = FCaretPos;
     item->SelStart = FSelStart;
@@ -42,6 +46,7 @@ void TLXSynMemoRange::Undo()
     TLXSynMemoStrings* lines = FOwner->Lines();
     TLXSynMemoUndoItem* item = FUndoList.back().get();
     TLXUpdateBracket bracket(lines);
+    std::unique_ptr<TLXSynMemoRedoItem> redo = CaptureForRedo(*item);
     // Trims of this update that the step holds are restored with it.
     UpdateBoundary();
     lines->SetReplaying(true);
@@ -68,7 +73,9 @@ void TLXSynMemoRange::Undo()
     FOwner->Sections()->SetRoot(item->Sections);
     // The caret goes back without trimming the line it leaves: the text is to stay as it was.
     PlaceCaret(item->Pos);
+    redo->Step = std::move(FUndoList.back());
     FUndoList.pop_back();
+    FRedoList.push_back(std::move(redo));
     FOwner->DoChange(ciUndoStack);
     // Replaces the pending bits, so undo leaves the modified flag as it is. Only the replayed lines
     // and those their comment state reaches are tokenized again: every other line is already current,
@@ -78,8 +85,78 @@ void TLXSynMemoRange::Undo()
     bracket.Close();
 }
 
+std::unique_ptr<TLXSynMemoRedoItem> TLXSynMemoRange::CaptureForRedo(const TLXSynMemoUndoItem& item) const
+{
+    // The lines the undo will change: those of the step's text, and those its trims touch.
+    const TLXSynMemoStrings* lines = FOwner->Lines();
+    int first = std::min(item.SelStart.Y, item.SelEnd.Y);
+    int last = std::max(item.SelStart.Y, item.SelEnd.Y);
+    for (const std::vector<TLXTrimmedBlanks>* trims : {&item.Trims, &item.TrimsBefore}) {
+        for (const TLXTrimmedBlanks& trim : *trims) {
+            first = std::min(first, trim.Line);
+            last = std::max(last, trim.Line);
+        }
+    }
+    first = std::max(first, 0);
+    last = std::min(last, lines->Count() - 1);
+    auto redo = std::make_unique<TLXSynMemoRedoItem>();
+    redo->FirstLine = first;
+    for (int y = first; y <= last; ++y)
+        redo->Lines.push_back(lines->Get(y));
+    redo->LineCount = lines->Count();
+    redo->Pos = FCaretPos;
+    redo->SelStart = FSelStart;
+    redo->SelEnd = FSelEnd;
+    redo->Sealing = FSealing;
+    redo->Sections = FOwner->Sections()->Root();
+    redo->Sections->AddRef();
+    return redo;
+}
+
+void TLXSynMemoRange::Redo()
+{
+    if (FRedoList.empty())
+        return;
+    TLXSynMemoStrings* lines = FOwner->Lines();
+    std::unique_ptr<TLXSynMemoRedoItem> redo = std::move(FRedoList.back());
+    FRedoList.pop_back();
+    TLXUpdateBracket bracket(lines);
+    UpdateBoundary();
+    // The undo changed the lines from FirstLine on and moved the rest by the lines it added or removed;
+    // the same span now is replaced by the lines as they were.
+    const int first = redo->FirstLine;
+    const int saved = static_cast<int>(redo->Lines.size());
+    const int current = saved + lines->Count() - redo->LineCount;
+    lines->SetReplaying(true);
+    try {
+        if (current > 0)
+            lines->DeleteLines(first, current);
+        if (saved > 0) {
+            lines->InsertLines(first, saved);
+            for (int k = 0; k < saved; ++k)
+                lines->Put(first + k, redo->Lines[static_cast<std::size_t>(k)]);
+        }
+    } catch (...) {
+        lines->SetReplaying(false);
+        throw;
+    }
+    lines->SetReplaying(false);
+    FOwner->Sections()->SetRoot(redo->Sections);
+    FSelStart = redo->SelStart;
+    FSelEnd = redo->SelEnd;
+    FSealing = redo->Sealing;
+    PlaceCaret(redo->Pos);
+    FUndoList.push_back(std::move(redo->Step));
+    FOwner->DoChange(ciUndoStack);
+    // As undo: the modified flag stays as it is, and only the changed lines are tokenized again.
+    lines->SettleAsUndo();
+    FOwner->InvalidateAll();
+    bracket.Close();
+}
+
 void TLXSynMemoRange::ClearUndo()
 {
+    FRedoList.clear();
     FUpdateTrimsOnNewest = 0;
     if (FUndoList.empty())
         return;

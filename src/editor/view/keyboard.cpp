@@ -234,8 +234,17 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
             r.CutToClipboard();
         return;
     case 'Z':
-        if (ctrl && r.CanUndo())
+        // Ctrl+Shift+Z redoes, as Ctrl+Y does.
+        if (ctrl && shifted) {
+            if (r.CanRedo())
+                r.Redo();
+        } else if (ctrl && r.CanUndo()) {
             r.Undo();
+        }
+        return;
+    case 'Y':
+        if (ctrlOnly && r.CanRedo())
+            r.Redo();
         return;
     case VK_ADD:
         if (ctrl)

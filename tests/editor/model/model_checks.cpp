@@ -156,6 +156,10 @@ std::string CheckReferenceCounts(const TLXSynMemoModel& host)
     ++holders[host.Sections()->Root()];
     for (const auto& item : host.Range()->UndoItems())
         ++holders[item->Sections];
+    for (const auto& item : host.Range()->RedoItems()) {
+        ++holders[item->Sections];
+        ++holders[item->Step->Sections];
+    }
     std::ostringstream err;
     for (const auto& [root, count] : holders)
         if (root->RefCount != count)

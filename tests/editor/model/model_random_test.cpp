@@ -128,7 +128,7 @@ void CheckAll(TTestHost& host, const TPlain& plain, int step)
 
 } // namespace
 
-TEST(ModelRandom, EditsSectionsAndUndoAgreeWithAPlainModel)
+TEST(ModelRandom, EditsSectionsUndoAndRedoAgreeWithAPlainModel)
 {
     for (unsigned seed : {11u, 23u, 37u, 41u, 59u, 67u, 71u, 83u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -146,10 +146,27 @@ TEST(ModelRandom, EditsSectionsAndUndoAgreeWithAPlainModel)
         LoadText(host, initial);
         TLXSynMemoRange& r = *host.Range();
         std::vector<TSnapshot> before;
+        // The states that redo brings back, newest last; only right after undos and redos, since a trim
+        // of a line the caret leaves is no step and stays as it is when a step is redone.
+        std::vector<TSnapshot> undone;
         for (int step = 0; step < 250; ++step) {
-            const unsigned op = rng() % 14;
+            // After an undo, undo and redo often follow each other.
+            const unsigned op = !undone.empty() && rng() % 2 == 0 ? 10u : static_cast<unsigned>(rng() % 14);
             const int count = host.Lines()->Count();
-            if (op < 5) {
+            if (op != 10)
+                undone.clear();
+            if (op == 10 && !undone.empty() && rng() % 2 == 0) {
+                ASSERT_TRUE(r.CanRedo());
+                before.push_back({plain.Joined(), TreeShape(host)});
+                r.Redo();
+                ASSERT_EQ(host.PlainText(), undone.back().Text) << "redo at step " << step;
+                ASSERT_EQ(TreeShape(host), undone.back().Shape) << "redo at step " << step;
+                undone.pop_back();
+                plain.Lines.clear();
+                for (int i = 0; i < host.Lines()->Count(); ++i)
+                    plain.Lines.push_back(host.Lines()->Get(i));
+                plain.Caret = r.CaretPos();
+            } else if (op < 5) {
                 TPoint s = RandomPoint(rng, plain);
                 TPoint e = rng() % 3 == 0 ? s : RandomPoint(rng, plain);
                 if (PointBefore(e, s))
@@ -179,6 +196,7 @@ TEST(ModelRandom, EditsSectionsAndUndoAgreeWithAPlainModel)
                 host.Sections()->Expand(static_cast<int>(rng() % static_cast<unsigned>(count)), rng() % 2 == 0,
                                         rng() % 2 == 0);
             } else if (op == 10 && r.CanUndo()) {
+                undone.push_back({plain.Joined(), TreeShape(host)});
                 r.Undo();
                 ASSERT_EQ(host.PlainText(), before.back().Text) << "undo at step " << step;
                 ASSERT_EQ(TreeShape(host), before.back().Shape) << "undo at step " << step;

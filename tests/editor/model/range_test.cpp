@@ -356,3 +356,80 @@ TEST(RangeCaret, MovesKeepTheCaretAtAnEndOfTheSelectionTable)
          "a|\ncd"},
     });
 }
+
+TEST(RangeRedo, RedoBringsBackTextCaretAndSectionsTable)
+{
+    auto type = [](std::string t) { return [t](TLXSynMemoRange& r) { r.ReplaceSelection(t); }; };
+    const std::vector<TEditCase> cases = {
+        {"typing", "ld a|b", type("x"), ""},
+        {"typing in virtual space", "ab~~~|\ncd", type("x"), ""},
+        {"paste over a selection", "a[b\nc]d\ne", type("1\r\n2\r\n3"), ""},
+        {"Enter with indentation", "    ld a|,b", type("\r\n    "), ""},
+        {"two steps", "|ab",
+         [](TLXSynMemoRange& r) {
+             r.ReplaceSelection("x");
+             r.ReplaceSelection("\r\n");
+         },
+         ""},
+        {"F5 on selected lines", "a\n[b\nc]\nd", [](TLXSynMemoRange& r) { r.CreateSectionFromSelection(); }, ""},
+        {"F5 on the last line", "a\nb|", [](TLXSynMemoRange& r) { r.CreateSectionFromSelection(); }, ""},
+        {"F6", "{<+}a\nb|\n{>>}c", [](TLXSynMemoRange& r) { r.RemoveSectionAtCaret(false); }, ""},
+        {"an edit of a folded section's header", "x\n{<-}a|\nb\n{>>}c\ny", type("z"), ""},
+        {"the caret past the last line", "ab  |",
+         [](TLXSynMemoRange& r) {
+             r.SetCaretPos({0, 1});
+         },
+         ""},
+    };
+    for (const TEditCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestHost host;
+        host.SetDoc(c.Before);
+        TLXSynMemoRange& r = *host.Range();
+        const std::string original = host.PlainText();
+        const std::string originalTree = TreeShape(host);
+        c.Edit(r);
+        const std::string after = host.Doc();
+        const std::string tree = TreeShape(host);
+        const std::size_t steps = r.UndoItems().size();
+        ASSERT_GT(steps, 0u);
+        for (std::size_t k = 0; k < steps; ++k)
+            r.Undo();
+        EXPECT_EQ(host.PlainText(), original);
+        EXPECT_EQ(TreeShape(host), originalTree);
+        EXPECT_TRUE(r.CanRedo());
+        for (std::size_t k = 0; k < steps; ++k)
+            r.Redo();
+        EXPECT_EQ(host.Doc(), after);
+        EXPECT_EQ(TreeShape(host), tree);
+        EXPECT_EQ(CheckSectionTree(host), "");
+        EXPECT_EQ(CheckReferenceCounts(host), "");
+        EXPECT_FALSE(r.CanRedo());
+        EXPECT_EQ(r.UndoItems().size(), steps);
+        // And the redone steps undo again.
+        while (r.CanUndo())
+            r.Undo();
+        EXPECT_EQ(host.PlainText(), original);
+        EXPECT_EQ(TreeShape(host), originalTree);
+    }
+}
+
+TEST(RangeRedo, ANewStepEmptiesTheRedoList)
+{
+    TTestHost host;
+    host.SetDoc("ab|");
+    TLXSynMemoRange& r = *host.Range();
+    r.ReplaceSelection("x");
+    r.ReplaceSelection("y");
+    r.Undo();
+    ASSERT_TRUE(r.CanRedo());
+    r.ReplaceSelection("z");
+    EXPECT_FALSE(r.CanRedo());
+    EXPECT_EQ(host.Doc(), "abxz|");
+    // The undo limit holds for both lists together: undone steps still count until they are dropped.
+    for (int i = 0; i < 150; ++i)
+        r.ReplaceSelection("q");
+    for (int i = 0; i < 30; ++i)
+        r.Undo();
+    EXPECT_EQ(static_cast<int>(r.UndoItems().size() + r.RedoItems().size()), r.UndoLimit());
+}
