@@ -62,9 +62,9 @@ void BM_LoadFromFile(benchmark::State& state)
         loading += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         benchmark::DoNotOptimize(host->Lines()->Count());
         state.PauseTiming();
-        // The share of the load that is tokenizing: one more full pass over the same lines.
+        // What the load leaves to idle time: settling the comment states of every line.
         const auto start = std::chrono::steady_clock::now();
-        host->Lines()->UpdateTokens(true, false);
+        host->Lines()->SettleAllStates();
         tokenizing += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         host.reset();
         malloc_trim(0);
@@ -72,9 +72,8 @@ void BM_LoadFromFile(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["tokenizing_s"] = benchmark::Counter(tokenizing, benchmark::Counter::kAvgIterations);
-    // Reading, splitting and the section markers alone: the load less its tokenizing pass.
-    state.counters["MBps_tokenizing_aside"] =
-        static_cast<double>(state.iterations() * bytes) / (loading - tokenizing) / 1e6;
+    state.counters["MBps_with_settling"] =
+        static_cast<double>(state.iterations() * bytes) / (loading + tokenizing) / 1e6;
 }
 
 // A full tokenizing pass over the loaded document with the Z80 word handler.
@@ -84,8 +83,15 @@ void BM_TokenizeAll(benchmark::State& state)
     ApplyZ80Profile(*host.SyntaxAttributes(), Keywords());
     host.Lines()->LoadFromFile(SourceFile());
     const std::size_t text = TextBytes(*host.Lines());
-    for (auto _ : state)
-        host.Lines()->UpdateTokens(true, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const TLXUpdateBracket bracket(host.Lines());
+            host.Lines()->RetokenizeAll();
+        }
+        state.ResumeTiming();
+        host.Lines()->SettleAllStates();
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text));
 }
 
@@ -100,7 +106,7 @@ void BM_SaveToFile(benchmark::State& state)
     std::filesystem::remove(out);
 }
 
-// Memory of the document beyond its text, with and without the token lists.
+// Memory of the document beyond its text, and the tokens a line would have if they were kept.
 void BM_MemoryPerLine(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -112,16 +118,14 @@ void BM_MemoryPerLine(benchmark::State& state)
         const std::size_t loaded = HeapInUse();
         const TLXSynMemoStrings& lines = *host->Lines();
         std::size_t tokens = 0;
-        for (int i = 0; i < lines.Count(); ++i) {
-            tokens += lines.LineInfo(i)->Tokens.capacity();
-            std::vector<TLXSyntaxToken>().swap(lines.LineInfo(i)->Tokens);
-        }
+        for (int i = 0; i < lines.Count(); ++i)
+            tokens += static_cast<std::size_t>(lines.LineInfo(i).Count());
         const std::size_t bare = HeapInUse();
         const double n = lines.Count();
         const double text = static_cast<double>(TextBytes(lines));
         state.counters["lines"] = n;
-        state.counters["bytes_per_line_beyond_text"] = (static_cast<double>(bare - before) - text) / n;
-        state.counters["token_bytes_per_line"] = static_cast<double>(loaded - bare) / n;
+        state.counters["bytes_per_line_beyond_text"] = (static_cast<double>(loaded - before) - text) / n;
+        state.counters["bytes_per_line_after_settling"] = (static_cast<double>(bare - before) - text) / n;
         state.counters["tokens_per_line"] = static_cast<double>(tokens) / n;
     }
 }

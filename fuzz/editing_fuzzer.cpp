@@ -29,7 +29,7 @@ struct TPlain {
     {
         TPlain plain;
         for (int i = 0; i < document.Lines()->Count(); ++i)
-            plain.Lines.push_back(document.Lines()->Get(i));
+            plain.Lines.emplace_back(document.Lines()->Get(i));
         return plain;
     }
     int Length(int y) const { return static_cast<int>(Lines[static_cast<std::size_t>(y)].size()); }
@@ -293,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TPlain trimmed = TPlain::Of(reference);
     for (int i = 0; i < host.Lines()->Count(); ++i) {
         trimmed.Trim(i);
-        const std::string& line = host.Lines()->Get(i);
+        const std::string_view line = host.Lines()->Get(i);
         FuzzCheck(line == reference.Lines()->Get(i) || line == trimmed.Lines[static_cast<std::size_t>(i)],
                   "undoing everything gives another text", line);
     }

@@ -95,7 +95,7 @@ void TFormMain::ExportRTF(const std::string& fileName)
     std::vector<std::string> text;
     text.reserve(static_cast<std::size_t>(lines.Count()));
     for (int i = 0; i < lines.Count(); ++i)
-        text.push_back(lines.Get(i));
+        text.emplace_back(lines.Get(i));
     const QFont font = FActiveMemo->font();
     const int points = font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 72 / 96);
     // System colours become what the palette shows for them.

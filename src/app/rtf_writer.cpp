@@ -121,7 +121,8 @@ std::vector<std::vector<TRtfRun>> DocumentRuns(const TLXSynMemoModel& memo)
     const TLXSyntaxAttributes& attributes = *memo.SyntaxAttributes();
     std::vector<std::vector<TRtfRun>> runs(static_cast<std::size_t>(lines.Count()));
     for (int y = 0; y < lines.Count(); ++y) {
-        for (const TLXSyntaxToken& token : lines.LineInfo(y)->Tokens) {
+        const TLXSyntaxParser tokens = lines.LineInfo(y);
+        for (const TLXSyntaxToken& token : tokens.Tokens) {
             if (attributes.IsSameStyle(token.Token, tokText))
                 continue;
             runs[static_cast<std::size_t>(y)].push_back(

@@ -12,7 +12,7 @@ std::string Export(TTestHost& host)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < host.Lines()->Count(); ++i)
-        lines.push_back(host.Lines()->Get(i));
+        lines.emplace_back(host.Lines()->Get(i));
     return WriteRtf(lines, DocumentRuns(host), "Courier New", 10, ClassicSystemColor);
 }
 

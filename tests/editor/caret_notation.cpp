@@ -84,7 +84,7 @@ std::string CaretNotationOf(const TLXSynMemoModel& document)
     for (int y = 0; y < std::max(lines.Count(), r.CaretPos().Y + 1); ++y) {
         if (y > 0)
             out += '\n';
-        const std::string line = y < lines.Count() ? lines.Get(y) : std::string();
+        const std::string line = y < lines.Count() ? std::string(lines.Get(y)) : std::string();
         int width = static_cast<int>(line.size());
         for (const TPoint p : {r.CaretPos(), r.SelStart(), r.SelEnd()})
             if (p.Y == y)

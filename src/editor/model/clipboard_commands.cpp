@@ -21,7 +21,7 @@ std::string TLXSynMemoRange::GetSelTextWithMarkers() const
     const int b = e.X < static_cast<int>(lines->Get(e.Y).size()) ? e.Y - 1 : e.Y;
     std::string text;
     if (s.X > 0) {
-        const std::string& first = lines->Get(s.Y);
+        const std::string_view first = lines->Get(s.Y);
         if (static_cast<std::size_t>(s.X) < first.size())
             text.append(first, static_cast<std::size_t>(s.X), std::string::npos);
         text += "\r\n";

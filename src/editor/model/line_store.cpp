@@ -42,41 +42,7 @@ TLXSynMemoStrings::TLXSynMemoStrings(TLXSynMemoModel* owner) : FOwner(owner)
     ++NewDocCounter;
 }
 
-TLXSynMemoStrings::~TLXSynMemoStrings()
-{
-    for (TLine* line : FLines)
-        FPool.Delete(line);
-}
-
-TLXSynMemoStrings::TLine* TLXSynMemoStrings::TLinePool::New()
-{
-    if (FFree == nullptr) {
-        FBlocks.push_back(std::make_unique<TSlot[]>(kBlockSize));
-        TSlot* block = FBlocks.back().get();
-        // Linked so that the block is handed out from its start.
-        for (std::size_t i = kBlockSize; i-- > 0;) {
-            block[i].Next = FFree;
-            FFree = &block[i];
-        }
-    }
-    TSlot* slot = FFree;
-    FFree = slot->Next;
-    return new (slot->Bytes) TLine();
-}
-
-void TLXSynMemoStrings::TLinePool::Delete(TLine* line)
-{
-    line->~TLine();
-    auto* slot = reinterpret_cast<TSlot*>(line);
-    slot->Next = FFree;
-    FFree = slot;
-}
-
-void TLXSynMemoStrings::TLinePool::Reset()
-{
-    FBlocks.clear();
-    FFree = nullptr;
-}
+TLXSynMemoStrings::~TLXSynMemoStrings() = default;
 
 void TLXSynMemoStrings::CheckIndex(int index) const
 {
@@ -84,30 +50,55 @@ void TLXSynMemoStrings::CheckIndex(int index) const
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-const std::string& TLXSynMemoStrings::Get(int index) const
+std::string_view TLXSynMemoStrings::Get(int index) const
 {
     CheckIndex(index);
-    return FLines[static_cast<std::size_t>(index)]->Text;
-}
-
-TLXSyntaxParser* TLXSynMemoStrings::LineInfo(int index) const
-{
-    CheckIndex(index);
-    return &FLines[static_cast<std::size_t>(index)]->Info;
+    return LineAt(index).View();
 }
 
 std::string TLXSynMemoStrings::Text() const
 {
-    std::size_t size = 0;
-    for (const auto& line : FLines)
-        size += line->Text.size() + 2;
+    const int count = Count();
     std::string result;
-    result.reserve(size);
-    for (const auto& line : FLines) {
-        result += line->Text;
+    result.reserve(FTextBytes + 2 * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        result += LineAt(i).View();
         result += "\r\n";
     }
     return result;
+}
+
+// ---- Text storage -------------------------------------------------------------------------------
+
+void TLXSynMemoStrings::SetLineText(int index, std::string_view stored)
+{
+    TLine& line = LineAt(index);
+    if (stored.size() > UINT32_MAX)
+        throw EListError("Line too long (" + std::to_string(stored.size()) + " characters)");
+    NoteLengthRemoved(line.Length);
+    FTextBytes -= line.Length;
+    line.Text = stored.data();
+    line.Length = static_cast<std::uint32_t>(stored.size());
+    FTextBytes += line.Length;
+    NoteLengthAdded(line.Length);
+}
+
+bool TLXSynMemoStrings::TextWantsCompacting() const
+{
+    // Copying the live texts costs about as much as what they take, so it pays once the dead texts
+    // weigh as much as the live ones, and a few megabytes of dead text are not worth a pause.
+    return FText.UsedBytes() > 2 * FTextBytes + (16u << 20);
+}
+
+void TLXSynMemoStrings::CompactText()
+{
+    TLXTextBlocks fresh;
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        TLine& line = LineAt(i);
+        line.Text = fresh.Store(line.View()).data();
+    }
+    FText = std::move(fresh);
 }
 
 // ---- Longest line -------------------------------------------------------------------------------
@@ -137,11 +128,13 @@ int TLXSynMemoStrings::MaxLineLength() const
     if (!FMaxValid) {
         FMaxLength = 0;
         FMaxCount = 0;
-        for (const auto& line : FLines) {
-            if (line->Text.size() > FMaxLength) {
-                FMaxLength = line->Text.size();
+        const int count = Count();
+        for (int i = 0; i < count; ++i) {
+            const std::size_t length = LineAt(i).Length;
+            if (length > FMaxLength) {
+                FMaxLength = length;
                 FMaxCount = 1;
-            } else if (line->Text.size() == FMaxLength) {
+            } else if (length == FMaxLength) {
                 ++FMaxCount;
             }
         }
@@ -152,28 +145,16 @@ int TLXSynMemoStrings::MaxLineLength() const
 
 // ---- Line changes -------------------------------------------------------------------------------
 
-void TLXSynMemoStrings::MarkDirty(int index)
-{
-    FLines[static_cast<std::size_t>(index)]->Info.NeedsParsing = true;
-    if (FDirtyFirst > FDirtyLast) {
-        FDirtyFirst = FDirtyLast = index;
-    } else {
-        FDirtyFirst = std::min(FDirtyFirst, index);
-        FDirtyLast = std::max(FDirtyLast, index);
-    }
-}
-
 void TLXSynMemoStrings::Put(int index, std::string_view text)
 {
     CheckIndex(index);
-    TLine& line = *FLines[static_cast<std::size_t>(index)];
-    NoteLengthRemoved(line.Text.size());
-    line.Text.assign(text);
-    NoteLengthAdded(line.Text.size());
+    SetLineText(index, FText.Store(text));
     if (FRawMode)
         return;
     TLXUpdateBracket bracket(this);
-    MarkDirty(index);
+    MarkStale(index, index);
+    FEdited.Add(index, index);
+    FOwner->InvalidateLine(index);
     FUpdateFlags |= ufTextChanged;
 }
 
@@ -193,39 +174,59 @@ void TLXSynMemoStrings::InsertItem(int index, std::string_view text)
 
 void TLXSynMemoStrings::InsertRawLine(int index, std::string_view text)
 {
-    TLine* line = FPool.New();
-    line->Text.assign(text);
-    NoteLengthAdded(line->Text.size());
-    FLines.insert(FLines.begin() + index, line);
-    if (FDirtyFirst <= FDirtyLast) {
-        if (FDirtyFirst >= index)
-            ++FDirtyFirst;
-        if (FDirtyLast >= index)
-            ++FDirtyLast;
-    }
+    InsertBlankLines(index, 1);
+    SetLineText(index, FText.Store(text));
 }
 
-void TLXSynMemoStrings::SetRawLine(int index, std::string_view text)
-{
-    TLine& line = *FLines[static_cast<std::size_t>(index)];
-    NoteLengthRemoved(line.Text.size());
-    line.Text.assign(text);
-    NoteLengthAdded(line.Text.size());
-}
+void TLXSynMemoStrings::SetRawLine(int index, std::string_view text) { SetLineText(index, FText.Store(text)); }
 
 std::string TLXSynMemoStrings::TrimLineEnd(int index)
 {
     if (!IsValidLine(index))
         return {};
-    const std::string& text = Get(index);
+    const std::string_view text = Get(index);
     std::size_t end = text.size();
     while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32)
         --end;
     if (end == text.size())
         return {};
-    std::string cut(text, end);
-    SetRawLine(index, std::string(text, 0, end));
+    std::string cut(text.substr(end));
+    // The kept part is where it was: a shorter view of the same text.
+    SetLineText(index, text.substr(0, end));
     return cut;
+}
+
+void TLXSynMemoStrings::InsertBlankLines(int index, int count)
+{
+    // The new lines start out handing down what the line above hands down, which is the state the
+    // line now below them was settled from, so that only the new lines are stale.
+    MoveFrontierTo(index);
+    TLine blank;
+    blank.Exit = index > 0 ? LineAt(index - 1).Exit : tokText;
+    FLines.Insert(static_cast<std::size_t>(index), static_cast<std::size_t>(count), blank);
+    FStale.LinesInserted(index, count);
+    FStale.Add(index, index + count - 1);
+    FEdited.LinesInserted(index, count);
+    FEdited.Add(index, index + count - 1);
+    for (int k = 0; k < count; ++k)
+        NoteLengthAdded(0);
+}
+
+void TLXSynMemoStrings::EraseLines(int index, int count)
+{
+    MoveFrontierTo(index);
+    for (int k = 0; k < count; ++k) {
+        SetLineText(index + k, {});
+        NoteLengthRemoved(0);
+    }
+    FLines.Erase(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
+    FStale.LinesDeleted(index, count);
+    FEdited.LinesDeleted(index, count);
+    // The line that moved up follows a different line now.
+    if (index < Count()) {
+        FStale.Add(index, index);
+        FEdited.Add(index, index);
+    }
 }
 
 void TLXSynMemoStrings::InsertLines(int index, int count)
@@ -235,19 +236,7 @@ void TLXSynMemoStrings::InsertLines(int index, int count)
     if (count <= 0)
         return;
     TLXUpdateBracket bracket(this);
-    FLines.insert(FLines.begin() + index, static_cast<std::size_t>(count), nullptr);
-    for (int k = 0; k < count; ++k)
-        FLines[static_cast<std::size_t>(index + k)] = FPool.New();
-    for (int k = 0; k < count; ++k)
-        NoteLengthAdded(0);
-    if (FDirtyFirst <= FDirtyLast) {
-        if (FDirtyFirst >= index)
-            FDirtyFirst += count;
-        if (FDirtyLast >= index)
-            FDirtyLast += count;
-    }
-    for (int k = 0; k < count; ++k)
-        MarkDirty(index + k);
+    InsertBlankLines(index, count);
     FUpdateFlags |= ufTextChanged;
     if ((FUpdateFlags & ufReplaying) == 0)
         FOwner->Sections()->LinesInserted(index, count);
@@ -259,15 +248,7 @@ void TLXSynMemoStrings::Delete(int index)
 {
     CheckIndex(index);
     if (FRawMode) {
-        NoteLengthRemoved(FLines[static_cast<std::size_t>(index)]->Text.size());
-        FPool.Delete(FLines[static_cast<std::size_t>(index)]);
-        FLines.erase(FLines.begin() + index);
-        if (FDirtyFirst <= FDirtyLast) {
-            if (FDirtyFirst > index)
-                --FDirtyFirst;
-            if (FDirtyLast >= index)
-                --FDirtyLast;
-        }
+        EraseLines(index, 1);
         return;
     }
     DeleteLines(index, 1);
@@ -284,28 +265,7 @@ void TLXSynMemoStrings::DeleteLines(int index, int count)
     if ((FUpdateFlags & ufReplaying) == 0)
         for (int k = 0; k < count; ++k)
             FOwner->Sections()->LineDeleted(index);
-    for (int k = 0; k < count; ++k) {
-        TLine* line = FLines[static_cast<std::size_t>(index + k)];
-        NoteLengthRemoved(line->Text.size());
-        FPool.Delete(line);
-    }
-    FLines.erase(FLines.begin() + index, FLines.begin() + index + count);
-    if (FDirtyFirst <= FDirtyLast) {
-        if (FDirtyFirst >= index + count)
-            FDirtyFirst -= count;
-        else if (FDirtyFirst > index)
-            FDirtyFirst = index;
-        if (FDirtyLast >= index + count)
-            FDirtyLast -= count;
-        else if (FDirtyLast >= index)
-            FDirtyLast = index - 1;
-        if (FDirtyFirst > FDirtyLast) {
-            FDirtyFirst = 0;
-            FDirtyLast = -1;
-        }
-    }
-    if (index < Count())
-        MarkDirty(index);
+    EraseLines(index, count);
     FUpdateFlags |= ufTextChanged;
     FOwner->InvalidateFromLine(index);
     bracket.Close();
@@ -316,16 +276,15 @@ void TLXSynMemoStrings::Clear()
     TLXUpdateBracket bracket(this);
     const bool oldRaw = FRawMode;
     FRawMode = true;
-    for (TLine* line : FLines)
-        FPool.Delete(line);
-    FLines.clear();
-    FLines.shrink_to_fit();
-    FPool.Reset();
+    FLines.Clear();
+    FText.Clear();
+    FTextBytes = 0;
     FMaxLength = 0;
     FMaxCount = 0;
     FMaxValid = true;
-    FDirtyFirst = 0;
-    FDirtyLast = -1;
+    FSettled = 0;
+    FStale.Clear();
+    FEdited.Clear();
     FLoadedWithMarkers = false;
     FOwner->Sections()->Rebuild();
     FOwner->ResetView();
@@ -415,10 +374,13 @@ void TLXSynMemoStrings::Settle()
             SetModified(true);
         if ((flags & ufLayoutDirty) != 0)
             FOwner->Sections()->UpdateLayout();
-        if ((flags & ufReparseAll) != 0)
-            UpdateTokens(true, true);
-        else if ((flags & (ufTextChanged | ufReparseChanged)) != 0)
-            UpdateTokens(false, true);
+        if ((flags & ufReparseAll) != 0) {
+            StaleAll();
+            FOwner->InvalidateAll();
+        } else if ((flags & (ufTextChanged | ufReparseChanged)) != 0) {
+            SettleEdits();
+        }
+        FUpdateFlags &= static_cast<TUpdateFlags>(~(ufTextChanged | ufReparseAll | ufReparseChanged));
     } catch (...) {
         // The screen still gets what changed, so that the control keeps working after the error.
         FSettling = !outermost;
@@ -435,90 +397,112 @@ void TLXSynMemoStrings::Settle()
         FOwner->UpdateFinished();
 }
 
-// ---- Re-tokenizing ------------------------------------------------------------------------------
+// ---- Comment states and tokens -----------------------------------------------------------------
 
-void TLXSynMemoStrings::UpdateTokens(bool all, bool repaint)
+void TLXSynMemoStrings::MoveFrontierTo(int index)
 {
-    const TLXSyntaxAttributes* attributes = FOwner->SyntaxAttributes();
-    const int count = Count();
-    if (all) {
-        // Every line from the top, each from the state the line above hands down.
-        TToken state = tokText;
-        for (int i = 0; i < count; ++i) {
-            TLine& line = *FLines[static_cast<std::size_t>(i)];
-            line.Info.Parse(line.Text, i, attributes, state);
-            if (line.Info.Count() > 0)
-                state = StateAfter(line.Info);
-            if (repaint)
-                FOwner->InvalidateLine(i);
-        }
-    } else if (FDirtyFirst <= FDirtyLast) {
-        // Only lines marked since the last pass can need it, plus the lines a changed comment state
-        // reaches; everything before the first marked line is current. The state handed down is
-        // carried along the walk instead of being looked up above every line.
-        TToken state = StateAbove(FDirtyFirst);
-        bool carry = false;
-        for (int i = FDirtyFirst; i < count; ++i) {
-            if (i > FDirtyLast && !carry)
-                break;
-            TLine& line = *FLines[static_cast<std::size_t>(i)];
-            if (line.Info.NeedsParsing || (carry && line.Info.Count() > 0)) {
-                carry = ParseLineFrom(i, state, true);
-                if (repaint)
-                    FOwner->InvalidateLine(i);
-            }
-            if (line.Info.Count() > 0)
-                state = StateAfter(line.Info);
-        }
-    }
-    FDirtyFirst = 0;
-    FDirtyLast = -1;
-    FUpdateFlags &= static_cast<TUpdateFlags>(~(ufTextChanged | ufReparseAll | ufReparseChanged));
+    if (index > FSettled)
+        return;
+    // The line at the frontier is the one line below it that may not follow from the line above;
+    // once the frontier moves up past it (or it moves away from the frontier), it is stale like any
+    // edited line.
+    if (FSettled < Count())
+        FStale.Add(FSettled, FSettled);
+    FSettled = index;
 }
 
-TToken TLXSynMemoStrings::StateAbove(int index) const
+void TLXSynMemoStrings::MarkStale(int first, int last)
 {
-    for (int j = index - 1; j >= 0; --j) {
-        const TLXSyntaxParser& above = FLines[static_cast<std::size_t>(j)]->Info;
-        if (above.Count() > 0)
-            return StateAfter(above);
-    }
-    return tokText;
+    MoveFrontierTo(first);
+    FStale.Add(first, last);
 }
 
-bool TLXSynMemoStrings::ParseLine(int index, bool checkNext)
+void TLXSynMemoStrings::StaleAll()
 {
-    if (index < 0 || index >= Count())
-        return false;
-    return ParseLineFrom(index, StateAbove(index), checkNext);
+    FStale.Clear();
+    FEdited.Clear();
+    FSettled = 0;
+    if (Count() > 0)
+        FStale.Add(0, Count() - 1);
 }
 
-bool TLXSynMemoStrings::ParseLineFrom(int index, TToken start, bool checkNext)
+TToken TLXSynMemoStrings::EntryState(int index) const { return index > 0 ? LineAt(index - 1).Exit : tokText; }
+
+bool TLXSynMemoStrings::StepSettled() const
 {
-    TLine& line = *FLines[static_cast<std::size_t>(index)];
-    line.Info.Parse(line.Text, index, FOwner->SyntaxAttributes(), start);
-    if (!checkNext)
-        return false;
-    // The next line with tokens must be tokenized again exactly when the state it was tokenized from
-    // is no longer the state this line hands down. A line still marked for parsing below is reached
-    // by the pass anyway, which then decides for the lines after it.
-    const TToken handedDown = line.Info.Count() > 0 ? StateAfter(line.Info) : start;
-    for (int j = index + 1; j < Count(); ++j) {
-        const TLXSyntaxParser& below = FLines[static_cast<std::size_t>(j)]->Info;
-        if (below.NeedsParsing)
-            return false;
-        if (below.Count() > 0)
-            return below.StartState != handedDown;
+    const int i = FSettled;
+    TLine& line = FLines[static_cast<std::size_t>(i)];
+    const TToken entry = EntryState(i);
+    FScratch.Parse(line.View(), i, FOwner->SyntaxAttributes(), entry);
+    const TToken exit = FScratch.Count() > 0 ? StateAfter(FScratch) : entry;
+    const bool same = exit == line.Exit;
+    line.Exit = exit;
+    FStale.RemoveBefore(i + 1);
+    // Handing down what it handed down before, the line leaves every line below it as it was up to
+    // the next stale one.
+    FSettled = same ? FStale.NextFrom(i + 1).value_or(Count()) : i + 1;
+    return !same;
+}
+
+void TLXSynMemoStrings::SettleTo(int index) const
+{
+    while (FSettled < index)
+        StepSettled();
+}
+
+TLXSyntaxParser TLXSynMemoStrings::LineInfo(int index) const
+{
+    CheckIndex(index);
+    SettleTo(index);
+    TLXSyntaxParser tokens;
+    tokens.Parse(LineAt(index).View(), index, FOwner->SyntaxAttributes(), EntryState(index));
+    return tokens;
+}
+
+void TLXSynMemoStrings::SettleEdits()
+{
+    // The edited lines and the lines their change of state reaches are settled now, and repainted,
+    // up to a bound: a comment opened above a million lines must not cost a million lines before the
+    // next frame. Past the bound every row below is repainted, which settles the rows on the screen.
+    // An edited line was marked for repainting by its edit; what is left to repaint here are the lines
+    // that receive another state than before. A line without tokens looks the same in every state.
+    // Lines stale for other reasons (never settled since the load) are left to idle time.
+    constexpr int kEagerLines = 256;
+    bool carried = false;
+    for (int n = 0; n < kEagerLines && FSettled < Count(); ++n) {
+        if (!carried && !FEdited.NextFrom(FSettled))
+            break;
+        const int line = FSettled;
+        const bool changed = StepSettled();
+        if (carried && FScratch.Count() > 0)
+            FOwner->InvalidateLine(line);
+        carried = changed;
     }
-    return false;
+    if (carried && FSettled < Count())
+        FOwner->InvalidateLines(FSettled, Count() - 1);
+    FEdited.Clear();
+}
+
+bool TLXSynMemoStrings::DoIdleWork(int lines)
+{
+    // The rows on the screen were settled when they were painted, so settling further down changes
+    // nothing that is shown.
+    SettleTo(std::min(Count(), FSettled + std::max(lines, 1)));
+    if (FSettled >= Count() && TextWantsCompacting())
+        CompactText();
+    return IdleWorkPending();
 }
 
 // ---- Files --------------------------------------------------------------------------------------
 
-void TLXSynMemoStrings::SetTextRaw(std::string_view text)
+void TLXSynMemoStrings::SetTextRaw(std::string_view text) { AdoptText(std::string(text)); }
+
+void TLXSynMemoStrings::AdoptText(std::string&& content)
 {
     Clear();
-    FLines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // The lines are views into the text as it was read: a load copies no line.
+    const std::string_view text = FText.Adopt(std::move(content));
+    FLines.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
@@ -527,25 +511,25 @@ void TLXSynMemoStrings::SetTextRaw(std::string_view text)
         const char* stop = lf != nullptr ? lf : end;
         const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
         const char* q = cr != nullptr ? cr : stop;
-        TLine* line = FPool.New();
-        line->Text.assign(p, static_cast<std::size_t>(q - p));
-        NoteLengthAdded(line->Text.size());
-        FLines.push_back(line);
+        FLines.PushBack(TLine{});
+        NoteLengthAdded(0);
+        SetLineText(Count() - 1, std::string_view(p, static_cast<std::size_t>(q - p)));
         if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
             q += 2;
         else if (q < end)
             ++q;
         p = q;
     }
+    StaleAll();
 }
 
-void TLXSynMemoStrings::LoadText(std::string_view content)
+void TLXSynMemoStrings::LoadText(std::string&& content)
 {
     TLXUpdateBracket bracket(this);
     FRawMode = true;
     std::vector<TLXSectionSpan> spans;
     try {
-        SetTextRaw(content);
+        AdoptText(std::move(content));
         spans = TakeMarkers();
     } catch (...) {
         FRawMode = false;
@@ -574,7 +558,7 @@ std::vector<TLXSectionSpan> TLXSynMemoStrings::TakeMarkers()
             InsertRawLine(Count(), kMarkerEnd);
             continue;
         }
-        const std::string& text = FLines[static_cast<std::size_t>(i)]->Text;
+        const std::string_view text = LineAt(i).View();
         const TLXMarker kind = MarkerKind(text);
         if (kind == TLXMarker::Expanded || kind == TLXMarker::Collapsed) {
             open.push_back(spans.size());
@@ -589,7 +573,7 @@ std::vector<TLXSectionSpan> TLXSynMemoStrings::TakeMarkers()
             open.pop_back();
         }
         if (kind != TLXMarker::None)
-            SetRawLine(i, std::string(text, kMarkerLength));
+            SetLineText(i, text.substr(kMarkerLength));
         ++i;
     }
     return spans;
@@ -598,10 +582,20 @@ std::vector<TLXSectionSpan> TLXSynMemoStrings::TakeMarkers()
 void TLXSynMemoStrings::LoadFromStream(std::istream& stream)
 {
     // The whole stream is read before anything changes, so a read error leaves the document as it was.
-    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    std::string content;
+    // A stream that knows its size is read in one piece, so the text takes no more room than it needs.
+    const std::istream::pos_type here = stream.tellg();
+    if (here != std::istream::pos_type(-1) && stream.seekg(0, std::ios::end)) {
+        const std::istream::pos_type size = stream.tellg();
+        stream.seekg(here);
+        if (size != std::istream::pos_type(-1) && size > here)
+            content.reserve(static_cast<std::size_t>(size - here));
+    }
+    stream.clear(stream.rdstate() & ~std::ios::failbit);
+    content.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     if (stream.bad())
         throw EFileError("Stream read error");
-    LoadText(content);
+    LoadText(std::move(content));
 }
 
 std::string TLXSynMemoStrings::DocumentTextForSave()
@@ -609,9 +603,9 @@ std::string TLXSynMemoStrings::DocumentTextForSave()
     if (!FOwner->HasOption(smoWriteMarkersOnSave))
         return Text();
     std::vector<std::string> copy;
-    copy.reserve(FLines.size());
-    for (const auto& line : FLines)
-        copy.push_back(line->Text);
+    copy.reserve(FLines.Size());
+    for (int i = 0; i < Count(); ++i)
+        copy.emplace_back(LineAt(i).View());
     WriteMarkers(*FOwner->Sections()->Root(), copy);
     std::string result;
     for (const std::string& line : copy) {
@@ -659,7 +653,7 @@ void TLXSynMemoStrings::LoadFromFile(const std::string& fileName)
         content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    LoadText(content);
+    LoadText(std::move(content));
     SetFileName(fileName);
     FIsNew = false;
     SetModified(false);
@@ -696,7 +690,7 @@ int TLXSynMemoStrings::PosToOffset(int x, int y) const
     long long offset = 0;
     const int last = std::min(y, Count());
     for (int i = 0; i < last; ++i)
-        offset += static_cast<long long>(FLines[static_cast<std::size_t>(i)]->Text.size()) + 2;
+        offset += static_cast<long long>(LineAt(i).Length) + 2;
     offset += x;
     return static_cast<int>(std::clamp<long long>(offset, INT_MIN, INT_MAX));
 }
@@ -705,12 +699,12 @@ TPoint TLXSynMemoStrings::OffsetToPos(int offset) const
 {
     const int count = Count();
     for (int i = 0; i < count; ++i) {
-        const int size = static_cast<int>(FLines[static_cast<std::size_t>(i)]->Text.size()) + 2;
+        const long long size = static_cast<long long>(LineAt(i).Length) + 2;
         if (offset < size)
             return TPoint{offset, i};
-        offset -= size;
+        offset -= static_cast<int>(size);
     }
     if (count == 0)
         return TPoint{0, -1};
-    return TPoint{static_cast<int>(FLines[static_cast<std::size_t>(count - 1)]->Text.size()), count - 1};
+    return TPoint{static_cast<int>(std::min<std::size_t>(LineAt(count - 1).Length, INT_MAX)), count - 1};
 }

@@ -1,16 +1,20 @@
-// The line store: the lines of one document with their token lists, the update bracket that defers
-// all follow-up work, and the document file.
+// The line store: the lines of one document with the comment state each hands down, the update bracket
+// that defers all follow-up work, and the document file.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editor/model/gap_array.h"
+#include "editor/model/line_ranges.h"
 #include "editor/model/section_markers.h"
 #include "editor/model/syntax_parser.h"
+#include "editor/model/text_blocks.h"
 #include "editor/model/types.h"
 
 class TLXSynMemoModel;
@@ -42,10 +46,11 @@ public:
     TLXSynMemoStrings(const TLXSynMemoStrings&) = delete;
     TLXSynMemoStrings& operator=(const TLXSynMemoStrings&) = delete;
 
-    int Count() const { return static_cast<int>(FLines.size()); }
-    // The text of line i; raises EListError outside 0..Count-1.
-    const std::string& Get(int index) const;
-    const std::string& operator[](int index) const { return Get(index); }
+    int Count() const { return static_cast<int>(FLines.Size()); }
+    // The text of line i; raises EListError outside 0..Count-1. The view stays valid until the line
+    // store next changes.
+    std::string_view Get(int index) const;
+    std::string_view operator[](int index) const { return Get(index); }
     // All lines joined, each followed by CR LF.
     std::string Text() const;
 
@@ -67,8 +72,8 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
-    // An update is open, or the outermost one has closed and its deferred work (layout, tokens) is
-    // still running; nothing is painted meanwhile, so that each row is painted once, with its tokens.
+    // An update is open, or the outermost one has closed and its deferred work (layout, comment
+    // states) is still running; nothing is painted meanwhile, so that each row is painted once.
     bool Updating() const { return FUpdateCount > 0 || FSettling; }
 
     // Deferred work, settled when the outermost update ends.
@@ -80,15 +85,25 @@ public:
     // Undo replays an edit: line changes leave the sections and the undo stack alone.
     void SetReplaying(bool on);
     bool Replaying() const { return (FUpdateFlags & ufReplaying) != 0; }
-    // What an undo settles: the layout, and the tokens of the replayed lines, without marking the
-    // document modified.
+    // What an undo settles: the layout, and the comment states of the replayed lines, without marking
+    // the document modified.
     void SettleAsUndo() { FUpdateFlags = ufLayoutDirty | ufReparseChanged; }
     // Cuts blanks and control characters off the end of a line without counting it as an edit, and
     // returns what it cut.
     std::string TrimLineEnd(int index);
 
-    void UpdateTokens(bool all, bool repaint);
-    bool ParseLine(int index, bool checkNext);
+    // Tokens are made when they are asked for. Each line keeps only the comment state it hands down
+    // to the next line; the states are settled from the top down, as far as a line asked for needs
+    // them, after an edit for the lines it touched and the lines its change of state reaches (a few
+    // hundred at most, the rest from the first row left unsettled is repainted), and the rest in idle
+    // time. Whatever is asked for equals a full pass over the document from the top.
+    TLXSyntaxParser LineInfo(int index) const;
+    // Idle work: settles the comment states of up to `lines` more lines and gives dead text room back.
+    // Returns whether work is left.
+    bool DoIdleWork(int lines);
+    bool IdleWorkPending() const { return FSettled < Count() || TextWantsCompacting(); }
+    // Settles every line's state now.
+    void SettleAllStates() const { SettleTo(Count()); }
 
     // Document files: CR LF, lone CR and lone LF end lines on reading; CR LF after every line on writing.
     void LoadFromStream(std::istream& stream);
@@ -99,7 +114,6 @@ public:
     void SetTextRaw(std::string_view text);
 
     bool IsValidLine(int index) const { return index >= 0 && index < Count(); }
-    TLXSyntaxParser* LineInfo(int index) const;
 
     void SetFileName(const std::string& name);
     const std::string& FileName() const { return FFileName; }
@@ -125,43 +139,38 @@ public:
     static int NewDocCounter;
 
 private:
+    // One line: where its text lies in the text blocks, and the comment state it hands down to the
+    // line below (current for the lines above FSettled).
     struct TLine {
-        std::string Text;
-        TLXSyntaxParser Info;
-    };
-
-    // Line objects are carved from blocks of the store's own: loading a million lines costs a thousand
-    // allocations instead of a million, and lines loaded together lie together in memory.
-    class TLinePool {
-    public:
-        TLinePool() = default;
-        ~TLinePool() = default;
-        TLinePool(const TLinePool&) = delete;
-        TLinePool& operator=(const TLinePool&) = delete;
-        TLine* New();
-        void Delete(TLine* line);
-        // Gives every block back; only when no line of the pool is alive any more.
-        void Reset();
-
-    private:
-        union TSlot {
-            TSlot* Next;
-            alignas(TLine) unsigned char Bytes[sizeof(TLine)];
-        };
-        static constexpr std::size_t kBlockSize = 1024;
-        std::vector<std::unique_ptr<TSlot[]>> FBlocks;
-        TSlot* FFree = nullptr;
+        const char* Text = nullptr;
+        std::uint32_t Length = 0;
+        TToken Exit = tokText;
+        std::string_view View() const { return {Text, Length}; }
     };
 
     void Settle();
-    TToken StateAbove(int index) const;
-    bool ParseLineFrom(int index, TToken start, bool checkNext);
+    TLine& LineAt(int index) { return FLines[static_cast<std::size_t>(index)]; }
+    const TLine& LineAt(int index) const { return FLines[static_cast<std::size_t>(index)]; }
     void CheckIndex(int index) const;
-    void MarkDirty(int index);
+    // Comment states.
+    TToken EntryState(int index) const;
+    bool StepSettled() const;
+    void SettleTo(int index) const;
+    void SettleEdits();
+    void MoveFrontierTo(int index);
+    void MarkStale(int first, int last);
+    void InsertBlankLines(int index, int count);
+    void EraseLines(int index, int count);
+    void StaleAll();
+    // Text storage.
+    void SetLineText(int index, std::string_view stored);
+    bool TextWantsCompacting() const;
+    void CompactText();
     void NoteLengthAdded(std::size_t length);
     void NoteLengthRemoved(std::size_t length);
     std::string DocumentTextForSave();
-    void LoadText(std::string_view content);
+    void LoadText(std::string&& content);
+    void AdoptText(std::string&& content);
     // Takes the section markers out of the loaded lines, repairing unbalanced ones with lines of their
     // own, and returns the sections they describe.
     std::vector<TLXSectionSpan> TakeMarkers();
@@ -169,9 +178,10 @@ private:
     void InsertRawLine(int index, std::string_view text);
 
     TLXSynMemoModel* FOwner;
-    TLinePool FPool;
-    // Owned through FPool.
-    std::vector<TLine*> FLines;
+    TLXTextBlocks FText;
+    // Sum of the lines' lengths, the live part of FText.
+    std::size_t FTextBytes = 0;
+    mutable TLXGapArray<TLine> FLines;
     std::string FFileName;
     bool FModified = false;
     bool FIsNew = false;
@@ -180,9 +190,15 @@ private:
     TUpdateFlags FUpdateFlags = 0;
     int FUpdateCount = 0;
     bool FSettling = false;
-    // Lines whose NeedsParsing may be set lie in [FDirtyFirst, FDirtyLast]; empty when first > last.
-    int FDirtyFirst = 0;
-    int FDirtyLast = -1;
+    // The lines above FSettled hand down their current states. Below it, every line not in FStale holds
+    // the state that its text gives from the state stored on the line above it, so that the settling
+    // stops as soon as a line hands down what it handed down before and no stale line follows.
+    mutable int FSettled = 0;
+    mutable TLXLineRanges FStale;
+    // The stale lines that edits of the open update touched: settling after the update goes on at
+    // least until it has passed them all.
+    TLXLineRanges FEdited;
+    mutable TLXSyntaxParser FScratch;
     // Longest line length and how many lines have it; recomputed lazily when the last one goes.
     mutable std::size_t FMaxLength = 0;
     mutable std::size_t FMaxCount = 0;

@@ -118,12 +118,12 @@ void TLXSynMemoModel::UpdateFinished()
     }
 }
 
-void TLXSynMemoModel::InvalidateLine(int line)
+void TLXSynMemoModel::InvalidateLines(int first, int last)
 {
     // Inside an update (or while one settles) the record is delivered at its end; outside, an update of
     // its own delivers it. Opening one while an update settles would drop the changes it has pending.
     const TLXUpdateBracket bracket(FLines->Updating() ? nullptr : FLines.get());
-    FRecord.AddLine(line);
+    FRecord.AddLines(first, last);
 }
 
 void TLXSynMemoModel::InvalidateFromLine(int line)

@@ -67,7 +67,8 @@ public:
 
     // Repaint requests, collected in the record of the open update and handed to the screen when it
     // ends (an update is opened for a request made outside one).
-    void InvalidateLine(int line);
+    void InvalidateLine(int line) { InvalidateLines(line, line); }
+    void InvalidateLines(int first, int last);
     void InvalidateFromLine(int line);
     void InvalidateAll();
 

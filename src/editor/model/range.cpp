@@ -21,7 +21,7 @@ std::vector<std::string> SplitPieces(std::string_view text)
     return pieces;
 }
 
-int LengthOf(const std::string& s) { return static_cast<int>(s.size()); }
+int LengthOf(std::string_view s) { return static_cast<int>(s.size()); }
 
 } // namespace
 
@@ -58,7 +58,7 @@ bool TLXSynMemoRange::NeedsLineForCaret(bool leaving) const
         return true;
     // The last line as it will be once the line the caret leaves is trimmed.
     const int last = lines->Count() - 1;
-    const std::string& text = lines->Get(last);
+    const std::string_view text = lines->Get(last);
     if (!leaving || FCaretPos.Y != last)
         return !text.empty();
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 32; });
@@ -265,7 +265,7 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
     if (SelectionIsEmpty()) {
         // Typing in virtual space pads the line with blanks up to the insertion point first. The blanks
         // are part of what the step inserted, so its undo takes them away with the text.
-        const std::string& line = lines->Get(FSelStart.Y);
+        const std::string line(lines->Get(FSelStart.Y));
         if (LengthOf(line) < FSelStart.X && !replaying) {
             undoStart.X = LengthOf(line);
             lines->Put(FSelStart.Y, line + std::string(static_cast<std::size_t>(FSelStart.X - LengthOf(line)), ' '));
@@ -286,10 +286,11 @@ void TLXSynMemoRange::ReplaceSelection(std::string_view text)
     std::vector<std::string> pieces = SplitPieces(text);
     const int n = static_cast<int>(pieces.size());
     const int m = e.Y - s.Y + 1;
-    const std::string& first = lines->Get(s.Y);
+    // Copies: the lines change below while these are still read.
+    const std::string first(lines->Get(s.Y));
     pieces.front().insert(0, first, 0, std::min<std::size_t>(static_cast<std::size_t>(s.X), first.size()));
     const int l = LengthOf(pieces.back());
-    const std::string& last = lines->Get(e.Y);
+    const std::string last(lines->Get(e.Y));
     if (static_cast<std::size_t>(e.X) < last.size())
         pieces.back().append(last, static_cast<std::size_t>(e.X), std::string::npos);
 
@@ -361,10 +362,10 @@ std::string TLXSynMemoRange::GetSelText() const
     if (SelectionIsEmpty())
         return {};
     const TLXSynMemoStrings* lines = FOwner->Lines();
-    auto part = [](const std::string& line, int from, int to) {
+    auto part = [](std::string_view line, int from, int to) {
         const std::size_t a = std::min<std::size_t>(static_cast<std::size_t>(std::max(from, 0)), line.size());
         const std::size_t b = std::min<std::size_t>(static_cast<std::size_t>(std::max(to, 0)), line.size());
-        return b > a ? line.substr(a, b - a) : std::string();
+        return b > a ? std::string(line.substr(a, b - a)) : std::string();
     };
     if (!lines->IsValidLine(FSelStart.Y) || !lines->IsValidLine(FSelEnd.Y))
         return {};

@@ -55,7 +55,7 @@ void TLXSynMemoRange::Undo()
         // text exactly as it left it.
         for (auto it = item->Trims.rbegin(); it != item->Trims.rend(); ++it)
             if (lines->IsValidLine(it->Line))
-                lines->Put(it->Line, lines->Get(it->Line) + it->Blanks);
+                lines->Put(it->Line, std::string(lines->Get(it->Line)) + it->Blanks);
         FSelStart = item->SelStart;
         FSelEnd = item->SelEnd;
         FSealing = item->Sealing;
@@ -64,7 +64,7 @@ void TLXSynMemoRange::Undo()
             lines->Delete(0);
         for (auto it = item->TrimsBefore.rbegin(); it != item->TrimsBefore.rend(); ++it)
             if (lines->IsValidLine(it->Line))
-                lines->Put(it->Line, lines->Get(it->Line) + it->Blanks);
+                lines->Put(it->Line, std::string(lines->Get(it->Line)) + it->Blanks);
     } catch (...) {
         lines->SetReplaying(false);
         throw;
@@ -102,7 +102,7 @@ std::unique_ptr<TLXSynMemoRedoItem> TLXSynMemoRange::CaptureForRedo(const TLXSyn
     auto redo = std::make_unique<TLXSynMemoRedoItem>();
     redo->FirstLine = first;
     for (int y = first; y <= last; ++y)
-        redo->Lines.push_back(lines->Get(y));
+        redo->Lines.emplace_back(lines->Get(y));
     redo->LineCount = lines->Count();
     redo->Pos = FCaretPos;
     redo->SelStart = FSelStart;

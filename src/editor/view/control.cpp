@@ -2,6 +2,7 @@
 #include "editor/view/control.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -61,6 +62,30 @@ TLXCustomSyntaxMemo::TLXCustomSyntaxMemo(QWidget* owner) : QWidget(owner)
     FDocument->SetClipboard(&TLXQtClipboard::Instance());
 
     connect(&FCaretTimer, &QTimer::timeout, this, [this] { CaretBlink(); });
+    FIdleTimer.setSingleShot(true);
+    connect(&FIdleTimer, &QTimer::timeout, this, [this] { DoIdleSlice(); });
+}
+
+void TLXCustomSyntaxMemo::ScheduleIdleWork()
+{
+    // Every change restarts the wait, so the work runs while the user pauses, not between keys.
+    constexpr int kQuietMs = 25;
+    if (Lines()->IdleWorkPending())
+        FIdleTimer.start(kQuietMs);
+}
+
+void TLXCustomSyntaxMemo::DoIdleSlice()
+{
+    // A slice is short enough that a key pressed meanwhile is not held up noticeably.
+    constexpr qint64 kSliceNs = 3'000'000;
+    constexpr int kLinesPerStep = 2'000;
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    while (more && clock.nsecsElapsed() < kSliceNs)
+        more = Lines()->DoIdleWork(kLinesPerStep);
+    if (more)
+        FIdleTimer.start(0);
 }
 
 TLXCustomSyntaxMemo::~TLXCustomSyntaxMemo()
@@ -71,6 +96,7 @@ TLXCustomSyntaxMemo::~TLXCustomSyntaxMemo()
     FVertScrollBar->disconnect(this);
     FHorzScrollBar->disconnect(this);
     FCaretTimer.stop();
+    FIdleTimer.stop();
     FDirtyRows.clear();
     FBookmarks.reset();
     FLineBuffer = QImage();

@@ -243,6 +243,8 @@ protected:
 private:
     // The screen side of the document.
     void UpdateFinished(const TLXUpdateRecord& record) override;
+    void ScheduleIdleWork();
+    void DoIdleSlice();
     // Scroll position to the top left, drag states off, bookmarks cleared.
     void ResetView() override;
     void ShowFileName(TLXCaption where, const std::string& fileName) override;
@@ -300,6 +302,9 @@ private:
     bool FCaretBlinkOn = true;
     QRect FCaretRect;
     QTimer FCaretTimer;
+    // Work the document leaves to idle time (comment states below the screen), done in short slices
+    // once the user pauses.
+    QTimer FIdleTimer;
     std::vector<std::uint8_t> FDirtyRows;
     int FGutterWidth = 32;
     int FSectionIndent = 16;

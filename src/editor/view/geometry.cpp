@@ -218,14 +218,14 @@ int TLXCustomSyntaxMemo::LineColumnToX(int col, int line) const
 {
     if (!Lines()->IsValidLine(line))
         return 0;
-    return ColumnToX(col, Lines()->Get(line), *Lines()->LineInfo(line));
+    return ColumnToX(col, Lines()->Get(line), Lines()->LineInfo(line));
 }
 
 TLXColumnHit TLXCustomSyntaxMemo::XToColumn(int x, int line) const
 {
     if (!Lines()->IsValidLine(line))
         return {};
-    return Geometry().XToColumn(x, Lines()->Get(line), *Lines()->LineInfo(line), *SyntaxAttributes());
+    return Geometry().XToColumn(x, Lines()->Get(line), Lines()->LineInfo(line), *SyntaxAttributes());
 }
 
 void TLXCustomSyntaxMemo::PointToTextPos(QPoint p, bool toLine, int& x, int& row) const

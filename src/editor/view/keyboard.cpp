@@ -309,7 +309,7 @@ void TLXCustomSyntaxMemo::KeyPress(unsigned char key)
         const int y = r.CaretPos().Y;
         if (y <= 0 || !Lines()->IsValidLine(y - 1))
             return;
-        const std::string above = Lines()->Get(y - 1);
+        const std::string above(Lines()->Get(y - 1));
         for (const char c : above) {
             if (static_cast<unsigned char>(c) > 32)
                 break;
@@ -344,7 +344,7 @@ TLXTokenHit TLXCustomSyntaxMemo::TokenIndexAt(int col, int line) const
 {
     if (!Lines()->IsValidLine(line))
         return {};
-    const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
+    const TLXSyntaxParser& tokens = Lines()->LineInfo(line);
     for (int i = 0; i < tokens.Count(); ++i) {
         if (static_cast<long long>(tokens[i].Start) > col)
             return {TLXTokenPlace::Before, i};
@@ -364,11 +364,11 @@ bool TLXCustomSyntaxMemo::NextWordPos(int& col, int& line) const
         line = VisibleLineOffset(r.CaretPos().Y, 1, false);
         if (line < 0)
             return false;
-        const TLXSyntaxParser& next = *Lines()->LineInfo(line);
+        const TLXSyntaxParser& next = Lines()->LineInfo(line);
         col = next.Count() > 0 ? static_cast<int>(next[0].Start) : 0;
         return true;
     }
-    const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
+    const TLXSyntaxParser& tokens = Lines()->LineInfo(line);
     if (hit.Place == TLXTokenPlace::Before)
         col = static_cast<int>(tokens[p].Start);
     else if (p == tokens.Count() - 1)
@@ -388,7 +388,7 @@ bool TLXCustomSyntaxMemo::PrevWordPos(int& col, int& line) const
         line = VisibleLineOffset(r.CaretPos().Y, -1, false);
         if (line < 0)
             return false;
-        const TLXSyntaxParser& previous = *Lines()->LineInfo(line);
+        const TLXSyntaxParser& previous = Lines()->LineInfo(line);
         col = previous.Count() > 0
             ? static_cast<int>(previous[previous.Count() - 1].Start + previous[previous.Count() - 1].Length)
             : 0;
@@ -397,13 +397,13 @@ bool TLXCustomSyntaxMemo::PrevWordPos(int& col, int& line) const
     if (hit.Place == TLXTokenPlace::Before && p == 1)
         return endOfPreviousLine();
     if (hit.Place == TLXTokenPlace::After) {
-        if (!Lines()->IsValidLine(line) || Lines()->LineInfo(line)->Count() == 0)
+        if (!Lines()->IsValidLine(line) || Lines()->LineInfo(line).Count() == 0)
             return endOfPreviousLine();
-        const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
+        const TLXSyntaxParser& tokens = Lines()->LineInfo(line);
         col = static_cast<int>(tokens[tokens.Count() - 1].Start);
         return true;
     }
-    const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
+    const TLXSyntaxParser& tokens = Lines()->LineInfo(line);
     if (hit.Place == TLXTokenPlace::Before) {
         col = static_cast<int>(tokens[p - 1].Start);
         return true;

@@ -171,7 +171,7 @@ void TLXCustomSyntaxMemo::DoubleClick(QPoint p, bool ctrl)
     const bool indentation = hit.Place == TLXTokenPlace::Before && hit.Index == 0;
     if (hit.Place != TLXTokenPlace::Inside && !indentation)
         return;
-    const TLXSyntaxToken token = (*Lines()->LineInfo(line))[hit.Index];
+    const TLXSyntaxToken token = Lines()->LineInfo(line)[hit.Index];
     r.ResetSelection();
     r.SetCaretPos({static_cast<int>(token.Start), line});
     r.ExtendSelection(static_cast<int>(token.Length), false, false);

@@ -88,7 +88,7 @@ void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
 
     const TRect text = RowArea(row, TLXArea::Text);
     const int x0 = text.Left - FStyle.LeftOffset;
-    const TLXSyntaxParser& stored = *lines->LineInfo(line);
+    const TLXSyntaxParser stored = lines->LineInfo(line);
     TLXSyntaxParser work(stored);
     work.MergeRuns();
 
@@ -103,7 +103,7 @@ void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
 
     const TRect clip{text.Left, 0, text.Right, text.Height()};
     canvas.setClipRect(clip.ToQRect());
-    const std::string& lineText = lines->Get(line);
+    const std::string_view lineText = lines->Get(line);
     PaintTokens(canvas, lineText, selFrom, selTo, x0, work, clip);
     if (FDocument.Sections()->SectionOfLine(line)->Collapsed)
         PaintCollapsedMark(canvas, clip);

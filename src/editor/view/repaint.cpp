@@ -81,6 +81,7 @@ void TLXCustomSyntaxMemo::UpdateFinished(const TLXUpdateRecord& record)
     }
     PaintDirtyRows();
     UpdateScrollBars();
+    ScheduleIdleWork();
 }
 
 void TLXCustomSyntaxMemo::PaintDirtyRows()

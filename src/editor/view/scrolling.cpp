@@ -93,7 +93,7 @@ void TLXCustomSyntaxMemo::ShowToken(int line, int tokenIndex)
 {
     if (!Lines()->IsValidLine(line))
         return;
-    const TLXSyntaxParser& tokens = *Lines()->LineInfo(line);
+    const TLXSyntaxParser& tokens = Lines()->LineInfo(line);
     if (tokenIndex < 0 || tokenIndex >= tokens.Count())
         return;
     const TLXSyntaxToken& token = tokens[tokenIndex];

@@ -1,6 +1,7 @@
 // Tests of the line store: files, offsets, the update bracket, untitled names and safe saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -311,14 +312,14 @@ TEST(LineStoreTokens, CommentStateCarriesDownExactlyAsFarAsItChanges)
 {
     TTestHost host;
     LoadText(host, "a\r\n{x\r\n\r\n} y\r\nz\r\nw\r\n");
-    const TLXSyntaxParser& closer = *host.Lines()->LineInfo(3);
+    const TLXSyntaxParser closer = host.Lines()->LineInfo(3);
     ASSERT_EQ(closer.FirstValue(), tokMLCommentEnd);
 
     // Removing the opener turns the closing line back into plain words, though it begins with no
     // comment fragment of its own.
     host.ResetRecords();
     host.Lines()->Put(1, "x");
-    EXPECT_EQ(host.Lines()->LineInfo(3)->FirstValue(), tokText);
+    EXPECT_EQ(host.Lines()->LineInfo(3).FirstValue(), tokText);
     EXPECT_EQ(CheckTokens(host), "");
     // Line 1 changed and the carry reached line 3 over the empty line 2; lines 4 and 5 kept their state.
     EXPECT_EQ(host.RepaintedLines(), (std::vector<int>{1, 3}));
@@ -326,7 +327,7 @@ TEST(LineStoreTokens, CommentStateCarriesDownExactlyAsFarAsItChanges)
     // Opening a comment again carries through every line until one closes it.
     host.ResetRecords();
     host.Lines()->Put(0, "/* a");
-    EXPECT_EQ(host.Lines()->LineInfo(4)->FirstValue(), tokELCommentBeg);
+    EXPECT_EQ(host.Lines()->LineInfo(4).FirstValue(), tokELCommentBeg);
     EXPECT_EQ(CheckTokens(host), "");
     EXPECT_EQ(host.RepaintedLines(), (std::vector<int>{0, 1, 3, 4, 5}));
 }
@@ -399,4 +400,139 @@ TEST(LineStoreBracket, AnErrorInsideAnEditClosesItsBracket)
     EXPECT_EQ(host.Lines()->Get(0).front(), 'x');
     EXPECT_EQ(CheckSectionTree(host), "");
     EXPECT_EQ(CheckTokens(host), "");
+}
+
+namespace {
+
+// The tokens of every line as one pass from the top gives them.
+std::vector<std::vector<TLXSyntaxToken>> FullPass(const TTestHost& host)
+{
+    std::vector<std::vector<TLXSyntaxToken>> out;
+    TToken state = tokText;
+    for (int i = 0; i < host.Lines()->Count(); ++i) {
+        TLXSyntaxParser fresh;
+        fresh.Parse(host.Lines()->Get(i), i, host.SyntaxAttributes(), state);
+        if (fresh.Count() > 0) {
+            const TToken last = fresh.LastValue();
+            state = (last == tokMLCommentBeg || last == tokELCommentBeg) ? last : tokText;
+        }
+        out.push_back(fresh.Tokens);
+    }
+    return out;
+}
+
+bool Repainted(const std::vector<TLXUpdateRecord>& updates, int line)
+{
+    return std::any_of(updates.begin(), updates.end(), [line](const TLXUpdateRecord& r) {
+        return r.All || (r.ShiftFrom >= 0 && line >= r.ShiftFrom) || r.Contains(line);
+    });
+}
+
+} // namespace
+
+// Tokens are made when asked for and the comment states settle from the top as far as needed, after an
+// edit for a bounded number of lines and the rest in idle slices. Whatever order lines are asked for in,
+// their tokens are those of a full pass, and a screen that repaints exactly the rows it is told to
+// repaint shows what a full pass gives.
+TEST(LineStoreTokens, LazyTokensEqualAFullPassAndEveryChangedRowIsRepainted)
+{
+    const std::vector<std::string> pieces = {"ld a", "{", "}", "/*", "*/", " ", ";c", "x", "\"s"};
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        std::mt19937 rng(seed);
+        auto text = [&] {
+            std::string t;
+            for (unsigned n = rng() % 4; n > 0; --n)
+                t += pieces[rng() % pieces.size()];
+            return t;
+        };
+        TTestHost host;
+        TLXSynMemoStrings& lines = *host.Lines();
+        std::string file;
+        // Long enough that a comment opened at the top reaches past what is settled right after an edit.
+        for (int i = 0; i < 700; ++i)
+            file += (i % 7 == 0 ? text() : std::string("ld a,b")) + "\r\n";
+        LoadText(host, file);
+
+        // The screen: row r shows line top + r, as painted with the text and tokens of that moment.
+        constexpr int kRows = 15;
+        int top = 0;
+        std::vector<std::pair<std::string, std::vector<TLXSyntaxToken>>> shown(kRows);
+        auto paintRow = [&](int r) {
+            const int line = top + r;
+            shown[static_cast<std::size_t>(r)] = line < lines.Count()
+                ? std::make_pair(std::string(lines.Get(line)), lines.LineInfo(line).Tokens)
+                : std::make_pair(std::string("-"), std::vector<TLXSyntaxToken>());
+        };
+        for (int r = 0; r < kRows; ++r)
+            paintRow(r);
+
+        for (int step = 0; step < 300; ++step) {
+            host.ResetRecords();
+            const int count = lines.Count();
+            const int at = static_cast<int>(rng() % static_cast<unsigned>(count));
+            // Edits land on the screen or near it most of the time, so that their carry crosses it.
+            const int near = std::min(count - 1, std::max(0, top + static_cast<int>(rng() % 40) - 20));
+            switch (rng() % 9) {
+            case 0:
+            case 1: lines.Put(rng() % 2 ? near : at, text()); break;
+            case 2: {
+                const TLXUpdateBracket bracket(&lines);
+                for (unsigned n = 1 + rng() % 3; n > 0; --n)
+                    lines.Put(static_cast<int>(rng() % static_cast<unsigned>(lines.Count())), text());
+                break;
+            }
+            case 3: {
+                const TLXUpdateBracket bracket(&lines);
+                const int where = rng() % 2 ? near : at;
+                lines.InsertLines(where, 1 + static_cast<int>(rng() % 3));
+                lines.Put(where, text());
+                break;
+            }
+            case 4:
+                if (count > 3) {
+                    const int from = rng() % 2 ? near : at;
+                    lines.DeleteLines(from, std::min(count - from, 1 + static_cast<int>(rng() % 3)));
+                }
+                break;
+            case 5: lines.DoIdleWork(1 + static_cast<int>(rng() % 100)); break;
+            case 6:
+                if (rng() % 8 == 0) {
+                    const TLXUpdateBracket bracket(&lines);
+                    lines.RetokenizeAll();
+                } else {
+                    lines.LineInfo(at);
+                }
+                break;
+            default:
+                // Scrolling paints the rows that come into view.
+                top = rng() % 4 == 0 ? at : std::min(count - 1, top + static_cast<int>(rng() % 30));
+                for (int r = 0; r < kRows; ++r)
+                    paintRow(r);
+                continue;
+            }
+
+            const auto full = FullPass(host);
+            for (int r = 0; r < kRows; ++r) {
+                const int line = top + r;
+                if (Repainted(host.Updates, line)) {
+                    paintRow(r);
+                    continue;
+                }
+                if (line >= lines.Count()) {
+                    ASSERT_EQ(shown[static_cast<std::size_t>(r)].first, "-") << "seed " << seed << " step " << step;
+                    continue;
+                }
+                ASSERT_EQ(shown[static_cast<std::size_t>(r)].first, lines.Get(line))
+                    << "seed " << seed << " step " << step;
+                ASSERT_EQ(shown[static_cast<std::size_t>(r)].second, full[static_cast<std::size_t>(line)])
+                    << "seed " << seed << " step " << step << " line " << line << " was not repainted";
+            }
+            for (int k = 0; k < 3; ++k) {
+                const int line = static_cast<int>(rng() % static_cast<unsigned>(lines.Count()));
+                ASSERT_EQ(lines.LineInfo(line).Tokens, full[static_cast<std::size_t>(line)])
+                    << "seed " << seed << " step " << step << " line " << line;
+            }
+        }
+        EXPECT_EQ(CheckTokens(host), "");
+    }
 }

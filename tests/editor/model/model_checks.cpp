@@ -137,11 +137,9 @@ std::string CheckTokens(const TLXSynMemoModel& host)
     for (int i = 0; i < host.Lines()->Count(); ++i) {
         TLXSyntaxParser fresh;
         fresh.Parse(host.Lines()->Get(i), i, host.SyntaxAttributes(), state);
-        const TLXSyntaxParser& stored = *host.Lines()->LineInfo(i);
+        const TLXSyntaxParser stored = host.Lines()->LineInfo(i);
         if (fresh.Tokens != stored.Tokens)
             err << "line " << i << " has stale tokens; ";
-        if (stored.NeedsParsing)
-            err << "line " << i << " still needs parsing; ";
         if (fresh.Count() > 0) {
             const TToken last = fresh.LastValue();
             state = (last == tokMLCommentBeg || last == tokELCommentBeg) ? last : tokText;

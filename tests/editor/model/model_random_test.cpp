@@ -164,7 +164,7 @@ TEST(ModelRandom, EditsSectionsUndoAndRedoAgreeWithAPlainModel)
                 undone.pop_back();
                 plain.Lines.clear();
                 for (int i = 0; i < host.Lines()->Count(); ++i)
-                    plain.Lines.push_back(host.Lines()->Get(i));
+                    plain.Lines.emplace_back(host.Lines()->Get(i));
                 plain.Caret = r.CaretPos();
             } else if (op < 5) {
                 TPoint s = RandomPoint(rng, plain);
@@ -227,7 +227,7 @@ TEST(ModelRandom, EditsSectionsUndoAndRedoAgreeWithAPlainModel)
                 }
                 plain.Lines.clear();
                 for (int i = 0; i < host.Lines()->Count(); ++i)
-                    plain.Lines.push_back(host.Lines()->Get(i));
+                    plain.Lines.emplace_back(host.Lines()->Get(i));
                 plain.Caret = r.CaretPos();
             }
             CheckAll(host, plain, step);

@@ -285,7 +285,7 @@ TEST(SyntaxAttributes, LoadFromFileRetokenizesTheOwnersLines)
     TLXSynMemoModel model;
     TLXSynMemoStrings& lines = *model.Lines();
     lines.Add("ld a,1 ; x");
-    ASSERT_EQ(lines.LineInfo(0)->Count(), 6);
+    ASSERT_EQ(lines.LineInfo(0).Count(), 6);
 
     TLXSyntaxAttributes words;
     words.Flags |= BLSeparated;
@@ -298,7 +298,7 @@ TEST(SyntaxAttributes, LoadFromFileRetokenizesTheOwnersLines)
     EXPECT_THROW(attributes.LoadFromFile(bad), EKavroError);
     EXPECT_EQ(lines.UpdateCount(), 0);
     EXPECT_FALSE(attributes.Flags & BLSeparated);
-    EXPECT_EQ(lines.LineInfo(0)->Count(), 6);
+    EXPECT_EQ(lines.LineInfo(0).Count(), 6);
     EXPECT_THROW(attributes.LoadFromFile(TempPath("missing.syn")), EFileError);
     EXPECT_EQ(lines.UpdateCount(), 0);
 
@@ -306,7 +306,7 @@ TEST(SyntaxAttributes, LoadFromFileRetokenizesTheOwnersLines)
     EXPECT_EQ(lines.UpdateCount(), 0);
     EXPECT_TRUE(attributes.Flags & BLSeparated);
     // Word tokenizer: "ld", "a,1", ";", "x".
-    EXPECT_EQ(lines.LineInfo(0)->Count(), 4);
+    EXPECT_EQ(lines.LineInfo(0).Count(), 4);
     std::remove(good.c_str());
     std::remove(bad.c_str());
 }

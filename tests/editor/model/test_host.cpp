@@ -32,7 +32,7 @@ std::vector<std::string> LinesOf(const TLXSynMemoModel& host)
 {
     std::vector<std::string> out;
     for (int i = 0; i < host.Lines()->Count(); ++i)
-        out.push_back(host.Lines()->Get(i));
+        out.emplace_back(host.Lines()->Get(i));
     return out;
 }
 

@@ -116,7 +116,7 @@ TEST_F(Control, WordHandlerIsTheAttributes)
     });
     ASSERT_TRUE(Memo->SyntaxAttributes()->OnParseWord);
     Load("ld a");
-    EXPECT_EQ(Memo->Lines()->LineInfo(0)->Tokens[0].Token, 200);
+    EXPECT_EQ(Memo->Lines()->LineInfo(0).Tokens[0].Token, 200);
 }
 
 TEST_F(Control, LoadingResetsTheView)

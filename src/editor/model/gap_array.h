@@ -1,0 +1,95 @@
+// An array with a movable gap: inserting and erasing where the last change was costs nothing per
+// element, while indexing stays one comparison away from a plain array.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+// Edits cluster where the user types, so the gap follows the edits and a million elements are moved
+// only when the next edit lands far away from the last one. Elements are plain values moved by bytes.
+template <class T>
+class TLXGapArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    std::size_t Size() const { return FItems.size() - (FGapEnd - FGapStart); }
+    T& operator[](std::size_t index) { return FItems[Physical(index)]; }
+    const T& operator[](std::size_t index) const { return FItems[Physical(index)]; }
+
+    // Makes room for count more elements at the end without growing again; for filling a new array.
+    void Reserve(std::size_t count)
+    {
+        if (FGapEnd - FGapStart >= count)
+            return;
+        Regrow(Size(), count);
+    }
+
+    void PushBack(const T& value) { Insert(Size(), 1, value); }
+
+    void Insert(std::size_t at, std::size_t count, const T& value)
+    {
+        if (count == 0)
+            return;
+        if (FGapEnd - FGapStart < count)
+            Regrow(at, count + std::max<std::size_t>(Size() / 8, 256));
+        else
+            MoveGap(at);
+        std::fill(FItems.begin() + static_cast<std::ptrdiff_t>(FGapStart),
+                  FItems.begin() + static_cast<std::ptrdiff_t>(FGapStart + count), value);
+        FGapStart += count;
+    }
+
+    void Erase(std::size_t at, std::size_t count)
+    {
+        if (count == 0)
+            return;
+        MoveGap(at);
+        FGapEnd += count;
+    }
+
+    void Clear()
+    {
+        std::vector<T>().swap(FItems);
+        FGapStart = FGapEnd = 0;
+    }
+
+private:
+    std::size_t Physical(std::size_t index) const { return index < FGapStart ? index : index + (FGapEnd - FGapStart); }
+
+    void MoveGap(std::size_t at)
+    {
+        if (at < FGapStart) {
+            const std::size_t moved = FGapStart - at;
+            std::memmove(FItems.data() + FGapEnd - moved, FItems.data() + at, moved * sizeof(T));
+            FGapStart -= moved;
+            FGapEnd -= moved;
+        } else if (at > FGapStart) {
+            const std::size_t moved = at - FGapStart;
+            std::memmove(FItems.data() + FGapStart, FItems.data() + FGapEnd, moved * sizeof(T));
+            FGapStart += moved;
+            FGapEnd += moved;
+        }
+    }
+
+    // A new buffer with a gap of at least `gap` elements at `at`.
+    void Regrow(std::size_t at, std::size_t gap)
+    {
+        const std::size_t size = Size();
+        std::vector<T> items(size + gap);
+        for (std::size_t i = 0; i < at; ++i)
+            items[i] = (*this)[i];
+        for (std::size_t i = at; i < size; ++i)
+            items[i + gap] = (*this)[i];
+        FItems.swap(items);
+        FGapStart = at;
+        FGapEnd = at + gap;
+    }
+
+    std::vector<T> FItems;
+    // The gap is FItems[FGapStart, FGapEnd).
+    std::size_t FGapStart = 0;
+    std::size_t FGapEnd = 0;
+};
