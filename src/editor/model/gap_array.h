@@ -29,14 +29,27 @@ public:
 
     void PushBack(const T& value) { Insert(Size(), 1, value); }
 
+    // Replaces the whole content, taking over the vector's storage.
+    void Assign(std::vector<T>&& items)
+    {
+        FItems = std::move(items);
+        FGapStart = FGapEnd = FItems.size();
+    }
+
     void Insert(std::size_t at, std::size_t count, const T& value)
     {
         if (count == 0)
             return;
-        if (FGapEnd - FGapStart < count)
-            Regrow(at, count + std::max<std::size_t>(Size() / 8, 256));
-        else
+        if (FGapEnd - FGapStart >= count) {
             MoveGap(at);
+        } else if (at == Size() && FGapEnd == FItems.size()) {
+            // Appending with the gap at the end: the vector grows in place while its capacity lasts.
+            MoveGap(at);
+            FItems.resize(FGapStart + count + std::max<std::size_t>(Size() / 8, 256));
+            FGapEnd = FItems.size();
+        } else {
+            Regrow(at, count + std::max<std::size_t>(Size() / 8, 256));
+        }
         std::fill(FItems.begin() + static_cast<std::ptrdiff_t>(FGapStart),
                   FItems.begin() + static_cast<std::ptrdiff_t>(FGapStart + count), value);
         FGapStart += count;

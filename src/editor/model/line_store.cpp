@@ -8,7 +8,6 @@
 #include <exception>
 #include <fcntl.h>
 #include <istream>
-#include <iterator>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -502,24 +501,45 @@ void TLXSynMemoStrings::AdoptText(std::string&& content)
     Clear();
     // The lines are views into the text as it was read: a load copies no line.
     const std::string_view text = FText.Adopt(std::move(content));
-    FLines.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::vector<TLine> lines;
+    // Room for lines of 16 characters on average. Source lines are longer, and the room they leave is
+    // never touched, so it takes address space but no memory; shorter lines make the vector grow.
+    lines.reserve(text.size() / 16 + 64);
     const char* p = text.data();
     const char* const end = p + text.size();
+    // Lines end at CR LF, lone CR or lone LF. The next CR and LF anywhere ahead are searched again
+    // only once passed, so that a file with only one kind of line end is not searched to its end for
+    // the other kind at every line.
+    auto next = [end](const char* from, char c) {
+        return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+    };
+    const char* cr = next(p, '\r');
+    const char* lf = next(p, '\n');
     while (p < end) {
-        // The next LF, then a CR before it if there is one: lines end at CR LF, lone CR or lone LF.
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (lf != nullptr && lf < p)
+            lf = next(p, '\n');
+        if (cr != nullptr && cr < p)
+            cr = next(p, '\r');
         const char* stop = lf != nullptr ? lf : end;
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
-        const char* q = cr != nullptr ? cr : stop;
-        FLines.PushBack(TLine{});
-        NoteLengthAdded(0);
-        SetLineText(Count() - 1, std::string_view(p, static_cast<std::size_t>(q - p)));
+        const char* q = cr != nullptr && cr < stop ? cr : stop;
+        const std::size_t length = static_cast<std::size_t>(q - p);
+        if (length > UINT32_MAX)
+            throw EListError("Line too long (" + std::to_string(length) + " characters)");
+        lines.push_back(TLine{p, static_cast<std::uint32_t>(length), tokText});
+        FTextBytes += length;
+        if (length > FMaxLength) {
+            FMaxLength = length;
+            FMaxCount = 1;
+        } else if (length == FMaxLength) {
+            ++FMaxCount;
+        }
         if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
             q += 2;
         else if (q < end)
             ++q;
         p = q;
     }
+    FLines.Assign(std::move(lines));
     StaleAll();
 }
 
@@ -592,7 +612,20 @@ void TLXSynMemoStrings::LoadFromStream(std::istream& stream)
             content.reserve(static_cast<std::size_t>(size - here));
     }
     stream.clear(stream.rdstate() & ~std::ios::failbit);
-    content.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    // Read in large pieces; a stream that said its size is usually read by the first.
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == content.size()) {
+            if (filled > 0 && stream.peek() == std::char_traits<char>::eof())
+                break;
+            content.resize(std::max(content.capacity(), filled + (1u << 16)));
+        }
+        stream.read(content.data() + filled, static_cast<std::streamsize>(content.size() - filled));
+        filled += static_cast<std::size_t>(stream.gcount());
+        if (!stream)
+            break;
+    }
+    content.resize(filled);
     if (stream.bad())
         throw EFileError("Stream read error");
     LoadText(std::move(content));

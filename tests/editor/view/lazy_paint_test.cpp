@@ -1,0 +1,59 @@
+// The rows on the screen after typing that opens and closes comments far above long documents: the
+// control paints only what it is told changed, and what it shows is what a fresh paint of the text gives.
+#include <QApplication>
+#include <QTest>
+#include <random>
+#include <sstream>
+
+#include "editor/model/line_store.h"
+#include "editor/model/range.h"
+#include "view_fixture.h"
+
+namespace {
+
+class LazyPaint : public TMemoFixture {
+protected:
+    // A second control of the same size, loaded with the same text, scrolled to the same place and
+    // painted whole.
+    QImage FreshPaint() const
+    {
+        QWidget form;
+        form.resize(800, 600);
+        auto* memo = new TRIDidariRevo(&form);
+        memo->setGeometry(Memo->geometry());
+        form.show();
+        std::istringstream in(Memo->Lines()->Text());
+        memo->Lines()->LoadFromStream(in);
+        memo->Range()->SetCaretPos(Memo->Range()->CaretPos());
+        memo->SetTopLeft(TPoint{0, Memo->TopLine()});
+        memo->Paint();
+        return memo->BackImage().copy();
+    }
+};
+
+TEST_F(LazyPaint, RowsShownAfterCommentEditsEqualAFreshPaint)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += (i % 50 == 7 ? "; note\n" : "ld a,b\n");
+    Load(text);
+    Memo->setFocus();
+    std::mt19937 rng(7);
+    const char* const typed[] = {"/*", "*/", "{", "}", "x"};
+    for (int step = 0; step < 40; ++step) {
+        // Typing at the top or on the screen, with the screen at the top or far below the edit.
+        const int line = rng() % 3 == 0 ? 0 : Memo->TopLine() + static_cast<int>(rng() % 5);
+        Memo->Range()->SetCaretPos(TPoint{0, line});
+        QTest::keyClicks(Memo, QString::fromLatin1(typed[rng() % 5]));
+        if (rng() % 4 == 0)
+            QTest::keyClick(Memo, Qt::Key_Return);
+        if (rng() % 3 == 0)
+            Memo->SetTopLeft(TPoint{0, static_cast<int>(rng() % 2500)});
+        // Sometimes the idle work runs on in between.
+        if (rng() % 2 == 0)
+            QTest::qWait(40);
+        ASSERT_TRUE(Memo->BackImage() == FreshPaint()) << "step " << step << ", top line " << Memo->TopLine();
+    }
+}
+
+} // namespace
