@@ -22,7 +22,12 @@ constexpr int kLines = 1'000'000;
 // A model with no screen: every screen hook does nothing.
 class TBenchHost : public TLXSynMemoModel { };
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// Bytes handed out by malloc, large mapped blocks included.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 const std::string& SourceFile()
 {

@@ -19,14 +19,6 @@ public:
     T& operator[](std::size_t index) { return FItems[Physical(index)]; }
     const T& operator[](std::size_t index) const { return FItems[Physical(index)]; }
 
-    // Makes room for count more elements at the end without growing again; for filling a new array.
-    void Reserve(std::size_t count)
-    {
-        if (FGapEnd - FGapStart >= count)
-            return;
-        Regrow(Size(), count);
-    }
-
     void PushBack(const T& value) { Insert(Size(), 1, value); }
 
     // Replaces the whole content, taking over the vector's storage.
@@ -40,16 +32,9 @@ public:
     {
         if (count == 0)
             return;
-        if (FGapEnd - FGapStart >= count) {
-            MoveGap(at);
-        } else if (at == Size() && FGapEnd == FItems.size()) {
-            // Appending with the gap at the end: the vector grows in place while its capacity lasts.
-            MoveGap(at);
-            FItems.resize(FGapStart + count + std::max<std::size_t>(Size() / 8, 256));
-            FGapEnd = FItems.size();
-        } else {
-            Regrow(at, count + std::max<std::size_t>(Size() / 8, 256));
-        }
+        if (FGapEnd - FGapStart < count)
+            WidenGap(count + std::max<std::size_t>(Size() / 16, 1024));
+        MoveGap(at);
         std::fill(FItems.begin() + static_cast<std::ptrdiff_t>(FGapStart),
                   FItems.begin() + static_cast<std::ptrdiff_t>(FGapStart + count), value);
         FGapStart += count;
@@ -87,18 +72,14 @@ private:
         }
     }
 
-    // A new buffer with a gap of at least `gap` elements at `at`.
-    void Regrow(std::size_t at, std::size_t gap)
+    // Widens the gap by `extra` elements where it is. The vector grows in place while its capacity
+    // lasts (a loaded document leaves room that costs address space only), else it doubles.
+    void WidenGap(std::size_t extra)
     {
-        const std::size_t size = Size();
-        std::vector<T> items(size + gap);
-        for (std::size_t i = 0; i < at; ++i)
-            items[i] = (*this)[i];
-        for (std::size_t i = at; i < size; ++i)
-            items[i + gap] = (*this)[i];
-        FItems.swap(items);
-        FGapStart = at;
-        FGapEnd = at + gap;
+        const std::size_t oldSize = FItems.size();
+        FItems.resize(oldSize + extra);
+        std::memmove(FItems.data() + FGapEnd + extra, FItems.data() + FGapEnd, (oldSize - FGapEnd) * sizeof(T));
+        FGapEnd += extra;
     }
 
     std::vector<T> FItems;
