@@ -465,11 +465,14 @@ void TLXSynMemoStrings::SettleEdits()
     // next frame. Past the bound every row below is repainted, which settles the rows on the screen.
     // An edited line was marked for repainting by its edit; what is left to repaint here are the lines
     // that receive another state than before. A line without tokens looks the same in every state.
-    // Lines stale for other reasons (never settled since the load) are left to idle time.
+    // The walk goes on while it is at an edited line or carries a changed state. A stale line reached
+    // otherwise was never settled (since the load) or was settled and painted with the state it still
+    // receives; neither needs a repaint, and an edited line beyond it was not on the screen, which
+    // settles every line it paints. So the rest is left to painting and idle time.
     constexpr int kEagerLines = 256;
     bool carried = false;
     for (int n = 0; n < kEagerLines && FSettled < Count(); ++n) {
-        if (!carried && !FEdited.NextFrom(FSettled))
+        if (!carried && !FEdited.Contains(FSettled))
             break;
         const int line = FSettled;
         const bool changed = StepSettled();
