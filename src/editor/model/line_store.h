@@ -102,6 +102,8 @@ public:
     // Returns whether work is left.
     bool DoIdleWork(int lines);
     bool IdleWorkPending() const { return FSettled < Count() || TextWantsCompacting(); }
+    // Bytes the text blocks hold, the dead texts of changed lines included.
+    std::size_t TextBytesHeld() const { return FText.UsedBytes(); }
     // Settles every line's state now.
     void SettleAllStates() const { SettleTo(Count()); }
 

@@ -536,3 +536,23 @@ TEST(LineStoreTokens, LazyTokensEqualAFullPassAndEveryChangedRowIsRepainted)
         EXPECT_EQ(CheckTokens(host), "");
     }
 }
+
+// A changed line leaves its old text in the blocks; idle work gives that room back once it outweighs
+// the live text, and every line keeps its text.
+TEST(LineStoreTokens, IdleWorkCompactsTheTextOfChangedLines)
+{
+    TTestHost host;
+    TLXSynMemoStrings& lines = *host.Lines();
+    LoadText(host, "first\r\n{ comment\r\nlast\r\n");
+    const std::string big(1 << 20, 'x');
+    for (int i = 0; i < 40; ++i)
+        lines.Put(1, big + std::to_string(i));
+    lines.Put(1, "} shorter");
+    EXPECT_GT(lines.TextBytesHeld(), 40u << 20);
+    ASSERT_TRUE(lines.IdleWorkPending());
+    while (lines.DoIdleWork(1)) {
+    }
+    EXPECT_LT(lines.TextBytesHeld(), 1u << 10);
+    EXPECT_EQ(LinesOf(host), (std::vector<std::string>{"first", "} shorter", "last"}));
+    EXPECT_EQ(CheckTokens(host), "");
+}
