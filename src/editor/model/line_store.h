@@ -47,8 +47,8 @@ public:
     TLXSynMemoStrings& operator=(const TLXSynMemoStrings&) = delete;
 
     int Count() const { return static_cast<int>(FLines.Size()); }
-    // The text of line i; raises EListError outside 0..Count-1. The view stays valid until the line
-    // store next changes.
+    // The text of line i; raises EListError outside 0..Count-1. The view survives edits (a changed
+    // line gets new room) until the next load, Clear or idle work, which may move texts.
     std::string_view Get(int index) const;
     std::string_view operator[](int index) const { return Get(index); }
     // All lines joined, each followed by CR LF.
@@ -93,10 +93,10 @@ public:
     std::string TrimLineEnd(int index);
 
     // Tokens are made when they are asked for. Each line keeps only the comment state it hands down
-    // to the next line; the states are settled from the top down, as far as a line asked for needs
-    // them, after an edit for the lines it touched and the lines its change of state reaches (a few
-    // hundred at most, the rest from the first row left unsettled is repainted), and the rest in idle
-    // time. Whatever is asked for equals a full pass over the document from the top.
+    // to the next line. The states are settled from the top down: as far as a line asked for needs
+    // them; after an edit, for the edited lines and as far as their change of state reaches, up to a
+    // few hundred lines (past that every row below is repainted); and the rest in idle time. Whatever
+    // is asked for equals a full pass over the document from the top.
     TLXSyntaxParser LineInfo(int index) const;
     // Idle work: settles the comment states of up to `lines` more lines and gives dead text room back.
     // Returns whether work is left.
