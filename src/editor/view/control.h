@@ -22,11 +22,21 @@
 
 class QScrollBar;
 class TLXBookmarkManager;
+class TLXRowPainter;
 class TLXSyntaxParser;
 class TLXSynMemoStrings;
 class TLXSynMemoRange;
 class TLXSynMemoSections;
 class TLXSyntaxAttributes;
+
+// What a screen row of the back image needs before it is shown again: nothing; to show whatever it
+// shows now, which an earlier row's pixels may already hold (lines moved, the window scrolled, an undo);
+// or to be painted, because what it shows has changed.
+enum class TLXRowState : std::uint8_t {
+    Clean,
+    Moved,
+    Changed
+};
 
 // The visual editor control. It owns a document (TLXSynMemoModel), is that document's screen, owns the bookmarks,
 // maps document lines to screen rows through the visible-line list of the sections, measures text with
@@ -102,7 +112,7 @@ public:
     bool CaretShown() const { return FCaretShown; }
     // The caret bar in client coordinates while it is shown.
     QRect CaretRect() const { return FCaretRect; }
-    const std::vector<std::uint8_t>& DirtyRows() const { return FDirtyRows; }
+    const std::vector<TLXRowState>& DirtyRows() const { return FDirtyRows; }
     bool TabStop() const { return focusPolicy() != Qt::ClickFocus && focusPolicy() != Qt::NoFocus; }
 
     // A left-button drag is selecting, a middle-button drag scrolling; the Ctrl key held alone shows word
@@ -257,9 +267,17 @@ private:
     int HorzScrollMax() const;
     // Moves TopLine to a line that is shown when edits or folding have left it hidden or past the end.
     bool NormalizeTopLine();
-    void MarkRowsFrom(int row);
+    void MarkRowsFrom(int row, TLXRowState state);
     void MarkLineRow(int line);
     void MarkRowsFromLine(int line);
+    // Rows of the back image whose content is unknown from here on (resized, restyled, skipped).
+    void ForgetRowKeys();
+    // Moves runs of back image rows to the rows that are to show what they hold; returns with the keys
+    // of the rows as they now stand.
+    void MoveRows(const std::vector<std::string>& wanted);
+    void PaintRowWith(const TLXRowPainter& painter, int row, int line);
+    // The width of the rows that the window shows, up to the vertical scroll bar.
+    int RowsWidth() const;
     void FlushScreenUpdate();
     void SetCaretRect(const QRect& rect);
     void CreateCaret();
@@ -300,7 +318,11 @@ private:
     bool FCaretBlinkOn = true;
     QRect FCaretRect;
     QTimer FCaretTimer;
-    std::vector<std::uint8_t> FDirtyRows;
+    std::vector<TLXRowState> FDirtyRows;
+    // What each row of the back image shows, as the painter's row key (empty when unknown), and the
+    // look that those rows were painted with.
+    std::vector<std::string> FRowKeys;
+    TLXPaintStyle FKeyStyle;
     int FGutterWidth = 32;
     int FSectionIndent = 16;
     // Font changes are followed only once construction has set the default font.
