@@ -20,6 +20,7 @@
 #include "editor/view/rect.h"
 #include "editor/view/text_fonts.h"
 
+class QPainter;
 class QScrollBar;
 class TLXBookmarkManager;
 class TLXRowPainter;
@@ -275,7 +276,8 @@ private:
     // Moves runs of back image rows to the rows that are to show what they hold; returns with the keys
     // of the rows as they now stand.
     void MoveRows(const std::vector<std::string>& wanted);
-    void PaintRowWith(const TLXRowPainter& painter, int row, int line);
+    // Paints on the canvas when one is open on the line buffer, else on a painter of its own.
+    void PaintRowWith(const TLXRowPainter& painter, QPainter* canvas, int row, int line);
     // The width of the rows that the window shows, up to the vertical scroll bar.
     int RowsWidth() const;
     void FlushScreenUpdate();

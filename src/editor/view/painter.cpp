@@ -92,6 +92,11 @@ int TLXRowPainter::ColumnToX(int col, std::string_view text, const TLXSyntaxPars
 void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
 {
     QPainter canvas(&buffer);
+    PaintRow(canvas, row, line);
+}
+
+void TLXRowPainter::PaintRow(QPainter& canvas, int row, int line) const
+{
     canvas.setRenderHint(QPainter::Antialiasing, false);
     PaintGutter(canvas, row, line);
     const TLXSynMemoStrings* lines = FDocument.Lines();
@@ -304,7 +309,10 @@ void TLXRowPainter::PaintTokens(QPainter& canvas, std::string_view text, int sel
         if (drawFrom < 0 || drawTo <= drawFrom)
             continue;
         if (style != currentStyle) {
-            canvas.setFont(fonts.Font(style));
+            // Setting a font gives the painter a new copy that looks its glyphs up afresh; a painter
+            // kept over many rows often has the font already.
+            if (canvas.font() != fonts.Font(style))
+                canvas.setFont(fonts.Font(style));
             currentStyle = style;
         }
         TColor fore = attributes.GetTokenColor(token.Token, false);

@@ -51,6 +51,8 @@ public:
 
     // The row showing the line; a line outside the document gives the gutter and an empty text area.
     void PaintRow(QImage& buffer, int row, int line) const;
+    // The same on a painter that is open on the row's image, and may stay open for further rows.
+    void PaintRow(QPainter& canvas, int row, int line) const;
     // Everything that the pixels of PaintRow(row, line) depend on besides the style, as bytes: two rows
     // with equal keys painted with equal styles are equal images, whatever lines they show. The control
     // moves rows instead of painting them again when their keys say they are unchanged.

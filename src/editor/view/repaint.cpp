@@ -1,8 +1,10 @@
 // Repaint scheduling of the editor control: dirty rows, painting them, and the hover-word frame.
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "editor/model/line_store.h"
 #include "editor/model/sections.h"
@@ -123,12 +125,16 @@ void TLXCustomSyntaxMemo::PaintDirtyRows()
                 targets[i] = wanted[i];
         MoveRows(targets);
     }
+    // One painter for every row of the pass: it keeps its fonts, which a new painter looks up again.
+    std::optional<QPainter> canvas;
     for (std::size_t i = 0; i < rows; ++i) {
         const TLXRowState state = FDirtyRows[i];
         FDirtyRows[i] = TLXRowState::Clean;
         if (state == TLXRowState::Clean || (state == TLXRowState::Moved && wanted[i] == FRowKeys[i]))
             continue;
-        PaintRowWith(painter, static_cast<int>(i), shown[i]);
+        if (!canvas && isVisible() && !FLineBuffer.isNull())
+            canvas.emplace(&FLineBuffer);
+        PaintRowWith(painter, canvas ? &*canvas : nullptr, static_cast<int>(i), shown[i]);
         // A row that could not be painted holds what nobody knows.
         if (isVisible() && !FLineBuffer.isNull())
             FRowKeys[i] = std::move(wanted[i]);
@@ -208,12 +214,12 @@ void TLXCustomSyntaxMemo::MoveRows(const std::vector<std::string>& wanted)
 
 void TLXCustomSyntaxMemo::PaintRow(int row, int line)
 {
-    PaintRowWith(TLXRowPainter(*FDocument, FBookmarks.get(), PaintStyle()), row, line);
+    PaintRowWith(TLXRowPainter(*FDocument, FBookmarks.get(), PaintStyle()), nullptr, row, line);
     if (row >= 0 && static_cast<std::size_t>(row) < FRowKeys.size())
         FRowKeys[static_cast<std::size_t>(row)].clear();
 }
 
-void TLXCustomSyntaxMemo::PaintRowWith(const TLXRowPainter& painter, int row, int line)
+void TLXCustomSyntaxMemo::PaintRowWith(const TLXRowPainter& painter, QPainter* canvas, int row, int line)
 {
     if (!isVisible()) {
         FBackStale = true;
@@ -221,7 +227,10 @@ void TLXCustomSyntaxMemo::PaintRowWith(const TLXRowPainter& painter, int row, in
     }
     if (FLineBuffer.isNull())
         return;
-    painter.PaintRow(FLineBuffer, row, line);
+    if (canvas != nullptr)
+        painter.PaintRow(*canvas, row, line);
+    else
+        painter.PaintRow(FLineBuffer, row, line);
 
     // Into the back image: the row rectangle from the buffer, and the control's colour in the column
     // between the row and the vertical scroll bar, which no row covers.
