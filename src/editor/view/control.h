@@ -271,10 +271,12 @@ private:
     void MarkRowsFrom(int row, TLXRowState state);
     void MarkLineRow(int line);
     void MarkRowsFromLine(int line);
+    // The marked rows, moved where their pixels are on screen already and painted otherwise.
+    void PaintMarkedRows();
     // Rows of the back image whose content is unknown from here on (resized, restyled, skipped).
     void ForgetRowKeys();
-    // Moves runs of back image rows to the rows that are to show what they hold; returns with the keys
-    // of the rows as they now stand.
+    // Moves runs of back image rows to the rows marked as moved that are to show what they hold, with
+    // their keys.
     void MoveRows(const std::vector<std::string>& wanted);
     // Paints on the canvas when one is open on the line buffer, else on a painter of its own.
     void PaintRowWith(const TLXRowPainter& painter, QPainter* canvas, int row, int line);
@@ -325,6 +327,9 @@ private:
     // look that those rows were painted with.
     std::vector<std::string> FRowKeys;
     TLXPaintStyle FKeyStyle;
+    // Scratch of a repaint pass: the line and the wanted key of each row.
+    std::vector<int> FShownLines;
+    std::vector<std::string> FWantedKeys;
     int FGutterWidth = 32;
     int FSectionIndent = 16;
     // Font changes are followed only once construction has set the default font.

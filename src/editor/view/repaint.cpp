@@ -96,6 +96,14 @@ void TLXCustomSyntaxMemo::PaintDirtyRows()
     if (NormalizeTopLine())
         MarkRowsFrom(0, TLXRowState::Moved);
     HideTextCaret();
+    if (std::any_of(FDirtyRows.begin(), FDirtyRows.end(), [](TLXRowState r) { return r != TLXRowState::Clean; }))
+        PaintMarkedRows();
+    FlushScreenUpdate();
+    ShowTextCaret();
+}
+
+void TLXCustomSyntaxMemo::PaintMarkedRows()
+{
     if (FRowKeys.size() != FDirtyRows.size())
         ForgetRowKeys();
     // One style for the whole pass; rows painted in another look tell nothing about this one.
@@ -107,8 +115,11 @@ void TLXCustomSyntaxMemo::PaintDirtyRows()
     const TLXRowPainter painter(*FDocument, FBookmarks.get(), style);
     const int topIndex = TopVisibleIndex();
     const std::size_t rows = FDirtyRows.size();
-    std::vector<int> shown(rows, -1);
-    std::vector<std::string> wanted(rows);
+    // Kept between passes, so that the keys' buffers are reused.
+    std::vector<int>& shown = FShownLines;
+    std::vector<std::string>& wanted = FWantedKeys;
+    shown.assign(rows, -1);
+    wanted.resize(rows);
     bool anyMoved = false;
     for (std::size_t i = 0; i < rows; ++i) {
         if (FDirtyRows[i] == TLXRowState::Clean)
@@ -118,13 +129,8 @@ void TLXCustomSyntaxMemo::PaintDirtyRows()
         painter.RowKey(row, shown[i], wanted[i]);
         anyMoved = anyMoved || FDirtyRows[i] == TLXRowState::Moved;
     }
-    if (anyMoved && isVisible() && !FLineBuffer.isNull()) {
-        std::vector<std::string> targets(rows);
-        for (std::size_t i = 0; i < rows; ++i)
-            if (FDirtyRows[i] == TLXRowState::Moved && wanted[i] != FRowKeys[i])
-                targets[i] = wanted[i];
-        MoveRows(targets);
-    }
+    if (anyMoved && isVisible() && !FLineBuffer.isNull())
+        MoveRows(wanted);
     // One painter for every row of the pass: it keeps its fonts, which a new painter looks up again.
     std::optional<QPainter> canvas;
     for (std::size_t i = 0; i < rows; ++i) {
@@ -137,12 +143,10 @@ void TLXCustomSyntaxMemo::PaintDirtyRows()
         PaintRowWith(painter, canvas ? &*canvas : nullptr, static_cast<int>(i), shown[i]);
         // A row that could not be painted holds what nobody knows.
         if (isVisible() && !FLineBuffer.isNull())
-            FRowKeys[i] = std::move(wanted[i]);
+            FRowKeys[i].swap(wanted[i]);
         else
             FRowKeys[i].clear();
     }
-    FlushScreenUpdate();
-    ShowTextCaret();
 }
 
 void TLXCustomSyntaxMemo::MoveRows(const std::vector<std::string>& wanted)
@@ -158,10 +162,11 @@ void TLXCustomSyntaxMemo::MoveRows(const std::vector<std::string>& wanted)
         want[i] = hash(wanted[i]);
         have[i] = hash(FRowKeys[i]);
     }
+    // Only rows marked as moved take pixels from elsewhere; the others are painted or stay.
     const auto holds = [&](int target, int source) {
         const auto t = static_cast<std::size_t>(target);
         const auto s = static_cast<std::size_t>(source);
-        return !wanted[t].empty() && want[t] == have[s] && wanted[t] == FRowKeys[s];
+        return FDirtyRows[t] == TLXRowState::Moved && want[t] == have[s] && wanted[t] == FRowKeys[s];
     };
     const int lineHeight = FLineHeight;
     const qsizetype bytesPerLine = FBackImage.bytesPerLine();
