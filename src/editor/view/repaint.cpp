@@ -194,8 +194,9 @@ void TLXCustomSyntaxMemo::MoveRows(const std::vector<std::string>& wanted)
             return;
         const int targetTop = bestFirst * lineHeight;
         const int sourceTop = (bestFirst - bestShift) * lineHeight;
-        const int height = std::min(bestLength * lineHeight, FBackImage.height() - std::max(targetTop, sourceTop));
-        if (height <= 0)
+        // Whole rows only: the keys move with the pixels, so rows that do not fit are painted instead.
+        const int height = bestLength * lineHeight;
+        if (std::max(targetTop, sourceTop) + height > FBackImage.height())
             return;
         uchar* bits = FBackImage.bits();
         std::memmove(bits + targetTop * bytesPerLine, bits + sourceTop * bytesPerLine,
