@@ -213,19 +213,19 @@ void TLXSynMemoSections::EnsureLayout()
 void TLXSynMemoSections::LineDeleted(int index)
 {
     Unshare();
-    FLayoutCurrent = false;
     if (LineRole(index) != TLXLineRole::Inner)
         RemoveSection(index, false);
     ShiftForDelete(FRoot, index);
+    FLayoutCurrent = false;
     FOwner->Lines()->NoteSectionsChanged();
 }
 
 void TLXSynMemoSections::LinesInserted(int index, int count)
 {
     Unshare();
-    FLayoutCurrent = false;
     TLXSynMemoSection* deepest = FRoot;
     ShiftForInsert(FRoot, index, count, deepest);
+    FLayoutCurrent = false;
     FOwner->Lines()->NoteSectionsChanged();
 }
 
