@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
