@@ -148,6 +148,7 @@ void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
             delete child;
         FRoot->Children.clear();
     }
+    FLayoutCurrent = false;
     FRoot->FirstLine = -1;
     FRoot->LastLine = FOwner->Lines()->Count();
     FRoot->Level = 0;
@@ -215,6 +216,7 @@ void TLXSynMemoSections::LineDeleted(int index)
     if (LineRole(index) != TLXLineRole::Inner)
         RemoveSection(index, false);
     ShiftForDelete(FRoot, index);
+    FLayoutCurrent = false;
     FOwner->Lines()->NoteSectionsChanged();
 }
 
@@ -223,6 +225,7 @@ void TLXSynMemoSections::LinesInserted(int index, int count)
     Unshare();
     TLXSynMemoSection* deepest = FRoot;
     ShiftForInsert(FRoot, index, count, deepest);
+    FLayoutCurrent = false;
     FOwner->Lines()->NoteSectionsChanged();
 }
 
@@ -256,6 +259,7 @@ void TLXSynMemoSections::RemoveSection(int line, bool nested)
         return;
     }
     Dissolve(section, nested);
+    FLayoutCurrent = false;
     FOwner->Lines()->NoteSectionsChanged();
     FOwner->InvalidateAll();
     FOwner->Lines()->SetModified(true);
@@ -304,6 +308,7 @@ TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool coll
     }
     const auto position = siblings.erase(begin, end);
     siblings.insert(position, section);
+    FLayoutCurrent = false;
 
     lines->NoteSectionsChanged();
     FOwner->InvalidateAll();
@@ -337,6 +342,7 @@ void TLXSynMemoSections::Collapse(int line, bool nested, bool keepOuter)
         SetCollapsedBelow(section, true);
     if (section->Level != 0 && !keepOuter)
         section->Collapsed = true;
+    FLayoutCurrent = false;
     FOwner->Lines()->NoteLayoutChanged();
     FOwner->InvalidateAll();
     bracket.Close();
@@ -354,6 +360,7 @@ void TLXSynMemoSections::Expand(int line, bool nested, bool revealParents)
     if (revealParents)
         for (TLXSynMemoSection* p = section->Parent; p != nullptr && p->Level >= 1; p = p->Parent)
             p->Collapsed = false;
+    FLayoutCurrent = false;
     FOwner->Lines()->NoteLayoutChanged();
     FOwner->InvalidateAll();
     bracket.Close();
@@ -387,11 +394,18 @@ void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* section, bool visible)
 
 void TLXSynMemoSections::UpdateLayout()
 {
-    FLineCount = FOwner->Lines()->Count();
-    FHidden.clear();
-    FMaxLevel = 0;
-    FMaxVisibleLevel = 0;
-    LayoutWalk(FRoot, true);
+    // The layout follows from the tree and the line count alone: when neither changed since the last
+    // walk (an undo of a typed character, the settling after an undo that has already laid out), the
+    // walk over every section would give the same rows again.
+    const int lineCount = FOwner->Lines()->Count();
+    if (!FLayoutCurrent || lineCount != FLineCount) {
+        FLineCount = lineCount;
+        FHidden.clear();
+        FMaxLevel = 0;
+        FMaxVisibleLevel = 0;
+        LayoutWalk(FRoot, true);
+        FLayoutCurrent = true;
+    }
     FOwner->Lines()->NoteLayoutDone();
     FOwner->DoChange(ciSections);
 }
@@ -438,7 +452,13 @@ void TLXSynMemoSections::Unshare()
 {
     if (FOwner->Lines()->Replaying() || FRoot->RefCount < 2)
         return;
-    SetRoot(FRoot->Clone());
+    // The copy has the rows of the tree it copies: whatever layout is current stays current, and one
+    // that is pending stays pending, so no walk is needed here.
+    TLXSMSectionClone* copy = FRoot->Clone();
+    TLXSMSectionClone::Release(FRoot);
+    FRoot = copy;
+    FRoot->AddRef();
+    FOwner->DoChange(ciSections);
 }
 
 void TLXSynMemoSections::SetRoot(TLXSMSectionClone* root)
@@ -447,6 +467,7 @@ void TLXSynMemoSections::SetRoot(TLXSMSectionClone* root)
         TLXSMSectionClone::Release(FRoot);
         FRoot = root;
         FRoot->AddRef();
+        FLayoutCurrent = false;
     }
     UpdateLayout();
 }

@@ -113,6 +113,8 @@ private:
     TLXSMSectionClone* FRoot = nullptr;
     std::vector<THiddenRange> FHidden;
     int FLineCount = 0; // line count at the last layout
+    // The hidden ranges and levels still describe the tree: nothing in it changed since the last walk.
+    bool FLayoutCurrent = false;
     int FMaxLevel = 0;
     int FMaxVisibleLevel = 0;
 };

@@ -20,13 +20,24 @@
 #include "editor/view/rect.h"
 #include "editor/view/text_fonts.h"
 
+class QPainter;
 class QScrollBar;
 class TLXBookmarkManager;
+class TLXRowPainter;
 class TLXSyntaxParser;
 class TLXSynMemoStrings;
 class TLXSynMemoRange;
 class TLXSynMemoSections;
 class TLXSyntaxAttributes;
+
+// What a screen row of the back image needs before it is shown again: nothing; to show whatever it
+// shows now, which an earlier row's pixels may already hold (lines moved, the window scrolled, an undo);
+// or to be painted, because what it shows has changed.
+enum class TLXRowState : std::uint8_t {
+    Clean,
+    Moved,
+    Changed
+};
 
 // The visual editor control. It owns a document (TLXSynMemoModel), is that document's screen, owns the bookmarks,
 // maps document lines to screen rows through the visible-line list of the sections, measures text with
@@ -102,7 +113,7 @@ public:
     bool CaretShown() const { return FCaretShown; }
     // The caret bar in client coordinates while it is shown.
     QRect CaretRect() const { return FCaretRect; }
-    const std::vector<std::uint8_t>& DirtyRows() const { return FDirtyRows; }
+    const std::vector<TLXRowState>& DirtyRows() const { return FDirtyRows; }
     bool TabStop() const { return focusPolicy() != Qt::ClickFocus && focusPolicy() != Qt::NoFocus; }
 
     // A left-button drag is selecting, a middle-button drag scrolling; the Ctrl key held alone shows word
@@ -259,9 +270,20 @@ private:
     int HorzScrollMax() const;
     // Moves TopLine to a line that is shown when edits or folding have left it hidden or past the end.
     bool NormalizeTopLine();
-    void MarkRowsFrom(int row);
+    void MarkRowsFrom(int row, TLXRowState state);
     void MarkLineRow(int line);
     void MarkRowsFromLine(int line);
+    // The marked rows, moved where their pixels are on screen already and painted otherwise.
+    void PaintMarkedRows();
+    // Rows of the back image whose content is unknown from here on (resized, restyled, skipped).
+    void ForgetRowKeys();
+    // Moves runs of back image rows to the rows marked as moved that are to show what they hold, with
+    // their keys.
+    void MoveRows(const std::vector<std::string>& wanted);
+    // Paints on the canvas when one is open on the line buffer, else on a painter of its own.
+    void PaintRowWith(const TLXRowPainter& painter, QPainter* canvas, int row, int line);
+    // The width of the rows that the window shows, up to the vertical scroll bar.
+    int RowsWidth() const;
     void FlushScreenUpdate();
     void SetCaretRect(const QRect& rect);
     void CreateCaret();
@@ -305,7 +327,14 @@ private:
     // Work the document leaves to idle time (comment states below the screen), done in short slices
     // once the user pauses.
     QTimer FIdleTimer;
-    std::vector<std::uint8_t> FDirtyRows;
+    std::vector<TLXRowState> FDirtyRows;
+    // What each row of the back image shows, as the painter's row key (empty when unknown), and the
+    // look that those rows were painted with.
+    std::vector<std::string> FRowKeys;
+    TLXPaintStyle FKeyStyle;
+    // Scratch of a repaint pass: the line and the wanted key of each row.
+    std::vector<int> FShownLines;
+    std::vector<std::string> FWantedKeys;
     int FGutterWidth = 32;
     int FSectionIndent = 16;
     // Font changes are followed only once construction has set the default font.

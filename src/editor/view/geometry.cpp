@@ -171,6 +171,8 @@ void TLXCustomSyntaxMemo::UpdateMetrics()
     FCharWidths = measured.CharWidths;
     DockScrollBars();
     FDirtyRows.resize(static_cast<std::size_t>(VisibleRowCount()));
+    // A new size or font: nothing painted so far can be reused.
+    ForgetRowKeys();
 
     const TRect row = GetAreaRect(0, TLXArea::Row);
     if (row.Width() > 0 && row.Height() > 0) {

@@ -90,6 +90,8 @@ struct TLXGeometry {
     // The section levels the indented gutter makes room for.
     int SectionDepth = 0;
 
+    friend bool operator==(const TLXGeometry&, const TLXGeometry&) = default;
+
     // Line height and width table of a font whose em height is pixelHeight.
     void MeasureFont(const TLXTextFonts& fonts, int pixelHeight);
     // The section style and depth of a document with its options: the deepest level, or with

@@ -55,7 +55,20 @@ void Frame(QPainter& canvas, const TRect& r, const QColor& color)
     canvas.fillRect(r.Right - 1, r.Top, 1, r.Height(), color);
 }
 
+// Appends the bytes of a plain value to a row key.
+template <typename T>
+void Put(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 } // namespace
+
+bool TLXPaintStyle::SameLook(const TLXPaintStyle& other) const
+{
+    return Geometry == other.Geometry && Fonts == other.Fonts && Color == other.Color && SelColor == other.SelColor &&
+        DefForeColor == other.DefForeColor && Palette == other.Palette && LeftOffset == other.LeftOffset;
+}
 
 TLXRowPainter::TLXRowPainter(const TLXSynMemoModel& document, const TLXBookmarkManager* bookmarks,
                              const TLXPaintStyle& style)
@@ -79,6 +92,11 @@ int TLXRowPainter::ColumnToX(int col, std::string_view text, const TLXSyntaxPars
 void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
 {
     QPainter canvas(&buffer);
+    PaintRow(canvas, row, line);
+}
+
+void TLXRowPainter::PaintRow(QPainter& canvas, int row, int line) const
+{
     canvas.setRenderHint(QPainter::Antialiasing, false);
     PaintGutter(canvas, row, line);
     const TLXSynMemoStrings* lines = FDocument.Lines();
@@ -119,6 +137,56 @@ void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
               Colour(clRed));
     }
     canvas.setClipping(false);
+}
+
+void TLXRowPainter::RowKey(int row, int line, std::string& key) const
+{
+    // Mirrors what PaintRow reads; whatever it reads beyond the style must be written here too.
+    key.clear();
+    Put(key, FStyle.Geometry.AreaRect(row, TLXArea::Row).Height());
+    const TLXSynMemoStrings* lines = FDocument.Lines();
+    const bool valid = lines->IsValidLine(line);
+    Put(key, valid);
+    if (!valid)
+        return;
+    int bookmark = -1;
+    if (FBookmarks == nullptr || !FBookmarks->FindBookmark(line, bookmark))
+        bookmark = -1;
+    Put(key, bookmark);
+
+    const TLXSynMemoSection* section = FDocument.Sections()->SectionOfLine(line);
+    Put(key, section->Level);
+    Put(key, line == section->FirstLine);
+    Put(key, line == section->LastLine);
+    Put(key, section->Collapsed);
+
+    const TLXSynMemoRange* range = FDocument.Range();
+    int selFrom = 0;
+    int selTo = 0;
+    if (!range->SelectionIsEmpty() && line >= range->SelStart().Y && line <= range->SelEnd().Y) {
+        selFrom = line == range->SelStart().Y ? range->SelStart().X : -1;
+        selTo = line == range->SelEnd().Y ? range->SelEnd().X : INT_MAX;
+    }
+    Put(key, selFrom);
+    Put(key, selTo);
+    Put(key, FStyle.HoverWord.Y == line ? FStyle.HoverWord.X : -1);
+
+    // Tokens with the colours and styles they are drawn in, so that a change of the attributes shows.
+    const TLXSyntaxAttributes& attributes = *FDocument.SyntaxAttributes();
+    const TLXSyntaxParser tokens = lines->LineInfo(line);
+    Put(key, tokens.Count());
+    for (const TLXSyntaxToken& token : tokens.Tokens) {
+        Put(key, token.Start);
+        Put(key, token.Length);
+        Put(key, token.Token);
+        Put(key, token.State);
+        Put(key, attributes.GetTokenColor(token.Token, true));
+        Put(key, attributes.GetTokenColor(token.Token, false));
+        Put(key, attributes.GetTokenStyle(token.Token));
+    }
+    const std::string_view text = lines->Get(line);
+    Put(key, text.size());
+    key.append(text);
 }
 
 void TLXRowPainter::PaintGutter(QPainter& canvas, int row, int line) const
@@ -241,7 +309,10 @@ void TLXRowPainter::PaintTokens(QPainter& canvas, std::string_view text, int sel
         if (drawFrom < 0 || drawTo <= drawFrom)
             continue;
         if (style != currentStyle) {
-            canvas.setFont(fonts.Font(style));
+            // Setting a font gives the painter a new copy that looks its glyphs up afresh; a painter
+            // kept over many rows often has the font already.
+            if (canvas.font() != fonts.Font(style))
+                canvas.setFont(fonts.Font(style));
             currentStyle = style;
         }
         TColor fore = attributes.GetTokenColor(token.Token, false);

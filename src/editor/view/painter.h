@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <string>
 #include <string_view>
 
 #include "editor/model/types.h"
@@ -22,6 +23,9 @@ class TLXTextFonts;
 // the horizontal scroll position and the framed word. The control fills one from its state for every
 // row it paints; a test or any other client fills one by hand.
 struct TLXPaintStyle {
+    // Equal looks paint equal rows from equal row keys; the framed word is part of the row key instead.
+    bool SameLook(const TLXPaintStyle& other) const;
+
     TLXGeometry Geometry;
     // The font in every style. Borrowed: it must outlive the painting; null draws no text.
     const TLXTextFonts* Fonts = nullptr;
@@ -47,6 +51,12 @@ public:
 
     // The row showing the line; a line outside the document gives the gutter and an empty text area.
     void PaintRow(QImage& buffer, int row, int line) const;
+    // The same on a painter that is open on the row's image, and may stay open for further rows.
+    void PaintRow(QPainter& canvas, int row, int line) const;
+    // Everything that the pixels of PaintRow(row, line) depend on besides the style, as bytes: two rows
+    // with equal keys painted with equal styles are equal images, whatever lines they show. The control
+    // moves rows instead of painting them again when their keys say they are unchanged.
+    void RowKey(int row, int line, std::string& key) const;
 
     void PaintGutter(QPainter& canvas, int row, int line) const;
     void PaintSectionMarks(QPainter& canvas, int row, int line) const;

@@ -39,7 +39,9 @@ void TLXCustomSyntaxMemo::SetTopLeft(TPoint p)
         return;
     FLeftOffset = x;
     FTopLine = y;
-    InvalidateAll();
+    // Rows still on screen after a vertical scroll are moved rather than painted again.
+    MarkRowsFrom(0, TLXRowState::Moved);
+    PaintDirtyRows();
     UpdateScrollBars();
 }
 

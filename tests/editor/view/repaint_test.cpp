@@ -31,7 +31,8 @@ TEST_F(Repaint, FullRepaintPaintsEachRowOnce)
     for (int r = 5; r < 12; ++r)
         expected.emplace_back(r, -1);
     EXPECT_EQ(Painted, expected);
-    EXPECT_TRUE(std::all_of(Memo->DirtyRows().begin(), Memo->DirtyRows().end(), [](auto f) { return f == 0; }));
+    EXPECT_TRUE(std::all_of(Memo->DirtyRows().begin(), Memo->DirtyRows().end(),
+                            [](auto f) { return f == TLXRowState::Clean; }));
 }
 
 TEST_F(Repaint, TypingACharacterRepaintsOneRow)
@@ -44,13 +45,15 @@ TEST_F(Repaint, TypingACharacterRepaintsOneRow)
     EXPECT_EQ(Painted, (std::vector<std::pair<int, int>>{{3, 3}}));
 }
 
-TEST_F(Repaint, ALineBreakRepaintsFromItsRowDown)
+TEST_F(Repaint, ALineBreakPaintsItsTwoRowsAndMovesTheRowsBelow)
 {
     Load(Numbered(30));
     Memo->Range()->SetCaretPos(TPoint{6, 3});
     ClearPainted();
     Memo->Range()->ReplaceSelection("\r\n");
-    EXPECT_EQ(Painted, RowsShowing(3, 3, 11));
+    // The partly shown last row cannot take the pixels of a whole row.
+    EXPECT_EQ(Painted, (std::vector<std::pair<int, int>>{{3, 3}, {4, 4}, {11, 11}}));
+    EXPECT_EQ(Memo->Lines()->Get(5), "line 4");
 }
 
 TEST_F(Repaint, ChangesInsideAnUpdatePaintOnceAtItsEnd)
@@ -72,10 +75,11 @@ TEST_F(Repaint, EditsOutsideTheWindow)
 {
     Load(Numbered(100));
     Memo->SetTopLeft(TPoint{0, 10});
-    // A line inserted above the window moves every line on screen.
+    // A line inserted above the window moves every line on screen one row down: only the line that
+    // comes into view and the partly shown last row are painted.
     ClearPainted();
     Memo->Lines()->Insert(2, "new");
-    EXPECT_EQ(Painted, RowsShowing(0, 10, 11));
+    EXPECT_EQ(Painted, (std::vector<std::pair<int, int>>{{0, 10}, {11, 21}}));
     // A change below the window paints nothing.
     ClearPainted();
     Memo->Lines()->Put(50, "changed");
@@ -87,10 +91,8 @@ TEST_F(Repaint, DeletingTheLastLinesClearsTheirRows)
     Load(Numbered(5));
     ClearPainted();
     Memo->Lines()->Delete(4);
-    std::vector<std::pair<int, int>> expected;
-    for (int r = 4; r < 12; ++r)
-        expected.emplace_back(r, -1);
-    EXPECT_EQ(Painted, expected);
+    // The empty row below takes the place of the removed line's row.
+    EXPECT_TRUE(Painted.empty());
     EXPECT_EQ(Pixel(40, 4 * 16 + 8), Resolved(Memo->Color()));
 }
 
@@ -123,7 +125,8 @@ TEST_F(Repaint, NothingIsPaintedWithoutAParentOrWhileHidden)
     ClearPainted();
     Memo->InvalidateAll();
     EXPECT_TRUE(Painted.empty());
-    EXPECT_TRUE(std::all_of(Memo->DirtyRows().begin(), Memo->DirtyRows().end(), [](auto f) { return f == 0; }));
+    EXPECT_TRUE(std::all_of(Memo->DirtyRows().begin(), Memo->DirtyRows().end(),
+                            [](auto f) { return f == TLXRowState::Clean; }));
     // Shown again, the first paint event composes every row.
     Memo->show();
     Memo->grab();
