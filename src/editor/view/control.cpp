@@ -77,8 +77,8 @@ void TLXCustomSyntaxMemo::ScheduleIdleWork()
 void TLXCustomSyntaxMemo::DoIdleSlice()
 {
     // A slice is short enough that a key pressed meanwhile is not held up noticeably.
-    constexpr qint64 kSliceNs = 3'000'000;
-    constexpr int kLinesPerStep = 2'000;
+    constexpr qint64 kSliceNs = 1'000'000;
+    constexpr int kLinesPerStep = 500;
     QElapsedTimer clock;
     clock.start();
     bool more = true;
