@@ -504,10 +504,6 @@ void TLXSynMemoStrings::AdoptText(std::string&& content)
     Clear();
     // The lines are views into the text as it was read: a load copies no line.
     const std::string_view text = FText.Adopt(std::move(content));
-    std::vector<TLine> lines;
-    // Room for lines of 16 characters on average. Source lines are longer, and the room they leave is
-    // never touched, so it takes address space but no memory; shorter lines make the vector grow.
-    lines.reserve(text.size() / 16 + 64);
     const char* p = text.data();
     const char* const end = p + text.size();
     // Lines end at CR LF, lone CR or lone LF. The next CR and LF anywhere ahead are searched again
@@ -528,7 +524,7 @@ void TLXSynMemoStrings::AdoptText(std::string&& content)
         const std::size_t length = static_cast<std::size_t>(q - p);
         if (length > UINT32_MAX)
             throw EListError("Line too long (" + std::to_string(length) + " characters)");
-        lines.push_back(TLine{p, static_cast<std::uint32_t>(length), tokText});
+        FLines.PushBack(TLine{p, static_cast<std::uint32_t>(length), tokText});
         FTextBytes += length;
         if (length > FMaxLength) {
             FMaxLength = length;
@@ -542,7 +538,6 @@ void TLXSynMemoStrings::AdoptText(std::string&& content)
             ++q;
         p = q;
     }
-    FLines.Assign(std::move(lines));
     StaleAll();
 }
 

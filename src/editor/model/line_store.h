@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/model/gap_array.h"
+#include "editor/model/chunk_array.h"
 #include "editor/model/line_ranges.h"
 #include "editor/model/section_markers.h"
 #include "editor/model/syntax_parser.h"
@@ -183,7 +183,7 @@ private:
     TLXTextBlocks FText;
     // Sum of the lines' lengths, the live part of FText.
     std::size_t FTextBytes = 0;
-    mutable TLXGapArray<TLine> FLines;
+    mutable TLXChunkArray<TLine> FLines;
     std::string FFileName;
     bool FModified = false;
     bool FIsNew = false;
