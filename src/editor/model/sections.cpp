@@ -2,12 +2,86 @@
 #include "editor/model/sections.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KAVRO_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define KAVRO_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define KAVRO_POISON(p, n) ((void)(p), (void)(n))
+#define KAVRO_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "editor/model/line_store.h"
 #include "editor/model/memo_model.h"
 #include "platform/errors.h"
 
 namespace {
+
+// Slots of one size carved from blocks, with a free list through the free slots. The blocks go back
+// when the last section is freed. A free slot is poisoned for the address sanitizer, so that a section
+// used after it was freed is still caught.
+class TSectionPool {
+public:
+    void* Take()
+    {
+        ++FLive;
+        if (FFree != nullptr) {
+            TSlot* slot = FFree;
+            KAVRO_UNPOISON(slot, sizeof(TSlot));
+            FFree = slot->Next;
+            return slot;
+        }
+        // Fresh slots are handed out in order, so a block is touched only as far as it is used.
+        if (FFresh == FFreshEnd) {
+            FBlocks.emplace_back(new TSlot[kBlockSlots]);
+            FFresh = FBlocks.back().get();
+            FFreshEnd = FFresh + kBlockSlots;
+        }
+        return FFresh++;
+    }
+    void Give(void* p)
+    {
+        auto* slot = static_cast<TSlot*>(p);
+        slot->Next = FFree;
+        FFree = slot;
+        KAVRO_POISON(slot, sizeof(TSlot));
+        if (--FLive == 0)
+            Reset();
+    }
+
+private:
+    union TSlot {
+        TSlot* Next;
+        alignas(TLXSynMemoSection) unsigned char Bytes[sizeof(TLXSynMemoSection)];
+    };
+    static constexpr std::size_t kBlockSlots = 4096;
+
+    void Reset()
+    {
+        for (const std::unique_ptr<TSlot[]>& block : FBlocks)
+            KAVRO_UNPOISON(block.get(), kBlockSlots * sizeof(TSlot));
+        FBlocks.clear();
+        FFree = nullptr;
+        FFresh = FFreshEnd = nullptr;
+    }
+
+    std::vector<std::unique_ptr<TSlot[]>> FBlocks;
+    TSlot* FFree = nullptr;
+    TSlot* FFresh = nullptr;
+    TSlot* FFreshEnd = nullptr;
+    std::size_t FLive = 0;
+};
+
+TSectionPool& SectionPool()
+{
+    // Never destroyed: sections of documents that outlive static destruction may still be freed.
+    static TSectionPool* pool = new TSectionPool;
+    return *pool;
+}
 
 void ShiftLevels(TLXSynMemoSection* section, int delta)
 {
@@ -72,6 +146,21 @@ void DumpSection(const TLXSynMemoSection& section, std::string& out)
 } // namespace
 
 // ---- Nodes --------------------------------------------------------------------------------------
+
+void* TLXSynMemoSection::operator new(std::size_t size)
+{
+    return size == sizeof(TLXSynMemoSection) ? SectionPool().Take() : ::operator new(size);
+}
+
+void TLXSynMemoSection::operator delete(void* p, std::size_t size)
+{
+    if (p == nullptr)
+        return;
+    if (size == sizeof(TLXSynMemoSection))
+        SectionPool().Give(p);
+    else
+        ::operator delete(p);
+}
 
 TLXSynMemoSection::~TLXSynMemoSection()
 {

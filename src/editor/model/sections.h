@@ -2,6 +2,7 @@
 // map between document lines and visible rows.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ public:
     virtual ~TLXSynMemoSection();
     TLXSynMemoSection(const TLXSynMemoSection&) = delete;
     TLXSynMemoSection& operator=(const TLXSynMemoSection&) = delete;
+
+    // Sections come from a pool of the section manager's own: a copy of a tree of tens of thousands of
+    // sections, which every undoable edit of the line structure makes, and freeing such trees would
+    // otherwise be mostly the allocator's work. Sections are made and freed on one thread.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     int Count() const { return static_cast<int>(Children.size()); }
     // Child by index; raises EAssertionFailed "Bad nested section index: " + index outside 0..Count-1.
