@@ -110,14 +110,11 @@ void TLXRowPainter::PaintRow(QPainter& canvas, int row, int line) const
     TLXSyntaxParser work(stored);
     work.MergeRuns();
 
-    const TLXSynMemoRange* range = FDocument.Range();
-    int selFrom = 0;
-    int selTo = 0;
-    if (!range->SelectionIsEmpty() && line >= range->SelStart().Y && line <= range->SelEnd().Y) {
-        selFrom = line == range->SelStart().Y ? range->SelStart().X : -1;
-        selTo = line == range->SelEnd().Y ? range->SelEnd().X : INT_MAX;
+    const std::optional<TLineSelection> selection = SelectionOnLine(line);
+    const int selFrom = selection ? selection->From : 0;
+    const int selTo = selection ? selection->To : 0;
+    if (selection)
         work.MarkSelection(selFrom, selTo);
-    }
 
     const TRect clip{text.Left, 0, text.Right, text.Height()};
     canvas.setClipRect(clip.ToQRect());
@@ -137,6 +134,15 @@ void TLXRowPainter::PaintRow(QPainter& canvas, int row, int line) const
               Colour(clRed));
     }
     canvas.setClipping(false);
+}
+
+std::optional<TLXRowPainter::TLineSelection> TLXRowPainter::SelectionOnLine(int line) const
+{
+    const TLXSynMemoRange* range = FDocument.Range();
+    if (range->SelectionIsEmpty() || line < range->SelStart().Y || line > range->SelEnd().Y)
+        return std::nullopt;
+    return TLineSelection{line == range->SelStart().Y ? range->SelStart().X : -1,
+                          line == range->SelEnd().Y ? range->SelEnd().X : INT_MAX};
 }
 
 void TLXRowPainter::RowKey(int row, int line, std::string& key) const
@@ -160,15 +166,9 @@ void TLXRowPainter::RowKey(int row, int line, std::string& key) const
     Put(key, line == section->LastLine);
     Put(key, section->Collapsed);
 
-    const TLXSynMemoRange* range = FDocument.Range();
-    int selFrom = 0;
-    int selTo = 0;
-    if (!range->SelectionIsEmpty() && line >= range->SelStart().Y && line <= range->SelEnd().Y) {
-        selFrom = line == range->SelStart().Y ? range->SelStart().X : -1;
-        selTo = line == range->SelEnd().Y ? range->SelEnd().X : INT_MAX;
-    }
-    Put(key, selFrom);
-    Put(key, selTo);
+    const std::optional<TLineSelection> selection = SelectionOnLine(line);
+    Put(key, selection ? selection->From : 0);
+    Put(key, selection ? selection->To : 0);
     Put(key, FStyle.HoverWord.Y == line ? FStyle.HoverWord.X : -1);
 
     // Tokens with the colours and styles they are drawn in, so that a change of the attributes shows.

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,13 @@ public:
     void PaintCollapsedMark(QPainter& canvas, const TRect& clip) const;
 
 private:
+    // The columns of the selection on a line: From -1 when it starts above, To INT_MAX when it goes on
+    // below; nothing when the line has no selection.
+    struct TLineSelection {
+        int From;
+        int To;
+    };
+    std::optional<TLineSelection> SelectionOnLine(int line) const;
     QColor Colour(TColor color) const;
     // Rows are drawn with their top at y = 0.
     TRect RowArea(int row, TLXArea area) const;
