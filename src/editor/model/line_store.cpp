@@ -380,6 +380,9 @@ void TLXSynMemoStrings::Settle()
             SettleEdits();
         }
         FUpdateFlags &= static_cast<TUpdateFlags>(~(ufTextChanged | ufReparseAll | ufReparseChanged));
+        if (FRepaintFrom < Count())
+            FOwner->InvalidateLines(FRepaintFrom, Count() - 1);
+        FRepaintFrom = INT_MAX;
     } catch (...) {
         // The screen still gets what changed, so that the control keeps working after the error.
         FSettling = !outermost;
@@ -440,6 +443,10 @@ bool TLXSynMemoStrings::StepSettled() const
     // Handing down what it handed down before, the line leaves every line below it as it was up to
     // the next stale one.
     FSettled = same ? FStale.NextFrom(i + 1).value_or(Count()) : i + 1;
+    // A line asked for inside an update (a word under the caret) may settle past edited lines before
+    // the update's end walks them; the rows whose state changed meanwhile are repainted at that end.
+    if (!same && FUpdateCount > 0)
+        FRepaintFrom = std::min(FRepaintFrom, i + 1);
     return !same;
 }
 
@@ -487,6 +494,10 @@ void TLXSynMemoStrings::SettleEdits()
 
 bool TLXSynMemoStrings::DoIdleWork(int lines)
 {
+    // Inside an update (a dialog's event loop may run idle work) the update's own settling comes
+    // first; its end schedules the idle work again.
+    if (Updating())
+        return false;
     // The rows on the screen were settled when they were painted, so settling further down changes
     // nothing that is shown.
     SettleTo(std::min(Count(), FSettled + std::max(lines, 1)));

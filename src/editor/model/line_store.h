@@ -2,6 +2,7 @@
 // that defers all follow-up work, and the document file.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -200,6 +201,8 @@ private:
     // The stale lines that edits of the open update touched: settling after the update goes on at
     // least until it has passed them all.
     TLXLineRanges FEdited;
+    // The first line whose state changed while lines were asked for inside the open update.
+    mutable int FRepaintFrom = INT_MAX;
     mutable TLXSyntaxParser FScratch;
     // Longest line length and how many lines have it; recomputed lazily when the last one goes.
     mutable std::size_t FMaxLength = 0;

@@ -476,9 +476,15 @@ TEST(LineStoreTokens, LazyTokensEqualAFullPassAndEveryChangedRowIsRepainted)
             case 0:
             case 1: lines.Put(rng() % 2 ? near : at, text()); break;
             case 2: {
+                // Lines asked for inside the update, after its edits (a word under the caret), settle
+                // states before the update's end does.
                 const TLXUpdateBracket bracket(&lines);
-                for (unsigned n = 1 + rng() % 3; n > 0; --n)
-                    lines.Put(static_cast<int>(rng() % static_cast<unsigned>(lines.Count())), text());
+                for (unsigned n = 1 + rng() % 3; n > 0; --n) {
+                    lines.Put(rng() % 2 ? near : static_cast<int>(rng() % static_cast<unsigned>(lines.Count())),
+                              text());
+                    if (rng() % 2 == 0)
+                        lines.LineInfo(std::min(lines.Count() - 1, near + static_cast<int>(rng() % 20)));
+                }
                 break;
             }
             case 3: {
