@@ -177,8 +177,6 @@ void TLXSynMemoStrings::InsertRawLine(int index, std::string_view text)
     SetLineText(index, FText.Store(text));
 }
 
-void TLXSynMemoStrings::SetRawLine(int index, std::string_view text) { SetLineText(index, FText.Store(text)); }
-
 std::string TLXSynMemoStrings::TrimLineEnd(int index)
 {
     if (!IsValidLine(index))
@@ -507,8 +505,6 @@ bool TLXSynMemoStrings::DoIdleWork(int lines)
 }
 
 // ---- Files --------------------------------------------------------------------------------------
-
-void TLXSynMemoStrings::SetTextRaw(std::string_view text) { AdoptText(std::string(text)); }
 
 void TLXSynMemoStrings::AdoptText(std::string&& content)
 {

@@ -113,8 +113,6 @@ public:
     void SaveToStream(std::ostream& stream);
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName);
-    // Sets the lines from a text (the loading core): a NUL byte stays a character of its line.
-    void SetTextRaw(std::string_view text);
 
     bool IsValidLine(int index) const { return index >= 0 && index < Count(); }
 
@@ -173,11 +171,12 @@ private:
     void NoteLengthRemoved(std::size_t length);
     std::string DocumentTextForSave();
     void LoadText(std::string&& content);
+    // Makes the lines of a text read from a file, keeping the text as their block; a NUL byte stays a
+    // character of its line.
     void AdoptText(std::string&& content);
     // Takes the section markers out of the loaded lines, repairing unbalanced ones with lines of their
     // own, and returns the sections they describe.
     std::vector<TLXSectionSpan> TakeMarkers();
-    void SetRawLine(int index, std::string_view text);
     void InsertRawLine(int index, std::string_view text);
 
     TLXSynMemoModel* FOwner;
