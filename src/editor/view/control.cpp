@@ -18,6 +18,7 @@
 #include "editor/view/bookmarks.h"
 #include "editor/view/qt_clipboard.h"
 #include "editor/view/qt_strings.h"
+#include "editor/view/steady_scroll_bar.h"
 
 TLXCustomSyntaxMemo::TLXCustomSyntaxMemo(QWidget* owner) : QWidget(owner)
 {
@@ -39,8 +40,8 @@ TLXCustomSyntaxMemo::TLXCustomSyntaxMemo(QWidget* owner) : QWidget(owner)
     // Moves without a button set the cursor of the gutter and of the text.
     setMouseTracking(true);
 
-    FVertScrollBar = new QScrollBar(Qt::Vertical, this);
-    FHorzScrollBar = new QScrollBar(Qt::Horizontal, this);
+    FVertScrollBar = new TLXSteadyScrollBar(Qt::Vertical, this);
+    FHorzScrollBar = new TLXSteadyScrollBar(Qt::Horizontal, this);
     for (QScrollBar* bar : {FVertScrollBar, FHorzScrollBar}) {
         connect(bar, &QScrollBar::valueChanged, this, [this, bar] { ScrollBarChange(bar); });
         // A scroll bar that receives the focus hands it straight back (see eventFilter).
