@@ -117,7 +117,9 @@ void TLXRowPainter::PaintRow(QPainter& canvas, int row, int line) const
         work.MarkSelection(selFrom, selTo);
 
     const TRect clip{text.Left, 0, text.Right, text.Height()};
-    canvas.setClipRect(clip.ToQRect());
+    // Within whatever clip the caller set: the row may be painted straight into a larger image.
+    canvas.save();
+    canvas.setClipRect(clip.ToQRect(), Qt::IntersectClip);
     const std::string_view lineText = lines->Get(line);
     PaintTokens(canvas, lineText, selFrom, selTo, x0, work, clip);
     if (FDocument.Sections()->SectionOfLine(line)->Collapsed)
@@ -133,7 +135,7 @@ void TLXRowPainter::PaintRow(QPainter& canvas, int row, int line) const
                     FStyle.Geometry.LineHeight - 1},
               Colour(clRed));
     }
-    canvas.setClipping(false);
+    canvas.restore();
 }
 
 std::optional<TLXRowPainter::TLineSelection> TLXRowPainter::SelectionOnLine(int line) const
@@ -275,8 +277,6 @@ void TLXRowPainter::PaintTokens(QPainter& canvas, std::string_view text, int sel
     const auto length = static_cast<std::int64_t>(text.size());
     std::int64_t penX = x0;
     std::int64_t lastEnd = 0;
-    int currentStyle = -1;
-    QString chunk;
     for (const TLXSyntaxToken& token : tokens.Tokens) {
         const std::int64_t start = token.Start;
         const std::int64_t end = start + token.Length;
@@ -308,24 +308,14 @@ void TLXRowPainter::PaintTokens(QPainter& canvas, std::string_view text, int sel
         penX = cursor;
         if (drawFrom < 0 || drawTo <= drawFrom)
             continue;
-        if (style != currentStyle) {
-            // Setting a font gives the painter a new copy that looks its glyphs up afresh; a painter
-            // kept over many rows often has the font already.
-            if (canvas.font() != fonts.Font(style))
-                canvas.setFont(fonts.Font(style));
-            currentStyle = style;
-        }
         TColor fore = attributes.GetTokenColor(token.Token, false);
         if ((token.State & tsSelected) != 0)
             fore = clBlack;
         else if (fore == clDefault)
             fore = FStyle.DefForeColor;
         canvas.setPen(Colour(fore));
-        chunk.resize(static_cast<qsizetype>(drawTo - drawFrom));
-        QChar* out = chunk.data();
-        for (std::int64_t c = drawFrom; c < drawTo; ++c)
-            *out++ = TLXTextFonts::Char(static_cast<unsigned char>(text[static_cast<std::size_t>(c)]));
-        canvas.drawText(QPoint(static_cast<int>(drawX), fonts.Ascent(style)), chunk);
+        fonts.Draw(canvas, static_cast<int>(drawX), fonts.Ascent(style), style,
+                   text.substr(static_cast<std::size_t>(drawFrom), static_cast<std::size_t>(drawTo - drawFrom)));
     }
 }
 

@@ -3,11 +3,17 @@
 
 #include <QChar>
 #include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "editor/model/types.h"
+
+class QPainter;
 
 // Built from the control's font whenever it changes. Each style's font, ascent and character advances
 // are made on first use, because a document rarely uses more than two or three styles.
@@ -29,6 +35,13 @@ public:
     // The Unicode character of a CP1251 byte.
     static QChar Char(unsigned char code) { return CharTable()[code]; }
 
+    // Draws CP1251 text in the painter's pen with its baseline origin at (x, baseline), exactly as the
+    // toolkit's text output draws it, but without shaping the text anew where the font's glyphs for
+    // these characters are known to be placed one after the other.
+    void Draw(QPainter& canvas, int x, int baseline, TFontStyles style, std::string_view text) const;
+
+    class TGlyphTable;
+
 private:
     struct TEntry {
         QFont Font;
@@ -42,4 +55,9 @@ private:
     QFont FBase;
     bool FAssigned = false;
     mutable std::array<std::unique_ptr<TEntry>, 16> FEntries;
+    mutable std::array<std::shared_ptr<TGlyphTable>, 16> FGlyphTables;
+    // Reused for every run, so that drawing a row allocates nothing.
+    mutable QList<quint32> FGlyphs;
+    mutable QList<QPointF> FPositions;
+    mutable QString FChunk;
 };
