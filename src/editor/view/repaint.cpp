@@ -140,7 +140,7 @@ void TLXCustomSyntaxMemo::PaintMarkedRows()
         if (state == TLXRowState::Clean || (state == TLXRowState::Moved && wanted[i] == FRowKeys[i]))
             continue;
         if (!canvas && isVisible() && !FLineBuffer.isNull())
-            canvas.emplace(&FLineBuffer);
+            canvas.emplace(&FBackImage);
         PaintRowWith(painter, canvas ? &*canvas : nullptr, static_cast<int>(i), shown[i]);
         // A row that could not be painted holds what nobody knows.
         if (isVisible() && !FLineBuffer.isNull())
@@ -234,25 +234,25 @@ void TLXCustomSyntaxMemo::PaintRowWith(const TLXRowPainter& painter, QPainter* c
     }
     if (FLineBuffer.isNull())
         return;
-    if (canvas != nullptr)
-        painter.PaintRow(*canvas, row, line);
-    else
-        painter.PaintRow(FLineBuffer, row, line);
-
-    // Into the back image: the row rectangle from the buffer, and the control's colour in the column
-    // between the row and the vertical scroll bar, which no row covers.
+    // The row is painted straight into the back image, clipped to its rectangle; the column between
+    // the rows and the vertical scroll bar, which no row covers, takes the control's colour.
     const TRect r = GetAreaRect(row, TLXArea::Row);
     const int top = std::max(r.Top, 0);
     const int bottom = std::min({r.Bottom, FBackImage.height(), r.Top + FLineBuffer.height()});
     const int copyWidth = std::clamp(r.Width(), 0, std::min(FBackImage.width(), FLineBuffer.width()));
-    const QRgb background = ToQColor(FColor).rgb();
-    for (int y = top; y < bottom; ++y) {
-        auto* target = reinterpret_cast<QRgb*>(FBackImage.scanLine(y));
-        std::memcpy(target, FLineBuffer.constScanLine(y - r.Top), static_cast<std::size_t>(copyWidth) * sizeof(QRgb));
-        std::fill(target + copyWidth, target + FBackImage.width(), background);
-    }
-    if (bottom > top)
+    if (bottom > top) {
+        std::optional<QPainter> own;
+        if (canvas == nullptr)
+            canvas = &own.emplace(&FBackImage);
+        canvas->save();
+        canvas->setClipRect(QRect(0, top, copyWidth, bottom - top));
+        canvas->translate(0, r.Top);
+        painter.PaintRow(*canvas, row, line);
+        canvas->restore();
+        if (copyWidth < FBackImage.width())
+            canvas->fillRect(QRect(copyWidth, top, FBackImage.width() - copyWidth, bottom - top), ToQColor(FColor));
         FScreenUpdate |= QRect(0, top, RowsWidth(), bottom - top);
+    }
     if (OnRowPainted)
         OnRowPainted(row, line);
 }
