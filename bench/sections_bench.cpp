@@ -1,0 +1,96 @@
+// Benchmarks of section upkeep: structural edits in a 1,000,000-line document with 50,000 sections.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <sstream>
+
+#include "editor/model/line_store.h"
+#include "editor/model/memo_model.h"
+#include "editor/model/range.h"
+#include "editor/model/sections.h"
+#include "z80_source.h"
+
+namespace {
+
+// A model with no screen: every screen hook does nothing.
+class TBenchHost : public TLXSynMemoModel { };
+
+// A section every 20 lines, each with a collapsed one nested inside.
+class TSectionsFixture : public benchmark::Fixture {
+public:
+    void SetUp(const benchmark::State&) override
+    {
+        if (Host)
+            return;
+        Host = std::make_unique<TBenchHost>();
+        std::istringstream in(GenerateZ80Source(1'000'000, 20));
+        Host->Lines()->LoadFromStream(in);
+    }
+    TLXSynMemoRange& Range() { return *Host->Range(); }
+    void Place(int x, int y)
+    {
+        Range().ResetSelection();
+        Range().SetCaretPos({x, y});
+    }
+    static inline std::unique_ptr<TBenchHost> Host;
+};
+
+constexpr int kLine = 500'003;
+
+// A line break in the middle of the document and its undo: the undo item holds the tree, so the edit
+// copies it, and the next edit drops the copy that the redo item kept.
+BENCHMARK_DEFINE_F(TSectionsFixture, EnterAndUndo)(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Place(8, kLine);
+        state.ResumeTiming();
+        Range().ReplaceSelection("\r\n");
+        Range().Undo();
+    }
+}
+
+// The edit alone.
+BENCHMARK_DEFINE_F(TSectionsFixture, Enter)(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Place(8, kLine);
+        state.ResumeTiming();
+        Range().ReplaceSelection("\r\n");
+        state.PauseTiming();
+        Range().Undo();
+        state.ResumeTiming();
+    }
+}
+
+// Joining two lines inside a section and its undo.
+BENCHMARK_DEFINE_F(TSectionsFixture, JoinAndUndo)(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Place(static_cast<int>(Host->Lines()->Get(kLine).size()), kLine);
+        state.ResumeTiming();
+        Range().DeleteForward();
+        Range().Undo();
+    }
+}
+
+// The tree copy and its release alone.
+BENCHMARK_DEFINE_F(TSectionsFixture, CloneAndRelease)(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TLXSMSectionClone* copy = Host->Sections()->Root()->Clone();
+        copy->AddRef();
+        TLXSMSectionClone::Release(copy);
+    }
+}
+
+} // namespace
+
+BENCHMARK_REGISTER_F(TSectionsFixture, EnterAndUndo)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_REGISTER_F(TSectionsFixture, Enter)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_REGISTER_F(TSectionsFixture, JoinAndUndo)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_REGISTER_F(TSectionsFixture, CloneAndRelease)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+BENCHMARK_MAIN();
