@@ -302,19 +302,32 @@ void TLXSynMemoSections::EnsureLayout()
 void TLXSynMemoSections::LineDeleted(int index)
 {
     Unshare();
-    if (LineRole(index) != TLXLineRole::Inner)
+    bool shift = true;
+    if (LineRole(index) != TLXLineRole::Inner) {
         RemoveSection(index, false);
+        shift = false;
+    }
+    shift = shift && LayoutFollowsShift(index) && index < FLineCount;
     ShiftForDelete(FRoot, index);
-    FLayoutCurrent = false;
+    if (shift && ShiftHidden(index, -1))
+        --FLineCount;
+    else
+        FLayoutCurrent = false;
     FOwner->Lines()->NoteSectionsChanged();
 }
 
 void TLXSynMemoSections::LinesInserted(int index, int count)
 {
     Unshare();
+    // Called after the lines are in: the layout was for the count before them.
+    const bool shift =
+        count > 0 && LayoutFollowsShift(index) && index <= FLineCount && FLineCount + count == FOwner->Lines()->Count();
     TLXSynMemoSection* deepest = FRoot;
     ShiftForInsert(FRoot, index, count, deepest);
-    FLayoutCurrent = false;
+    if (shift && ShiftHidden(index, count))
+        FLineCount += count;
+    else
+        FLayoutCurrent = false;
     FOwner->Lines()->NoteSectionsChanged();
 }
 
@@ -479,6 +492,45 @@ void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* section, bool visible)
             break;
         LayoutWalk(child, childVisible);
     }
+}
+
+bool TLXSynMemoSections::LayoutFollowsShift(int index) const
+{
+    // A walk clamps ranges at the document's end and leaves out sections past it; a shift can follow
+    // neither, so the ranges are moved only when every section lies inside the lines the layout was for.
+    // The last top-level section ends last of all.
+    return FLayoutCurrent && index >= 0 && (FRoot->Children.empty() || FRoot->Children.back()->LastLine < FLineCount);
+}
+
+bool TLXSynMemoSections::ShiftHidden(int index, int count)
+{
+    // A range is the inner lines of one collapsed section: First is its first line + 1, Last its last
+    // line. Both follow the section's lines as the tree shift moves them. Ranges ending before index
+    // stay as they are.
+    auto it = std::lower_bound(FHidden.begin(), FHidden.end(), index,
+                               [](const THiddenRange& h, int l) { return h.Last < l; });
+    int before = 0;
+    if (it != FHidden.begin()) {
+        const THiddenRange& prev = *(it - 1);
+        before = prev.HiddenBefore + prev.Last - prev.First + 1;
+    }
+    for (; it != FHidden.end(); ++it) {
+        if (count > 0) {
+            if (it->First - 1 >= index)
+                it->First += count;
+            it->Last += count;
+        } else {
+            if (it->First - 1 > index)
+                --it->First;
+            if (it->Last > index)
+                --it->Last;
+        }
+        if (it->First > it->Last)
+            return false;
+        it->HiddenBefore = before;
+        before += it->Last - it->First + 1;
+    }
+    return true;
 }
 
 void TLXSynMemoSections::UpdateLayout()
