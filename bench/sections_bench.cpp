@@ -86,8 +86,32 @@ BENCHMARK_DEFINE_F(TSectionsFixture, CloneAndRelease)(benchmark::State& state)
     }
 }
 
+BENCHMARK_DEFINE_F(TSectionsFixture, CloneOnly)(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TLXSMSectionClone* copy = Host->Sections()->Root()->Clone();
+        state.PauseTiming();
+        copy->AddRef();
+        TLXSMSectionClone::Release(copy);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK_DEFINE_F(TSectionsFixture, ReleaseOnly)(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TLXSMSectionClone* copy = Host->Sections()->Root()->Clone();
+        copy->AddRef();
+        state.ResumeTiming();
+        TLXSMSectionClone::Release(copy);
+    }
+}
+
 } // namespace
 
+BENCHMARK_REGISTER_F(TSectionsFixture, CloneOnly)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_REGISTER_F(TSectionsFixture, ReleaseOnly)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK_REGISTER_F(TSectionsFixture, EnterAndUndo)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK_REGISTER_F(TSectionsFixture, Enter)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK_REGISTER_F(TSectionsFixture, JoinAndUndo)->Unit(benchmark::kMicrosecond)->Iterations(200);

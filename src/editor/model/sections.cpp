@@ -24,6 +24,12 @@ namespace {
 // Slots of one size carved from blocks, with a free list through the free slots. The blocks go back
 // when the last section is freed. A free slot is poisoned for the address sanitizer, so that a section
 // used after it was freed is still caught.
+//
+// Sections of a whole tree that is freed are mostly kept as spares rather than freed: still constructed,
+// with the room of their child lists, so that the next copy of a tree (every structural edit after an
+// undo makes one) takes them back without an allocation per section. At most as many spares are kept as
+// sections are in use, so that they go as the trees in use shrink and the blocks still go back when the
+// last tree is freed. Spares are poisoned like free slots.
 class TSectionPool {
 public:
     void* Take()
@@ -49,8 +55,45 @@ public:
         slot->Next = FFree;
         FFree = slot;
         KAVRO_POISON(slot, sizeof(TSlot));
-        if (--FLive == 0)
+        --FLive;
+        if (!FTrimming) {
+            // Deleting a spare comes back here; only the outermost call trims.
+            FTrimming = true;
+            while (FSpare != nullptr && 2 * FSpareCount > FLive)
+                delete TakeSpare();
+            FTrimming = false;
+        }
+        if (FLive == 0)
             Reset();
+    }
+
+    // Keeps a section of a tree being freed, its children already dealt with; false when enough are kept
+    // and the section is to be deleted.
+    bool Keep(TLXSynMemoSection* section)
+    {
+        if (2 * (FSpareCount + 1) > FLive)
+            return false;
+        section->Children.clear();
+        section->Parent = FSpare;
+        FSpare = section;
+        ++FSpareCount;
+        if (section->Children.capacity() != 0)
+            KAVRO_POISON(section->Children.data(), section->Children.capacity() * sizeof(TLXSynMemoSection*));
+        KAVRO_POISON(section, sizeof(TLXSynMemoSection));
+        return true;
+    }
+    // A kept section with no children, or null.
+    TLXSynMemoSection* TakeSpare()
+    {
+        TLXSynMemoSection* section = FSpare;
+        if (section == nullptr)
+            return nullptr;
+        KAVRO_UNPOISON(section, sizeof(TLXSynMemoSection));
+        if (section->Children.capacity() != 0)
+            KAVRO_UNPOISON(section->Children.data(), section->Children.capacity() * sizeof(TLXSynMemoSection*));
+        FSpare = section->Parent;
+        --FSpareCount;
+        return section;
     }
 
 private:
@@ -73,7 +116,10 @@ private:
     TSlot* FFree = nullptr;
     TSlot* FFresh = nullptr;
     TSlot* FFreshEnd = nullptr;
-    std::size_t FLive = 0;
+    std::size_t FLive = 0;               // slots in use, spares included
+    TLXSynMemoSection* FSpare = nullptr; // spares, linked through their Parent fields
+    std::size_t FSpareCount = 0;
+    bool FTrimming = false;
 };
 
 TSectionPool& SectionPool()
@@ -83,26 +129,48 @@ TSectionPool& SectionPool()
     return *pool;
 }
 
+// Frees every section below section and leaves it childless: in one walk with a stack of its own
+// rather than a destructor call per level, so that a deep tree needs no call stack and each section is
+// childless when it goes.
+void FreeBelow(TLXSynMemoSection* section)
+{
+    if (section->Children.empty())
+        return;
+    struct TFrame {
+        TLXSynMemoSection* Node;
+        std::size_t Next;
+    };
+    TSectionPool& pool = SectionPool();
+    std::vector<TFrame> stack;
+    stack.reserve(16);
+    stack.push_back(TFrame{section, 0});
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        if (top.Next == top.Node->Children.size()) {
+            TLXSynMemoSection* done = top.Node;
+            stack.pop_back();
+            if (done == section)
+                break;
+            if (!pool.Keep(done)) {
+                done->Children.clear();
+                delete done;
+            }
+            continue;
+        }
+        TLXSynMemoSection* child = top.Node->Children[top.Next++];
+        if (!child->Children.empty())
+            stack.push_back(TFrame{child, 0});
+        else if (!pool.Keep(child))
+            delete child;
+    }
+    section->Children.clear();
+}
+
 void ShiftLevels(TLXSynMemoSection* section, int delta)
 {
     section->Level += delta;
     for (TLXSynMemoSection* child : section->Children)
         ShiftLevels(child, delta);
-}
-
-void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
-{
-    to.Children.reserve(from.Children.size());
-    for (const TLXSynMemoSection* child : from.Children) {
-        auto* copy = new TLXSynMemoSection;
-        copy->Parent = &to;
-        copy->FirstLine = child->FirstLine;
-        copy->LastLine = child->LastLine;
-        copy->Level = child->Level;
-        copy->Collapsed = child->Collapsed;
-        to.Children.push_back(copy);
-        CopyChildren(*child, *copy);
-    }
 }
 
 // Shifts the tree for one line removed at index (the line itself is no section boundary).
@@ -162,11 +230,7 @@ void TLXSynMemoSection::operator delete(void* p, std::size_t size)
         ::operator delete(p);
 }
 
-TLXSynMemoSection::~TLXSynMemoSection()
-{
-    for (TLXSynMemoSection* child : Children)
-        delete child;
-}
+TLXSynMemoSection::~TLXSynMemoSection() { FreeBelow(this); }
 
 TLXSynMemoSection* TLXSynMemoSection::Child(int index) const
 {
@@ -210,7 +274,39 @@ TLXSMSectionClone* TLXSMSectionClone::Clone() const
     copy->LastLine = LastLine;
     copy->Level = 0;
     copy->Collapsed = false;
-    CopyChildren(*this, *copy);
+    // Depth first with a stack of its own, the copies made in pre-order: a deep tree needs no call
+    // stack, and the copy lies in the pool in the order the walks over it read it.
+    TSectionPool& pool = SectionPool();
+    struct TFrame {
+        const TLXSynMemoSection* From;
+        TLXSynMemoSection* To;
+        std::size_t Next;
+    };
+    std::vector<TFrame> stack;
+    stack.reserve(16);
+    copy->Children.reserve(Children.size());
+    stack.push_back(TFrame{this, copy, 0});
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        if (top.Next == top.From->Children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TLXSynMemoSection* from = top.From->Children[top.Next++];
+        TLXSynMemoSection* to = pool.TakeSpare();
+        if (to == nullptr)
+            to = new TLXSynMemoSection;
+        to->Parent = top.To;
+        to->FirstLine = from->FirstLine;
+        to->LastLine = from->LastLine;
+        to->Level = from->Level;
+        to->Collapsed = from->Collapsed;
+        top.To->Children.push_back(to);
+        if (!from->Children.empty()) {
+            to->Children.reserve(from->Children.size());
+            stack.push_back(TFrame{from, to, 0});
+        }
+    }
     return copy;
 }
 
@@ -233,9 +329,7 @@ void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
         FRoot = new TLXSMSectionClone;
         FRoot->AddRef();
     } else {
-        for (TLXSynMemoSection* child : FRoot->Children)
-            delete child;
-        FRoot->Children.clear();
+        FreeBelow(FRoot);
     }
     FLayoutCurrent = false;
     FRoot->FirstLine = -1;
