@@ -1,8 +1,10 @@
 // Benchmarks of section upkeep: structural edits in a 1,000,000-line document with 50,000 sections.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "editor/model/line_store.h"
 #include "editor/model/memo_model.h"
@@ -108,13 +110,21 @@ BENCHMARK_DEFINE_F(TSectionsFixture, ReleaseOnly)(benchmark::State& state)
     }
 }
 
+// With --benchmark_repetitions, the fastest run says more than the mean on a machine shared with others.
+void Setup(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMicrosecond)->Iterations(200)->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+}
+
 } // namespace
 
-BENCHMARK_REGISTER_F(TSectionsFixture, CloneOnly)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK_REGISTER_F(TSectionsFixture, ReleaseOnly)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK_REGISTER_F(TSectionsFixture, EnterAndUndo)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK_REGISTER_F(TSectionsFixture, Enter)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK_REGISTER_F(TSectionsFixture, JoinAndUndo)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK_REGISTER_F(TSectionsFixture, CloneAndRelease)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_REGISTER_F(TSectionsFixture, EnterAndUndo)->Apply(Setup);
+BENCHMARK_REGISTER_F(TSectionsFixture, Enter)->Apply(Setup);
+BENCHMARK_REGISTER_F(TSectionsFixture, JoinAndUndo)->Apply(Setup);
+BENCHMARK_REGISTER_F(TSectionsFixture, CloneAndRelease)->Apply(Setup);
+BENCHMARK_REGISTER_F(TSectionsFixture, CloneOnly)->Apply(Setup);
+BENCHMARK_REGISTER_F(TSectionsFixture, ReleaseOnly)->Apply(Setup);
 
 BENCHMARK_MAIN();
