@@ -173,31 +173,65 @@ void ShiftLevels(TLXSynMemoSection* section, int delta)
         ShiftLevels(child, delta);
 }
 
-// Shifts the tree for one line removed at index (the line itself is no section boundary).
-void ShiftForDelete(TLXSynMemoSection* section, int index)
+// Moves a whole subtree by delta lines.
+void ShiftWhole(TLXSynMemoSection* section, int delta)
 {
-    if (section->FirstLine > index)
-        --section->FirstLine;
-    if (section->LastLine <= index)
-        return;
-    --section->LastLine;
+    section->FirstLine += delta;
+    section->LastLine += delta;
     for (TLXSynMemoSection* child : section->Children)
-        ShiftForDelete(child, index);
+        ShiftWhole(child, delta);
 }
 
-// Shifts the tree for count lines inserted at index; deepest records the innermost section that
-// takes the new lines.
-void ShiftForInsert(TLXSynMemoSection* section, int index, int count, TLXSynMemoSection*& deepest)
+// The first child that ends at or after line. Siblings do not overlap, so they are ordered by their last
+// lines too: every child before it ends above the line.
+std::vector<TLXSynMemoSection*>::iterator FirstEndingFrom(TLXSynMemoSection* section, int line)
 {
-    if (section->FirstLine >= index)
-        section->FirstLine += count;
-    if (section->LastLine < index)
-        return;
-    section->LastLine += count;
-    if (index >= section->FirstLine && index <= section->LastLine && section->Level > deepest->Level)
-        deepest = section;
-    for (TLXSynMemoSection* child : section->Children)
-        ShiftForInsert(child, index, count, deepest);
+    return std::lower_bound(section->Children.begin(), section->Children.end(), line,
+                            [](const TLXSynMemoSection* c, int l) { return c->LastLine < l; });
+}
+
+// Shifts the tree for one line removed at index (the line itself is no section boundary): a section
+// starting after the line moves up, one ending after it loses a line, one ending at or before it stays
+// together with its children. Of the children of a section that loses a line, those ending before the
+// line stay, at most one holds it and is handled the same way, and the rest move up whole.
+void ShiftForDelete(TLXSynMemoSection* root, int index)
+{
+    for (TLXSynMemoSection* section = root; section != nullptr;) {
+        if (section->FirstLine > index)
+            --section->FirstLine;
+        if (section->LastLine <= index)
+            return;
+        --section->LastLine;
+        auto it = FirstEndingFrom(section, index + 1);
+        TLXSynMemoSection* holder = nullptr;
+        if (it != section->Children.end() && (*it)->FirstLine <= index)
+            holder = *it++;
+        for (; it != section->Children.end(); ++it)
+            ShiftWhole(*it, -1);
+        section = holder;
+    }
+}
+
+// Shifts the tree for count lines inserted at index: a section starting at or after index moves down,
+// one ending at or after it grows, one ending before it stays together with its children. Of the
+// children of a section that grows, those ending before index stay, at most one starts before index and
+// grows the same way, and the rest move down whole.
+void ShiftForInsert(TLXSynMemoSection* root, int index, int count)
+{
+    for (TLXSynMemoSection* section = root; section != nullptr;) {
+        if (section->FirstLine >= index)
+            section->FirstLine += count;
+        if (section->LastLine < index)
+            return;
+        section->LastLine += count;
+        auto it = FirstEndingFrom(section, index);
+        TLXSynMemoSection* holder = nullptr;
+        if (it != section->Children.end() && (*it)->FirstLine < index)
+            holder = *it++;
+        for (; it != section->Children.end(); ++it)
+            ShiftWhole(*it, count);
+        section = holder;
+    }
 }
 
 void DumpSection(const TLXSynMemoSection& section, std::string& out)
@@ -416,8 +450,7 @@ void TLXSynMemoSections::LinesInserted(int index, int count)
     // Called after the lines are in: the layout was for the count before them.
     const bool shift =
         count > 0 && LayoutFollowsShift(index) && index <= FLineCount && FLineCount + count == FOwner->Lines()->Count();
-    TLXSynMemoSection* deepest = FRoot;
-    ShiftForInsert(FRoot, index, count, deepest);
+    ShiftForInsert(FRoot, index, count);
     if (shift && ShiftHidden(index, count))
         FLineCount += count;
     else
