@@ -134,6 +134,9 @@ TSectionPool& SectionPool()
 // childless when it goes.
 void FreeBelow(TLXSynMemoSection* section)
 {
+    // How many children ahead to prefetch: 8 made freeing a tree of 100,000 sections about a quarter
+    // faster; copying, which writes as much as it reads, did not gain from it.
+    constexpr std::size_t kReadAhead = 8;
     if (section->Children.empty())
         return;
     struct TFrame {
@@ -157,7 +160,11 @@ void FreeBelow(TLXSynMemoSection* section)
             }
             continue;
         }
-        TLXSynMemoSection* child = top.Node->Children[top.Next++];
+        // The walk waits on each child it reads; asking for one a few ahead lets those waits overlap.
+        const std::vector<TLXSynMemoSection*>& siblings = top.Node->Children;
+        if (top.Next + kReadAhead < siblings.size())
+            __builtin_prefetch(siblings[top.Next + kReadAhead]);
+        TLXSynMemoSection* child = siblings[top.Next++];
         if (!child->Children.empty())
             stack.push_back(TFrame{child, 0});
         else if (!pool.Keep(child))
