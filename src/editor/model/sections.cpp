@@ -669,9 +669,9 @@ bool TLXSynMemoSections::ShiftHidden(int index, int count)
 
 void TLXSynMemoSections::UpdateLayout()
 {
-    // The layout follows from the tree and the line count alone: when neither changed since the last
-    // walk (an undo of a typed character, the settling after an undo that has already laid out), the
-    // walk over every section would give the same rows again.
+    // The layout follows from the tree and the line count alone: when it is current for both (nothing
+    // changed since the last walk, as after an undo of a typed character, or only lines moved and the
+    // ranges followed them), a walk over every section would give the same rows again.
     const int lineCount = FOwner->Lines()->Count();
     if (!FLayoutCurrent || lineCount != FLineCount) {
         FLineCount = lineCount;
