@@ -129,9 +129,9 @@ TSectionPool& SectionPool()
     return *pool;
 }
 
-// Frees every section below section and leaves it childless: in one walk with a stack of its own
-// rather than a destructor call per level, so that a deep tree needs no call stack and each section is
-// childless when it goes.
+// Frees every section below section, or keeps it as a spare, and leaves section childless: in one walk
+// with a stack of its own rather than a destructor call per level, so that a deep tree needs no call
+// stack and each section is childless when it goes.
 void FreeBelow(TLXSynMemoSection* section)
 {
     // How many children ahead to prefetch: 8 made freeing a tree of 100,000 sections about a quarter
@@ -315,38 +315,44 @@ TLXSMSectionClone* TLXSMSectionClone::Clone() const
     copy->LastLine = LastLine;
     copy->Level = 0;
     copy->Collapsed = false;
-    // Depth first with a stack of its own, the copies made in pre-order: a deep tree needs no call
-    // stack, and the copy lies in the pool in the order the walks over it read it.
+    // Depth first with a stack of its own, so that a deep tree needs no call stack; the sections of
+    // trees freed before are taken first.
     TSectionPool& pool = SectionPool();
     struct TFrame {
         const TLXSynMemoSection* From;
         TLXSynMemoSection* To;
         std::size_t Next;
     };
-    std::vector<TFrame> stack;
-    stack.reserve(16);
-    copy->Children.reserve(Children.size());
-    stack.push_back(TFrame{this, copy, 0});
-    while (!stack.empty()) {
-        TFrame& top = stack.back();
-        if (top.Next == top.From->Children.size()) {
-            stack.pop_back();
-            continue;
+    try {
+        std::vector<TFrame> stack;
+        stack.reserve(16);
+        copy->Children.reserve(Children.size());
+        stack.push_back(TFrame{this, copy, 0});
+        while (!stack.empty()) {
+            TFrame& top = stack.back();
+            if (top.Next == top.From->Children.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const TLXSynMemoSection* from = top.From->Children[top.Next++];
+            TLXSynMemoSection* to = pool.TakeSpare();
+            if (to == nullptr)
+                to = new TLXSynMemoSection;
+            to->Parent = top.To;
+            to->FirstLine = from->FirstLine;
+            to->LastLine = from->LastLine;
+            to->Level = from->Level;
+            to->Collapsed = from->Collapsed;
+            top.To->Children.push_back(to);
+            if (!from->Children.empty()) {
+                to->Children.reserve(from->Children.size());
+                stack.push_back(TFrame{from, to, 0});
+            }
         }
-        const TLXSynMemoSection* from = top.From->Children[top.Next++];
-        TLXSynMemoSection* to = pool.TakeSpare();
-        if (to == nullptr)
-            to = new TLXSynMemoSection;
-        to->Parent = top.To;
-        to->FirstLine = from->FirstLine;
-        to->LastLine = from->LastLine;
-        to->Level = from->Level;
-        to->Collapsed = from->Collapsed;
-        top.To->Children.push_back(to);
-        if (!from->Children.empty()) {
-            to->Children.reserve(from->Children.size());
-            stack.push_back(TFrame{from, to, 0});
-        }
+    } catch (...) {
+        // Out of memory part way: the part copied so far goes with the copy.
+        delete copy;
+        throw;
     }
     return copy;
 }
