@@ -1,4 +1,4 @@
-// Benchmarks of section upkeep: structural edits in a 1,000,000-line document with 50,000 sections.
+// Benchmarks of section upkeep: structural edits in a 1,000,000-line document with 100,000 sections.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,7 +17,7 @@ namespace {
 // A model with no screen: every screen hook does nothing.
 class TBenchHost : public TLXSynMemoModel { };
 
-// A section every 20 lines, each with a collapsed one nested inside.
+// A section every 20 lines, each with a collapsed one nested inside: 50,000 of each.
 class TSectionsFixture : public benchmark::Fixture {
 public:
     void SetUp(const benchmark::State&) override
