@@ -24,6 +24,12 @@ namespace {
 // Slots of one size carved from blocks, with a free list through the free slots. The blocks go back
 // when the last section is freed. A free slot is poisoned for the address sanitizer, so that a section
 // used after it was freed is still caught.
+//
+// Sections of a whole tree that is freed are mostly kept as spares rather than freed: still constructed,
+// with the room of their child lists, so that the next copy of a tree (every structural edit after an
+// undo makes one) takes them back without an allocation per section. At most as many spares are kept as
+// sections are in use, so that they go as the trees in use shrink and the blocks still go back when the
+// last tree is freed. Spares are poisoned like free slots.
 class TSectionPool {
 public:
     void* Take()
@@ -49,8 +55,45 @@ public:
         slot->Next = FFree;
         FFree = slot;
         KAVRO_POISON(slot, sizeof(TSlot));
-        if (--FLive == 0)
+        --FLive;
+        if (!FTrimming) {
+            // Deleting a spare comes back here; only the outermost call trims.
+            FTrimming = true;
+            while (FSpare != nullptr && 2 * FSpareCount > FLive)
+                delete TakeSpare();
+            FTrimming = false;
+        }
+        if (FLive == 0)
             Reset();
+    }
+
+    // Keeps a section of a tree being freed, its children already dealt with; false when enough are kept
+    // and the section is to be deleted.
+    bool Keep(TLXSynMemoSection* section)
+    {
+        if (2 * (FSpareCount + 1) > FLive)
+            return false;
+        section->Children.clear();
+        section->Parent = FSpare;
+        FSpare = section;
+        ++FSpareCount;
+        if (section->Children.capacity() != 0)
+            KAVRO_POISON(section->Children.data(), section->Children.capacity() * sizeof(TLXSynMemoSection*));
+        KAVRO_POISON(section, sizeof(TLXSynMemoSection));
+        return true;
+    }
+    // A kept section with no children, or null.
+    TLXSynMemoSection* TakeSpare()
+    {
+        TLXSynMemoSection* section = FSpare;
+        if (section == nullptr)
+            return nullptr;
+        KAVRO_UNPOISON(section, sizeof(TLXSynMemoSection));
+        if (section->Children.capacity() != 0)
+            KAVRO_UNPOISON(section->Children.data(), section->Children.capacity() * sizeof(TLXSynMemoSection*));
+        FSpare = section->Parent;
+        --FSpareCount;
+        return section;
     }
 
 private:
@@ -73,7 +116,10 @@ private:
     TSlot* FFree = nullptr;
     TSlot* FFresh = nullptr;
     TSlot* FFreshEnd = nullptr;
-    std::size_t FLive = 0;
+    std::size_t FLive = 0;               // slots in use, spares included
+    TLXSynMemoSection* FSpare = nullptr; // spares, linked through their Parent fields
+    std::size_t FSpareCount = 0;
+    bool FTrimming = false;
 };
 
 TSectionPool& SectionPool()
@@ -83,6 +129,50 @@ TSectionPool& SectionPool()
     return *pool;
 }
 
+// Frees every section below section, or keeps it as a spare, and leaves section childless: in one walk
+// with a stack of its own rather than a destructor call per level, so that a deep tree needs no call
+// stack and each section is childless when it goes.
+void FreeBelow(TLXSynMemoSection* section)
+{
+    // How many children ahead to prefetch: 8 made freeing a tree of 100,000 sections about a quarter
+    // faster; copying, which writes as much as it reads, did not gain from it.
+    constexpr std::size_t kReadAhead = 8;
+    if (section->Children.empty())
+        return;
+    struct TFrame {
+        TLXSynMemoSection* Node;
+        std::size_t Next;
+    };
+    TSectionPool& pool = SectionPool();
+    std::vector<TFrame> stack;
+    stack.reserve(16);
+    stack.push_back(TFrame{section, 0});
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        if (top.Next == top.Node->Children.size()) {
+            TLXSynMemoSection* done = top.Node;
+            stack.pop_back();
+            if (done == section)
+                break;
+            if (!pool.Keep(done)) {
+                done->Children.clear();
+                delete done;
+            }
+            continue;
+        }
+        // The walk waits on each child it reads; asking for one a few ahead lets those waits overlap.
+        const std::vector<TLXSynMemoSection*>& siblings = top.Node->Children;
+        if (top.Next + kReadAhead < siblings.size())
+            __builtin_prefetch(siblings[top.Next + kReadAhead]);
+        TLXSynMemoSection* child = siblings[top.Next++];
+        if (!child->Children.empty())
+            stack.push_back(TFrame{child, 0});
+        else if (!pool.Keep(child))
+            delete child;
+    }
+    section->Children.clear();
+}
+
 void ShiftLevels(TLXSynMemoSection* section, int delta)
 {
     section->Level += delta;
@@ -90,46 +180,65 @@ void ShiftLevels(TLXSynMemoSection* section, int delta)
         ShiftLevels(child, delta);
 }
 
-void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
+// Moves a whole subtree by delta lines.
+void ShiftWhole(TLXSynMemoSection* section, int delta)
 {
-    to.Children.reserve(from.Children.size());
-    for (const TLXSynMemoSection* child : from.Children) {
-        auto* copy = new TLXSynMemoSection;
-        copy->Parent = &to;
-        copy->FirstLine = child->FirstLine;
-        copy->LastLine = child->LastLine;
-        copy->Level = child->Level;
-        copy->Collapsed = child->Collapsed;
-        to.Children.push_back(copy);
-        CopyChildren(*child, *copy);
+    section->FirstLine += delta;
+    section->LastLine += delta;
+    for (TLXSynMemoSection* child : section->Children)
+        ShiftWhole(child, delta);
+}
+
+// The first child that ends at or after line. Siblings do not overlap, so they are ordered by their last
+// lines too: every child before it ends above the line.
+std::vector<TLXSynMemoSection*>::iterator FirstEndingFrom(TLXSynMemoSection* section, int line)
+{
+    return std::lower_bound(section->Children.begin(), section->Children.end(), line,
+                            [](const TLXSynMemoSection* c, int l) { return c->LastLine < l; });
+}
+
+// Shifts the tree for one line removed at index (the line itself is no section boundary): a section
+// starting after the line moves up, one ending after it loses a line, one ending at or before it stays
+// together with its children. Of the children of a section that loses a line, those ending before the
+// line stay, at most one holds it and is handled the same way, and the rest move up whole.
+void ShiftForDelete(TLXSynMemoSection* root, int index)
+{
+    for (TLXSynMemoSection* section = root; section != nullptr;) {
+        if (section->FirstLine > index)
+            --section->FirstLine;
+        if (section->LastLine <= index)
+            return;
+        --section->LastLine;
+        auto it = FirstEndingFrom(section, index + 1);
+        TLXSynMemoSection* holder = nullptr;
+        if (it != section->Children.end() && (*it)->FirstLine <= index)
+            holder = *it++;
+        for (; it != section->Children.end(); ++it)
+            ShiftWhole(*it, -1);
+        section = holder;
     }
 }
 
-// Shifts the tree for one line removed at index (the line itself is no section boundary).
-void ShiftForDelete(TLXSynMemoSection* section, int index)
+// Shifts the tree for count lines inserted at index: a section starting at or after index moves down,
+// one ending at or after it grows, one ending before it stays together with its children. Of the
+// children of a section that grows, those ending before index stay, at most one starts before index and
+// grows the same way, and the rest move down whole.
+void ShiftForInsert(TLXSynMemoSection* root, int index, int count)
 {
-    if (section->FirstLine > index)
-        --section->FirstLine;
-    if (section->LastLine <= index)
-        return;
-    --section->LastLine;
-    for (TLXSynMemoSection* child : section->Children)
-        ShiftForDelete(child, index);
-}
-
-// Shifts the tree for count lines inserted at index; deepest records the innermost section that
-// takes the new lines.
-void ShiftForInsert(TLXSynMemoSection* section, int index, int count, TLXSynMemoSection*& deepest)
-{
-    if (section->FirstLine >= index)
-        section->FirstLine += count;
-    if (section->LastLine < index)
-        return;
-    section->LastLine += count;
-    if (index >= section->FirstLine && index <= section->LastLine && section->Level > deepest->Level)
-        deepest = section;
-    for (TLXSynMemoSection* child : section->Children)
-        ShiftForInsert(child, index, count, deepest);
+    for (TLXSynMemoSection* section = root; section != nullptr;) {
+        if (section->FirstLine >= index)
+            section->FirstLine += count;
+        if (section->LastLine < index)
+            return;
+        section->LastLine += count;
+        auto it = FirstEndingFrom(section, index);
+        TLXSynMemoSection* holder = nullptr;
+        if (it != section->Children.end() && (*it)->FirstLine < index)
+            holder = *it++;
+        for (; it != section->Children.end(); ++it)
+            ShiftWhole(*it, count);
+        section = holder;
+    }
 }
 
 void DumpSection(const TLXSynMemoSection& section, std::string& out)
@@ -162,11 +271,7 @@ void TLXSynMemoSection::operator delete(void* p, std::size_t size)
         ::operator delete(p);
 }
 
-TLXSynMemoSection::~TLXSynMemoSection()
-{
-    for (TLXSynMemoSection* child : Children)
-        delete child;
-}
+TLXSynMemoSection::~TLXSynMemoSection() { FreeBelow(this); }
 
 TLXSynMemoSection* TLXSynMemoSection::Child(int index) const
 {
@@ -210,7 +315,45 @@ TLXSMSectionClone* TLXSMSectionClone::Clone() const
     copy->LastLine = LastLine;
     copy->Level = 0;
     copy->Collapsed = false;
-    CopyChildren(*this, *copy);
+    // Depth first with a stack of its own, so that a deep tree needs no call stack; the sections of
+    // trees freed before are taken first.
+    TSectionPool& pool = SectionPool();
+    struct TFrame {
+        const TLXSynMemoSection* From;
+        TLXSynMemoSection* To;
+        std::size_t Next;
+    };
+    try {
+        std::vector<TFrame> stack;
+        stack.reserve(16);
+        copy->Children.reserve(Children.size());
+        stack.push_back(TFrame{this, copy, 0});
+        while (!stack.empty()) {
+            TFrame& top = stack.back();
+            if (top.Next == top.From->Children.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const TLXSynMemoSection* from = top.From->Children[top.Next++];
+            TLXSynMemoSection* to = pool.TakeSpare();
+            if (to == nullptr)
+                to = new TLXSynMemoSection;
+            to->Parent = top.To;
+            to->FirstLine = from->FirstLine;
+            to->LastLine = from->LastLine;
+            to->Level = from->Level;
+            to->Collapsed = from->Collapsed;
+            top.To->Children.push_back(to);
+            if (!from->Children.empty()) {
+                to->Children.reserve(from->Children.size());
+                stack.push_back(TFrame{from, to, 0});
+            }
+        }
+    } catch (...) {
+        // Out of memory part way: the part copied so far goes with the copy.
+        delete copy;
+        throw;
+    }
     return copy;
 }
 
@@ -233,9 +376,7 @@ void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
         FRoot = new TLXSMSectionClone;
         FRoot->AddRef();
     } else {
-        for (TLXSynMemoSection* child : FRoot->Children)
-            delete child;
-        FRoot->Children.clear();
+        FreeBelow(FRoot);
     }
     FLayoutCurrent = false;
     FRoot->FirstLine = -1;
@@ -302,19 +443,31 @@ void TLXSynMemoSections::EnsureLayout()
 void TLXSynMemoSections::LineDeleted(int index)
 {
     Unshare();
-    if (LineRole(index) != TLXLineRole::Inner)
+    bool shift = true;
+    if (LineRole(index) != TLXLineRole::Inner) {
         RemoveSection(index, false);
+        shift = false;
+    }
+    shift = shift && LayoutFollowsShift(index) && index < FLineCount;
     ShiftForDelete(FRoot, index);
-    FLayoutCurrent = false;
+    if (shift && ShiftHidden(index, -1))
+        --FLineCount;
+    else
+        FLayoutCurrent = false;
     FOwner->Lines()->NoteSectionsChanged();
 }
 
 void TLXSynMemoSections::LinesInserted(int index, int count)
 {
     Unshare();
-    TLXSynMemoSection* deepest = FRoot;
-    ShiftForInsert(FRoot, index, count, deepest);
-    FLayoutCurrent = false;
+    // Called after the lines are in: the layout was for the count before them.
+    const bool shift =
+        count > 0 && LayoutFollowsShift(index) && index <= FLineCount && FLineCount + count == FOwner->Lines()->Count();
+    ShiftForInsert(FRoot, index, count);
+    if (shift && ShiftHidden(index, count))
+        FLineCount += count;
+    else
+        FLayoutCurrent = false;
     FOwner->Lines()->NoteSectionsChanged();
 }
 
@@ -481,11 +634,50 @@ void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* section, bool visible)
     }
 }
 
+bool TLXSynMemoSections::LayoutFollowsShift(int index) const
+{
+    // A walk clamps ranges at the document's end and leaves out sections past it; a shift can follow
+    // neither, so the ranges are moved only when every section lies inside the lines the layout was for.
+    // The last top-level section ends last of all.
+    return FLayoutCurrent && index >= 0 && (FRoot->Children.empty() || FRoot->Children.back()->LastLine < FLineCount);
+}
+
+bool TLXSynMemoSections::ShiftHidden(int index, int count)
+{
+    // A range is the inner lines of one collapsed section: First is its first line + 1, Last its last
+    // line. Both follow the section's lines as the tree shift moves them. Ranges ending before index
+    // stay as they are.
+    auto it = std::lower_bound(FHidden.begin(), FHidden.end(), index,
+                               [](const THiddenRange& h, int l) { return h.Last < l; });
+    int before = 0;
+    if (it != FHidden.begin()) {
+        const THiddenRange& prev = *(it - 1);
+        before = prev.HiddenBefore + prev.Last - prev.First + 1;
+    }
+    for (; it != FHidden.end(); ++it) {
+        if (count > 0) {
+            if (it->First - 1 >= index)
+                it->First += count;
+            it->Last += count;
+        } else {
+            if (it->First - 1 > index)
+                --it->First;
+            if (it->Last > index)
+                --it->Last;
+        }
+        if (it->First > it->Last)
+            return false;
+        it->HiddenBefore = before;
+        before += it->Last - it->First + 1;
+    }
+    return true;
+}
+
 void TLXSynMemoSections::UpdateLayout()
 {
-    // The layout follows from the tree and the line count alone: when neither changed since the last
-    // walk (an undo of a typed character, the settling after an undo that has already laid out), the
-    // walk over every section would give the same rows again.
+    // The layout follows from the tree and the line count alone: when it is current for both (nothing
+    // changed since the last walk, as after an undo of a typed character, or only lines moved and the
+    // ranges followed them), a walk over every section would give the same rows again.
     const int lineCount = FOwner->Lines()->Count();
     if (!FLayoutCurrent || lineCount != FLineCount) {
         FLineCount = lineCount;

@@ -115,12 +115,18 @@ private:
 
     void Dissolve(TLXSynMemoSection* section, bool nested);
     void LayoutWalk(TLXSynMemoSection* section, bool visible);
+    // Whether the current layout can follow the lines from index on moving by a shift alone.
+    bool LayoutFollowsShift(int index) const;
+    // Moves the hidden ranges as the sections move for count lines inserted at index (count > 0) or one
+    // line deleted there (count -1); false when a range would vanish, which a shift alone cannot give.
+    bool ShiftHidden(int index, int count);
 
     TLXSynMemoModel* FOwner;
     TLXSMSectionClone* FRoot = nullptr;
     std::vector<THiddenRange> FHidden;
-    int FLineCount = 0; // line count at the last layout
-    // The hidden ranges and levels still describe the tree: nothing in it changed since the last walk.
+    int FLineCount = 0; // line count the layout was made for
+    // The hidden ranges and levels are exactly what a walk of the tree for FLineCount lines gives: nothing
+    // changed since the last walk but shifts of lines that the ranges followed.
     bool FLayoutCurrent = false;
     int FMaxLevel = 0;
     int FMaxVisibleLevel = 0;

@@ -1,0 +1,218 @@
+// Randomized check of section upkeep: line inserts and deletes aimed at section boundaries and the
+// document's ends, folding, undo and redo, with the rows compared against a fresh layout walk and every
+// copy of a tree compared against its original after each step.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "editor/model/line_store.h"
+#include "editor/model/range.h"
+#include "editor/model/sections.h"
+#include "model_checks.h"
+#include "test_host.h"
+
+namespace {
+
+// The tree with fold states, one node per entry in pre-order; a child whose Parent is not the node it
+// hangs under shows as such.
+void DumpTree(const TLXSynMemoSection* s, std::ostringstream& out, std::set<const TLXSynMemoSection*>* nodes)
+{
+    out << s->Level << ":" << s->FirstLine << ".." << s->LastLine << (s->Collapsed ? "C " : " ");
+    if (nodes != nullptr)
+        nodes->insert(s);
+    for (const TLXSynMemoSection* c : s->Children) {
+        if (c->Parent != s)
+            out << "(wrong parent) ";
+        DumpTree(c, out, nodes);
+    }
+}
+
+std::string DumpTree(const TLXSynMemoSection* root, std::set<const TLXSynMemoSection*>* nodes = nullptr)
+{
+    std::ostringstream out;
+    DumpTree(root, out, nodes);
+    return out.str();
+}
+
+// A copy of a root equals it, shares no node with it, and starts with no holder.
+std::string CheckClone(const TLXSMSectionClone* root)
+{
+    std::set<const TLXSynMemoSection*> originals;
+    std::set<const TLXSynMemoSection*> copies;
+    const std::string expected = DumpTree(root, &originals);
+    TLXSMSectionClone* copy = root->Clone();
+    std::string err;
+    if (copy->RefCount != 0)
+        err += "copy has holders; ";
+    if (copy->Parent != nullptr)
+        err += "copy has a parent; ";
+    const std::string got = DumpTree(copy, &copies);
+    if (got != expected)
+        err += "copy " + got + " differs from " + expected + "; ";
+    for (const TLXSynMemoSection* node : copies)
+        if (originals.count(node) != 0)
+            err += "copy shares a node; ";
+    copy->AddRef();
+    TLXSMSectionClone::Release(copy);
+    return err;
+}
+
+// Short sections nested up to four deep, half of them collapsed; those still open at the end are closed by
+// lines the load adds.
+std::string RandomDocument(std::mt19937& rng, int lineCount)
+{
+    std::string text;
+    std::vector<int> open; // first line of each open section
+    for (int i = 0; i < lineCount; ++i) {
+        const unsigned r = rng() % 10;
+        if (r < 3 && open.size() < 4) {
+            text += rng() % 2 == 0 ? "{<-}" : "{<+}";
+            open.push_back(i);
+        } else if (r < 7 && !open.empty() && open.back() < i) {
+            text += "{>>}";
+            open.pop_back();
+        }
+        text += "l" + std::to_string(i) + "\r\n";
+    }
+    return text;
+}
+
+// A line the edits like to hit: a section's first or last line or one next to them, the first or the
+// last line of the document, or any line.
+int AimedLine(std::mt19937& rng, const TTestHost& host)
+{
+    const int count = host.Lines()->Count();
+    std::vector<const TLXSynMemoSection*> sections;
+    for (TLXSynMemoSection* s = host.Sections()->NextSection(host.Sections()->Root()); s != nullptr;
+         s = host.Sections()->NextSection(s))
+        sections.push_back(s);
+    int line = static_cast<int>(rng() % static_cast<unsigned>(count));
+    const unsigned kind = rng() % 8;
+    if (kind < 4 && !sections.empty()) {
+        const TLXSynMemoSection* s = sections[rng() % sections.size()];
+        line = (kind % 2 == 0 ? s->FirstLine : s->LastLine) + (kind < 2 ? 0 : (rng() % 2 == 0 ? 1 : -1));
+    } else if (kind == 4) {
+        line = 0;
+    } else if (kind == 5) {
+        line = count - 1;
+    }
+    return std::clamp(line, 0, count - 1);
+}
+
+TPoint AimedPoint(std::mt19937& rng, const TTestHost& host)
+{
+    const int y = AimedLine(rng, host);
+    const int length = static_cast<int>(host.Lines()->Get(y).size());
+    const unsigned kind = rng() % 3;
+    return {kind == 0 ? 0 : kind == 1 ? length : static_cast<int>(rng() % static_cast<unsigned>(length + 1)), y};
+}
+
+const std::vector<std::string> kTexts = {"\r\n", "\r\n", "\r\n\r\n\r\n", "x", "", "", "y\r\nz"};
+
+struct TRedoShapes {
+    std::string AfterRedo;
+    std::string UndoneStep;
+};
+
+} // namespace
+
+TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
+{
+    for (unsigned seed : {3u, 17u, 29u, 43u, 61u, 89u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        TTestHost host;
+        LoadText(host, RandomDocument(rng, 100));
+        TLXSynMemoRange& r = *host.Range();
+        TLXSynMemoSections& sections = *host.Sections();
+        // The tree's shape before each undo step, oldest first, and what each redo brings back.
+        std::vector<std::string> shapes;
+        std::vector<TRedoShapes> redoShapes;
+        const auto edit = [&] {
+            TPoint s = AimedPoint(rng, host);
+            TPoint e = rng() % 2 == 0 ? s : AimedPoint(rng, host);
+            if (PointBefore(e, s))
+                std::swap(s, e);
+            r.SetSelection(s, e);
+            shapes.push_back(TreeShape(host));
+            r.ReplaceSelection(kTexts[rng() % kTexts.size()]);
+            redoShapes.clear();
+        };
+        for (int step = 0; step < 300; ++step) {
+            const unsigned op = rng() % 18;
+            const int count = host.Lines()->Count();
+            if (op < 6) {
+                edit();
+            } else if (op == 6) {
+                // Several shifts before the layout is asked for again.
+                TLXUpdateBracket bracket(host.Lines());
+                for (int k = 0; k < 3; ++k)
+                    edit();
+                bracket.Close();
+            } else if (op == 7 || op == 8) {
+                sections.Collapse(AimedLine(rng, host), rng() % 3 == 0, rng() % 4 == 0);
+            } else if (op == 9) {
+                sections.Expand(AimedLine(rng, host), rng() % 3 == 0, rng() % 2 == 0);
+            } else if ((op == 10 || op == 11) && r.CanUndo()) {
+                const std::string current = TreeShape(host);
+                r.Undo();
+                ASSERT_FALSE(shapes.empty());
+                EXPECT_EQ(TreeShape(host), shapes.back()) << "undo at step " << step;
+                redoShapes.push_back({current, shapes.back()});
+                shapes.pop_back();
+            } else if (op == 12 && r.CanRedo()) {
+                r.Redo();
+                ASSERT_FALSE(redoShapes.empty());
+                EXPECT_EQ(TreeShape(host), redoShapes.back().AfterRedo) << "redo at step " << step;
+                shapes.push_back(redoShapes.back().UndoneStep);
+                redoShapes.pop_back();
+            } else if (op == 13 && count > 1) {
+                const int a = AimedLine(rng, host);
+                const int b = AimedLine(rng, host);
+                sections.AddSection(std::min(a, b), std::max(a, b), rng() % 2 == 0);
+            } else if (op == 14) {
+                sections.RemoveSection(AimedLine(rng, host), rng() % 4 == 0);
+            } else if (op >= 15) {
+                // Lines straight through the line store, hidden ones too, which an edit at the caret never
+                // reaches. The steps on the undo stack would no longer fit the text, so they go; a
+                // snapshot held meanwhile must come out of the change untouched.
+                r.ClearUndo();
+                shapes.clear();
+                redoShapes.clear();
+                TLXSMSectionClone* held = sections.Root();
+                held->AddRef();
+                const std::string snapshot = DumpTree(held);
+                {
+                    TLXUpdateBracket bracket(host.Lines());
+                    const int times = 1 + static_cast<int>(rng() % 3);
+                    for (int k = 0; k < times; ++k) {
+                        const int n = host.Lines()->Count();
+                        const int at = rng() % 4 == 0 ? n : AimedLine(rng, host);
+                        const int many = 1 + static_cast<int>(rng() % 3);
+                        if (rng() % 2 == 0 || at >= n)
+                            host.Lines()->InsertLines(at, many);
+                        else if (n > 1)
+                            host.Lines()->DeleteLines(at, std::min({many, n - at, n - 1}));
+                    }
+                    bracket.Close();
+                }
+                EXPECT_EQ(DumpTree(held), snapshot) << "step " << step;
+                TLXSMSectionClone::Release(held);
+            }
+            // The undo stack keeps the newest steps only.
+            while (shapes.size() > r.UndoItems().size())
+                shapes.erase(shapes.begin());
+
+            ASSERT_EQ(CheckSectionTree(host), "") << "step " << step;
+            ASSERT_EQ(CheckLayout(host), "") << "step " << step;
+            ASSERT_EQ(CheckReferenceCounts(host), "") << "step " << step;
+            ASSERT_EQ(CheckClone(sections.Root()), "") << "step " << step;
+            for (const auto& item : r.UndoItems())
+                ASSERT_EQ(CheckClone(item->Sections), "") << "step " << step;
+            for (const auto& item : r.RedoItems())
+                ASSERT_EQ(CheckClone(item->Sections), "") << "step " << step;
+        }
+    }
+}
