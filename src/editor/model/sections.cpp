@@ -24,12 +24,6 @@ namespace {
 // Slots of one size carved from blocks, with a free list through the free slots. The blocks go back
 // when the last section is freed. A free slot is poisoned for the address sanitizer, so that a section
 // used after it was freed is still caught.
-//
-// Sections of a whole tree that is freed are mostly kept as spares rather than freed: still constructed,
-// with the room of their child lists, so that the next copy of a tree (every structural edit after an
-// undo makes one) takes them back without an allocation per section. At most as many spares are kept as
-// sections are in use, so that they go as the trees in use shrink and the blocks still go back when the
-// last tree is freed. Spares are poisoned like free slots.
 class TSectionPool {
 public:
     void* Take()
@@ -55,45 +49,8 @@ public:
         slot->Next = FFree;
         FFree = slot;
         KAVRO_POISON(slot, sizeof(TSlot));
-        --FLive;
-        if (!FTrimming) {
-            // Deleting a spare comes back here; only the outermost call trims.
-            FTrimming = true;
-            while (FSpare != nullptr && 2 * FSpareCount > FLive)
-                delete TakeSpare();
-            FTrimming = false;
-        }
-        if (FLive == 0)
+        if (--FLive == 0)
             Reset();
-    }
-
-    // Keeps a section of a tree being freed, its children already dealt with; false when enough are kept
-    // and the section is to be deleted.
-    bool Keep(TLXSynMemoSection* section)
-    {
-        if (2 * (FSpareCount + 1) > FLive)
-            return false;
-        section->Children.clear();
-        section->Parent = FSpare;
-        FSpare = section;
-        ++FSpareCount;
-        if (section->Children.capacity() != 0)
-            KAVRO_POISON(section->Children.data(), section->Children.capacity() * sizeof(TLXSynMemoSection*));
-        KAVRO_POISON(section, sizeof(TLXSynMemoSection));
-        return true;
-    }
-    // A kept section with no children, or null.
-    TLXSynMemoSection* TakeSpare()
-    {
-        TLXSynMemoSection* section = FSpare;
-        if (section == nullptr)
-            return nullptr;
-        KAVRO_UNPOISON(section, sizeof(TLXSynMemoSection));
-        if (section->Children.capacity() != 0)
-            KAVRO_UNPOISON(section->Children.data(), section->Children.capacity() * sizeof(TLXSynMemoSection*));
-        FSpare = section->Parent;
-        --FSpareCount;
-        return section;
     }
 
 private:
@@ -116,10 +73,7 @@ private:
     TSlot* FFree = nullptr;
     TSlot* FFresh = nullptr;
     TSlot* FFreshEnd = nullptr;
-    std::size_t FLive = 0;               // slots in use, spares included
-    TLXSynMemoSection* FSpare = nullptr; // spares, linked through their Parent fields
-    std::size_t FSpareCount = 0;
-    bool FTrimming = false;
+    std::size_t FLive = 0;
 };
 
 TSectionPool& SectionPool()
@@ -129,55 +83,26 @@ TSectionPool& SectionPool()
     return *pool;
 }
 
-// Frees every section below section, or keeps it as a spare, and leaves section childless: in one walk
-// with a stack of its own rather than a destructor call per level, so that a deep tree needs no call
-// stack and each section is childless when it goes.
-void FreeBelow(TLXSynMemoSection* section)
-{
-    // How many children ahead to prefetch: 8 made freeing a tree of 100,000 sections about a quarter
-    // faster; copying, which writes as much as it reads, did not gain from it.
-    constexpr std::size_t kReadAhead = 8;
-    if (section->Children.empty())
-        return;
-    struct TFrame {
-        TLXSynMemoSection* Node;
-        std::size_t Next;
-    };
-    TSectionPool& pool = SectionPool();
-    std::vector<TFrame> stack;
-    stack.reserve(16);
-    stack.push_back(TFrame{section, 0});
-    while (!stack.empty()) {
-        TFrame& top = stack.back();
-        if (top.Next == top.Node->Children.size()) {
-            TLXSynMemoSection* done = top.Node;
-            stack.pop_back();
-            if (done == section)
-                break;
-            if (!pool.Keep(done)) {
-                done->Children.clear();
-                delete done;
-            }
-            continue;
-        }
-        // The walk waits on each child it reads; asking for one a few ahead lets those waits overlap.
-        const std::vector<TLXSynMemoSection*>& siblings = top.Node->Children;
-        if (top.Next + kReadAhead < siblings.size())
-            __builtin_prefetch(siblings[top.Next + kReadAhead]);
-        TLXSynMemoSection* child = siblings[top.Next++];
-        if (!child->Children.empty())
-            stack.push_back(TFrame{child, 0});
-        else if (!pool.Keep(child))
-            delete child;
-    }
-    section->Children.clear();
-}
-
 void ShiftLevels(TLXSynMemoSection* section, int delta)
 {
     section->Level += delta;
     for (TLXSynMemoSection* child : section->Children)
         ShiftLevels(child, delta);
+}
+
+void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
+{
+    to.Children.reserve(from.Children.size());
+    for (const TLXSynMemoSection* child : from.Children) {
+        auto* copy = new TLXSynMemoSection;
+        copy->Parent = &to;
+        copy->FirstLine = child->FirstLine;
+        copy->LastLine = child->LastLine;
+        copy->Level = child->Level;
+        copy->Collapsed = child->Collapsed;
+        to.Children.push_back(copy);
+        CopyChildren(*child, *copy);
+    }
 }
 
 // Moves a whole subtree by delta lines.
@@ -271,7 +196,11 @@ void TLXSynMemoSection::operator delete(void* p, std::size_t size)
         ::operator delete(p);
 }
 
-TLXSynMemoSection::~TLXSynMemoSection() { FreeBelow(this); }
+TLXSynMemoSection::~TLXSynMemoSection()
+{
+    for (TLXSynMemoSection* child : Children)
+        delete child;
+}
 
 TLXSynMemoSection* TLXSynMemoSection::Child(int index) const
 {
@@ -315,40 +244,8 @@ TLXSMSectionClone* TLXSMSectionClone::Clone() const
     copy->LastLine = LastLine;
     copy->Level = 0;
     copy->Collapsed = false;
-    // Depth first with a stack of its own, so that a deep tree needs no call stack; the sections of
-    // trees freed before are taken first.
-    TSectionPool& pool = SectionPool();
-    struct TFrame {
-        const TLXSynMemoSection* From;
-        TLXSynMemoSection* To;
-        std::size_t Next;
-    };
     try {
-        std::vector<TFrame> stack;
-        stack.reserve(16);
-        copy->Children.reserve(Children.size());
-        stack.push_back(TFrame{this, copy, 0});
-        while (!stack.empty()) {
-            TFrame& top = stack.back();
-            if (top.Next == top.From->Children.size()) {
-                stack.pop_back();
-                continue;
-            }
-            const TLXSynMemoSection* from = top.From->Children[top.Next++];
-            TLXSynMemoSection* to = pool.TakeSpare();
-            if (to == nullptr)
-                to = new TLXSynMemoSection;
-            to->Parent = top.To;
-            to->FirstLine = from->FirstLine;
-            to->LastLine = from->LastLine;
-            to->Level = from->Level;
-            to->Collapsed = from->Collapsed;
-            top.To->Children.push_back(to);
-            if (!from->Children.empty()) {
-                to->Children.reserve(from->Children.size());
-                stack.push_back(TFrame{from, to, 0});
-            }
-        }
+        CopyChildren(*this, *copy);
     } catch (...) {
         // Out of memory part way: the part copied so far goes with the copy.
         delete copy;
@@ -376,7 +273,9 @@ void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
         FRoot = new TLXSMSectionClone;
         FRoot->AddRef();
     } else {
-        FreeBelow(FRoot);
+        for (TLXSynMemoSection* child : FRoot->Children)
+            delete child;
+        FRoot->Children.clear();
     }
     FLayoutCurrent = false;
     FRoot->FirstLine = -1;
