@@ -52,20 +52,6 @@ BENCHMARK_DEFINE_F(TSectionsFixture, EnterAndUndo)(benchmark::State& state)
     }
 }
 
-// The edit alone.
-BENCHMARK_DEFINE_F(TSectionsFixture, Enter)(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        Place(8, kLine);
-        state.ResumeTiming();
-        Range().ReplaceSelection("\r\n");
-        state.PauseTiming();
-        Range().Undo();
-        state.ResumeTiming();
-    }
-}
-
 // Joining two lines inside a section and its undo.
 BENCHMARK_DEFINE_F(TSectionsFixture, JoinAndUndo)(benchmark::State& state)
 {
@@ -121,7 +107,6 @@ void Setup(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK_REGISTER_F(TSectionsFixture, EnterAndUndo)->Apply(Setup);
-BENCHMARK_REGISTER_F(TSectionsFixture, Enter)->Apply(Setup);
 BENCHMARK_REGISTER_F(TSectionsFixture, JoinAndUndo)->Apply(Setup);
 BENCHMARK_REGISTER_F(TSectionsFixture, CloneAndRelease)->Apply(Setup);
 BENCHMARK_REGISTER_F(TSectionsFixture, CloneOnly)->Apply(Setup);
