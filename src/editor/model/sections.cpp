@@ -122,46 +122,26 @@ std::vector<TLXSynMemoSection*>::iterator FirstEndingFrom(TLXSynMemoSection* sec
                             [](const TLXSynMemoSection* c, int l) { return c->LastLine < l; });
 }
 
-// Shifts the tree for one line removed at index (the line itself is no section boundary): a section
-// starting after the line moves up, one ending after it loses a line, one ending at or before it stays
-// together with its children. Of the children of a section that loses a line, those ending before the
-// line stay, at most one holds it and is handled the same way, and the rest move up whole.
-void ShiftForDelete(TLXSynMemoSection* root, int index)
+// Moves every section boundary at or after line from by delta lines: count lines inserted at index are
+// a shift from index by count, one line deleted at index (no section boundary) a shift from index + 1 by
+// -1. A section whose first line is moved moves down or up, one whose last line is moved grows or
+// shrinks, one ending before from stays together with its children. Of the children of a section whose
+// last line moves, those ending before from stay, at most one starts before from and is handled the same
+// way, and the rest move whole.
+void ShiftFrom(TLXSynMemoSection* root, int from, int delta)
 {
     for (TLXSynMemoSection* section = root; section != nullptr;) {
-        if (section->FirstLine > index)
-            --section->FirstLine;
-        if (section->LastLine <= index)
+        if (section->FirstLine >= from)
+            section->FirstLine += delta;
+        if (section->LastLine < from)
             return;
-        --section->LastLine;
-        auto it = FirstEndingFrom(section, index + 1);
+        section->LastLine += delta;
+        auto it = FirstEndingFrom(section, from);
         TLXSynMemoSection* holder = nullptr;
-        if (it != section->Children.end() && (*it)->FirstLine <= index)
+        if (it != section->Children.end() && (*it)->FirstLine < from)
             holder = *it++;
         for (; it != section->Children.end(); ++it)
-            ShiftWhole(*it, -1);
-        section = holder;
-    }
-}
-
-// Shifts the tree for count lines inserted at index: a section starting at or after index moves down,
-// one ending at or after it grows, one ending before it stays together with its children. Of the
-// children of a section that grows, those ending before index stay, at most one starts before index and
-// grows the same way, and the rest move down whole.
-void ShiftForInsert(TLXSynMemoSection* root, int index, int count)
-{
-    for (TLXSynMemoSection* section = root; section != nullptr;) {
-        if (section->FirstLine >= index)
-            section->FirstLine += count;
-        if (section->LastLine < index)
-            return;
-        section->LastLine += count;
-        auto it = FirstEndingFrom(section, index);
-        TLXSynMemoSection* holder = nullptr;
-        if (it != section->Children.end() && (*it)->FirstLine < index)
-            holder = *it++;
-        for (; it != section->Children.end(); ++it)
-            ShiftWhole(*it, count);
+            ShiftWhole(*it, delta);
         section = holder;
     }
 }
@@ -348,7 +328,7 @@ void TLXSynMemoSections::LineDeleted(int index)
         shift = false;
     }
     shift = shift && LayoutFollowsShift(index) && index < FLineCount;
-    ShiftForDelete(FRoot, index);
+    ShiftFrom(FRoot, index + 1, -1);
     if (shift && ShiftHidden(index, -1))
         --FLineCount;
     else
@@ -362,7 +342,7 @@ void TLXSynMemoSections::LinesInserted(int index, int count)
     // Called after the lines are in: the layout was for the count before them.
     const bool shift =
         count > 0 && LayoutFollowsShift(index) && index <= FLineCount && FLineCount + count == FOwner->Lines()->Count();
-    ShiftForInsert(FRoot, index, count);
+    ShiftFrom(FRoot, index, count);
     if (shift && ShiftHidden(index, count))
         FLineCount += count;
     else
