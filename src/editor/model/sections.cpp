@@ -95,7 +95,7 @@ void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
     to.Children.reserve(from.Children.size());
     for (const TLXSynMemoSection* child : from.Children) {
         auto* copy = new TLXSynMemoSection;
-        copy->Parent = &to;
+        copy->SetParent(&to);
         copy->FirstLine = child->FirstLine;
         copy->LastLine = child->LastLine;
         copy->Level = child->Level;
@@ -146,6 +146,28 @@ void ShiftFrom(TLXSynMemoSection* root, int from, int delta)
     }
 }
 
+// Takes one step on the tree under root and gives the step that takes it back. A shift is taken back
+// exactly as long as no boundary lies in the lines it closes up, which holds for every shift made
+// here: a line deleted that bounds a section dissolves the section first.
+TLXSectionStep Apply(TLXSynMemoSection* root, const TLXSectionStep& step)
+{
+    if (step.Node != nullptr) {
+        const TLXSectionStep back{step.Node, 0, 0, step.Node->Collapsed};
+        step.Node->Collapsed = step.Collapsed;
+        return back;
+    }
+    ShiftFrom(root, step.From, step.Delta);
+    return TLXSectionStep{nullptr, step.From + step.Delta, -step.Delta, false};
+}
+
+void CollectBelow(TLXSynMemoSection* section, std::vector<TLXSynMemoSection*>& out)
+{
+    for (TLXSynMemoSection* child : section->Children) {
+        CollectBelow(child, out);
+        out.push_back(child);
+    }
+}
+
 void DumpSection(const TLXSynMemoSection& section, std::string& out)
 {
     out.append(static_cast<std::size_t>(section.Level) * 4, ' ');
@@ -182,6 +204,18 @@ TLXSynMemoSection::~TLXSynMemoSection()
         delete child;
 }
 
+void TLXSynMemoSection::SetParent(TLXSynMemoSection* parent)
+{
+    // Only roots have level 0.
+    if (parent != nullptr && parent->Level == 0) {
+        FTop = static_cast<TLXSMSectionClone*>(parent)->FFamily;
+        FParent = nullptr;
+    } else {
+        FParent = parent;
+        FTop = nullptr;
+    }
+}
+
 TLXSynMemoSection* TLXSynMemoSection::Child(int index) const
 {
     if (index < 0 || index >= Count())
@@ -211,14 +245,118 @@ int TLXSynMemoSection::ChildContaining(int line) const
     return (*it)->LastLine >= line ? static_cast<int>(it - Children.begin()) : -1;
 }
 
-void TLXSMSectionClone::Release(TLXSMSectionClone* root)
+// ---- Versions -----------------------------------------------------------------------------------
+
+TLXSMSectionClone::TLXSMSectionClone()
 {
-    if (root != nullptr && --root->RefCount <= 0)
-        delete root;
+    auto family = std::make_unique<TLXSectionFamily>();
+    family->Members.push_back(this);
+    family->Current = this;
+    FFamily = family.release();
 }
 
-TLXSMSectionClone* TLXSMSectionClone::Clone() const
+TLXSMSectionClone::TLXSMSectionClone(TLXSectionFamily* family) : FFamily(family)
 {
+    family->Members.push_back(this);
+}
+
+TLXSMSectionClone::~TLXSMSectionClone()
+{
+    // Only a root alone in its family, or one that has left it, is freed.
+    delete FFamily;
+}
+
+bool TLXSMSectionClone::IsCurrent() const { return FFamily == nullptr || FFamily->Current == this; }
+
+void TLXSMSectionClone::Release(TLXSMSectionClone* root)
+{
+    if (root == nullptr || --root->RefCount > 0)
+        return;
+    if (root->FFamily->Members.size() == 1) {
+        delete root;
+        return;
+    }
+    // A current member stays for its sections, which the others build on, until another member
+    // becomes current or the others go too.
+    if (root->IsCurrent())
+        return;
+    root->Leave();
+    delete root;
+}
+
+void TLXSMSectionClone::TakeSections(TLXSMSectionClone* from)
+{
+    // Top-level sections know the family, not the root: nothing in them changes.
+    Children = std::move(from->Children);
+    from->Children.clear();
+}
+
+std::vector<TLXSMSectionClone*> TLXSMSectionClone::Dependents() const
+{
+    std::vector<TLXSMSectionClone*> out;
+    if (FFamily->Members.size() > 1)
+        for (TLXSMSectionClone* member : FFamily->Members)
+            if (member->FBase == this)
+                out.push_back(member);
+    return out;
+}
+
+void TLXSMSectionClone::Reroot()
+{
+    // Along the members between this one and the current one, each becomes current in turn.
+    std::vector<TLXSMSectionClone*> path;
+    for (TLXSMSectionClone* member = this; member != FFamily->Current; member = member->FBase)
+        path.push_back(member);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        (*it)->StepIn();
+}
+
+void TLXSMSectionClone::StepIn()
+{
+    TLXSectionFamily* family = FFamily;
+    TLXSMSectionClone* current = FBase;
+    std::vector<TLXSectionStep> back;
+    back.reserve(FSteps.size());
+    // The steps move the root's last line too; the current member keeps its own.
+    const int lastLine = current->LastLine;
+    for (auto it = FSteps.rbegin(); it != FSteps.rend(); ++it)
+        back.push_back(Apply(current, *it));
+    current->LastLine = lastLine;
+    TakeSections(current);
+    std::vector<TLXSectionStep>().swap(FSteps);
+    FBase = nullptr;
+    // The steps taken back, in the order taken, are the way back read from its end.
+    current->FBase = this;
+    current->FSteps = std::move(back);
+    family->Current = this;
+    if (current->RefCount <= 0) {
+        current->Leave();
+        delete current;
+    }
+}
+
+void TLXSMSectionClone::Leave()
+{
+    TLXSectionFamily* family = FFamily;
+    for (TLXSMSectionClone* member : family->Members) {
+        if (member->FBase == this) {
+            member->FBase = FBase;
+            member->FSteps.insert(member->FSteps.end(), FSteps.begin(), FSteps.end());
+        }
+    }
+    family->Members.erase(std::find(family->Members.begin(), family->Members.end(), this));
+    FFamily = nullptr;
+    FBase = nullptr;
+    FSteps.clear();
+    // The one left alone is current; one that no one holds goes with its sections.
+    TLXSMSectionClone* last = family->Members.front();
+    if (family->Members.size() == 1 && last->RefCount <= 0)
+        delete last;
+}
+
+TLXSMSectionClone* TLXSMSectionClone::Clone()
+{
+    Materialize();
     auto* copy = new TLXSMSectionClone;
     copy->FirstLine = FirstLine;
     copy->LastLine = LastLine;
@@ -253,6 +391,8 @@ void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
         FRoot = new TLXSMSectionClone;
         FRoot->AddRef();
     } else {
+        if (FRoot->FFamily->Members.size() > 1)
+            LeaveFamily(false);
         for (TLXSynMemoSection* child : FRoot->Children)
             delete child;
         FRoot->Children.clear();
@@ -261,19 +401,18 @@ void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
     FRoot->FirstLine = -1;
     FRoot->LastLine = FOwner->Lines()->Count();
     FRoot->Level = 0;
-    FRoot->Parent = nullptr;
     FRoot->Collapsed = false;
 
     // Each span goes into the innermost section so far that still contains its first line.
     TLXSynMemoSection* cur = FRoot;
     for (const TLXSectionSpan& span : spans) {
         while (cur != FRoot && cur->LastLine < span.FirstLine)
-            cur = cur->Parent;
+            cur = cur->Parent();
         auto* section = new TLXSynMemoSection;
         section->FirstLine = span.FirstLine;
         section->LastLine = span.LastLine;
         section->Level = cur->Level + 1;
-        section->Parent = cur;
+        section->SetParent(cur);
         section->Collapsed = span.Collapsed;
         cur->Children.push_back(section);
         cur = section;
@@ -282,7 +421,7 @@ void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
 
 TLXSynMemoSection* TLXSynMemoSections::SectionOfLine(int line) const
 {
-    TLXSynMemoSection* section = FRoot;
+    TLXSynMemoSection* section = Tree();
     for (;;) {
         const int index = section->ChildContaining(line);
         if (index < 0)
@@ -321,14 +460,16 @@ void TLXSynMemoSections::EnsureLayout()
 
 void TLXSynMemoSections::LineDeleted(int index)
 {
-    Unshare();
     bool shift = true;
     if (LineRole(index) != TLXLineRole::Inner) {
+        Unshare();
         RemoveSection(index, false);
         shift = false;
+    } else {
+        NewVersion();
     }
     shift = shift && LayoutFollowsShift(index) && index < FLineCount;
-    ShiftFrom(FRoot, index + 1, -1);
+    Shift(index + 1, -1);
     if (shift && ShiftHidden(index, -1))
         --FLineCount;
     else
@@ -338,11 +479,12 @@ void TLXSynMemoSections::LineDeleted(int index)
 
 void TLXSynMemoSections::LinesInserted(int index, int count)
 {
-    Unshare();
+    Tree();
+    NewVersion();
     // Called after the lines are in: the layout was for the count before them.
     const bool shift =
         count > 0 && LayoutFollowsShift(index) && index <= FLineCount && FLineCount + count == FOwner->Lines()->Count();
-    ShiftFrom(FRoot, index, count);
+    Shift(index, count);
     if (shift && ShiftHidden(index, count))
         FLineCount += count;
     else
@@ -354,14 +496,14 @@ void TLXSynMemoSections::LinesInserted(int index, int count)
 
 void TLXSynMemoSections::Dissolve(TLXSynMemoSection* section, bool nested)
 {
-    TLXSynMemoSection* parent = section->Parent;
+    TLXSynMemoSection* parent = section->Parent();
     const int k = parent->IndexOf(section);
     std::vector<TLXSynMemoSection*> children;
     children.swap(section->Children);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         TLXSynMemoSection* child = *it;
         ShiftLevels(child, -1);
-        child->Parent = parent;
+        child->SetParent(parent);
         parent->Children.insert(parent->Children.begin() + k + 1, child);
         if (nested)
             Dissolve(child, true);
@@ -400,7 +542,7 @@ TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool coll
     }
     {
         TLXSynMemoSection* firstSection = SectionOfLine(first);
-        if (firstSection->Parent != nullptr && SectionOfLine(last) == firstSection->Parent &&
+        if (firstSection->Parent() != nullptr && SectionOfLine(last) == firstSection->Parent() &&
             LineRole(last) == TLXLineRole::Inner)
             RemoveSection(first, false);
     }
@@ -410,7 +552,7 @@ TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool coll
         return nullptr;
     }
     auto* section = new TLXSynMemoSection;
-    section->Parent = parent;
+    section->SetParent(parent);
     section->FirstLine = first;
     section->LastLine = last;
     section->Level = parent->Level + 1;
@@ -422,7 +564,7 @@ TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool coll
     auto end = begin;
     while (end != siblings.end() && (*end)->FirstLine <= last) {
         TLXSynMemoSection* child = *end;
-        child->Parent = section;
+        child->SetParent(section);
         ShiftLevels(child, 1);
         section->Children.push_back(child);
         ++end;
@@ -441,29 +583,19 @@ TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool coll
 
 // ---- Folding ------------------------------------------------------------------------------------
 
-namespace {
-
-void SetCollapsedBelow(TLXSynMemoSection* section, bool collapsed)
-{
-    for (TLXSynMemoSection* child : section->Children) {
-        SetCollapsedBelow(child, collapsed);
-        if (child->Level != 0)
-            child->Collapsed = collapsed;
-    }
-}
-
-} // namespace
-
 void TLXSynMemoSections::Collapse(int line, bool nested, bool keepOuter)
 {
     EnsureLayout();
     TLXUpdateBracket bracket(FOwner->Lines());
     TLXSynMemoSection* section = SectionOfLine(line);
+    std::vector<TLXSynMemoSection*> folds;
     if (nested)
-        SetCollapsedBelow(section, true);
+        CollectBelow(section, folds);
     if (section->Level != 0 && !keepOuter)
-        section->Collapsed = true;
-    FLayoutCurrent = false;
+        folds.push_back(section);
+    // Rows follow from the fold states alone: when none changed, the layout stays as it is.
+    if (Fold(folds, true))
+        FLayoutCurrent = false;
     FOwner->Lines()->NoteLayoutChanged();
     FOwner->InvalidateAll();
     bracket.Close();
@@ -475,13 +607,14 @@ void TLXSynMemoSections::Expand(int line, bool nested, bool revealParents)
     EnsureLayout();
     TLXUpdateBracket bracket(FOwner->Lines());
     TLXSynMemoSection* section = SectionOfLine(line);
-    section->Collapsed = false;
+    std::vector<TLXSynMemoSection*> folds{section};
     if (nested)
-        SetCollapsedBelow(section, false);
+        CollectBelow(section, folds);
     if (revealParents)
-        for (TLXSynMemoSection* p = section->Parent; p != nullptr && p->Level >= 1; p = p->Parent)
-            p->Collapsed = false;
-    FLayoutCurrent = false;
+        for (TLXSynMemoSection* p = section->Parent(); p != nullptr && p->Level >= 1; p = p->Parent())
+            folds.push_back(p);
+    if (Fold(folds, false))
+        FLayoutCurrent = false;
     FOwner->Lines()->NoteLayoutChanged();
     FOwner->InvalidateAll();
     bracket.Close();
@@ -515,6 +648,7 @@ void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* section, bool visible)
 
 bool TLXSynMemoSections::LayoutFollowsShift(int index) const
 {
+    Tree();
     // A walk clamps ranges at the document's end and leaves out sections past it; a shift can follow
     // neither, so the ranges are moved only when every section lies inside the lines the layout was for.
     // The last top-level section ends last of all.
@@ -558,6 +692,7 @@ void TLXSynMemoSections::UpdateLayout()
     // changed since the last walk, as after an undo of a typed character, or only lines moved and the
     // ranges followed them), a walk over every section would give the same rows again.
     const int lineCount = FOwner->Lines()->Count();
+    Tree();
     if (!FLayoutCurrent || lineCount != FLineCount) {
         FLineCount = lineCount;
         FHidden.clear();
@@ -610,15 +745,99 @@ int TLXSynMemoSections::LineRow(int line) const
 
 void TLXSynMemoSections::Unshare()
 {
+    Tree();
+    if (!FOwner->Lines()->Replaying() && FRoot->RefCount >= 2) {
+        // The copy has the rows of the tree it copies: whatever layout is current stays current, and one
+        // that is pending stays pending, so no walk is needed here.
+        TLXSMSectionClone* copy = FRoot->Clone();
+        TLXSMSectionClone::Release(FRoot);
+        FRoot = copy;
+        FRoot->AddRef();
+        FOwner->DoChange(ciSections);
+    } else if (FRoot->FFamily->Members.size() > 1) {
+        LeaveFamily(true);
+    }
+}
+
+void TLXSynMemoSections::LeaveFamily(bool keepSections)
+{
+    // The family keeps the sections themselves, which its steps name, under a root that no one holds:
+    // it stays for them until another member becomes current or the others go.
+    std::unique_ptr<TLXSMSectionClone> own(keepSections ? FRoot->Clone() : new TLXSMSectionClone);
+    TLXSectionFamily* family = FRoot->FFamily;
+    std::unique_ptr<TLXSMSectionClone> keeper(new TLXSMSectionClone(family));
+    keeper->FirstLine = FRoot->FirstLine;
+    keeper->LastLine = FRoot->LastLine;
+    keeper->TakeSections(FRoot);
+    for (TLXSMSectionClone* member : family->Members)
+        if (member->FBase == FRoot)
+            member->FBase = keeper.get();
+    family->Members.erase(std::find(family->Members.begin(), family->Members.end(), FRoot));
+    family->Current = keeper.release();
+    // This root takes the place of the copy in the copy's family, with its sections.
+    TLXSectionFamily* mine = own->FFamily;
+    own->FFamily = nullptr;
+    mine->Members.front() = FRoot;
+    mine->Current = FRoot;
+    FRoot->FFamily = mine;
+    FRoot->TakeSections(own.get());
+}
+
+void TLXSynMemoSections::NewVersion()
+{
     if (FOwner->Lines()->Replaying() || FRoot->RefCount < 2)
         return;
-    // The copy has the rows of the tree it copies: whatever layout is current stays current, and one
-    // that is pending stays pending, so no walk is needed here.
-    TLXSMSectionClone* copy = FRoot->Clone();
+    // The new root takes the sections over; the one the undo items hold keeps the way back to them.
+    TLXSectionFamily* family = FRoot->FFamily;
+    std::unique_ptr<TLXSMSectionClone> root(new TLXSMSectionClone(family));
+    root->FirstLine = FRoot->FirstLine;
+    root->LastLine = FRoot->LastLine;
+    root->TakeSections(FRoot);
+    FRoot->FBase = root.get();
+    family->Current = root.get();
     TLXSMSectionClone::Release(FRoot);
-    FRoot = copy;
+    FRoot = root.release();
     FRoot->AddRef();
     FOwner->DoChange(ciSections);
+}
+
+void TLXSynMemoSections::Shift(int from, int delta)
+{
+    // Versions built on this tree get the step back, so that theirs stays as it was.
+    const std::vector<TLXSMSectionClone*> dependents = FRoot->Dependents();
+    for (TLXSMSectionClone* member : dependents)
+        member->FSteps.reserve(member->FSteps.size() + 1);
+    const TLXSectionStep back = Apply(FRoot, TLXSectionStep{nullptr, from, delta, false});
+    for (TLXSMSectionClone* member : dependents) {
+        // Lines deleted one by one at a place give steps back that open up lines at the same place
+        // again and again: two such steps, the second opening from within the lines the first opened,
+        // are one step opening them all. Replaying the way back stays one shift per edit that way.
+        TLXSectionStep* next = member->FSteps.empty() ? nullptr : &member->FSteps.back();
+        if (next != nullptr && next->Node == nullptr && back.Delta > 0 && next->Delta > 0 && back.From <= next->From &&
+            next->From <= back.From + back.Delta) {
+            next->From = back.From;
+            next->Delta += back.Delta;
+        } else {
+            member->FSteps.push_back(back);
+        }
+    }
+}
+
+bool TLXSynMemoSections::Fold(const std::vector<TLXSynMemoSection*>& sections, bool collapsed)
+{
+    bool changed = false;
+    const std::vector<TLXSMSectionClone*> dependents = FRoot->Dependents();
+    for (TLXSMSectionClone* member : dependents)
+        member->FSteps.reserve(member->FSteps.size() + sections.size());
+    for (TLXSynMemoSection* section : sections) {
+        if (section->Collapsed == collapsed)
+            continue;
+        const TLXSectionStep back = Apply(FRoot, TLXSectionStep{section, 0, 0, collapsed});
+        for (TLXSMSectionClone* member : dependents)
+            member->FSteps.push_back(back);
+        changed = true;
+    }
+    return changed;
 }
 
 void TLXSynMemoSections::SetRoot(TLXSMSectionClone* root)
@@ -636,12 +855,13 @@ void TLXSynMemoSections::SetRoot(TLXSMSectionClone* root)
 
 TLXSynMemoSection* TLXSynMemoSections::NextSection(TLXSynMemoSection* section) const
 {
+    Tree();
     if (section == nullptr)
         return nullptr;
     if (!section->Children.empty())
         return section->Children.front();
-    for (TLXSynMemoSection* s = section; s->Parent != nullptr; s = s->Parent) {
-        TLXSynMemoSection* parent = s->Parent;
+    for (TLXSynMemoSection* s = section; s->Parent() != nullptr; s = s->Parent()) {
+        TLXSynMemoSection* parent = s->Parent();
         const int index = parent->IndexOf(s);
         if (index + 1 < parent->Count())
             return parent->Children[static_cast<std::size_t>(index + 1)];
@@ -651,9 +871,10 @@ TLXSynMemoSection* TLXSynMemoSections::NextSection(TLXSynMemoSection* section) c
 
 TLXSynMemoSection* TLXSynMemoSections::PrevSection(TLXSynMemoSection* section) const
 {
-    if (section == nullptr || section->Parent == nullptr)
+    Tree();
+    if (section == nullptr || section->Parent() == nullptr)
         return nullptr;
-    TLXSynMemoSection* parent = section->Parent;
+    TLXSynMemoSection* parent = section->Parent();
     const int index = parent->IndexOf(section);
     if (index > 0) {
         TLXSynMemoSection* s = parent->Children[static_cast<std::size_t>(index - 1)];
@@ -661,13 +882,13 @@ TLXSynMemoSection* TLXSynMemoSections::PrevSection(TLXSynMemoSection* section) c
             s = s->Children.back();
         return s;
     }
-    return parent->Parent == nullptr ? nullptr : parent;
+    return parent->Parent() == nullptr ? nullptr : parent;
 }
 
 std::string TLXSynMemoSections::DumpText() const
 {
     std::string out = "Sections\r\n";
-    DumpSection(*FRoot, out);
+    DumpSection(*Tree(), out);
     out += "End of sections\r\n";
     return out;
 }

@@ -19,6 +19,14 @@ enum class TLXLineRole {
     Closer
 };
 
+class TLXSMSectionClone;
+
+// The roots that share one set of sections, and the one of them that holds the sections now.
+struct TLXSectionFamily {
+    TLXSMSectionClone* Current = nullptr;
+    std::vector<TLXSMSectionClone*> Members;
+};
+
 // A node of the section tree; owns its children, which are ordered by FirstLine.
 class TLXSynMemoSection {
 public:
@@ -27,9 +35,9 @@ public:
     TLXSynMemoSection(const TLXSynMemoSection&) = delete;
     TLXSynMemoSection& operator=(const TLXSynMemoSection&) = delete;
 
-    // Sections come from a pool of the section manager's own: a copy of a tree of tens of thousands of
-    // sections, which every undoable edit of the line structure makes, and freeing such trees would
-    // otherwise be mostly the allocator's work. Sections are made and freed on one thread.
+    // Sections come from a pool of the section manager's own: making and freeing a tree of tens of
+    // thousands of sections (a load, or a copy for a change of structure that undo items must not see)
+    // would otherwise be mostly the allocator's work. Sections are made and freed on one thread.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size);
 
@@ -40,24 +48,87 @@ public:
     // Index of the child that contains line, or -1.
     int ChildContaining(int line) const;
 
-    TLXSynMemoSection* Parent = nullptr;
+    // The section around this one: for a top-level section, the root that holds the tree now; nullptr
+    // for a root.
+    TLXSynMemoSection* Parent() const;
+    void SetParent(TLXSynMemoSection* parent);
+
     int FirstLine = 0;
     int LastLine = 0;
     int Level = 0;
     bool Collapsed = false;
     std::vector<TLXSynMemoSection*> Children;
+
+private:
+    // A top-level section knows its root through the family, so that another root of the family taking
+    // the sections over changes nothing in them.
+    TLXSynMemoSection* FParent = nullptr;
+    TLXSectionFamily* FTop = nullptr;
+};
+
+// One step from one version of a tree to another: every section boundary at or after From moves by
+// Delta lines, or, when Node is set, that section's fold state becomes Collapsed.
+struct TLXSectionStep {
+    TLXSynMemoSection* Node = nullptr;
+    int From = 0;
+    int Delta = 0;
+    bool Collapsed = false;
 };
 
 // The root of a tree; shared by the section manager and the undo items, freed with its last holder.
+//
+// Roots whose trees differ only by lines moving and sections folding share their sections: together
+// they form a family, one member of which holds the sections as they are for it (the current one),
+// while every other member keeps the steps that turn a neighbour's tree into its own. Taking a new
+// version before an edit that only moves lines therefore costs nothing per section, and a history of
+// such edits holds one tree. A member's own Children are filled only while it is current; Materialize
+// makes it current by replaying the steps on the shared sections.
 class TLXSMSectionClone : public TLXSynMemoSection {
 public:
+    // A root alone in a family of its own.
+    TLXSMSectionClone();
+    ~TLXSMSectionClone() override;
+
     int RefCount = 0;
     void AddRef() { ++RefCount; }
-    // Frees the tree when the last holder lets go.
+    // Lets go of one hold; the root goes when the last holder lets go, its sections with the last
+    // member of its family.
     static void Release(TLXSMSectionClone* root);
-    // A deep copy with a reference count of 0.
-    TLXSMSectionClone* Clone() const;
+    // A deep copy with a reference count of 0, alone in a family of its own.
+    TLXSMSectionClone* Clone();
+    // Makes this root's own sections the ones its Children hold.
+    void Materialize()
+    {
+        if (!IsCurrent())
+            Reroot();
+    }
+    bool IsCurrent() const;
+
+private:
+    friend class TLXSynMemoSections;
+    friend class TLXSynMemoSection;
+    // A root joining family, not current in it.
+    explicit TLXSMSectionClone(TLXSectionFamily* family);
+    void Reroot();
+    // Makes this member current when FBase is.
+    void StepIn();
+    // Leaves the family, which this member is not current in: those that build on it build on its base.
+    void Leave();
+    // Takes over the sections that from's Children hold, from a member of the same family.
+    void TakeSections(TLXSMSectionClone* from);
+    // The members whose steps start from this one.
+    std::vector<TLXSMSectionClone*> Dependents() const;
+
+    TLXSectionFamily* FFamily = nullptr; // nullptr only once it has left
+    TLXSMSectionClone* FBase = nullptr;  // the neighbour the steps start from; nullptr when current
+    // The steps that turn FBase's tree into this one, last step first.
+    std::vector<TLXSectionStep> FSteps;
 };
+
+inline TLXSynMemoSection* TLXSynMemoSection::Parent() const
+{
+    return FTop != nullptr ? FTop->Current : FParent;
+}
 
 class TLXSynMemoSections {
 public:
@@ -66,7 +137,7 @@ public:
     TLXSynMemoSections(const TLXSynMemoSections&) = delete;
     TLXSynMemoSections& operator=(const TLXSynMemoSections&) = delete;
 
-    TLXSMSectionClone* Root() const { return FRoot; }
+    TLXSMSectionClone* Root() const { return Tree(); }
 
     // A new tree of the given sections (nested ones after the one around them, in order of their first
     // lines), spanning the whole document.
@@ -90,6 +161,8 @@ public:
     void UpdateLayout();
     // Runs UpdateLayout when the line store has it pending.
     void EnsureLayout();
+    // Before a change of the tree's structure: a tree that undo items still hold is copied; one that
+    // other versions still build on keeps this root but gets sections of its own.
     void Unshare();
     void SetRoot(TLXSMSectionClone* root);
 
@@ -113,6 +186,21 @@ private:
         int HiddenBefore; // hidden lines in the ranges before this one
     };
 
+    TLXSMSectionClone* Tree() const
+    {
+        FRoot->Materialize();
+        return FRoot;
+    }
+    // Before lines move: a tree that undo items still hold becomes a version of its own that shares
+    // the sections with it.
+    void NewVersion();
+    // Moves the boundaries from line from by delta, keeping the versions built on this tree as they are.
+    void Shift(int from, int delta);
+    // Sets fold states, keeping the versions built on this tree as they are; whether any changed.
+    bool Fold(const std::vector<TLXSynMemoSection*>& sections, bool collapsed);
+    // This root leaves its family with sections of its own (copies, or none), leaving the family
+    // the sections its steps name.
+    void LeaveFamily(bool keepSections);
     void Dissolve(TLXSynMemoSection* section, bool nested);
     void LayoutWalk(TLXSynMemoSection* section, bool visible);
     // Whether the current layout can follow the lines from index on moving by a shift alone.

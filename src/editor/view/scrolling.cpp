@@ -142,7 +142,7 @@ bool TLXCustomSyntaxMemo::NormalizeTopLine()
     // A top line folded away gives way to the header of the outermost collapsed section around it.
     if (count > 0 && MapLine(line, TLXMap::LineToRow) < 0) {
         for (const TLXSynMemoSection* s = Sections()->SectionOfLine(line);
-             s != nullptr && s->Level > 0 && MapLine(line, TLXMap::LineToRow) < 0; s = s->Parent)
+             s != nullptr && s->Level > 0 && MapLine(line, TLXMap::LineToRow) < 0; s = s->Parent())
             line = s->FirstLine;
         if (MapLine(line, TLXMap::LineToRow) < 0)
             line = std::max(MapLine(0, TLXMap::RowToLine), 0);

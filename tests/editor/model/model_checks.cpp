@@ -29,7 +29,7 @@ std::string CheckNode(const TLXSynMemoSection* s, int depth, std::set<int>& boun
     // Children follow each other and stay strictly inside their parent (no shared boundary lines).
     int previousLast = s->FirstLine;
     for (const TLXSynMemoSection* c : s->Children) {
-        if (c->Parent != s)
+        if (c->Parent() != s)
             err << "child " << c->FirstLine << " has a wrong parent; ";
         if (c->FirstLine <= previousLast)
             err << "child " << c->FirstLine << ".." << c->LastLine << " overlaps or is out of order; ";

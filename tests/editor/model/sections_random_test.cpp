@@ -3,6 +3,7 @@
 // copy of a tree compared against its original after each step.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -23,7 +24,7 @@ void DumpTree(const TLXSynMemoSection* s, std::ostringstream& out, std::set<cons
     if (nodes != nullptr)
         nodes->insert(s);
     for (const TLXSynMemoSection* c : s->Children) {
-        if (c->Parent != s)
+        if (c->Parent() != s)
             out << "(wrong parent) ";
         DumpTree(c, out, nodes);
     }
@@ -37,8 +38,9 @@ std::string DumpTree(const TLXSynMemoSection* root, std::set<const TLXSynMemoSec
 }
 
 // A copy of a root equals it, shares no node with it, and starts with no holder.
-std::string CheckClone(const TLXSMSectionClone* root)
+std::string CheckClone(TLXSMSectionClone* root)
 {
+    root->Materialize();
     std::set<const TLXSynMemoSection*> originals;
     std::set<const TLXSynMemoSection*> copies;
     const std::string expected = DumpTree(root, &originals);
@@ -46,7 +48,7 @@ std::string CheckClone(const TLXSMSectionClone* root)
     std::string err;
     if (copy->RefCount != 0)
         err += "copy has holders; ";
-    if (copy->Parent != nullptr)
+    if (copy->Parent() != nullptr)
         err += "copy has a parent; ";
     const std::string got = DumpTree(copy, &copies);
     if (got != expected)
@@ -111,6 +113,81 @@ TPoint AimedPoint(std::mt19937& rng, const TTestHost& host)
 
 const std::vector<std::string> kTexts = {"\r\n", "\r\n", "\r\n\r\n\r\n", "x", "", "", "y\r\nz"};
 
+// Every root that undo or redo items hold other than the live one, the items of a redo step included.
+std::set<TLXSMSectionClone*> HeldSnapshots(const TLXSynMemoRange& r, const TLXSMSectionClone* live)
+{
+    std::set<TLXSMSectionClone*> out;
+    for (const auto& item : r.UndoItems())
+        out.insert(item->Sections);
+    for (const auto& redo : r.RedoItems()) {
+        out.insert(redo->Sections);
+        if (redo->Step != nullptr)
+            out.insert(redo->Step->Sections);
+    }
+    out.erase(const_cast<TLXSMSectionClone*>(live));
+    out.erase(nullptr);
+    return out;
+}
+
+// A root that is no longer the live one never changes again, however the live tree moves and folds:
+// each is compared with its tree as it was when it was last live, or when first seen for one that was
+// live only inside a step. Between steps the watch holds a reference of its own on the roots it keeps,
+// so that none of them is freed and its address reused by a new root during a step; it lets go before
+// the reference counts are checked. The last live root needs no reference: as long as an item holds it,
+// it was never freed.
+class TSnapshotWatch {
+public:
+    ~TSnapshotWatch() { LetGo(); }
+
+    std::string Check(TTestHost& host)
+    {
+        std::string err;
+        TLXSMSectionClone* live = host.Sections()->Root();
+        const std::set<TLXSMSectionClone*> held = HeldSnapshots(*host.Range(), live);
+        const auto compare = [&](TLXSMSectionClone* root, const std::string& tree) {
+            root->Materialize();
+            if (DumpTree(root) != tree)
+                err += "a snapshot became " + DumpTree(root) + " from " + tree + "; ";
+        };
+        if (FLast != nullptr && FLast != live && held.count(FLast) != 0)
+            compare(FLast, FLastTree);
+        for (const auto& [root, tree] : FKept)
+            if (root != live)
+                compare(root, tree);
+        LetGo();
+        for (TLXSMSectionClone* root : held) {
+            root->Materialize();
+            FKept[root] = DumpTree(root);
+        }
+        FLast = host.Sections()->Root();
+        FLastTree = DumpTree(FLast);
+        return err;
+    }
+
+    // Takes a reference on every kept root, once the counts have been checked.
+    void Hold()
+    {
+        for (const auto& entry : FKept)
+            entry.first->AddRef();
+        FHolding = true;
+    }
+
+private:
+    void LetGo()
+    {
+        if (FHolding)
+            for (const auto& entry : FKept)
+                TLXSMSectionClone::Release(entry.first);
+        FHolding = false;
+        FKept.clear();
+    }
+
+    std::map<TLXSMSectionClone*, std::string> FKept;
+    bool FHolding = false;
+    TLXSMSectionClone* FLast = nullptr;
+    std::string FLastTree;
+};
+
 struct TRedoShapes {
     std::string AfterRedo;
     std::string UndoneStep;
@@ -130,6 +207,7 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
         // The tree's shape before each undo step, oldest first, and what each redo brings back.
         std::vector<std::string> shapes;
         std::vector<TRedoShapes> redoShapes;
+        TSnapshotWatch watch;
         const auto edit = [&] {
             TPoint s = AimedPoint(rng, host);
             TPoint e = rng() % 2 == 0 ? s : AimedPoint(rng, host);
@@ -198,6 +276,7 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
                     }
                     bracket.Close();
                 }
+                held->Materialize();
                 EXPECT_EQ(DumpTree(held), snapshot) << "step " << step;
                 TLXSMSectionClone::Release(held);
             }
@@ -205,6 +284,7 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
             while (shapes.size() > r.UndoItems().size())
                 shapes.erase(shapes.begin());
 
+            ASSERT_EQ(watch.Check(host), "") << "step " << step;
             ASSERT_EQ(CheckSectionTree(host), "") << "step " << step;
             ASSERT_EQ(CheckLayout(host), "") << "step " << step;
             ASSERT_EQ(CheckReferenceCounts(host), "") << "step " << step;
@@ -213,6 +293,7 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
                 ASSERT_EQ(CheckClone(item->Sections), "") << "step " << step;
             for (const auto& item : r.RedoItems())
                 ASSERT_EQ(CheckClone(item->Sections), "") << "step " << step;
+            watch.Hold();
         }
     }
 }
