@@ -6,81 +6,35 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define KAVRO_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define KAVRO_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define KAVRO_POISON(p, n) ((void)(p), (void)(n))
-#define KAVRO_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
 #include "editor/model/line_store.h"
+#include "editor/model/section_arena.h"
 #include "editor/model/memo_model.h"
 #include "platform/errors.h"
 
 namespace {
 
-// Slots of one size carved from blocks, with a free list through the free slots. The blocks go back
-// when the last section is freed. A free slot is poisoned for the address sanitizer, so that a section
-// used after it was freed is still caught.
-class TSectionPool {
-public:
-    void* Take()
-    {
-        ++FLive;
-        if (FFree != nullptr) {
-            TSlot* slot = FFree;
-            KAVRO_UNPOISON(slot, sizeof(TSlot));
-            FFree = slot->Next;
-            return slot;
-        }
-        // Fresh slots are handed out in order, so a block is touched only as far as it is used.
-        if (FFresh == FFreshEnd) {
-            FBlocks.emplace_back(new TSlot[kBlockSlots]);
-            FFresh = FBlocks.back().get();
-            FFreshEnd = FFresh + kBlockSlots;
-        }
-        return FFresh++;
-    }
-    void Give(void* p)
-    {
-        auto* slot = static_cast<TSlot*>(p);
-        slot->Next = FFree;
-        FFree = slot;
-        KAVRO_POISON(slot, sizeof(TSlot));
-        if (--FLive == 0)
-            Reset();
-    }
-
-private:
-    union TSlot {
-        TSlot* Next;
-        alignas(TLXSynMemoSection) unsigned char Bytes[sizeof(TLXSynMemoSection)];
-    };
-    static constexpr std::size_t kBlockSlots = 4096;
-
-    void Reset()
-    {
-        for (const std::unique_ptr<TSlot[]>& block : FBlocks)
-            KAVRO_UNPOISON(block.get(), kBlockSlots * sizeof(TSlot));
-        FBlocks.clear();
-        FFree = nullptr;
-        FFresh = FFreshEnd = nullptr;
-    }
-
-    std::vector<std::unique_ptr<TSlot[]>> FBlocks;
-    TSlot* FFree = nullptr;
-    TSlot* FFresh = nullptr;
-    TSlot* FFreshEnd = nullptr;
-    std::size_t FLive = 0;
-};
-
-TSectionPool& SectionPool()
+// A section from the arena that the list it goes into draws on.
+TLXSynMemoSection* NewSection(const TLXSectionList& into)
 {
-    // Never destroyed: sections of documents that outlive static destruction may still be freed.
-    static TSectionPool* pool = new TSectionPool;
-    return *pool;
+    TLXSectionArena* arena = into.get_allocator().Arena;
+    return new (SectionArenaTake(arena, sizeof(TLXSynMemoSection))) TLXSynMemoSection(arena);
+}
+
+// Frees one section, whose children have gone elsewhere.
+void FreeSection(TLXSynMemoSection* section)
+{
+    TLXSectionArena* arena = section->Children.get_allocator().Arena;
+    section->~TLXSynMemoSection();
+    SectionArenaGive(arena, section, sizeof(TLXSynMemoSection));
+}
+
+// A root's family goes, and with its arena every section and list of the tree at once.
+void DropFamily(TLXSectionFamily* family, TLXSectionList& rootChildren)
+{
+    // The root's own list gives its room back before the arena goes.
+    TLXSectionList().swap(rootChildren);
+    delete family->Arena;
+    delete family;
 }
 
 void ShiftLevels(TLXSynMemoSection* section, int delta)
@@ -94,7 +48,7 @@ void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
 {
     to.Children.reserve(from.Children.size());
     for (const TLXSynMemoSection* child : from.Children) {
-        auto* copy = new TLXSynMemoSection;
+        TLXSynMemoSection* copy = NewSection(to.Children);
         copy->SetParent(&to);
         copy->FirstLine = child->FirstLine;
         copy->LastLine = child->LastLine;
@@ -116,7 +70,7 @@ void ShiftWhole(TLXSynMemoSection* section, int delta)
 
 // The first child that ends at or after line. Siblings do not overlap, so they are ordered by their last
 // lines too: every child before it ends above the line.
-std::vector<TLXSynMemoSection*>::iterator FirstEndingFrom(TLXSynMemoSection* section, int line)
+TLXSectionList::iterator FirstEndingFrom(TLXSynMemoSection* section, int line)
 {
     return std::lower_bound(section->Children.begin(), section->Children.end(), line,
                             [](const TLXSynMemoSection* c, int l) { return c->LastLine < l; });
@@ -183,27 +137,6 @@ void DumpSection(const TLXSynMemoSection& section, std::string& out)
 
 // ---- Nodes --------------------------------------------------------------------------------------
 
-void* TLXSynMemoSection::operator new(std::size_t size)
-{
-    return size == sizeof(TLXSynMemoSection) ? SectionPool().Take() : ::operator new(size);
-}
-
-void TLXSynMemoSection::operator delete(void* p, std::size_t size)
-{
-    if (p == nullptr)
-        return;
-    if (size == sizeof(TLXSynMemoSection))
-        SectionPool().Give(p);
-    else
-        ::operator delete(p);
-}
-
-TLXSynMemoSection::~TLXSynMemoSection()
-{
-    for (TLXSynMemoSection* child : Children)
-        delete child;
-}
-
 void TLXSynMemoSection::SetParent(TLXSynMemoSection* parent)
 {
     // Only roots have level 0.
@@ -250,20 +183,26 @@ int TLXSynMemoSection::ChildContaining(int line) const
 TLXSMSectionClone::TLXSMSectionClone()
 {
     auto family = std::make_unique<TLXSectionFamily>();
+    auto arena = std::make_unique<TLXSectionArena>();
     family->Members.push_back(this);
     family->Current = this;
+    Children = TLXSectionList(TLXSectionAllocator<TLXSynMemoSection*>(arena.get()));
+    family->Arena = arena.release();
     FFamily = family.release();
 }
 
 TLXSMSectionClone::TLXSMSectionClone(TLXSectionFamily* family) : FFamily(family)
 {
+    Children = TLXSectionList(TLXSectionAllocator<TLXSynMemoSection*>(family->Arena));
     family->Members.push_back(this);
 }
 
 TLXSMSectionClone::~TLXSMSectionClone()
 {
-    // Only a root alone in its family, or one that has left it, is freed.
-    delete FFamily;
+    // Only a root alone in its family, or one that has left it, is freed; one alone takes its
+    // sections with it.
+    if (FFamily != nullptr)
+        DropFamily(FFamily, Children);
 }
 
 bool TLXSMSectionClone::IsCurrent() const { return FFamily == nullptr || FFamily->Current == this; }
@@ -391,11 +330,7 @@ void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
         FRoot = new TLXSMSectionClone;
         FRoot->AddRef();
     } else {
-        if (FRoot->FFamily->Members.size() > 1)
-            LeaveFamily(false);
-        for (TLXSynMemoSection* child : FRoot->Children)
-            delete child;
-        FRoot->Children.clear();
+        LeaveFamily(false);
     }
     FLayoutCurrent = false;
     FRoot->FirstLine = -1;
@@ -408,7 +343,7 @@ void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
     for (const TLXSectionSpan& span : spans) {
         while (cur != FRoot && cur->LastLine < span.FirstLine)
             cur = cur->Parent();
-        auto* section = new TLXSynMemoSection;
+        TLXSynMemoSection* section = NewSection(FRoot->Children);
         section->FirstLine = span.FirstLine;
         section->LastLine = span.LastLine;
         section->Level = cur->Level + 1;
@@ -498,7 +433,7 @@ void TLXSynMemoSections::Dissolve(TLXSynMemoSection* section, bool nested)
 {
     TLXSynMemoSection* parent = section->Parent();
     const int k = parent->IndexOf(section);
-    std::vector<TLXSynMemoSection*> children;
+    TLXSectionList children(section->Children.get_allocator());
     children.swap(section->Children);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         TLXSynMemoSection* child = *it;
@@ -509,7 +444,7 @@ void TLXSynMemoSections::Dissolve(TLXSynMemoSection* section, bool nested)
             Dissolve(child, true);
     }
     parent->Children.erase(parent->Children.begin() + parent->IndexOf(section));
-    delete section;
+    FreeSection(section);
 }
 
 void TLXSynMemoSections::RemoveSection(int line, bool nested)
@@ -551,7 +486,7 @@ TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool coll
         LineRole(last) != TLXLineRole::Inner) {
         return nullptr;
     }
-    auto* section = new TLXSynMemoSection;
+    TLXSynMemoSection* section = NewSection(parent->Children);
     section->SetParent(parent);
     section->FirstLine = first;
     section->LastLine = last;
@@ -761,19 +696,23 @@ void TLXSynMemoSections::Unshare()
 
 void TLXSynMemoSections::LeaveFamily(bool keepSections)
 {
-    // The family keeps the sections themselves, which its steps name, under a root that no one holds:
-    // it stays for them until another member becomes current or the others go.
     std::unique_ptr<TLXSMSectionClone> own(keepSections ? FRoot->Clone() : new TLXSMSectionClone);
     TLXSectionFamily* family = FRoot->FFamily;
-    std::unique_ptr<TLXSMSectionClone> keeper(new TLXSMSectionClone(family));
-    keeper->FirstLine = FRoot->FirstLine;
-    keeper->LastLine = FRoot->LastLine;
-    keeper->TakeSections(FRoot);
-    for (TLXSMSectionClone* member : family->Members)
-        if (member->FBase == FRoot)
-            member->FBase = keeper.get();
-    family->Members.erase(std::find(family->Members.begin(), family->Members.end(), FRoot));
-    family->Current = keeper.release();
+    if (family->Members.size() > 1) {
+        // The family keeps the sections themselves, which its steps name, under a root that no one
+        // holds: it stays for them until another member becomes current or the others go.
+        std::unique_ptr<TLXSMSectionClone> keeper(new TLXSMSectionClone(family));
+        keeper->FirstLine = FRoot->FirstLine;
+        keeper->LastLine = FRoot->LastLine;
+        keeper->TakeSections(FRoot);
+        for (TLXSMSectionClone* member : family->Members)
+            if (member->FBase == FRoot)
+                member->FBase = keeper.get();
+        family->Members.erase(std::find(family->Members.begin(), family->Members.end(), FRoot));
+        family->Current = keeper.release();
+    } else {
+        DropFamily(family, FRoot->Children);
+    }
     // This root takes the place of the copy in the copy's family, with its sections.
     TLXSectionFamily* mine = own->FFamily;
     own->FFamily = nullptr;

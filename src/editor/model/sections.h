@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "editor/model/section_markers.h"
@@ -20,26 +21,59 @@ enum class TLXLineRole {
 };
 
 class TLXSMSectionClone;
+class TLXSynMemoSection;
+class TLXSectionArena;
 
-// The roots that share one set of sections, and the one of them that holds the sections now.
+void* SectionArenaTake(TLXSectionArena* arena, std::size_t bytes);
+void SectionArenaGive(TLXSectionArena* arena, void* p, std::size_t bytes) noexcept;
+
+// Memory from the arena of one tree's sections (the global heap without one). Lists keep their arena
+// when they move, so that every list of a tree, wherever it goes, frees into the tree's arena.
+template <class T>
+class TLXSectionAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::false_type;
+
+    TLXSectionAllocator() noexcept = default;
+    explicit TLXSectionAllocator(TLXSectionArena* arena) noexcept : Arena(arena) {}
+    template <class U>
+    TLXSectionAllocator(const TLXSectionAllocator<U>& other) noexcept : Arena(other.Arena)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(SectionArenaTake(Arena, n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { SectionArenaGive(Arena, p, n * sizeof(T)); }
+    bool operator==(const TLXSectionAllocator& other) const noexcept { return Arena == other.Arena; }
+
+    TLXSectionArena* Arena = nullptr;
+};
+
+using TLXSectionList = std::vector<TLXSynMemoSection*, TLXSectionAllocator<TLXSynMemoSection*>>;
+
+// The roots that share one set of sections, the one of them that holds the sections now, and the
+// arena that the sections and their lists come from.
 struct TLXSectionFamily {
     TLXSMSectionClone* Current = nullptr;
     std::vector<TLXSMSectionClone*> Members;
+    TLXSectionArena* Arena = nullptr;
 };
 
 // A node of the section tree; owns its children, which are ordered by FirstLine.
+//
+// Sections and their lists of children come from the arena of their tree's family: a tree of tens of
+// thousands of sections (a load, or a copy for a change of structure that undo items must not see)
+// is made without the general allocator and freed with its arena at once, without a walk. Sections
+// are made and freed on one thread.
 class TLXSynMemoSection {
 public:
     TLXSynMemoSection() = default;
-    virtual ~TLXSynMemoSection();
+    explicit TLXSynMemoSection(TLXSectionArena* arena) : Children(TLXSectionAllocator<TLXSynMemoSection*>(arena)) {}
+    ~TLXSynMemoSection() = default;
     TLXSynMemoSection(const TLXSynMemoSection&) = delete;
     TLXSynMemoSection& operator=(const TLXSynMemoSection&) = delete;
-
-    // Sections come from a pool of the section manager's own: making and freeing a tree of tens of
-    // thousands of sections (a load, or a copy for a change of structure that undo items must not see)
-    // would otherwise be mostly the allocator's work. Sections are made and freed on one thread.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size);
 
     int Count() const { return static_cast<int>(Children.size()); }
     // Child by index; raises EAssertionFailed "Bad nested section index: " + index outside 0..Count-1.
@@ -57,7 +91,7 @@ public:
     int LastLine = 0;
     int Level = 0;
     bool Collapsed = false;
-    std::vector<TLXSynMemoSection*> Children;
+    TLXSectionList Children;
 
 private:
     // A top-level section knows its root through the family, so that another root of the family taking
@@ -87,7 +121,7 @@ class TLXSMSectionClone : public TLXSynMemoSection {
 public:
     // A root alone in a family of its own.
     TLXSMSectionClone();
-    ~TLXSMSectionClone() override;
+    ~TLXSMSectionClone();
 
     int RefCount = 0;
     void AddRef() { ++RefCount; }
@@ -198,8 +232,8 @@ private:
     void Shift(int from, int delta);
     // Sets fold states, keeping the versions built on this tree as they are; whether any changed.
     bool Fold(const std::vector<TLXSynMemoSection*>& sections, bool collapsed);
-    // This root leaves its family with sections of its own (copies, or none), leaving the family
-    // the sections its steps name.
+    // This root goes on in a family of its own with sections of its own (copies, or none); the family
+    // it leaves keeps the sections its steps name, or goes with them when this root was alone in it.
     void LeaveFamily(bool keepSections);
     void Dissolve(TLXSynMemoSection* section, bool nested);
     void LayoutWalk(TLXSynMemoSection* section, bool visible);

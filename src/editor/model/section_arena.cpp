@@ -1,0 +1,136 @@
+// The memory of one tree of sections.
+#include "editor/model/section_arena.h"
+
+#include <new>
+
+#include "editor/model/sections.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KAVRO_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define KAVRO_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define KAVRO_POISON(p, n) ((void)(p), (void)(n))
+#define KAVRO_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+// A large piece carries its list links in front of it, keeping the piece aligned as the heap's own.
+constexpr std::size_t kLargeHeader = 2 * alignof(std::max_align_t);
+
+// Blocks of arenas that went, kept for the next arena up to a limit: a copy of a tree made after
+// another was freed then writes to memory already mapped, as a pool would.
+constexpr std::size_t kSpareLimit = 128;
+
+std::vector<std::unique_ptr<std::byte[]>>& SpareBlocks()
+{
+    // Never destroyed: arenas of documents that outlive static destruction may still go.
+    static auto* spares = [] {
+        auto* blocks = new std::vector<std::unique_ptr<std::byte[]>>;
+        blocks->reserve(kSpareLimit);
+        return blocks;
+    }();
+    return *spares;
+}
+
+} // namespace
+
+TLXSectionArena::~TLXSectionArena()
+{
+    while (FLarge != nullptr) {
+        TLarge* next = FLarge->Next;
+        ::operator delete(FLarge);
+        FLarge = next;
+    }
+    // The blocks go whole, to the spares while there is room, the rest back to the heap.
+    std::vector<std::unique_ptr<std::byte[]>>& spares = SpareBlocks();
+    for (std::unique_ptr<std::byte[]>& block : FBlocks) {
+        KAVRO_UNPOISON(block.get(), kBlockSize);
+        if (spares.size() < kSpareLimit)
+            spares.push_back(std::move(block));
+    }
+}
+
+int TLXSectionArena::ClassOf(std::size_t bytes)
+{
+    int c = 0;
+    for (std::size_t size = 8; size < bytes; size *= 2)
+        ++c;
+    return c;
+}
+
+void* TLXSectionArena::Take(std::size_t bytes)
+{
+    if (bytes > kLargestSlot) {
+        static_assert(sizeof(TLarge) <= kLargeHeader);
+        auto* large = static_cast<TLarge*>(::operator new(kLargeHeader + bytes));
+        large->Prev = nullptr;
+        large->Next = FLarge;
+        if (FLarge != nullptr)
+            FLarge->Prev = large;
+        FLarge = large;
+        return reinterpret_cast<std::byte*>(large) + kLargeHeader;
+    }
+    const int c = ClassOf(bytes);
+    if (TFree* slot = FFree[c]; slot != nullptr) {
+        KAVRO_UNPOISON(slot, std::size_t{8} << c);
+        FFree[c] = slot->Next;
+        return slot;
+    }
+    const std::size_t size = std::size_t{8} << c;
+    // Fresh room is handed out in order, so that a tree made in one go lies in memory as it is walked.
+    // Room not yet handed out stays poisoned, so that a write past a list's end is caught.
+    if (static_cast<std::size_t>(FFreshEnd - FFresh) < size) {
+        std::vector<std::unique_ptr<std::byte[]>>& spares = SpareBlocks();
+        FBlocks.reserve(FBlocks.size() + 1);
+        if (!spares.empty()) {
+            FBlocks.push_back(std::move(spares.back()));
+            spares.pop_back();
+        } else {
+            FBlocks.emplace_back(new std::byte[kBlockSize]);
+        }
+        FFresh = FBlocks.back().get();
+        FFreshEnd = FFresh + kBlockSize;
+        KAVRO_POISON(FFresh, kBlockSize);
+    }
+    void* p = FFresh;
+    FFresh += size;
+    KAVRO_UNPOISON(p, size);
+    return p;
+}
+
+void TLXSectionArena::Give(void* p, std::size_t bytes) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (bytes > kLargestSlot) {
+        auto* large = reinterpret_cast<TLarge*>(static_cast<std::byte*>(p) - kLargeHeader);
+        if (large->Prev != nullptr)
+            large->Prev->Next = large->Next;
+        else
+            FLarge = large->Next;
+        if (large->Next != nullptr)
+            large->Next->Prev = large->Prev;
+        ::operator delete(large);
+        return;
+    }
+    const int c = ClassOf(bytes);
+    auto* slot = static_cast<TFree*>(p);
+    slot->Next = FFree[c];
+    FFree[c] = slot;
+    KAVRO_POISON(slot, std::size_t{8} << c);
+}
+
+void* SectionArenaTake(TLXSectionArena* arena, std::size_t bytes)
+{
+    return arena != nullptr ? arena->Take(bytes) : ::operator new(bytes);
+}
+
+void SectionArenaGive(TLXSectionArena* arena, void* p, std::size_t bytes) noexcept
+{
+    if (arena != nullptr)
+        arena->Give(p, bytes);
+    else
+        ::operator delete(p);
+}
