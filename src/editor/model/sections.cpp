@@ -205,8 +205,6 @@ TLXSMSectionClone::~TLXSMSectionClone()
         DropFamily(FFamily, Children);
 }
 
-bool TLXSMSectionClone::IsCurrent() const { return FFamily == nullptr || FFamily->Current == this; }
-
 void TLXSMSectionClone::Release(TLXSMSectionClone* root)
 {
     if (root == nullptr || --root->RefCount > 0)

@@ -136,7 +136,7 @@ public:
         if (!IsCurrent())
             Reroot();
     }
-    bool IsCurrent() const;
+    bool IsCurrent() const { return FFamily == nullptr || FFamily->Current == this; }
 
 private:
     friend class TLXSynMemoSections;
