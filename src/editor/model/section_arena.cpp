@@ -1,6 +1,7 @@
 // The memory of one tree of sections.
 #include "editor/model/section_arena.h"
 
+#include <algorithm>
 #include <new>
 
 #include "editor/model/sections.h"
@@ -19,15 +20,23 @@ namespace {
 // A large piece carries its list links in front of it, keeping the piece aligned as the heap's own.
 constexpr std::size_t kLargeHeader = 2 * alignof(std::max_align_t);
 
-// Blocks of arenas that went, kept for the next arena up to a limit: a copy of a tree made after
+// Blocks start small and double up to this size, so that a small tree takes little room. They are
+// aligned to cache lines, and each holds slots of one size only: the section records, which are a
+// cache line each, then lie one to a line and in the order they were made, as a walk of the tree
+// reads them.
+constexpr std::size_t kFullBlock = 64 * 1024;
+constexpr std::size_t kFirstBlock = 1024;
+constexpr std::align_val_t kBlockAlign{64};
+
+// Full blocks of arenas that went, kept for the next arena up to a limit: a copy of a tree made after
 // another was freed then writes to memory already mapped, as a pool would.
 constexpr std::size_t kSpareLimit = 128;
 
-std::vector<std::unique_ptr<std::byte[]>>& SpareBlocks()
+std::vector<std::byte*>& SpareBlocks()
 {
     // Never destroyed: arenas of documents that outlive static destruction may still go.
     static auto* spares = [] {
-        auto* blocks = new std::vector<std::unique_ptr<std::byte[]>>;
+        auto* blocks = new std::vector<std::byte*>;
         blocks->reserve(kSpareLimit);
         return blocks;
     }();
@@ -43,12 +52,14 @@ TLXSectionArena::~TLXSectionArena()
         ::operator delete(FLarge);
         FLarge = next;
     }
-    // The blocks go whole, to the spares while there is room, the rest back to the heap.
-    std::vector<std::unique_ptr<std::byte[]>>& spares = SpareBlocks();
-    for (std::unique_ptr<std::byte[]>& block : FBlocks) {
-        KAVRO_UNPOISON(block.get(), kBlockSize);
-        if (spares.size() < kSpareLimit)
-            spares.push_back(std::move(block));
+    // The blocks go whole: full ones to the spares while there is room, the rest back to the heap.
+    std::vector<std::byte*>& spares = SpareBlocks();
+    for (const TBlock& block : FBlocks) {
+        KAVRO_UNPOISON(block.Bytes, block.Size);
+        if (block.Size == kFullBlock && spares.size() < kSpareLimit)
+            spares.push_back(block.Bytes);
+        else
+            ::operator delete(block.Bytes, kBlockAlign);
     }
 }
 
@@ -58,6 +69,34 @@ int TLXSectionArena::ClassOf(std::size_t bytes)
     for (std::size_t size = 8; size < bytes; size *= 2)
         ++c;
     return c;
+}
+
+void* TLXSectionArena::TakeFresh(int c)
+{
+    const std::size_t size = std::size_t{8} << c;
+    TFresh& fresh = FFresh[c];
+    if (static_cast<std::size_t>(fresh.End - fresh.Next) < size) {
+        const std::size_t blockSize = std::min(kFullBlock, std::max({kFirstBlock, size, 2 * fresh.LastBlock}));
+        FBlocks.reserve(FBlocks.size() + 1);
+        std::vector<std::byte*>& spares = SpareBlocks();
+        std::byte* bytes = nullptr;
+        if (blockSize == kFullBlock && !spares.empty()) {
+            bytes = spares.back();
+            spares.pop_back();
+        } else {
+            bytes = static_cast<std::byte*>(::operator new(blockSize, kBlockAlign));
+        }
+        FBlocks.push_back(TBlock{bytes, blockSize});
+        fresh.Next = bytes;
+        fresh.End = bytes + blockSize;
+        fresh.LastBlock = blockSize;
+        // Room not yet handed out stays poisoned, so that a write past a list's end is caught.
+        KAVRO_POISON(bytes, blockSize);
+    }
+    void* p = fresh.Next;
+    fresh.Next += size;
+    KAVRO_UNPOISON(p, size);
+    return p;
 }
 
 void* TLXSectionArena::Take(std::size_t bytes)
@@ -78,26 +117,7 @@ void* TLXSectionArena::Take(std::size_t bytes)
         FFree[c] = slot->Next;
         return slot;
     }
-    const std::size_t size = std::size_t{8} << c;
-    // Fresh room is handed out in order, so that a tree made in one go lies in memory as it is walked.
-    // Room not yet handed out stays poisoned, so that a write past a list's end is caught.
-    if (static_cast<std::size_t>(FFreshEnd - FFresh) < size) {
-        std::vector<std::unique_ptr<std::byte[]>>& spares = SpareBlocks();
-        FBlocks.reserve(FBlocks.size() + 1);
-        if (!spares.empty()) {
-            FBlocks.push_back(std::move(spares.back()));
-            spares.pop_back();
-        } else {
-            FBlocks.emplace_back(new std::byte[kBlockSize]);
-        }
-        FFresh = FBlocks.back().get();
-        FFreshEnd = FFresh + kBlockSize;
-        KAVRO_POISON(FFresh, kBlockSize);
-    }
-    void* p = FFresh;
-    FFresh += size;
-    KAVRO_UNPOISON(p, size);
-    return p;
+    return TakeFresh(c);
 }
 
 void TLXSectionArena::Give(void* p, std::size_t bytes) noexcept

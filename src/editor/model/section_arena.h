@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 class TLXSectionArena {
@@ -21,7 +20,6 @@ private:
     // Sizes up to this go into slots of power-of-two sizes from the blocks; larger ones are taken from
     // the heap one by one and kept on a list until given back or the arena goes.
     static constexpr std::size_t kLargestSlot = 4096;
-    static constexpr std::size_t kBlockSize = 64 * 1024;
     static constexpr int kClasses = 10; // 8 .. 4096 bytes
 
     struct TFree {
@@ -31,12 +29,22 @@ private:
         TLarge* Prev;
         TLarge* Next;
     };
+    struct TBlock {
+        std::byte* Bytes;
+        std::size_t Size;
+    };
+    // Fresh room of one slot size.
+    struct TFresh {
+        std::byte* Next = nullptr;
+        std::byte* End = nullptr;
+        std::size_t LastBlock = 0;
+    };
 
     static int ClassOf(std::size_t bytes);
+    void* TakeFresh(int c);
 
-    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
-    std::byte* FFresh = nullptr;
-    std::byte* FFreshEnd = nullptr;
+    std::vector<TBlock> FBlocks;
+    TFresh FFresh[kClasses];
     TFree* FFree[kClasses] = {};
     TLarge* FLarge = nullptr;
 };
