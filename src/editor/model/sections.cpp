@@ -11,6 +11,49 @@
 #include "editor/model/memo_model.h"
 #include "platform/errors.h"
 
+// The walks down the tree, which pass on the moves of whole subtrees that are still due below a section.
+struct TLXSectionWalk {
+    // Makes the lines of the section's children current.
+    static void PassDown(TLXSynMemoSection* section)
+    {
+        const int below = section->FBelow;
+        if (below == 0)
+            return;
+        for (TLXSynMemoSection* child : section->Children) {
+            child->FirstLine += below;
+            child->LastLine += below;
+            child->FBelow += below;
+        }
+        section->FBelow = 0;
+    }
+
+    // Makes the lines of every section below this one current.
+    static void PassDownAll(TLXSynMemoSection* section)
+    {
+        PassDown(section);
+        for (TLXSynMemoSection* child : section->Children)
+            PassDownAll(child);
+    }
+
+    // Moves a whole subtree by delta lines: the section itself now, the sections below it when a walk
+    // reaches them.
+    static void MoveWhole(TLXSynMemoSection* section, int delta)
+    {
+        section->FirstLine += delta;
+        section->LastLine += delta;
+        section->FBelow += delta;
+    }
+
+    static void SetUp(TLXSynMemoSection* section, TLXSynMemoSection* parent)
+    {
+        // Only roots have level 0.
+        if (parent != nullptr && parent->Level == 0)
+            section->FUp = reinterpret_cast<std::uintptr_t>(static_cast<TLXSMSectionClone*>(parent)->FFamily) | 1;
+        else
+            section->FUp = reinterpret_cast<std::uintptr_t>(parent);
+    }
+};
+
 namespace {
 
 // A section from the arena that the list it goes into draws on.
@@ -44,6 +87,7 @@ void ShiftLevels(TLXSynMemoSection* section, int delta)
         ShiftLevels(child, delta);
 }
 
+// Copies the sections below from, whose lines are all current.
 void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
 {
     to.Children.reserve(from.Children.size());
@@ -57,15 +101,6 @@ void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
         to.Children.push_back(copy);
         CopyChildren(*child, *copy);
     }
-}
-
-// Moves a whole subtree by delta lines.
-void ShiftWhole(TLXSynMemoSection* section, int delta)
-{
-    section->FirstLine += delta;
-    section->LastLine += delta;
-    for (TLXSynMemoSection* child : section->Children)
-        ShiftWhole(child, delta);
 }
 
 // The first child that ends at or after line. Siblings do not overlap, so they are ordered by their last
@@ -90,12 +125,13 @@ void ShiftFrom(TLXSynMemoSection* root, int from, int delta)
         if (section->LastLine < from)
             return;
         section->LastLine += delta;
+        TLXSectionWalk::PassDown(section);
         auto it = FirstEndingFrom(section, from);
         TLXSynMemoSection* holder = nullptr;
         if (it != section->Children.end() && (*it)->FirstLine < from)
             holder = *it++;
         for (; it != section->Children.end(); ++it)
-            ShiftWhole(*it, delta);
+            TLXSectionWalk::MoveWhole(*it, delta);
         section = holder;
     }
 }
@@ -122,14 +158,15 @@ void CollectBelow(TLXSynMemoSection* section, std::vector<TLXSynMemoSection*>& o
     }
 }
 
-void DumpSection(const TLXSynMemoSection& section, std::string& out)
+void DumpSection(TLXSynMemoSection& section, std::string& out)
 {
     out.append(static_cast<std::size_t>(section.Level) * 4, ' ');
     out += std::to_string(section.FirstLine) + ".." + std::to_string(section.LastLine) + " ";
     if (section.Collapsed)
         out += "Collapsed";
     out += "\r\n";
-    for (const TLXSynMemoSection* child : section.Children)
+    TLXSectionWalk::PassDown(&section);
+    for (TLXSynMemoSection* child : section.Children)
         DumpSection(*child, out);
 }
 
@@ -137,17 +174,7 @@ void DumpSection(const TLXSynMemoSection& section, std::string& out)
 
 // ---- Nodes --------------------------------------------------------------------------------------
 
-void TLXSynMemoSection::SetParent(TLXSynMemoSection* parent)
-{
-    // Only roots have level 0.
-    if (parent != nullptr && parent->Level == 0) {
-        FTop = static_cast<TLXSMSectionClone*>(parent)->FFamily;
-        FParent = nullptr;
-    } else {
-        FParent = parent;
-        FTop = nullptr;
-    }
-}
+void TLXSynMemoSection::SetParent(TLXSynMemoSection* parent) { TLXSectionWalk::SetUp(this, parent); }
 
 TLXSynMemoSection* TLXSynMemoSection::Child(int index) const
 {
@@ -291,6 +318,13 @@ void TLXSMSectionClone::Leave()
         delete last;
 }
 
+void TLXSMSectionClone::Materialize()
+{
+    if (!IsCurrent())
+        Reroot();
+    TLXSectionWalk::PassDownAll(this);
+}
+
 TLXSMSectionClone* TLXSMSectionClone::Clone()
 {
     Materialize();
@@ -352,10 +386,18 @@ void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
     }
 }
 
+TLXSMSectionClone* TLXSynMemoSections::Root() const
+{
+    TLXSMSectionClone* root = Tree();
+    TLXSectionWalk::PassDownAll(root);
+    return root;
+}
+
 TLXSynMemoSection* TLXSynMemoSections::SectionOfLine(int line) const
 {
     TLXSynMemoSection* section = Tree();
     for (;;) {
+        TLXSectionWalk::PassDown(section);
         const int index = section->ChildContaining(line);
         if (index < 0)
             return section;
@@ -429,6 +471,8 @@ void TLXSynMemoSections::LinesInserted(int index, int count)
 
 void TLXSynMemoSections::Dissolve(TLXSynMemoSection* section, bool nested)
 {
+    // The section was handed out, so its children's lines are current. Deeper down they may not be, but
+    // the sections there move up only to be dissolved in turn.
     TLXSynMemoSection* parent = section->Parent();
     const int k = parent->IndexOf(section);
     TLXSectionList children(section->Children.get_allocator());
@@ -571,6 +615,7 @@ void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* section, bool visible)
         }
     }
     const bool childVisible = visible && !section->Collapsed;
+    TLXSectionWalk::PassDown(section);
     for (TLXSynMemoSection* child : section->Children) {
         // Sections past the end of the document (possible only mid-undo) take no part in the layout.
         if (child->FirstLine > FLineCount - 1)
@@ -795,6 +840,7 @@ TLXSynMemoSection* TLXSynMemoSections::NextSection(TLXSynMemoSection* section) c
     Tree();
     if (section == nullptr)
         return nullptr;
+    TLXSectionWalk::PassDown(section);
     if (!section->Children.empty())
         return section->Children.front();
     for (TLXSynMemoSection* s = section; s->Parent() != nullptr; s = s->Parent()) {
@@ -815,7 +861,7 @@ TLXSynMemoSection* TLXSynMemoSections::PrevSection(TLXSynMemoSection* section) c
     const int index = parent->IndexOf(section);
     if (index > 0) {
         TLXSynMemoSection* s = parent->Children[static_cast<std::size_t>(index - 1)];
-        while (!s->Children.empty())
+        for (TLXSectionWalk::PassDown(s); !s->Children.empty(); TLXSectionWalk::PassDown(s))
             s = s->Children.back();
         return s;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -87,6 +88,8 @@ public:
     TLXSynMemoSection* Parent() const;
     void SetParent(TLXSynMemoSection* parent);
 
+    // The lines of a section are current once the section manager has handed it out (Root, SectionOfLine,
+    // NextSection, PrevSection), and so are those of its children once it was handed out itself.
     int FirstLine = 0;
     int LastLine = 0;
     int Level = 0;
@@ -94,10 +97,14 @@ public:
     TLXSectionList Children;
 
 private:
-    // A top-level section knows its root through the family, so that another root of the family taking
-    // the sections over changes nothing in them.
-    TLXSynMemoSection* FParent = nullptr;
-    TLXSectionFamily* FTop = nullptr;
+    friend struct TLXSectionWalk;
+    // The section around this one, or for a top-level section its family (low bit set): the root that
+    // holds the tree now is the family's current one, so that another root of the family taking the
+    // sections over changes nothing in them.
+    std::uintptr_t FUp = 0;
+    // Lines by which every section below this one is yet to move: a subtree that moves whole moves
+    // its top only, and the walks down the tree pass the move on to the children they visit.
+    int FBelow = 0;
 };
 
 // One step from one version of a tree to another: every section boundary at or after From moves by
@@ -130,17 +137,13 @@ public:
     static void Release(TLXSMSectionClone* root);
     // A deep copy with a reference count of 0, alone in a family of its own.
     TLXSMSectionClone* Clone();
-    // Makes this root's own sections the ones its Children hold.
-    void Materialize()
-    {
-        if (!IsCurrent())
-            Reroot();
-    }
+    // Makes this root's own sections the ones its Children hold, every section's lines current.
+    void Materialize();
     bool IsCurrent() const { return FFamily == nullptr || FFamily->Current == this; }
 
 private:
     friend class TLXSynMemoSections;
-    friend class TLXSynMemoSection;
+    friend struct TLXSectionWalk;
     // A root joining family, not current in it.
     explicit TLXSMSectionClone(TLXSectionFamily* family);
     void Reroot();
@@ -161,7 +164,9 @@ private:
 
 inline TLXSynMemoSection* TLXSynMemoSection::Parent() const
 {
-    return FTop != nullptr ? FTop->Current : FParent;
+    if ((FUp & 1) != 0)
+        return reinterpret_cast<TLXSectionFamily*>(FUp & ~std::uintptr_t{1})->Current;
+    return reinterpret_cast<TLXSynMemoSection*>(FUp);
 }
 
 class TLXSynMemoSections {
@@ -171,7 +176,10 @@ public:
     TLXSynMemoSections(const TLXSynMemoSections&) = delete;
     TLXSynMemoSections& operator=(const TLXSynMemoSections&) = delete;
 
-    TLXSMSectionClone* Root() const { return Tree(); }
+    // The live root with every section's lines current.
+    TLXSMSectionClone* Root() const;
+    // The live root as undo items take it, its sections as they are.
+    TLXSMSectionClone* SharedRoot() const { return FRoot; }
 
     // A new tree of the given sections (nested ones after the one around them, in order of their first
     // lines), spanning the whole document.
@@ -220,9 +228,11 @@ private:
         int HiddenBefore; // hidden lines in the ranges before this one
     };
 
+    // The live root, its sections current for it (lines below the sections handed out may still be due).
     TLXSMSectionClone* Tree() const
     {
-        FRoot->Materialize();
+        if (!FRoot->IsCurrent())
+            FRoot->Reroot();
         return FRoot;
     }
     // Before lines move: a tree that undo items still hold becomes a version of its own that shares

@@ -20,7 +20,7 @@ TLXSynMemoUndoItem* TLXSynMemoRange::PushUndo(std::string_view oldText)
     item->SelEnd = FSelEnd;
     item->Sealing = FSealing;
     item->Text.assign(oldText);
-    item->Sections = FOwner->Sections()->Root();
+    item->Sections = FOwner->Sections()->SharedRoot();
     item->Sections->AddRef();
     // Trims that this command made before its edit move from the previous step to this one.
     if (!FUpdateTrims.empty()) {
@@ -108,7 +108,7 @@ std::unique_ptr<TLXSynMemoRedoItem> TLXSynMemoRange::CaptureForRedo(const TLXSyn
     redo->SelStart = FSelStart;
     redo->SelEnd = FSelEnd;
     redo->Sealing = FSealing;
-    redo->Sections = FOwner->Sections()->Root();
+    redo->Sections = FOwner->Sections()->SharedRoot();
     redo->Sections->AddRef();
     return redo;
 }

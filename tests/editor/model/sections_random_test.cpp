@@ -3,6 +3,7 @@
 // copy of a tree compared against its original after each step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -83,13 +84,17 @@ std::string RandomDocument(std::mt19937& rng, int lineCount)
 
 // A line the edits like to hit: a section's first or last line or one next to them, the first or the
 // last line of the document, or any line.
-int AimedLine(std::mt19937& rng, const TTestHost& host)
+int AimedLine(std::mt19937& rng, TTestHost& host)
 {
+    // Sections around a few lines, found as the editor finds them: walking the whole tree would settle the
+    // moves still due below sections, which the steps are to run into.
     const int count = host.Lines()->Count();
     std::vector<const TLXSynMemoSection*> sections;
-    for (TLXSynMemoSection* s = host.Sections()->NextSection(host.Sections()->Root()); s != nullptr;
-         s = host.Sections()->NextSection(s))
-        sections.push_back(s);
+    for (int k = 0; k < 4; ++k) {
+        const TLXSynMemoSection* s = host.Sections()->SectionOfLine(static_cast<int>(rng() % static_cast<unsigned>(count)));
+        if (s->Level > 0)
+            sections.push_back(s);
+    }
     int line = static_cast<int>(rng() % static_cast<unsigned>(count));
     const unsigned kind = rng() % 8;
     if (kind < 4 && !sections.empty()) {
@@ -103,7 +108,7 @@ int AimedLine(std::mt19937& rng, const TTestHost& host)
     return std::clamp(line, 0, count - 1);
 }
 
-TPoint AimedPoint(std::mt19937& rng, const TTestHost& host)
+TPoint AimedPoint(std::mt19937& rng, TTestHost& host)
 {
     const int y = AimedLine(rng, host);
     const int length = static_cast<int>(host.Lines()->Get(y).size());
@@ -187,6 +192,92 @@ private:
     TLXSMSectionClone* FLast = nullptr;
     std::string FLastTree;
 };
+
+std::string SectionName(const TLXSynMemoSection* s)
+{
+    return s == nullptr ? std::string("-")
+                        : std::to_string(s->Level) + ":" + std::to_string(s->FirstLine) + ".." +
+                              std::to_string(s->LastLine) + (s->Collapsed ? "C" : "");
+}
+
+// What the editor reads of the tree, one question at a time and never the whole tree at once: the
+// sections from the first line's one on to the end by NextSection, or from the last line's one back to
+// the start by PrevSection (whichever first), then for every line (asked in a random order) its
+// innermost section and the line's role in it.
+std::string SectionsAsRead(TTestHost& host, std::mt19937& rng)
+{
+    TLXSynMemoSections& sections = *host.Sections();
+    const int count = host.Lines()->Count();
+    std::string forward;
+    std::string backward;
+    const auto readForward = [&] {
+        for (TLXSynMemoSection* s = sections.NextSection(sections.SectionOfLine(0)); s != nullptr;
+             s = sections.NextSection(s))
+            forward += SectionName(s) + " ";
+    };
+    const auto readBackward = [&] {
+        for (TLXSynMemoSection* s = sections.PrevSection(sections.SectionOfLine(count - 1)); s != nullptr;
+             s = sections.PrevSection(s))
+            backward += SectionName(s) + " ";
+    };
+    if (rng() % 2 == 0) {
+        readForward();
+        readBackward();
+    } else {
+        readBackward();
+        readForward();
+    }
+    std::vector<int> lines(static_cast<std::size_t>(count));
+    for (int line = 0; line < count; ++line)
+        lines[static_cast<std::size_t>(line)] = line;
+    std::shuffle(lines.begin(), lines.end(), rng);
+    std::vector<std::string> rows(static_cast<std::size_t>(count));
+    for (int line : lines)
+        rows[static_cast<std::size_t>(line)] = SectionName(sections.SectionOfLine(line)) + " " +
+            std::to_string(static_cast<int>(sections.LineRole(line))) + "; ";
+    std::string out;
+    for (const std::string& row : rows)
+        out += row;
+    return out + "| " + forward + "| " + backward;
+}
+
+// The same from the settled tree by a plain walk: sections in pre-order, each line's innermost section the
+// last one in that order to contain it.
+std::string SectionsSettled(TTestHost& host)
+{
+    std::vector<const TLXSynMemoSection*> order;
+    const auto walk = [&](const auto& self, const TLXSynMemoSection* s) -> void {
+        order.push_back(s);
+        for (const TLXSynMemoSection* c : s->Children)
+            self(self, c);
+    };
+    walk(walk, host.Sections()->Root());
+    const int count = host.Lines()->Count();
+    const auto innermost = [&](int line) {
+        std::size_t k = 0;
+        for (std::size_t i = 1; i < order.size(); ++i)
+            if (order[i]->FirstLine <= line && line <= order[i]->LastLine)
+                k = i;
+        return k;
+    };
+    std::string out;
+    for (int line = 0; line < count; ++line) {
+        const TLXSynMemoSection* s = order[innermost(line)];
+        TLXLineRole role = TLXLineRole::Inner;
+        if (s->Level > 0 && line == s->FirstLine)
+            role = s->Collapsed ? TLXLineRole::CollapsedOpener : TLXLineRole::Opener;
+        else if (s->Level > 0 && line == s->LastLine)
+            role = TLXLineRole::Closer;
+        out += SectionName(s) + " " + std::to_string(static_cast<int>(role)) + "; ";
+    }
+    out += "| ";
+    for (std::size_t i = innermost(0) + 1; i < order.size(); ++i)
+        out += SectionName(order[i]) + " ";
+    out += "| ";
+    for (std::size_t i = innermost(count - 1); i > 1; --i)
+        out += SectionName(order[i - 1]) + " ";
+    return out;
+}
 
 struct TRedoShapes {
     std::string AfterRedo;
@@ -284,6 +375,10 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
             while (shapes.size() > r.UndoItems().size())
                 shapes.erase(shapes.begin());
 
+            {
+                const std::string read = SectionsAsRead(host, rng);
+                ASSERT_EQ(read, SectionsSettled(host)) << "step " << step;
+            }
             ASSERT_EQ(watch.Check(host), "") << "step " << step;
             ASSERT_EQ(CheckSectionTree(host), "") << "step " << step;
             ASSERT_EQ(CheckLayout(host), "") << "step " << step;
@@ -294,6 +389,53 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
             for (const auto& item : r.RedoItems())
                 ASSERT_EQ(CheckClone(item->Sections), "") << "step " << step;
             watch.Hold();
+        }
+    }
+}
+
+// Moves of whole subtrees are settled lazily, as walks down the tree reach them. Here many steps run
+// between two looks at the whole tree, so that removing, adding, copying, folding and undoing meet
+// sections whose moves are still due; every look then compares what each line reads with the settled
+// tree, and the rows with a fresh walk.
+TEST(SectionsRandom, MovesStillDueBelowSectionsReachEveryReader)
+{
+    for (unsigned seed : {5u, 23u, 71u, 97u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        TTestHost host;
+        LoadText(host, RandomDocument(rng, 200));
+        TLXSynMemoRange& r = *host.Range();
+        TLXSynMemoSections& sections = *host.Sections();
+        for (int step = 0; step < 400; ++step) {
+            const unsigned op = rng() % 14;
+            if (op < 7) {
+                TPoint s = AimedPoint(rng, host);
+                TPoint e = rng() % 3 == 0 ? AimedPoint(rng, host) : s;
+                if (PointBefore(e, s))
+                    std::swap(s, e);
+                r.SetSelection(s, e);
+                r.ReplaceSelection(kTexts[rng() % kTexts.size()]);
+            } else if (op == 7) {
+                sections.RemoveSection(AimedLine(rng, host), rng() % 2 == 0);
+            } else if (op == 8 && host.Lines()->Count() > 1) {
+                const int a = AimedLine(rng, host);
+                const int b = AimedLine(rng, host);
+                sections.AddSection(std::min(a, b), std::max(a, b), rng() % 2 == 0);
+            } else if (op == 9) {
+                sections.Collapse(AimedLine(rng, host), rng() % 2 == 0, rng() % 4 == 0);
+            } else if (op == 10) {
+                sections.Expand(AimedLine(rng, host), rng() % 2 == 0, rng() % 2 == 0);
+            } else if (op == 11 && r.CanUndo()) {
+                r.Undo();
+            } else if (op == 12 && r.CanRedo()) {
+                r.Redo();
+            }
+            if (step % 20 == 19) {
+                const std::string read = SectionsAsRead(host, rng);
+                ASSERT_EQ(read, SectionsSettled(host)) << "step " << step;
+                ASSERT_EQ(CheckSectionTree(host), "") << "step " << step;
+                ASSERT_EQ(CheckLayout(host), "") << "step " << step;
+            }
         }
     }
 }
