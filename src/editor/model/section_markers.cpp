@@ -17,24 +17,19 @@ TLXMarker MarkerKind(std::string_view text)
     return TLXMarker::None;
 }
 
-namespace {
-
-void MarkSection(const TLXSynMemoSection& section, std::vector<std::string>& lines)
-{
-    const auto count = static_cast<int>(lines.size());
-    if (section.FirstLine >= 0 && section.FirstLine < count)
-        lines[static_cast<std::size_t>(section.FirstLine)].insert(
-            0, section.Collapsed ? kMarkerCollapsed : kMarkerExpanded);
-    if (section.LastLine >= 0 && section.LastLine < count)
-        lines[static_cast<std::size_t>(section.LastLine)].insert(0, kMarkerEnd);
-    for (const TLXSynMemoSection* child : section.Children)
-        MarkSection(*child, lines);
-}
-
-} // namespace
-
 void WriteMarkers(const TLXSynMemoSection& root, std::vector<std::string>& lines)
 {
-    for (const TLXSynMemoSection* child : root.Children)
-        MarkSection(*child, lines);
+    // Without recursion: a file of nothing but opening markers nests its sections as deep as it is long.
+    const auto count = static_cast<int>(lines.size());
+    std::vector<const TLXSynMemoSection*> pending(root.Children.rbegin(), root.Children.rend());
+    while (!pending.empty()) {
+        const TLXSynMemoSection* section = pending.back();
+        pending.pop_back();
+        if (section->FirstLine >= 0 && section->FirstLine < count)
+            lines[static_cast<std::size_t>(section->FirstLine)].insert(
+                0, section->Collapsed ? kMarkerCollapsed : kMarkerExpanded);
+        if (section->LastLine >= 0 && section->LastLine < count)
+            lines[static_cast<std::size_t>(section->LastLine)].insert(0, kMarkerEnd);
+        pending.insert(pending.end(), section->Children.rbegin(), section->Children.rend());
+    }
 }

@@ -30,9 +30,13 @@ struct TLXSectionWalk {
     // Makes the lines of every section below this one current.
     static void PassDownAll(TLXSynMemoSection* section)
     {
-        PassDown(section);
-        for (TLXSynMemoSection* child : section->Children)
-            PassDownAll(child);
+        std::vector<TLXSynMemoSection*> pending{section};
+        while (!pending.empty()) {
+            TLXSynMemoSection* s = pending.back();
+            pending.pop_back();
+            PassDown(s);
+            pending.insert(pending.end(), s->Children.begin(), s->Children.end());
+        }
     }
 
     // Moves a whole subtree by delta lines: the section itself now, the sections below it when a walk
@@ -53,6 +57,9 @@ struct TLXSectionWalk {
             section->FUp = reinterpret_cast<std::uintptr_t>(parent);
     }
 };
+
+// The walks over whole subtrees keep their own list of sections still to visit rather than recursing:
+// a file of nothing but opening markers nests its sections as deep as it is long.
 
 namespace {
 
@@ -82,24 +89,33 @@ void DropFamily(TLXSectionFamily* family, TLXSectionList& rootChildren)
 
 void ShiftLevels(TLXSynMemoSection* section, int delta)
 {
-    section->Level += delta;
-    for (TLXSynMemoSection* child : section->Children)
-        ShiftLevels(child, delta);
+    std::vector<TLXSynMemoSection*> pending{section};
+    while (!pending.empty()) {
+        TLXSynMemoSection* s = pending.back();
+        pending.pop_back();
+        s->Level += delta;
+        pending.insert(pending.end(), s->Children.begin(), s->Children.end());
+    }
 }
 
 // Copies the sections below from, whose lines are all current.
 void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
 {
-    to.Children.reserve(from.Children.size());
-    for (const TLXSynMemoSection* child : from.Children) {
-        TLXSynMemoSection* copy = NewSection(to.Children);
-        copy->SetParent(&to);
-        copy->FirstLine = child->FirstLine;
-        copy->LastLine = child->LastLine;
-        copy->Level = child->Level;
-        copy->Collapsed = child->Collapsed;
-        to.Children.push_back(copy);
-        CopyChildren(*child, *copy);
+    std::vector<std::pair<const TLXSynMemoSection*, TLXSynMemoSection*>> pending{{&from, &to}};
+    while (!pending.empty()) {
+        const auto [source, target] = pending.back();
+        pending.pop_back();
+        target->Children.reserve(source->Children.size());
+        for (const TLXSynMemoSection* child : source->Children) {
+            TLXSynMemoSection* copy = NewSection(target->Children);
+            copy->SetParent(target);
+            copy->FirstLine = child->FirstLine;
+            copy->LastLine = child->LastLine;
+            copy->Level = child->Level;
+            copy->Collapsed = child->Collapsed;
+            target->Children.push_back(copy);
+            pending.emplace_back(child, copy);
+        }
     }
 }
 
@@ -152,22 +168,30 @@ TLXSectionStep Apply(TLXSynMemoSection* root, const TLXSectionStep& step)
 
 void CollectBelow(TLXSynMemoSection* section, std::vector<TLXSynMemoSection*>& out)
 {
-    for (TLXSynMemoSection* child : section->Children) {
-        CollectBelow(child, out);
-        out.push_back(child);
+    std::vector<TLXSynMemoSection*> pending(section->Children.begin(), section->Children.end());
+    while (!pending.empty()) {
+        TLXSynMemoSection* s = pending.back();
+        pending.pop_back();
+        out.push_back(s);
+        pending.insert(pending.end(), s->Children.begin(), s->Children.end());
     }
 }
 
-void DumpSection(TLXSynMemoSection& section, std::string& out)
+void DumpSection(TLXSynMemoSection& root, std::string& out)
 {
-    out.append(static_cast<std::size_t>(section.Level) * 4, ' ');
-    out += std::to_string(section.FirstLine) + ".." + std::to_string(section.LastLine) + " ";
-    if (section.Collapsed)
-        out += "Collapsed";
-    out += "\r\n";
-    TLXSectionWalk::PassDown(&section);
-    for (TLXSynMemoSection* child : section.Children)
-        DumpSection(*child, out);
+    std::vector<TLXSynMemoSection*> pending{&root};
+    while (!pending.empty()) {
+        TLXSynMemoSection* section = pending.back();
+        pending.pop_back();
+        out.append(static_cast<std::size_t>(section->Level) * 4, ' ');
+        out += std::to_string(section->FirstLine) + ".." + std::to_string(section->LastLine) + " ";
+        if (section->Collapsed)
+            out += "Collapsed";
+        out += "\r\n";
+        TLXSectionWalk::PassDown(section);
+        // The first child on top, to come next.
+        pending.insert(pending.end(), section->Children.rbegin(), section->Children.rend());
+    }
 }
 
 } // namespace
@@ -471,21 +495,31 @@ void TLXSynMemoSections::LinesInserted(int index, int count)
 
 void TLXSynMemoSections::Dissolve(TLXSynMemoSection* section, bool nested)
 {
-    // The section was handed out, so its children's lines are current. Deeper down they may not be, but
-    // the sections there move up only to be dissolved in turn.
     TLXSynMemoSection* parent = section->Parent();
-    const int k = parent->IndexOf(section);
+    const auto at = static_cast<std::ptrdiff_t>(parent->IndexOf(section));
     TLXSectionList children(section->Children.get_allocator());
     children.swap(section->Children);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        TLXSynMemoSection* child = *it;
-        ShiftLevels(child, -1);
-        child->SetParent(parent);
-        parent->Children.insert(parent->Children.begin() + k + 1, child);
-        if (nested)
-            Dissolve(child, true);
+    if (nested) {
+        // Every section inside goes too.
+        parent->Children.erase(parent->Children.begin() + at);
+        std::vector<TLXSynMemoSection*> below(children.begin(), children.end());
+        while (!below.empty()) {
+            TLXSynMemoSection* s = below.back();
+            below.pop_back();
+            below.insert(below.end(), s->Children.begin(), s->Children.end());
+            FreeSection(s);
+        }
+    } else {
+        // The children take the section's place, a level up and in their order. The section was handed
+        // out, so their lines are current.
+        parent->Children.reserve(parent->Children.size() + children.size());
+        for (TLXSynMemoSection* child : children) {
+            ShiftLevels(child, -1);
+            child->SetParent(parent);
+        }
+        parent->Children.erase(parent->Children.begin() + at);
+        parent->Children.insert(parent->Children.begin() + at, children.begin(), children.end());
     }
-    parent->Children.erase(parent->Children.begin() + parent->IndexOf(section));
     FreeSection(section);
 }
 
@@ -600,27 +634,39 @@ void TLXSynMemoSections::Expand(int line, bool nested, bool revealParents)
 
 // ---- Layout -------------------------------------------------------------------------------------
 
-void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* section, bool visible)
+void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* root)
 {
-    FMaxLevel = std::max(FMaxLevel, section->Level);
-    if (visible)
-        FMaxVisibleLevel = std::max(FMaxVisibleLevel, section->Level);
-    if (visible && section->Collapsed && section->Level > 0) {
-        const int first = section->FirstLine + 1;
-        const int last = std::min(section->LastLine, FLineCount - 1);
-        if (first <= last) {
-            const int before =
-                FHidden.empty() ? 0 : FHidden.back().HiddenBefore + FHidden.back().Last - FHidden.back().First + 1;
-            FHidden.push_back(THiddenRange{first, last, before});
+    // Pre-order, so that the hidden ranges come in the order of their lines.
+    struct TPending {
+        TLXSynMemoSection* Section;
+        bool Visible;
+    };
+    std::vector<TPending> pending{{root, true}};
+    while (!pending.empty()) {
+        const auto [section, visible] = pending.back();
+        pending.pop_back();
+        FMaxLevel = std::max(FMaxLevel, section->Level);
+        if (visible)
+            FMaxVisibleLevel = std::max(FMaxVisibleLevel, section->Level);
+        if (visible && section->Collapsed && section->Level > 0) {
+            const int first = section->FirstLine + 1;
+            const int last = std::min(section->LastLine, FLineCount - 1);
+            if (first <= last) {
+                const int before =
+                    FHidden.empty() ? 0 : FHidden.back().HiddenBefore + FHidden.back().Last - FHidden.back().First + 1;
+                FHidden.push_back(THiddenRange{first, last, before});
+            }
         }
-    }
-    const bool childVisible = visible && !section->Collapsed;
-    TLXSectionWalk::PassDown(section);
-    for (TLXSynMemoSection* child : section->Children) {
-        // Sections past the end of the document (possible only mid-undo) take no part in the layout.
-        if (child->FirstLine > FLineCount - 1)
-            break;
-        LayoutWalk(child, childVisible);
+        TLXSectionWalk::PassDown(section);
+        // Sections past the end of the document (possible only mid-undo) take no part in the layout; the
+        // children are in the order of their lines, so those before the first such one do.
+        const TLXSectionList& children = section->Children;
+        std::size_t count = 0;
+        while (count < children.size() && children[count]->FirstLine <= FLineCount - 1)
+            ++count;
+        const bool childVisible = visible && !section->Collapsed;
+        for (std::size_t k = count; k > 0; --k)
+            pending.push_back(TPending{children[k - 1], childVisible});
     }
 }
 
@@ -676,7 +722,7 @@ void TLXSynMemoSections::UpdateLayout()
         FHidden.clear();
         FMaxLevel = 0;
         FMaxVisibleLevel = 0;
-        LayoutWalk(FRoot, true);
+        LayoutWalk(FRoot);
         FLayoutCurrent = true;
     }
     FOwner->Lines()->NoteLayoutDone();

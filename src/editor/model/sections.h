@@ -246,7 +246,7 @@ private:
     // it leaves keeps the sections its steps name, or goes with them when this root was alone in it.
     void LeaveFamily(bool keepSections);
     void Dissolve(TLXSynMemoSection* section, bool nested);
-    void LayoutWalk(TLXSynMemoSection* section, bool visible);
+    void LayoutWalk(TLXSynMemoSection* root);
     // Whether the current layout can follow the lines from index on moving by a shift alone.
     bool LayoutFollowsShift(int index) const;
     // Moves the hidden ranges as the sections move for count lines inserted at index (count > 0) or one

@@ -1,7 +1,10 @@
 // Tests of the section tree: markers on load and save, repairs, line upkeep, folding, layout, dumps.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "editor/model/line_store.h"
+#include "editor/model/range.h"
 #include "editor/model/sections.h"
 #include "model_checks.h"
 #include "platform/errors.h"
@@ -102,6 +105,56 @@ TEST(SectionUpkeep, InsertsAndDeletesMoveTheTree)
         EXPECT_TRUE(host.Lines()->Modified());
         ExpectSound(host);
     }
+}
+
+TEST(SectionUpkeep, SectionsNestedAsDeepAsTheFileIsLongNeedNoDeepStack)
+{
+    // A file of nothing but opening markers: each section inside the one before, all of them closed by
+    // lines the load adds. Loading, moving lines, copying the tree for an undo step, folding, removing and
+    // saving walk the whole depth.
+    constexpr int kDepth = 100000;
+    std::string text;
+    for (int i = 0; i < kDepth; ++i)
+        text += "{<+}x\r\n";
+    TTestHost host;
+    LoadText(host, text);
+    TLXSynMemoSections& sections = *host.Sections();
+    TLXSynMemoRange& range = *host.Range();
+    ASSERT_EQ(host.Lines()->Count(), 2 * kDepth);
+    sections.EnsureLayout();
+    EXPECT_EQ(sections.MaxLevel(), kDepth);
+
+    range.SetCaretPos(TPoint{0, 5});
+    range.ReplaceSelection("\r\n");
+    EXPECT_EQ(sections.SectionOfLine(kDepth)->FirstLine, kDepth);
+    EXPECT_EQ(sections.SectionOfLine(kDepth)->Level, kDepth);
+    // Deleting an opener dissolves its section: the tree the undo step holds is copied first.
+    range.SetSelection(TPoint{0, 3}, TPoint{0, 4});
+    range.ReplaceSelection("");
+    EXPECT_EQ(sections.SectionOfLine(kDepth - 1)->Level, kDepth - 1);
+    sections.Collapse(kDepth / 2, true, false);
+    range.Undo();
+    range.Undo();
+    EXPECT_EQ(sections.SectionOfLine(kDepth - 1)->FirstLine, kDepth - 1);
+    EXPECT_EQ(sections.SectionOfLine(kDepth - 1)->Level, kDepth);
+
+    sections.RemoveSection(kDepth - 2, false);
+    sections.RemoveSection(2, true);
+    sections.EnsureLayout();
+    EXPECT_EQ(sections.MaxLevel(), 2);
+    host.SetOptions(smoWriteMarkersOnSave);
+    std::ostringstream out;
+    host.Lines()->SaveToStream(out);
+    const std::string saved = out.str();
+    EXPECT_EQ(saved.substr(0, 17), "{<+}x\r\n{<+}x\r\nx\r\n");
+    const auto markers = [&](std::string_view marker) {
+        int n = 0;
+        for (std::size_t at = saved.find(marker); at != std::string::npos; at = saved.find(marker, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(markers("{<+}"), 2);
+    EXPECT_EQ(markers("{>>}"), 2);
 }
 
 TEST(SectionFolding, CollapseAndExpandFollowTheirFlags)
