@@ -27,16 +27,21 @@ struct TLXSectionWalk {
         section->FBelow = 0;
     }
 
-    // Makes the lines of every section below this one current.
-    static void PassDownAll(TLXSynMemoSection* section)
+    static void NoteMovesDue(TLXSMSectionClone* root) { root->FFamily->MovesDue = true; }
+
+    // Makes the lines of every section of the tree current.
+    static void PassDownAll(TLXSMSectionClone* root)
     {
-        std::vector<TLXSynMemoSection*> pending{section};
+        if (!root->FFamily->MovesDue)
+            return;
+        std::vector<TLXSynMemoSection*> pending{root};
         while (!pending.empty()) {
             TLXSynMemoSection* s = pending.back();
             pending.pop_back();
             PassDown(s);
             pending.insert(pending.end(), s->Children.begin(), s->Children.end());
         }
+        root->FFamily->MovesDue = false;
     }
 
     // Moves a whole subtree by delta lines: the section itself now, the sections below it when a walk
@@ -133,7 +138,7 @@ TLXSectionList::iterator FirstEndingFrom(TLXSynMemoSection* section, int line)
 // shrinks, one ending before from stays together with its children. Of the children of a section whose
 // last line moves, those ending before from stay, at most one starts before from and is handled the same
 // way, and the rest move whole.
-void ShiftFrom(TLXSynMemoSection* root, int from, int delta)
+void ShiftFrom(TLXSMSectionClone* root, int from, int delta)
 {
     for (TLXSynMemoSection* section = root; section != nullptr;) {
         if (section->FirstLine >= from)
@@ -146,6 +151,8 @@ void ShiftFrom(TLXSynMemoSection* root, int from, int delta)
         TLXSynMemoSection* holder = nullptr;
         if (it != section->Children.end() && (*it)->FirstLine < from)
             holder = *it++;
+        if (it != section->Children.end())
+            TLXSectionWalk::NoteMovesDue(root);
         for (; it != section->Children.end(); ++it)
             TLXSectionWalk::MoveWhole(*it, delta);
         section = holder;
@@ -155,7 +162,7 @@ void ShiftFrom(TLXSynMemoSection* root, int from, int delta)
 // Takes one step on the tree under root and gives the step that takes it back. A shift is taken back
 // exactly as long as no boundary lies in the lines it closes up, which holds for every shift made
 // here: a line deleted that bounds a section dissolves the section first.
-TLXSectionStep Apply(TLXSynMemoSection* root, const TLXSectionStep& step)
+TLXSectionStep Apply(TLXSMSectionClone* root, const TLXSectionStep& step)
 {
     if (step.Node != nullptr) {
         const TLXSectionStep back{step.Node, 0, 0, step.Node->Collapsed};

@@ -60,6 +60,8 @@ struct TLXSectionFamily {
     TLXSMSectionClone* Current = nullptr;
     std::vector<TLXSMSectionClone*> Members;
     TLXSectionArena* Arena = nullptr;
+    // Whether some section may still have moves due below it.
+    bool MovesDue = false;
 };
 
 // A node of the section tree; owns its children, which are ordered by FirstLine.
