@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "editor/model/line_store.h"
-#include "editor/model/section_arena.h"
 #include "editor/model/memo_model.h"
+#include "editor/model/section_arena.h"
 #include "platform/errors.h"
 
 // The walks down the tree, which pass on the moves of whole subtrees that are still due below a section.

@@ -40,7 +40,7 @@ public:
     using is_always_equal = std::false_type;
 
     TLXSectionAllocator() noexcept = default;
-    explicit TLXSectionAllocator(TLXSectionArena* arena) noexcept : Arena(arena) {}
+    explicit TLXSectionAllocator(TLXSectionArena* arena) noexcept : Arena(arena) { }
     template <class U>
     TLXSectionAllocator(const TLXSectionAllocator<U>& other) noexcept : Arena(other.Arena)
     {
@@ -73,7 +73,7 @@ struct TLXSectionFamily {
 class TLXSynMemoSection {
 public:
     TLXSynMemoSection() = default;
-    explicit TLXSynMemoSection(TLXSectionArena* arena) : Children(TLXSectionAllocator<TLXSynMemoSection*>(arena)) {}
+    explicit TLXSynMemoSection(TLXSectionArena* arena) : Children(TLXSectionAllocator<TLXSynMemoSection*>(arena)) { }
     ~TLXSynMemoSection() = default;
     TLXSynMemoSection(const TLXSynMemoSection&) = delete;
     TLXSynMemoSection& operator=(const TLXSynMemoSection&) = delete;

@@ -91,7 +91,8 @@ int AimedLine(std::mt19937& rng, TTestHost& host)
     const int count = host.Lines()->Count();
     std::vector<const TLXSynMemoSection*> sections;
     for (int k = 0; k < 4; ++k) {
-        const TLXSynMemoSection* s = host.Sections()->SectionOfLine(static_cast<int>(rng() % static_cast<unsigned>(count)));
+        const TLXSynMemoSection* s =
+            host.Sections()->SectionOfLine(static_cast<int>(rng() % static_cast<unsigned>(count)));
         if (s->Level > 0)
             sections.push_back(s);
     }
@@ -197,7 +198,7 @@ std::string SectionName(const TLXSynMemoSection* s)
 {
     return s == nullptr ? std::string("-")
                         : std::to_string(s->Level) + ":" + std::to_string(s->FirstLine) + ".." +
-                              std::to_string(s->LastLine) + (s->Collapsed ? "C" : "");
+            std::to_string(s->LastLine) + (s->Collapsed ? "C" : "");
 }
 
 // What the editor reads of the tree, one question at a time and never the whole tree at once: the

@@ -290,8 +290,7 @@ TEST(SectionDump, DumpShowsNestedSectionsWhereALineAboveMovedThem)
     TTestHost host;
     LoadText(host, "0\r\n1\r\n{<+}2\r\n{<+}3\r\n{>>}4\r\n5\r\n{>>}6\r\n7\r\n");
     host.Lines()->Insert(0, "new");
-    EXPECT_EQ(host.Sections()->DumpText(),
-              "Sections\r\n-1..9 \r\n    3..7 \r\n        4..5 \r\nEnd of sections\r\n");
+    EXPECT_EQ(host.Sections()->DumpText(), "Sections\r\n-1..9 \r\n    3..7 \r\n        4..5 \r\nEnd of sections\r\n");
 }
 
 TEST(SectionMarkers, MarkerKinds)
