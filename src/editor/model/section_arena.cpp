@@ -2,6 +2,7 @@
 #include "editor/model/section_arena.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 #include "editor/model/sections.h"
@@ -65,10 +66,8 @@ TLXSectionArena::~TLXSectionArena()
 
 int TLXSectionArena::ClassOf(std::size_t bytes)
 {
-    int c = 0;
-    for (std::size_t size = 8; size < bytes; size *= 2)
-        ++c;
-    return c;
+    // Slots of 8 << c bytes: the smallest c with bytes <= 8 << c.
+    return bytes <= 8 ? 0 : static_cast<int>(std::bit_width((bytes - 1) >> 3));
 }
 
 void* TLXSectionArena::TakeFresh(int c)
