@@ -103,23 +103,35 @@ void ShiftLevels(TLXSynMemoSection* section, int delta)
     }
 }
 
-// Copies the sections below from, whose lines are all current.
+// Copies the sections below from, whose lines are all current, in pre-order, so that the copies lie in
+// memory in the order the tree is walked.
 void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
 {
-    std::vector<std::pair<const TLXSynMemoSection*, TLXSynMemoSection*>> pending{{&from, &to}};
-    while (!pending.empty()) {
-        const auto [source, target] = pending.back();
-        pending.pop_back();
-        target->Children.reserve(source->Children.size());
-        for (const TLXSynMemoSection* child : source->Children) {
-            TLXSynMemoSection* copy = NewSection(target->Children);
-            copy->SetParent(target);
-            copy->FirstLine = child->FirstLine;
-            copy->LastLine = child->LastLine;
-            copy->Level = child->Level;
-            copy->Collapsed = child->Collapsed;
-            target->Children.push_back(copy);
-            pending.emplace_back(child, copy);
+    struct TFrame {
+        const TLXSynMemoSection* Source;
+        TLXSynMemoSection* Target;
+        std::size_t Next;
+    };
+    to.Children.reserve(from.Children.size());
+    std::vector<TFrame> frames{{&from, &to, 0}};
+    while (!frames.empty()) {
+        TFrame& frame = frames.back();
+        if (frame.Next == frame.Source->Children.size()) {
+            frames.pop_back();
+            continue;
+        }
+        const TLXSynMemoSection* child = frame.Source->Children[frame.Next++];
+        TLXSynMemoSection* target = frame.Target;
+        TLXSynMemoSection* copy = NewSection(target->Children);
+        copy->SetParent(target);
+        copy->FirstLine = child->FirstLine;
+        copy->LastLine = child->LastLine;
+        copy->Level = child->Level;
+        copy->Collapsed = child->Collapsed;
+        target->Children.push_back(copy);
+        if (!child->Children.empty()) {
+            copy->Children.reserve(child->Children.size());
+            frames.push_back(TFrame{child, copy, 0});
         }
     }
 }
