@@ -40,7 +40,7 @@ public:
 constexpr int kLine = 500'003;
 
 // A line break in the middle of the document and its undo: the undo item holds the tree, so the edit
-// copies it, and the next edit drops the copy that the redo item kept.
+// makes a new version of it, and the undo makes the held one live again and lays the rows out afresh.
 BENCHMARK_DEFINE_F(TSectionsFixture, EnterAndUndo)(benchmark::State& state)
 {
     for (auto _ : state) {

@@ -655,15 +655,15 @@ void TLXSynMemoSections::Expand(int line, bool nested, bool revealParents)
 
 void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* root)
 {
-    // Pre-order, so that the hidden ranges come in the order of their lines.
-    struct TPending {
+    // Depth first and in the order of the lines, so that the hidden ranges come in that order.
+    struct TFrame {
         TLXSynMemoSection* Section;
-        bool Visible;
+        bool ChildVisible;
+        std::size_t Next;
+        std::size_t End;
     };
-    std::vector<TPending> pending{{root, true}};
-    while (!pending.empty()) {
-        const auto [section, visible] = pending.back();
-        pending.pop_back();
+    std::vector<TFrame> frames;
+    const auto visit = [&](TLXSynMemoSection* section, bool visible) {
         FMaxLevel = std::max(FMaxLevel, section->Level);
         if (visible)
             FMaxVisibleLevel = std::max(FMaxVisibleLevel, section->Level);
@@ -676,16 +676,26 @@ void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* root)
                 FHidden.push_back(THiddenRange{first, last, before});
             }
         }
+        if (section->Children.empty())
+            return;
         TLXSectionWalk::PassDown(section);
         // Sections past the end of the document (possible only mid-undo) take no part in the layout; the
         // children are in the order of their lines, so those before the first such one do.
         const TLXSectionList& children = section->Children;
-        std::size_t count = 0;
-        while (count < children.size() && children[count]->FirstLine <= FLineCount - 1)
-            ++count;
-        const bool childVisible = visible && !section->Collapsed;
-        for (std::size_t k = count; k > 0; --k)
-            pending.push_back(TPending{children[k - 1], childVisible});
+        std::size_t end = 0;
+        while (end < children.size() && children[end]->FirstLine <= FLineCount - 1)
+            ++end;
+        frames.push_back(TFrame{section, visible && !section->Collapsed, 0, end});
+    };
+    visit(root, true);
+    while (!frames.empty()) {
+        TFrame& frame = frames.back();
+        if (frame.Next == frame.End) {
+            frames.pop_back();
+            continue;
+        }
+        TLXSynMemoSection* child = frame.Section->Children[frame.Next++];
+        visit(child, frame.ChildVisible);
     }
 }
 
