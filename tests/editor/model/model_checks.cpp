@@ -100,6 +100,10 @@ std::string CheckSectionTree(const TLXSynMemoModel& host)
 
 std::string CheckLayout(const TLXSynMemoModel& host)
 {
+    // The reference walk trusts the tree's bounds; a tree that is itself wrong is reported as such.
+    const std::string tree = CheckSectionTree(host);
+    if (!tree.empty())
+        return "no layout of an inconsistent tree: " + tree;
     const int count = host.Lines()->Count();
     TReferenceLayout ref;
     ref.Section.resize(static_cast<std::size_t>(count));
