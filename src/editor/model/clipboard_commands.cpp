@@ -142,8 +142,15 @@ void TLXSynMemoRange::ExpandSectionAtCaret(bool nested) { FOwner->Sections()->Ex
 
 void TLXSynMemoRange::RemoveSectionAtCaret(bool nested)
 {
+    const TPoint selStart = FSelStart;
+    const TPoint selEnd = FSelEnd;
+    const bool sealing = FSealing;
     ResetSelection();
-    PushUndo("");
+    TLXSynMemoUndoItem* item = PushUndo("");
+    // Undo selects again what was selected before the command.
+    item->SelectedStart = selStart;
+    item->SelectedEnd = selEnd;
+    item->SelectionSealed = sealing;
     FOwner->Sections()->RemoveSection(FCaretPos.Y, nested);
 }
 
@@ -163,8 +170,14 @@ void TLXSynMemoRange::CreateSectionFromSelection()
         }
     } else if (lines->IsValidLine(FCaretPos.Y) && sections->LineRole(FCaretPos.Y) == TLXLineRole::Inner) {
         const int y = FCaretPos.Y;
+        const TPoint selStart = FSelStart;
+        const TPoint selEnd = FSelEnd;
+        const bool sealing = FSealing;
         ResetSelection();
         TLXSynMemoUndoItem* item = PushUndo("");
+        item->SelectedStart = selStart;
+        item->SelectedEnd = selEnd;
+        item->SelectionSealed = sealing;
         if (y + 1 < lines->Count()) {
             item->SelStart = TPoint{0, y + 1};
             item->SelEnd = TPoint{0, y + 2};

@@ -217,12 +217,16 @@ void TLXSynMemoRange::TrimLine(int line)
         return;
     // Not an edit of its own; the newest step remembers it, so that undoing that step starts from the
     // text it left behind, unless the command that trimmed goes on to record a step, which then owns it.
-    // With no step to undo and none to come, no undo can need it.
+    // The newest redo step remembers it too, so that redo puts back exactly the text of before its
+    // undo. With no step to undo or redo and none to come, no undo can need it.
     TLXTrimmedBlanks trim{line, std::move(blanks)};
     if (!FUndoList.empty()) {
         FUndoList.back()->Trims.push_back(trim);
         ++FUpdateTrimsOnNewest;
     }
+    // A step waiting to be redone starts from the text as the undo left it, blanks included.
+    if (!FRedoList.empty())
+        FRedoList.back()->Trims.push_back(trim);
     FUpdateTrims.push_back(std::move(trim));
 }
 

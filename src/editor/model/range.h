@@ -34,10 +34,15 @@ public:
     TLXSynMemoUndoItem& operator=(const TLXSynMemoUndoItem&) = delete;
 
     TPoint Pos;
+    // The span that undo replaces by Text: the text the step put in.
     TPoint SelStart;
     TPoint SelEnd;
     bool Sealing = true;
     std::string Text;
+    // The selection before the step, which undo selects again.
+    TPoint SelectedStart;
+    TPoint SelectedEnd;
+    bool SelectionSealed = true;
     // One counted reference to a section tree root, released with the item.
     TLXSMSectionClone* Sections = nullptr;
     // The document had no lines before the step: undo takes away the line the step gave it.
@@ -70,6 +75,13 @@ public:
     bool Sealing = true;
     // One counted reference to the section tree before the undo.
     TLXSMSectionClone* Sections = nullptr;
+    // Blanks trimmed while this was the newest redo step, in the order they were cut; redo puts them
+    // back first, so that it starts from the text exactly as the undo left it.
+    std::vector<TLXTrimmedBlanks> Trims;
+    // How many trims the newest undo step held when this step was undone. The newest undo step also
+    // records the trims made meanwhile; redo takes them off it again, since the text they were cut
+    // from is gone once the step is redone.
+    std::size_t UndoTrimsBefore = 0;
 };
 
 class TLXSynMemoRange {
@@ -146,6 +158,8 @@ private:
     // Puts the caret on an existing position; a caret that an unsealed selection does not end at resets
     // the selection. No line is trimmed or added.
     void PlaceCaret(TPoint p);
+    // Selects start..end again after an undo or redo put the caret back at one of its ends.
+    void RestoreSelection(TPoint start, TPoint end, bool sealing);
     // What Redo needs to take back the undo of the step.
     std::unique_ptr<TLXSynMemoRedoItem> CaptureForRedo(const TLXSynMemoUndoItem& item) const;
     void SettleCaret(TPoint p);

@@ -19,6 +19,11 @@ TLXSynMemoUndoItem* TLXSynMemoRange::PushUndo(std::string_view oldText)
     item->SelStart = FSelStart;
     item->SelEnd = FSelEnd;
     item->Sealing = FSealing;
+    // A sealed selection is the caret alone, whatever span a command set up for its edit (Delete marks
+    // the character it takes); a user's selection is never sealed.
+    item->SelectedStart = FSealing ? FCaretPos : FSelStart;
+    item->SelectedEnd = FSealing ? FCaretPos : FSelEnd;
+    item->SelectionSealed = FSealing;
     item->Text.assign(oldText);
     item->Sections = FOwner->Sections()->SharedRoot();
     item->Sections->AddRef();
@@ -60,8 +65,10 @@ void TLXSynMemoRange::Undo()
         FSelEnd = item->SelEnd;
         FSealing = item->Sealing;
         ReplaceSelection(item->Text);
-        if (item->NoLines && lines->Count() == 1 && lines->Get(0).empty())
-            lines->Delete(0);
+        // The step was made on a document without lines: it is left without lines again, and so
+        // agrees with the section tree that the step kept.
+        if (item->NoLines && lines->Count() > 0)
+            lines->DeleteLines(0, lines->Count());
         for (auto it = item->TrimsBefore.rbegin(); it != item->TrimsBefore.rend(); ++it)
             if (lines->IsValidLine(it->Line))
                 lines->Put(it->Line, std::string(lines->Get(it->Line)) + it->Blanks);
@@ -71,8 +78,10 @@ void TLXSynMemoRange::Undo()
     }
     lines->SetReplaying(false);
     FOwner->Sections()->SetRoot(item->Sections);
-    // The caret goes back without trimming the line it leaves: the text is to stay as it was.
+    // The caret goes back without trimming the line it leaves: the text is to stay as it was. The
+    // selection the step replaced is selected again.
     PlaceCaret(item->Pos);
+    RestoreSelection(item->SelectedStart, item->SelectedEnd, item->SelectionSealed);
     redo->Step = std::move(FUndoList.back());
     FUndoList.pop_back();
     FRedoList.push_back(std::move(redo));
@@ -110,6 +119,10 @@ std::unique_ptr<TLXSynMemoRedoItem> TLXSynMemoRange::CaptureForRedo(const TLXSyn
     redo->Sealing = FSealing;
     redo->Sections = FOwner->Sections()->SharedRoot();
     redo->Sections->AddRef();
+    // The step below the undone one becomes the newest; trims made from now on until the redo are added
+    // to its list, and the redo takes them off again.
+    if (FUndoList.size() >= 2)
+        redo->UndoTrimsBefore = FUndoList[FUndoList.size() - 2]->Trims.size();
     return redo;
 }
 
@@ -129,6 +142,11 @@ void TLXSynMemoRange::Redo()
     const int current = saved + lines->Count() - redo->LineCount;
     lines->SetReplaying(true);
     try {
+        // Blanks trimmed since the undo go back first, latest first: the span below is then exactly as
+        // the undo left it.
+        for (auto it = redo->Trims.rbegin(); it != redo->Trims.rend(); ++it)
+            if (lines->IsValidLine(it->Line))
+                lines->Put(it->Line, std::string(lines->Get(it->Line)) + it->Blanks);
         if (current > 0)
             lines->DeleteLines(first, current);
         if (saved > 0) {
@@ -142,16 +160,32 @@ void TLXSynMemoRange::Redo()
     }
     lines->SetReplaying(false);
     FOwner->Sections()->SetRoot(redo->Sections);
-    FSelStart = redo->SelStart;
-    FSelEnd = redo->SelEnd;
-    FSealing = redo->Sealing;
     PlaceCaret(redo->Pos);
+    RestoreSelection(redo->SelStart, redo->SelEnd, redo->Sealing);
+    if (!FUndoList.empty()) {
+        std::vector<TLXTrimmedBlanks>& trims = FUndoList.back()->Trims;
+        if (trims.size() > redo->UndoTrimsBefore)
+            trims.resize(redo->UndoTrimsBefore);
+    }
     FUndoList.push_back(std::move(redo->Step));
     FOwner->DoChange(ciUndoStack);
     // As undo: the modified flag stays as it is, and only the changed lines are tokenized again.
     lines->SettleAsUndo();
     FOwner->InvalidateAll();
     bracket.Close();
+}
+
+void TLXSynMemoRange::RestoreSelection(TPoint start, TPoint end, bool sealing)
+{
+    // Only a selection that the caret ends and the document holds comes back; anything else would
+    // leave the caret away from both ends.
+    const int count = FOwner->Lines()->Count();
+    if (PointBefore(end, start) || (FCaretPos != start && FCaretPos != end) || start.Y < 0 ||
+        end.Y >= std::max(count, 1))
+        return;
+    FSelStart = start;
+    FSelEnd = end;
+    FSealing = sealing;
 }
 
 void TLXSynMemoRange::ClearUndo()

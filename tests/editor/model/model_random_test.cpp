@@ -106,37 +106,73 @@ struct TPlain {
 
 TPoint RandomPoint(std::mt19937& rng, const TPlain& plain)
 {
+    if (plain.Lines.empty())
+        return {0, 0};
     const int y = static_cast<int>(rng() % plain.Lines.size());
     const int x = static_cast<int>(rng() % (plain.Lines[static_cast<std::size_t>(y)].size() + 1));
     return {x, y};
 }
 
+// Everything an undo or a redo is to give back exactly.
 struct TSnapshot {
     std::string Text;
     std::string Shape;
+    int LineCount = 0;
+    TPoint Caret, SelStart, SelEnd;
 };
+
+TSnapshot SnapshotOf(TTestHost& host)
+{
+    const TLXSynMemoRange& r = *host.Range();
+    return {host.PlainText(), TreeShape(host), host.Lines()->Count(), r.CaretPos(), r.SelStart(), r.SelEnd()};
+}
+
+void ExpectState(TTestHost& host, const TSnapshot& expected, const std::string& what)
+{
+    const TSnapshot now = SnapshotOf(host);
+    ASSERT_EQ(now.Text, expected.Text) << what;
+    ASSERT_EQ(now.LineCount, expected.LineCount) << what;
+    ASSERT_EQ(now.Shape, expected.Shape) << what;
+    ASSERT_EQ(now.Caret, expected.Caret) << what;
+    ASSERT_EQ(now.SelStart, expected.SelStart) << what;
+    ASSERT_EQ(now.SelEnd, expected.SelEnd) << what;
+}
 
 void CheckAll(TTestHost& host, const TPlain& plain, int step)
 {
     ASSERT_EQ(host.PlainText(), plain.Joined()) << "step " << step;
-    ASSERT_EQ(host.Range()->CaretPos(), plain.Caret) << "step " << step;
+    if (host.Lines()->Count() > 0)
+        ASSERT_EQ(host.Range()->CaretPos(), plain.Caret) << "step " << step;
     ASSERT_EQ(CheckSectionTree(host), "") << "step " << step;
     ASSERT_EQ(CheckLayout(host), "") << "step " << step;
     ASSERT_EQ(CheckTokens(host), "") << "step " << step;
     ASSERT_EQ(CheckReferenceCounts(host), "") << "step " << step;
 }
 
+// The plain model takes over the document's lines and caret after an undo or redo, which the snapshots
+// have checked.
+void Adopt(TPlain& plain, TTestHost& host)
+{
+    plain.Lines.clear();
+    for (int i = 0; i < host.Lines()->Count(); ++i)
+        plain.Lines.emplace_back(host.Lines()->Get(i));
+    plain.Caret = host.Range()->CaretPos();
+}
+
 } // namespace
 
+// Every undo gives back the state before its step, and every redo the state before its undo, also when
+// redo comes later, after caret moves that trimmed lines, and on documents that started without lines.
 TEST(ModelRandom, EditsSectionsUndoAndRedoAgreeWithAPlainModel)
 {
-    for (unsigned seed : {11u, 23u, 37u, 41u, 59u, 67u, 71u, 83u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (unsigned seed : {11u, 23u, 37u, 41u, 59u, 67u, 71u, 83u, 97u, 101u, 113u, 127u}) {
+        const bool startsEmpty = seed % 2 == 1 && seed > 90;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (startsEmpty ? ", empty start" : ""));
         std::mt19937 rng(seed);
         TTestHost host;
         TPlain plain;
         std::string initial;
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < (startsEmpty ? 0 : 30); ++i) {
             std::string line = RandomText(rng, 4);
             line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
             line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
@@ -145,106 +181,173 @@ TEST(ModelRandom, EditsSectionsUndoAndRedoAgreeWithAPlainModel)
         }
         LoadText(host, initial);
         TLXSynMemoRange& r = *host.Range();
+        // The state before each step that undo can take back, newest last.
         std::vector<TSnapshot> before;
-        // The states that redo brings back, newest last; only right after undos and redos, since a trim
-        // of a line the caret leaves is no step and stays as it is when a step is redone.
-        std::vector<TSnapshot> undone;
-        for (int step = 0; step < 250; ++step) {
-            // After an undo, undo and redo often follow each other.
-            const unsigned op = !undone.empty() && rng() % 2 == 0 ? 10u : static_cast<unsigned>(rng() % 14);
+        // For each step that redo can bring back, newest last: the state before its undo, and the state
+        // its undo gave, which its next undo gives again.
+        std::vector<std::pair<TSnapshot, TSnapshot>> undone;
+        for (int step = 0; step < 300; ++step) {
+            // Undo and redo are frequent, and a redo often waits for a few other operations.
+            const unsigned pick = static_cast<unsigned>(rng() % 20);
+            const unsigned op = pick >= 14 ? (pick % 2 == 0 ? 10u : 15u) : pick;
             const int count = host.Lines()->Count();
-            if (op != 10)
-                undone.clear();
-            if (op == 10 && !undone.empty() && rng() % 2 == 0) {
-                ASSERT_TRUE(r.CanRedo());
-                before.push_back({plain.Joined(), TreeShape(host)});
-                r.Redo();
-                ASSERT_EQ(host.PlainText(), undone.back().Text) << "redo at step " << step;
-                ASSERT_EQ(TreeShape(host), undone.back().Shape) << "redo at step " << step;
-                undone.pop_back();
-                plain.Lines.clear();
-                for (int i = 0; i < host.Lines()->Count(); ++i)
-                    plain.Lines.emplace_back(host.Lines()->Get(i));
-                plain.Caret = r.CaretPos();
+            const TLXSynMemoUndoItem* newest = r.CanUndo() ? r.UndoItems().back().get() : nullptr;
+            TSnapshot snapshot = SnapshotOf(host);
+            bool replayed = false;
+            if (op == 15) {
+                if (r.CanRedo()) {
+                    ASSERT_FALSE(undone.empty());
+                    r.Redo();
+                    ExpectState(host, undone.back().first, "redo at step " + std::to_string(step));
+                    before.push_back(undone.back().second);
+                    undone.pop_back();
+                    Adopt(plain, host);
+                }
+                replayed = true;
+            } else if (op == 10) {
+                if (r.CanUndo()) {
+                    ASSERT_FALSE(before.empty());
+                    r.Undo();
+                    ExpectState(host, before.back(), "undo at step " + std::to_string(step));
+                    undone.emplace_back(snapshot, before.back());
+                    before.pop_back();
+                    Adopt(plain, host);
+                }
+                replayed = true;
             } else if (op < 5) {
                 TPoint s = RandomPoint(rng, plain);
                 TPoint e = rng() % 3 == 0 ? s : RandomPoint(rng, plain);
                 if (PointBefore(e, s))
                     std::swap(s, e);
                 const std::string text = RandomText(rng, 5);
-                r.SetSelection(s, e);
-                before.push_back({plain.Joined(), TreeShape(host)});
-                if (before.size() > 100)
-                    before.erase(before.begin());
+                if (count > 0)
+                    r.SetSelection(s, e);
+                snapshot = SnapshotOf(host);
                 r.ReplaceSelection(text);
+                if (plain.Lines.empty())
+                    plain.Lines.emplace_back();
                 plain.Edit(s, e, text);
             } else if (op == 5) {
                 r.ResetSelection();
                 const TPoint p = RandomPoint(rng, plain);
-                r.SetCaretPos(p);
-                plain.MoveCaret(p);
+                if (count > 0) {
+                    r.SetCaretPos(p);
+                    plain.MoveCaret(p);
+                }
             } else if (op == 6 && count > 1) {
                 int a = static_cast<int>(rng() % static_cast<unsigned>(count));
                 int b = static_cast<int>(rng() % static_cast<unsigned>(count));
                 host.Sections()->AddSection(std::min(a, b), std::max(a, b), rng() % 2 == 0);
-            } else if (op == 7) {
+            } else if (op == 7 && count > 0) {
                 host.Sections()->RemoveSection(static_cast<int>(rng() % static_cast<unsigned>(count)), rng() % 2 == 0);
-            } else if (op == 8) {
+            } else if (op == 8 && count > 0) {
                 host.Sections()->Collapse(static_cast<int>(rng() % static_cast<unsigned>(count)), rng() % 2 == 0,
                                           rng() % 2 == 0);
-            } else if (op == 9) {
+            } else if (op == 9 && count > 0) {
                 host.Sections()->Expand(static_cast<int>(rng() % static_cast<unsigned>(count)), rng() % 2 == 0,
                                         rng() % 2 == 0);
-            } else if (op == 10 && r.CanUndo()) {
-                undone.push_back({plain.Joined(), TreeShape(host)});
-                r.Undo();
-                ASSERT_EQ(host.PlainText(), before.back().Text) << "undo at step " << step;
-                ASSERT_EQ(TreeShape(host), before.back().Shape) << "undo at step " << step;
-                plain.Lines.clear();
-                std::string all = before.back().Text;
-                before.pop_back();
-                plain.Replace({0, 0}, {0, 0}, "");
-                plain.Lines = {""};
-                plain.Replace({0, 0}, {0, 0}, all);
-                plain.Caret = r.CaretPos();
-            } else if (op >= 11) {
+            } else if (op >= 11 && op < 14 && count > 0) {
                 // Section commands that record undo steps; the plain model takes over their text.
                 TPoint s = RandomPoint(rng, plain);
                 TPoint e = rng() % 2 == 0 ? s : RandomPoint(rng, plain);
                 if (PointBefore(e, s))
                     std::swap(s, e);
                 r.SetSelection(s, e);
-                const TSnapshot snapshot{plain.Joined(), TreeShape(host)};
-                const TLXSynMemoUndoItem* newest = r.CanUndo() ? r.UndoItems().back().get() : nullptr;
+                snapshot = SnapshotOf(host);
+                newest = r.CanUndo() ? r.UndoItems().back().get() : nullptr;
                 if (op == 11)
                     r.CreateSectionFromSelection();
                 else
                     r.RemoveSectionAtCaret(rng() % 2 == 0);
-                if (r.CanUndo() && r.UndoItems().back().get() != newest) {
-                    before.push_back(snapshot);
-                    if (before.size() > 100)
-                        before.erase(before.begin());
-                }
-                plain.Lines.clear();
-                for (int i = 0; i < host.Lines()->Count(); ++i)
-                    plain.Lines.emplace_back(host.Lines()->Get(i));
-                plain.Caret = r.CaretPos();
+                Adopt(plain, host);
             }
+            if (!replayed && r.CanUndo() && r.UndoItems().back().get() != newest) {
+                // A new step: it takes the state before it, and nothing can be redone any more.
+                ASSERT_FALSE(r.CanRedo()) << "step " << step;
+                undone.clear();
+                before.push_back(snapshot);
+                if (before.size() > static_cast<std::size_t>(r.UndoLimit()))
+                    before.erase(before.begin());
+            }
+            ASSERT_EQ(r.RedoItems().size(), undone.size()) << "step " << step;
             CheckAll(host, plain, step);
             if (HasFatalFailure())
                 return;
         }
-        // Undo everything that is left, checking each step back.
-        while (r.CanUndo()) {
-            ASSERT_FALSE(before.empty());
-            r.Undo();
-            ASSERT_EQ(host.PlainText(), before.back().Text);
-            ASSERT_EQ(TreeShape(host), before.back().Shape);
-            before.pop_back();
-            ASSERT_EQ(CheckSectionTree(host), "");
-            ASSERT_EQ(CheckLayout(host), "");
-            ASSERT_EQ(CheckTokens(host), "");
-            ASSERT_EQ(CheckReferenceCounts(host), "");
+        // Undo everything that is left, checking each step back, then redo it all and undo it again.
+        for (int round = 0; round < 2; ++round) {
+            while (r.CanUndo()) {
+                ASSERT_FALSE(before.empty());
+                undone.emplace_back(SnapshotOf(host), before.back());
+                r.Undo();
+                ExpectState(host, before.back(), "undo at the end");
+                before.pop_back();
+                ASSERT_EQ(CheckSectionTree(host), "");
+                ASSERT_EQ(CheckLayout(host), "");
+                ASSERT_EQ(CheckTokens(host), "");
+                ASSERT_EQ(CheckReferenceCounts(host), "");
+            }
+            while (round == 0 && r.CanRedo()) {
+                r.Redo();
+                ExpectState(host, undone.back().first, "redo at the end");
+                before.push_back(undone.back().second);
+                undone.pop_back();
+                ASSERT_EQ(CheckSectionTree(host), "");
+                ASSERT_EQ(CheckReferenceCounts(host), "");
+            }
         }
     }
+}
+
+// The sequence that showed a blank coming back twice: Home, Enter, Right, Delete, Ctrl+Z, Up, Ctrl+Y,
+// Ctrl+Z, Ctrl+Z on the one line "a ", from a loaded line and from a document that began empty.
+TEST(ModelRandom, UndoAfterALaterRedoGivesBackTheTextOnce)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed into an empty document" : "loaded");
+        TTestHost host;
+        TLXSynMemoRange& r = *host.Range();
+        if (typed) {
+            LoadText(host, "");
+            r.ReplaceSelection("a ");
+        } else {
+            LoadText(host, "a ");
+        }
+        const std::string treeBefore = TreeShape(host);
+        r.SetCaretPos({0, 0});
+        r.ReplaceSelection("\r\n");
+        r.SetCaretPos({1, 1});
+        r.DeleteForward();
+        r.Undo();
+        r.SetCaretPos({1, 0});
+        r.Redo();
+        r.Undo();
+        r.Undo();
+        EXPECT_EQ(LinesOf(host), std::vector<std::string>({"a "}));
+        EXPECT_EQ(TreeShape(host), treeBefore);
+        EXPECT_EQ(CheckSectionTree(host), "");
+        if (typed) {
+            r.Undo();
+            EXPECT_EQ(host.Lines()->Count(), 0);
+            EXPECT_EQ(CheckSectionTree(host), "");
+        }
+    }
+}
+
+// A redo gives back the state before its undo also on lines outside the step: here a blank that the
+// caret trimmed off another line while the redo waited.
+TEST(ModelRandom, RedoPutsBackBlanksTrimmedWhileItWaited)
+{
+    TTestHost host;
+    LoadText(host, "a\r\nb \r\n");
+    TLXSynMemoRange& r = *host.Range();
+    r.ReplaceSelection("x");
+    r.Undo();
+    r.SetCaretPos({0, 1});
+    r.SetCaretPos({0, 0});
+    EXPECT_EQ(LinesOf(host), std::vector<std::string>({"a", "b"}));
+    r.Redo();
+    EXPECT_EQ(LinesOf(host), std::vector<std::string>({"xa", "b "}));
+    r.Undo();
+    EXPECT_EQ(LinesOf(host), std::vector<std::string>({"a", "b "}));
 }

@@ -183,8 +183,9 @@ TEST(RangeUndo, PasteOverASelectionAndUndo)
     host.SetDoc("a[b\nc]d\ne");
     host.Range()->ReplaceSelection("1\r\n2\r\n3");
     EXPECT_EQ(host.Doc(), "a1\n2\n3|d\ne");
+    // Undo selects again what the paste replaced.
     host.Range()->Undo();
-    EXPECT_EQ(host.Doc(), "ab\nc|d\ne");
+    EXPECT_EQ(host.Doc(), "a[b\nc]d\ne");
 }
 
 TEST(RangeUndo, UndoRestoresTheSectionTreeAndKeepsModified)
