@@ -1,8 +1,8 @@
 // Fuzz target: a sequence of editing operations (typing, Enter, Backspace, Delete, caret moves and
-// selections, F5, F6, folding, paste, undo) on a document with nested and folded sections. Every text
-// edit is checked against a plain model of the text, every step against the model's invariants and
-// undo against the text and tree before the step it takes back; at the end everything is undone back
-// to the original.
+// selections, F5, F6, folding, paste, undo, redo) on a document with nested and folded sections. Every
+// text edit is checked against a plain model of the text, every step against the model's invariants,
+// undo against the text and tree before the step it takes back and redo against those before the undo
+// it takes back; at the end everything is undone back to the original.
 #include <vector>
 
 #include "editor/model/line_store.h"
@@ -91,6 +91,12 @@ struct TSnapshot {
 
 TSnapshot SnapshotOf(const TTestHost& host) { return {host.PlainText(), TreeShape(host), host.Lines()->Count()}; }
 
+bool Same(const TTestHost& host, const TSnapshot& expected)
+{
+    return host.PlainText() == expected.Text && host.Lines()->Count() == expected.LineCount &&
+        TreeShape(host) == expected.Tree;
+}
+
 void CheckInvariants(TTestHost& host, const char* step)
 {
     const std::string problems =
@@ -156,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TLXSynMemoRange& r = *host.Range();
     const TSnapshot original = SnapshotOf(host);
     std::vector<TSnapshot> before;
+    // For each step that redo can bring back, newest last: the state before its undo, and the state
+    // before the step, which its next undo gives again.
+    std::vector<std::pair<TSnapshot, TSnapshot>> undoneSteps;
 
     // At most as many steps as the undo stack holds, so that every step can be undone at the end.
     for (int step = 0; step < 100 && !input.Empty(); ++step) {
@@ -175,8 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool onFirstLine = caret.Y == s.Y;
         bool checkPlain = false;
         bool undone = false;
+        bool redone = false;
 
-        const int operation = input.Below(16);
+        const int operation = input.Below(18);
         if (Tracing())
             std::fprintf(stderr, "step %d: operation %d on %s\n", step, operation, Escaped(host.Doc()).c_str());
         switch (operation) {
@@ -250,6 +260,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkPlain = true;
             break;
         }
+        case 16: // Ctrl+Y
+        case 17:
+            if (r.CanRedo()) {
+                r.Redo();
+                redone = true;
+            }
+            break;
         default: // Ctrl+Z
             if (r.CanUndo()) {
                 r.Undo();
@@ -266,16 +283,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FuzzCheck(host.PlainText() == before.back().Text && host.Lines()->Count() == before.back().LineCount,
                       "undo does not give back the text before the step", host.PlainText());
             FuzzCheck(TreeShape(host) == before.back().Tree, "undo does not give back the sections before the step");
+            undoneSteps.emplace_back(snapshot, before.back());
             before.pop_back();
+        } else if (redone) {
+            FuzzCheck(!undoneSteps.empty(), "redo with no step undone");
+            FuzzCheck(Same(host, undoneSteps.back().first), "redo does not give back the state before the undo",
+                      Escaped(host.PlainText()) + " instead of " + Escaped(undoneSteps.back().first.Text));
+            before.push_back(undoneSteps.back().second);
+            undoneSteps.pop_back();
         } else if (r.UndoItems().size() > depth + 1) {
             FuzzCheck(false, "one operation recorded several steps");
         } else if (r.CanUndo() && r.UndoItems().back().get() != newest) {
             if (r.UndoItems().size() == depth && !before.empty())
                 before.erase(before.begin()); // the oldest step fell off the stack
             before.push_back(snapshot);
+            undoneSteps.clear();
+            FuzzCheck(!r.CanRedo(), "a new step left something to redo");
         } else {
             FuzzCheck(r.UndoItems().size() == depth, "a step vanished from the stack");
         }
+        FuzzCheck(r.RedoItems().size() == undoneSteps.size(), "the redo list and the undone steps differ");
     }
     while (r.CanUndo()) {
         r.Undo();

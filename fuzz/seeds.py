@@ -78,8 +78,8 @@ write('paste', 'unbalanced', below(7) + below(50) + flag(False) + below(2) + bel
 #   0 "start:"  1 "  ld a,(ix+5) ; load  "  2 "loop: djnz loop"  3 "\tnop\t"  4 "  /* long"
 #   5 " comment */ ret"  6 "end "  7 the long line  8 ""
 # with a section over 1..6 and a collapsed one over 2..4.
-TYPE, ENTER, DELETE, BACKSPACE, CLICK, PLACE, SELECT, EXTEND, F5, F6, FOLD, JUMP, PASTE, UNDO = \
-    0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15
+TYPE, ENTER, DELETE, BACKSPACE, CLICK, PLACE, SELECT, EXTEND, F5, F6, FOLD, JUMP, PASTE, UNDO, REDO = \
+    0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16
 
 
 def op(code, *parts):
@@ -125,3 +125,11 @@ write('editing', 'shift_down_up_in_virtual_space_then_backspace',
 write('editing', 'jump_and_fold_with_a_selection',
       DOC + op(SELECT, point(0, 1), point(7, 5), flag(False)) + op(JUMP, flag(True)) + extend(2, 9, True, False) +
       op(FOLD, flag(True), flag(False)) + extend(-3, 9, False, False) + op(DELETE) + op(UNDO))
+# A redo that waits while the caret leaves a line and trims its blanks, then undo twice: the blank comes
+# back once. From the loaded document's line "end " and from an empty document.
+write('editing', 'redo_after_a_trim_then_undo_twice',
+      DOC + op(CLICK, point(6, 0)) + op(ENTER) + op(CLICK, point(7, 3)) + op(DELETE) + op(UNDO) +
+      op(CLICK, point(0, 0)) + op(REDO) + op(UNDO) + op(UNDO))
+write('editing', 'empty_document_redo_after_a_trim_then_undo_all',
+      EMPTY + op(TYPE, text('a ')) + op(CLICK, point(0, 0)) + op(ENTER) + op(CLICK, point(1, 1)) + op(DELETE) +
+      op(UNDO) + op(CLICK, point(0, 0)) + op(REDO) + op(UNDO) + op(UNDO) + op(UNDO))
