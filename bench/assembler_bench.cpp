@@ -16,7 +16,7 @@ constexpr int kRuns = 5;
 
 // Routines of instructions, data, labels local and global, a macro and calls to the next routine (a forward
 // reference); every few routines start again at the same address, so the program never outgrows 64K.
-std::string GenerateProgram(int lineCount)
+std::string generateProgram(int lineCount)
 {
     std::string text;
     text.reserve(static_cast<std::size_t>(lineCount) * 24);
@@ -62,7 +62,7 @@ std::string GenerateProgram(int lineCount)
 }
 
 // The processor time of this process: on a shared machine it shows the work done, whatever else is running.
-double ProcessSeconds()
+double processSeconds()
 {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -76,7 +76,7 @@ int main()
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kavro-asm-bench";
     std::filesystem::create_directories(folder);
     const std::string source = (folder / "bench.asm").string();
-    const std::string program = GenerateProgram(kLines);
+    const std::string program = generateProgram(kLines);
     std::ofstream(source, std::ios::binary) << program;
     const auto lineCount = static_cast<double>(std::count(program.begin(), program.end(), '\n'));
 
@@ -84,16 +84,16 @@ int main()
     double bestProcessor = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        const double processorStart = ProcessSeconds();
-        kavroasm::TDiskFiles disk;
-        kavroasm::TAssembler assembler(disk);
-        const kavroasm::TAssembly result = assembler.Run(source);
+        const double processorStart = processSeconds();
+        kavro::assembler::DiskFiles disk;
+        kavro::assembler::Assembler assembler(disk);
+        const kavro::assembler::Assembly result = assembler.run(source);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double processorSeconds = ProcessSeconds() - processorStart;
-        if (result.Status != kavroasm::TExitStatus::Success) {
+        const double processorSeconds = processSeconds() - processorStart;
+        if (result.status != kavro::assembler::ExitStatus::Success) {
             std::printf("the benchmark program did not assemble:\n");
-            for (std::size_t i = 0; i < result.Lines.size() && i < 10; ++i)
-                std::printf("%s\n", result.Lines[i].c_str());
+            for (std::size_t i = 0; i < result.lines.size() && i < 10; ++i)
+                std::printf("%s\n", result.lines[i].c_str());
             return 1;
         }
         best = std::min(best, seconds);

@@ -39,12 +39,12 @@ int main(int argc, char** argv)
 
     double seconds = 0;
     {
-        TFormMain form(program.string() + "/", (root / "config").string() + "/");
+        MainWindow form(program.string() + "/", (root / "config").string() + "/");
         form.show();
-        form.OpenFile((root / "game.asm").string());
+        form.openFile((root / "game.asm").string());
         const QString last =
             QStringLiteral("%1  8000  DD 7E 05   ld a,(ix+5)").arg(kLines - 1, 5, 10, QLatin1Char('0'));
-        const QTextDocument* pane = form.findChild<QPlainTextEdit*>(QStringLiteral("mmo1"))->document();
+        const QTextDocument* pane = form.findChild<QPlainTextEdit*>(QStringLiteral("messagePane"))->document();
 
         const auto start = std::chrono::steady_clock::now();
         form.findChild<QAction*>(QStringLiteral("Compile1"))->trigger();

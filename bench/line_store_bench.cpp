@@ -20,56 +20,56 @@ namespace {
 constexpr int kLines = 1'000'000;
 
 // A model with no screen: every screen hook does nothing.
-class TBenchHost : public TLXSynMemoModel { };
+class BenchHost : public Document { };
 
 // Bytes handed out by malloc, large mapped blocks included.
-std::size_t HeapInUse()
+std::size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
 
-const std::string& SourceFile()
+const std::string& sourceFile()
 {
     static const std::string path = [] {
         const std::string p = (std::filesystem::temp_directory_path() / "kavro-bench-source.asm").string();
-        std::ofstream(p, std::ios::binary) << GenerateZ80Source(kLines, 300);
+        std::ofstream(p, std::ios::binary) << generateZ80Source(kLines, 300);
         return p;
     }();
     return path;
 }
 
-std::size_t TextBytes(const TLXSynMemoStrings& lines)
+std::size_t textBytes(const LineStore& lines)
 {
     std::size_t n = 0;
-    for (int i = 0; i < lines.Count(); ++i)
-        n += lines.Get(i).size();
+    for (int i = 0; i < lines.lineCount(); ++i)
+        n += lines.line(i).size();
     return n;
 }
 
-const TZ80Keywords& Keywords()
+const Z80Keywords& keywords()
 {
-    static const TZ80Keywords keywords;
+    static const Z80Keywords keywords;
     return keywords;
 }
 
 void BM_LoadFromFile(benchmark::State& state)
 {
-    const std::string& file = SourceFile();
+    const std::string& file = sourceFile();
     const auto bytes = std::filesystem::file_size(file);
     double tokenizing = 0;
     double loading = 0;
     for (auto _ : state) {
-        auto host = std::make_unique<TBenchHost>();
-        ApplyZ80Profile(*host->SyntaxAttributes(), Keywords());
+        auto host = std::make_unique<BenchHost>();
+        applyZ80Profile(*host->syntaxProfile(), keywords());
         const auto begin = std::chrono::steady_clock::now();
-        host->Lines()->LoadFromFile(file);
+        host->lines()->load(file);
         loading += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        benchmark::DoNotOptimize(host->Lines()->Count());
+        benchmark::DoNotOptimize(host->lines()->lineCount());
         state.PauseTiming();
         // What the load leaves to idle time: settling the comment states of every line.
         const auto start = std::chrono::steady_clock::now();
-        host->Lines()->SettleAllStates();
+        host->lines()->settleAllStates();
         tokenizing += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         host.reset();
         malloc_trim(0);
@@ -84,29 +84,29 @@ void BM_LoadFromFile(benchmark::State& state)
 // A full tokenizing pass over the loaded document with the Z80 word handler.
 void BM_TokenizeAll(benchmark::State& state)
 {
-    TBenchHost host;
-    ApplyZ80Profile(*host.SyntaxAttributes(), Keywords());
-    host.Lines()->LoadFromFile(SourceFile());
-    const std::size_t text = TextBytes(*host.Lines());
+    BenchHost host;
+    applyZ80Profile(*host.syntaxProfile(), keywords());
+    host.lines()->load(sourceFile());
+    const std::size_t text = textBytes(*host.lines());
     for (auto _ : state) {
         state.PauseTiming();
         {
-            const TLXUpdateBracket bracket(host.Lines());
-            host.Lines()->RetokenizeAll();
+            const UpdateScope bracket(host.lines());
+            host.lines()->retokenizeAll();
         }
         state.ResumeTiming();
-        host.Lines()->SettleAllStates();
+        host.lines()->settleAllStates();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text));
 }
 
 void BM_SaveToFile(benchmark::State& state)
 {
-    TBenchHost host;
-    host.Lines()->LoadFromFile(SourceFile());
-    const std::string out = SourceFile() + ".saved";
+    BenchHost host;
+    host.lines()->load(sourceFile());
+    const std::string out = sourceFile() + ".saved";
     for (auto _ : state)
-        host.Lines()->SaveToFile(out);
+        host.lines()->save(out);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(out)));
     std::filesystem::remove(out);
 }
@@ -116,18 +116,18 @@ void BM_MemoryPerLine(benchmark::State& state)
 {
     for (auto _ : state) {
         malloc_trim(0);
-        const std::size_t before = HeapInUse();
-        auto host = std::make_unique<TBenchHost>();
-        ApplyZ80Profile(*host->SyntaxAttributes(), Keywords());
-        host->Lines()->LoadFromFile(SourceFile());
-        const std::size_t loaded = HeapInUse();
-        const TLXSynMemoStrings& lines = *host->Lines();
+        const std::size_t before = heapInUse();
+        auto host = std::make_unique<BenchHost>();
+        applyZ80Profile(*host->syntaxProfile(), keywords());
+        host->lines()->load(sourceFile());
+        const std::size_t loaded = heapInUse();
+        const LineStore& lines = *host->lines();
         std::size_t tokens = 0;
-        for (int i = 0; i < lines.Count(); ++i)
-            tokens += static_cast<std::size_t>(lines.LineInfo(i).Count());
-        const std::size_t bare = HeapInUse();
-        const double n = lines.Count();
-        const double text = static_cast<double>(TextBytes(lines));
+        for (int i = 0; i < lines.lineCount(); ++i)
+            tokens += static_cast<std::size_t>(lines.tokens(i).count());
+        const std::size_t bare = heapInUse();
+        const double n = lines.lineCount();
+        const double text = static_cast<double>(textBytes(lines));
         state.counters["lines"] = n;
         state.counters["bytes_per_line_beyond_text"] = (static_cast<double>(loaded - before) - text) / n;
         state.counters["bytes_per_line_after_settling"] = (static_cast<double>(bare - before) - text) / n;
@@ -136,88 +136,88 @@ void BM_MemoryPerLine(benchmark::State& state)
 }
 
 // Editing at line 500,000 of a 1,000,000-line document with a few thousand sections.
-class TEditFixture : public benchmark::Fixture {
+class EditFixture : public benchmark::Fixture {
 public:
     void SetUp(const benchmark::State&) override
     {
-        if (Host)
+        if (host)
             return;
-        Host = std::make_unique<TBenchHost>();
-        ApplyZ80Profile(*Host->SyntaxAttributes(), Keywords());
-        Host->Lines()->LoadFromFile(SourceFile());
-        Paste = GenerateZ80Lines(10'000, 99);
+        host = std::make_unique<BenchHost>();
+        applyZ80Profile(*host->syntaxProfile(), keywords());
+        host->lines()->load(sourceFile());
+        paste = generateZ80Lines(10'000, 99);
     }
-    TLXSynMemoRange& Range() { return *Host->Range(); }
-    void Place(int x, int y)
+    TextCursor& range() { return *host->cursor(); }
+    void place(int x, int y)
     {
-        Range().ResetSelection();
-        Range().SetCaretPos({x, y});
+        range().resetSelection();
+        range().setCaretPos({x, y});
     }
-    static inline std::unique_ptr<TBenchHost> Host;
-    static inline std::string Paste;
+    static inline std::unique_ptr<BenchHost> host;
+    static inline std::string paste;
 };
 
 constexpr int kLine = 500'000;
 
-BENCHMARK_DEFINE_F(TEditFixture, TypeCharacter)(benchmark::State& state)
+BENCHMARK_DEFINE_F(EditFixture, TypeCharacter)(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Place(8, kLine);
+        place(8, kLine);
         state.ResumeTiming();
-        Range().ReplaceSelection("x");
+        range().replaceSelection("x");
         state.PauseTiming();
-        Range().Undo();
+        range().undo();
         state.ResumeTiming();
     }
 }
 
-BENCHMARK_DEFINE_F(TEditFixture, Enter)(benchmark::State& state)
+BENCHMARK_DEFINE_F(EditFixture, Enter)(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Place(8, kLine);
+        place(8, kLine);
         state.ResumeTiming();
-        Range().ReplaceSelection("\r\n");
+        range().replaceSelection("\r\n");
         state.PauseTiming();
-        Range().Undo();
+        range().undo();
         state.ResumeTiming();
     }
 }
 
-BENCHMARK_DEFINE_F(TEditFixture, JoinLines)(benchmark::State& state)
+BENCHMARK_DEFINE_F(EditFixture, JoinLines)(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Place(static_cast<int>(Host->Lines()->Get(kLine).size()), kLine);
+        place(static_cast<int>(host->lines()->line(kLine).size()), kLine);
         state.ResumeTiming();
-        Range().DeleteForward();
+        range().deleteForward();
         state.PauseTiming();
-        Range().Undo();
+        range().undo();
         state.ResumeTiming();
     }
 }
 
-BENCHMARK_DEFINE_F(TEditFixture, UndoTypedCharacter)(benchmark::State& state)
+BENCHMARK_DEFINE_F(EditFixture, UndoTypedCharacter)(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Place(8, kLine);
-        Range().ReplaceSelection("x");
+        place(8, kLine);
+        range().replaceSelection("x");
         state.ResumeTiming();
-        Range().Undo();
+        range().undo();
     }
 }
 
-BENCHMARK_DEFINE_F(TEditFixture, Paste10000Lines)(benchmark::State& state)
+BENCHMARK_DEFINE_F(EditFixture, Paste10000Lines)(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Place(0, kLine);
+        place(0, kLine);
         state.ResumeTiming();
-        Range().ReplaceSelection(Paste);
+        range().replaceSelection(paste);
         state.PauseTiming();
-        Range().Undo();
+        range().undo();
         state.ResumeTiming();
     }
 }
@@ -228,10 +228,10 @@ BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TokenizeAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MemoryPerLine)->Iterations(1);
-BENCHMARK_REGISTER_F(TEditFixture, TypeCharacter)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK_REGISTER_F(TEditFixture, Enter)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK_REGISTER_F(TEditFixture, JoinLines)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK_REGISTER_F(TEditFixture, UndoTypedCharacter)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK_REGISTER_F(TEditFixture, Paste10000Lines)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_REGISTER_F(EditFixture, TypeCharacter)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_REGISTER_F(EditFixture, Enter)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_REGISTER_F(EditFixture, JoinLines)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_REGISTER_F(EditFixture, UndoTypedCharacter)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_REGISTER_F(EditFixture, Paste10000Lines)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

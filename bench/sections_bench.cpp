@@ -15,89 +15,89 @@
 namespace {
 
 // A model with no screen: every screen hook does nothing.
-class TBenchHost : public TLXSynMemoModel { };
+class BenchHost : public Document { };
 
 // A section every 20 lines, each with a collapsed one nested inside: 50,000 of each.
-class TSectionsFixture : public benchmark::Fixture {
+class SectionsFixture : public benchmark::Fixture {
 public:
     void SetUp(const benchmark::State&) override
     {
-        if (Host)
+        if (host)
             return;
-        Host = std::make_unique<TBenchHost>();
-        std::istringstream in(GenerateZ80Source(1'000'000, 20));
-        Host->Lines()->LoadFromStream(in);
+        host = std::make_unique<BenchHost>();
+        std::istringstream in(generateZ80Source(1'000'000, 20));
+        host->lines()->load(in);
     }
-    TLXSynMemoRange& Range() { return *Host->Range(); }
-    void Place(int x, int y)
+    TextCursor& range() { return *host->cursor(); }
+    void place(int x, int y)
     {
-        Range().ResetSelection();
-        Range().SetCaretPos({x, y});
+        range().resetSelection();
+        range().setCaretPos({x, y});
     }
-    static inline std::unique_ptr<TBenchHost> Host;
+    static inline std::unique_ptr<BenchHost> host;
 };
 
 constexpr int kLine = 500'003;
 
 // A line break in the middle of the document and its undo: the undo item holds the tree, so the edit
 // makes a new version of it, and the undo makes the held one live again and lays the rows out afresh.
-BENCHMARK_DEFINE_F(TSectionsFixture, EnterAndUndo)(benchmark::State& state)
+BENCHMARK_DEFINE_F(SectionsFixture, EnterAndUndo)(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Place(8, kLine);
+        place(8, kLine);
         state.ResumeTiming();
-        Range().ReplaceSelection("\r\n");
-        Range().Undo();
+        range().replaceSelection("\r\n");
+        range().undo();
     }
 }
 
 // Joining two lines inside a section and its undo.
-BENCHMARK_DEFINE_F(TSectionsFixture, JoinAndUndo)(benchmark::State& state)
+BENCHMARK_DEFINE_F(SectionsFixture, JoinAndUndo)(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Place(static_cast<int>(Host->Lines()->Get(kLine).size()), kLine);
+        place(static_cast<int>(host->lines()->line(kLine).size()), kLine);
         state.ResumeTiming();
-        Range().DeleteForward();
-        Range().Undo();
+        range().deleteForward();
+        range().undo();
     }
 }
 
 // The tree copy and its release alone.
-BENCHMARK_DEFINE_F(TSectionsFixture, CloneAndRelease)(benchmark::State& state)
+BENCHMARK_DEFINE_F(SectionsFixture, CloneAndRelease)(benchmark::State& state)
 {
     for (auto _ : state) {
-        TLXSMSectionClone* copy = Host->Sections()->Root()->Clone();
-        copy->AddRef();
-        TLXSMSectionClone::Release(copy);
+        SectionRoot* copy = host->sections()->root()->clone();
+        copy->addRef();
+        SectionRoot::release(copy);
     }
 }
 
-BENCHMARK_DEFINE_F(TSectionsFixture, CloneOnly)(benchmark::State& state)
+BENCHMARK_DEFINE_F(SectionsFixture, CloneOnly)(benchmark::State& state)
 {
     for (auto _ : state) {
-        TLXSMSectionClone* copy = Host->Sections()->Root()->Clone();
+        SectionRoot* copy = host->sections()->root()->clone();
         state.PauseTiming();
-        copy->AddRef();
-        TLXSMSectionClone::Release(copy);
+        copy->addRef();
+        SectionRoot::release(copy);
         state.ResumeTiming();
     }
 }
 
-BENCHMARK_DEFINE_F(TSectionsFixture, ReleaseOnly)(benchmark::State& state)
+BENCHMARK_DEFINE_F(SectionsFixture, ReleaseOnly)(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        TLXSMSectionClone* copy = Host->Sections()->Root()->Clone();
-        copy->AddRef();
+        SectionRoot* copy = host->sections()->root()->clone();
+        copy->addRef();
         state.ResumeTiming();
-        TLXSMSectionClone::Release(copy);
+        SectionRoot::release(copy);
     }
 }
 
 // With --benchmark_repetitions, the fastest run says more than the mean on a machine shared with others.
-void Setup(benchmark::internal::Benchmark* b)
+void setup(benchmark::internal::Benchmark* b)
 {
     b->Unit(benchmark::kMicrosecond)->Iterations(200)->ComputeStatistics("min", [](const std::vector<double>& v) {
         return *std::min_element(v.begin(), v.end());
@@ -106,10 +106,10 @@ void Setup(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK_REGISTER_F(TSectionsFixture, EnterAndUndo)->Apply(Setup);
-BENCHMARK_REGISTER_F(TSectionsFixture, JoinAndUndo)->Apply(Setup);
-BENCHMARK_REGISTER_F(TSectionsFixture, CloneAndRelease)->Apply(Setup);
-BENCHMARK_REGISTER_F(TSectionsFixture, CloneOnly)->Apply(Setup);
-BENCHMARK_REGISTER_F(TSectionsFixture, ReleaseOnly)->Apply(Setup);
+BENCHMARK_REGISTER_F(SectionsFixture, EnterAndUndo)->Apply(setup);
+BENCHMARK_REGISTER_F(SectionsFixture, JoinAndUndo)->Apply(setup);
+BENCHMARK_REGISTER_F(SectionsFixture, CloneAndRelease)->Apply(setup);
+BENCHMARK_REGISTER_F(SectionsFixture, CloneOnly)->Apply(setup);
+BENCHMARK_REGISTER_F(SectionsFixture, ReleaseOnly)->Apply(setup);
 
 BENCHMARK_MAIN();

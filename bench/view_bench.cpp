@@ -11,7 +11,7 @@
 #include "app/z80_keywords.h"
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 #include "z80_source.h"
 
 namespace {
@@ -21,83 +21,83 @@ constexpr int kRows = 60;
 constexpr int kColumns = 160;
 
 // One window with one control holding the highlighted document, built once for all benchmarks.
-struct TScreen {
-    TScreen()
+struct Screen {
+    Screen()
     {
-        Memo = new TRIDidariRevo(&Form);
-        ApplyZ80Profile(*Memo->SyntaxAttributes(), Keywords);
-        std::istringstream source(GenerateZ80Source(kLines, 300));
-        Memo->Lines()->LoadFromStream(source);
-        Form.resize(1600, 1200);
-        Form.show();
+        memo = new EditorView(&form);
+        applyZ80Profile(*memo->syntaxProfile(), keywords);
+        std::istringstream source(generateZ80Source(kLines, 300));
+        memo->lines()->load(source);
+        form.resize(1600, 1200);
+        form.show();
         // Size the text area to exactly kColumns columns and kRows rows of the default font.
-        const TRect text = Memo->GetAreaRect(-1, TLXArea::Text);
-        const int width = text.Left + kColumns * Memo->CharWidths()[' '] + Memo->VertScrollBar()->width() + 1;
-        const int height = kRows * Memo->LineHeight() + Memo->HorzScrollBar()->height();
-        Memo->setGeometry(0, 0, width, height);
-        Memo->OnRowPainted = [this](int, int) { ++RowsPainted; };
+        const Rect text = memo->areaRect(-1, RowArea::Text);
+        const int width = text.left + kColumns * memo->charWidths()[' '] + memo->vertScrollBar()->width() + 1;
+        const int height = kRows * memo->lineHeight() + memo->horzScrollBar()->height();
+        memo->setGeometry(0, 0, width, height);
+        memo->onRowPainted = [this](int, int) { ++rowsPainted; };
     }
 
     // Scrolls so that the window starts at the line, with the caret a few rows further down.
-    int ShowFrom(int topLine)
+    int showFrom(int topLine)
     {
-        Memo->SetTopLeft(TPoint{0, topLine});
-        const int caretLine = Memo->TopLine() + kRows / 3;
-        Memo->Range()->SetCaretPos(TPoint{8, caretLine});
+        memo->scrollTo(TextPos{0, topLine});
+        const int caretLine = memo->firstVisibleLine() + kRows / 3;
+        memo->textCursor()->setCaretPos(TextPos{8, caretLine});
         return caretLine;
     }
 
-    TZ80Keywords Keywords;
-    QWidget Form;
-    TRIDidariRevo* Memo;
-    long RowsPainted = 0;
+    Z80Keywords keywords;
+    QWidget form;
+    EditorView* memo;
+    long rowsPainted = 0;
 };
 
 // Built at the first use and freed before the application object goes.
-std::unique_ptr<TScreen> GScreen;
+std::unique_ptr<Screen> gScreen;
 
-TScreen& Screen()
+Screen& screen()
 {
-    if (!GScreen)
-        GScreen = std::make_unique<TScreen>();
-    return *GScreen;
+    if (!gScreen)
+        gScreen = std::make_unique<Screen>();
+    return *gScreen;
 }
 
-void FullRepaint(benchmark::State& state, int topLine)
+void fullRepaint(benchmark::State& state, int topLine)
 {
-    TScreen& screen = Screen();
-    screen.ShowFrom(topLine);
-    screen.RowsPainted = 0;
+    Screen& view = screen();
+    view.showFrom(topLine);
+    view.rowsPainted = 0;
     for (auto _ : state)
-        screen.Memo->Paint();
+        view.memo->repaintAll();
     state.counters["rows"] =
-        benchmark::Counter(static_cast<double>(screen.RowsPainted), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(view.rowsPainted), benchmark::Counter::kAvgIterations);
 }
 
 // Types one character into a line on screen; the character is taken out again outside the timing, so
 // every iteration edits the same line.
-void TypeOneCharacter(benchmark::State& state, int topLine)
+void typeOneCharacter(benchmark::State& state, int topLine)
 {
-    TScreen& screen = Screen();
-    const int line = screen.ShowFrom(topLine);
-    TLXSynMemoRange* range = screen.Memo->Range();
-    screen.RowsPainted = 0;
+    Screen& view = screen();
+    const int line = view.showFrom(topLine);
+    TextCursor* range = view.memo->textCursor();
+    view.rowsPainted = 0;
     for (auto _ : state) {
-        range->ReplaceSelection("x");
+        range->replaceSelection("x");
         state.PauseTiming();
-        range->SetCaretPos(TPoint{8, line});
-        range->DeleteForward();
-        screen.RowsPainted -= 1; // the repaint of taking it out again
+        range->setCaretPos(TextPos{8, line});
+        range->deleteForward();
+        view.rowsPainted -= 1; // the repaint of taking it out again
         state.ResumeTiming();
     }
     state.counters["rows"] =
-        benchmark::Counter(static_cast<double>(screen.RowsPainted), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(view.rowsPainted), benchmark::Counter::kAvgIterations);
 }
 
-void BM_FullRepaintAtTop(benchmark::State& state) { FullRepaint(state, 0); }
-void BM_FullRepaintAtEnd(benchmark::State& state) { FullRepaint(state, kLines); }
-void BM_TypeOneCharacterAtTop(benchmark::State& state) { TypeOneCharacter(state, 0); }
-void BM_TypeOneCharacterAtEnd(benchmark::State& state) { TypeOneCharacter(state, kLines); }
+void BM_FullRepaintAtTop(benchmark::State& state) { fullRepaint(state, 0); }
+void BM_FullRepaintAtEnd(benchmark::State& state) { fullRepaint(state, kLines); }
+void BM_TypeOneCharacterAtTop(benchmark::State& state) { typeOneCharacter(state, 0); }
+void BM_TypeOneCharacterAtEnd(benchmark::State& state) { typeOneCharacter(state, kLines); }
 
 BENCHMARK(BM_FullRepaintAtTop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRepaintAtEnd)->Unit(benchmark::kMicrosecond);
@@ -117,6 +117,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    GScreen.reset();
+    gScreen.reset();
     return 0;
 }

@@ -6,14 +6,14 @@
 
 namespace {
 
-struct TRandom {
-    std::uint32_t State;
-    std::uint32_t Next()
+struct Random {
+    std::uint32_t state;
+    std::uint32_t next()
     {
-        State = State * 1664525u + 1013904223u;
-        return State >> 8;
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
     }
-    std::uint32_t Below(std::uint32_t n) { return Next() % n; }
+    std::uint32_t below(std::uint32_t n) { return next() % n; }
 };
 
 const char* const kInstructions[] = {
@@ -25,9 +25,9 @@ const char* const kInstructions[] = {
 const char* const kComments[] = {"; load value",   "; next byte",     "; attribute",    "; screen address",
                                  "; loop counter", "; border colour", "; wait for key", "; restore registers"};
 
-void AppendLine(std::string& out, TRandom& rng, int index)
+void appendLine(std::string& out, Random& rng, int index)
 {
-    const std::uint32_t kind = rng.Below(20);
+    const std::uint32_t kind = rng.below(20);
     if (kind == 0) {
         out += "label" + std::to_string(index) + ":";
     } else if (kind == 1) {
@@ -36,27 +36,27 @@ void AppendLine(std::string& out, TRandom& rng, int index)
         for (int i = 0; i < 6; ++i) {
             if (i > 0)
                 out += ",#";
-            out += hex[rng.Below(16)];
-            out += hex[rng.Below(16)];
+            out += hex[rng.below(16)];
+            out += hex[rng.below(16)];
         }
     } else if (kind == 2) {
         out += "; ---- ";
-        out += kComments[rng.Below(8)] + 2;
+        out += kComments[rng.below(8)] + 2;
         out += " ----";
     } else if (kind == 3) {
         out += "        defb \"HELLO WORLD\",13";
     } else {
         // Mnemonic and operands in the usual columns, often with a comment at column 40.
-        const std::string instruction = kInstructions[rng.Below(sizeof kInstructions / sizeof kInstructions[0])];
+        const std::string instruction = kInstructions[rng.below(sizeof kInstructions / sizeof kInstructions[0])];
         const std::size_t blank = instruction.find(' ');
         std::string line = "        " + instruction.substr(0, blank);
         if (blank != std::string::npos) {
             line.resize(16, ' ');
             line += instruction.substr(blank + 1);
         }
-        if (rng.Below(3) != 0) {
+        if (rng.below(3) != 0) {
             line.resize(std::max<std::size_t>(line.size() + 1, 40), ' ');
-            line += kComments[rng.Below(8)];
+            line += kComments[rng.below(8)];
         }
         out += line;
     }
@@ -64,9 +64,9 @@ void AppendLine(std::string& out, TRandom& rng, int index)
 
 } // namespace
 
-std::string GenerateZ80Source(int lineCount, int sectionEvery)
+std::string generateZ80Source(int lineCount, int sectionEvery)
 {
-    TRandom rng{12345};
+    Random rng{12345};
     std::string out;
     out.reserve(static_cast<std::size_t>(lineCount) * 40);
     int open = 0;
@@ -86,18 +86,18 @@ std::string GenerateZ80Source(int lineCount, int sectionEvery)
                 --open;
             }
         }
-        AppendLine(out, rng, i);
+        appendLine(out, rng, i);
         out += "\r\n";
     }
     return out;
 }
 
-std::string GenerateZ80Lines(int lineCount, unsigned seed)
+std::string generateZ80Lines(int lineCount, unsigned seed)
 {
-    TRandom rng{seed};
+    Random rng{seed};
     std::string out;
     for (int i = 0; i < lineCount; ++i) {
-        AppendLine(out, rng, i);
+        appendLine(out, rng, i);
         out += "\r\n";
     }
     return out;

@@ -6,7 +6,7 @@
 // Lines of Z80 source (labels, instructions with operands, data, comments), CR LF after each line.
 // Every sectionEvery lines a routine is wrapped in section markers ("{<+}" ... "{>>}"), some nested;
 // 0 makes none. The same arguments always give the same text.
-std::string GenerateZ80Source(int lineCount, int sectionEvery = 0);
+std::string generateZ80Source(int lineCount, int sectionEvery = 0);
 
 // Plain lines without markers, for typing and pasting.
-std::string GenerateZ80Lines(int lineCount, unsigned seed);
+std::string generateZ80Lines(int lineCount, unsigned seed);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-int RunFile(const std::filesystem::path& path)
+int runFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         // In name order, so that runs are repeatable.
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
-            failures += RunFile(file);
+            failures += runFile(file);
             ++runs;
         }
     }

@@ -10,17 +10,17 @@
 
 namespace {
 
-std::string Save(TLXSynMemoModel& document)
+std::string save(Document& document)
 {
     std::ostringstream out;
-    document.Lines()->SaveToStream(out);
+    document.lines()->save(out);
     return out.str();
 }
 
-void Load(TLXSynMemoModel& document, const std::string& text)
+void load(Document& document, const std::string& text)
 {
     std::istringstream in(text);
-    document.Lines()->LoadFromStream(in);
+    document.lines()->load(in);
 }
 
 } // namespace
@@ -28,41 +28,41 @@ void Load(TLXSynMemoModel& document, const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    TLXSynMemoModel document;
-    Load(document, text);
-    FuzzCheck(CheckSectionTree(document).empty(), "tree after load", CheckSectionTree(document));
-    FuzzCheck(CheckLayout(document).empty(), "layout after load", CheckLayout(document));
-    FuzzCheck(CheckTokens(document).empty(), "tokens after load", CheckTokens(document));
+    Document document;
+    load(document, text);
+    fuzzCheck(checkSectionTree(document).empty(), "tree after load", checkSectionTree(document));
+    fuzzCheck(checkLayout(document).empty(), "layout after load", checkLayout(document));
+    fuzzCheck(checkTokens(document).empty(), "tokens after load", checkTokens(document));
 
     // Without markers the lines come back as they are, in one flat tree, unless a line itself begins
     // with marker text (left over from a doubled marker), which the next load reads as a marker.
-    const std::string lines = document.Lines()->Text();
+    const std::string lines = document.lines()->text();
     bool markerText = false;
-    for (int i = 0; i < document.Lines()->Count(); ++i)
-        markerText = markerText || MarkerKind(document.Lines()->Get(i)) != TLXMarker::None;
-    const std::string plain = Save(document);
-    FuzzCheck(plain == lines, "a plain save writes other bytes than the lines");
+    for (int i = 0; i < document.lines()->lineCount(); ++i)
+        markerText = markerText || markerKind(document.lines()->line(i)) != SectionMarker::None;
+    const std::string plain = save(document);
+    fuzzCheck(plain == lines, "a plain save writes other bytes than the lines");
     if (!markerText) {
-        TLXSynMemoModel copy;
-        Load(copy, plain);
-        FuzzCheck(copy.Lines()->Text() == lines, "lines after a plain round trip");
-        FuzzCheck(TreeShape(copy) == "0:-1.." + std::to_string(copy.Lines()->Count()) + " ",
+        Document copy;
+        load(copy, plain);
+        fuzzCheck(copy.lines()->text() == lines, "lines after a plain round trip");
+        fuzzCheck(treeShape(copy) == "0:-1.." + std::to_string(copy.lines()->lineCount()) + " ",
                   "sections from a plain save");
     }
 
     // With markers, lines, sections and fold states survive the round trip exactly (the same proviso).
-    document.SetOptions(smoWriteMarkersOnSave);
-    const std::string marked = Save(document);
-    FuzzCheck(document.Lines()->Text() == lines, "saving changed the document's lines");
+    document.setOptions(EditorOption::WriteMarkersOnSave);
+    const std::string marked = save(document);
+    fuzzCheck(document.lines()->text() == lines, "saving changed the document's lines");
     if (markerText)
         return 0;
-    TLXSynMemoModel again;
-    Load(again, marked);
-    FuzzCheck(again.Lines()->Text() == document.Lines()->Text(), "lines after a marked round trip");
-    FuzzCheck(TreeShape(again) == TreeShape(document), "sections after a marked round trip",
-              TreeShape(again) + " / " + TreeShape(document));
-    FuzzCheck(again.Sections()->DumpText() == document.Sections()->DumpText(), "fold states after a round trip");
-    again.SetOptions(smoWriteMarkersOnSave);
-    FuzzCheck(Save(again) == marked, "a second marked save differs");
+    Document again;
+    load(again, marked);
+    fuzzCheck(again.lines()->text() == document.lines()->text(), "lines after a marked round trip");
+    fuzzCheck(treeShape(again) == treeShape(document), "sections after a marked round trip",
+              treeShape(again) + " / " + treeShape(document));
+    fuzzCheck(again.sections()->dump() == document.sections()->dump(), "fold states after a round trip");
+    again.setOptions(EditorOption::WriteMarkersOnSave);
+    fuzzCheck(save(again) == marked, "a second marked save differs");
     return 0;
 }

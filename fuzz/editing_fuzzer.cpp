@@ -22,32 +22,32 @@ const char* const kDocument = "start:\r\n{<+}  ld a,(ix+5) ; load  \r\n{<-}loop:
 // Lines of a document as plain strings, with the two rules of an edit that the model applies: blanks
 // pad a line up to an insertion point in virtual space, and the first edited line loses its trailing
 // blanks when the caret stood on it and ends up on another line.
-struct TPlain {
-    std::vector<std::string> Lines;
+struct Plain {
+    std::vector<std::string> lines;
 
-    static TPlain Of(const TLXSynMemoModel& document)
+    static Plain of(const Document& document)
     {
-        TPlain plain;
-        for (int i = 0; i < document.Lines()->Count(); ++i)
-            plain.Lines.emplace_back(document.Lines()->Get(i));
+        Plain plain;
+        for (int i = 0; i < document.lines()->lineCount(); ++i)
+            plain.lines.emplace_back(document.lines()->line(i));
         return plain;
     }
-    int Length(int y) const { return static_cast<int>(Lines[static_cast<std::size_t>(y)].size()); }
+    int length(int y) const { return static_cast<int>(lines[static_cast<std::size_t>(y)].size()); }
 
     // Replaces s..e (s before e, caret at caretAtStart ? s : e) by text; returns the caret after it.
-    TPoint Edit(TPoint s, TPoint e, bool caretOnFirstLine, std::string_view text)
+    TextPos edit(TextPos s, TextPos e, bool caretOnFirstLine, std::string_view text)
     {
-        if (Lines.empty())
-            Lines.emplace_back();
-        std::string& first = Lines[static_cast<std::size_t>(s.Y)];
-        if (s == e && s.X > Length(s.Y))
-            first.append(static_cast<std::size_t>(s.X - Length(s.Y)), ' ');
-        s.X = std::min(s.X, Length(s.Y));
-        e.X = std::min(e.X, Length(e.Y));
-        if (PointBefore(e, s))
+        if (lines.empty())
+            lines.emplace_back();
+        std::string& first = lines[static_cast<std::size_t>(s.y)];
+        if (s == e && s.x > length(s.y))
+            first.append(static_cast<std::size_t>(s.x - length(s.y)), ' ');
+        s.x = std::min(s.x, length(s.y));
+        e.x = std::min(e.x, length(e.y));
+        if (pointBefore(e, s))
             e = s;
-        const std::string head = Lines[static_cast<std::size_t>(s.Y)].substr(0, static_cast<std::size_t>(s.X));
-        const std::string tail = Lines[static_cast<std::size_t>(e.Y)].substr(static_cast<std::size_t>(e.X));
+        const std::string head = lines[static_cast<std::size_t>(s.y)].substr(0, static_cast<std::size_t>(s.x));
+        const std::string tail = lines[static_cast<std::size_t>(e.y)].substr(static_cast<std::size_t>(e.x));
         std::vector<std::string> pieces(1, head);
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\r' || text[i] == '\n') {
@@ -58,66 +58,66 @@ struct TPlain {
                 pieces.back() += text[i];
             }
         }
-        const TPoint caret{static_cast<int>(pieces.back().size()), s.Y + static_cast<int>(pieces.size()) - 1};
+        const TextPos caret{static_cast<int>(pieces.back().size()), s.y + static_cast<int>(pieces.size()) - 1};
         pieces.back() += tail;
-        Lines.erase(Lines.begin() + s.Y, Lines.begin() + e.Y + 1);
-        Lines.insert(Lines.begin() + s.Y, pieces.begin(), pieces.end());
-        if (caretOnFirstLine && caret.Y != s.Y)
-            Trim(s.Y);
+        lines.erase(lines.begin() + s.y, lines.begin() + e.y + 1);
+        lines.insert(lines.begin() + s.y, pieces.begin(), pieces.end());
+        if (caretOnFirstLine && caret.y != s.y)
+            trim(s.y);
         return caret;
     }
-    void Trim(int y)
+    void trim(int y)
     {
-        std::string& line = Lines[static_cast<std::size_t>(y)];
+        std::string& line = lines[static_cast<std::size_t>(y)];
         while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32)
             line.pop_back();
     }
-    bool Matches(const TLXSynMemoModel& document) const
+    bool matches(const Document& document) const
     {
-        if (static_cast<int>(Lines.size()) != document.Lines()->Count())
+        if (static_cast<int>(lines.size()) != document.lines()->lineCount())
             return false;
-        for (int i = 0; i < document.Lines()->Count(); ++i)
-            if (Lines[static_cast<std::size_t>(i)] != document.Lines()->Get(i))
+        for (int i = 0; i < document.lines()->lineCount(); ++i)
+            if (lines[static_cast<std::size_t>(i)] != document.lines()->line(i))
                 return false;
         return true;
     }
 };
 
-struct TSnapshot {
-    std::string Text;
-    std::string Tree;
-    int LineCount;
+struct Snapshot {
+    std::string text;
+    std::string tree;
+    int lineCount;
 };
 
-TSnapshot SnapshotOf(const TTestHost& host) { return {host.PlainText(), TreeShape(host), host.Lines()->Count()}; }
+Snapshot snapshotOf(const TestHost& host) { return {host.plainText(), treeShape(host), host.lines()->lineCount()}; }
 
-bool Same(const TTestHost& host, const TSnapshot& expected)
+bool same(const TestHost& host, const Snapshot& expected)
 {
-    return host.PlainText() == expected.Text && host.Lines()->Count() == expected.LineCount &&
-        TreeShape(host) == expected.Tree;
+    return host.plainText() == expected.text && host.lines()->lineCount() == expected.lineCount &&
+        treeShape(host) == expected.tree;
 }
 
-void CheckInvariants(TTestHost& host, const char* step)
+void checkInvariants(TestHost& host, const char* step)
 {
     const std::string problems =
-        CheckSectionTree(host) + CheckLayout(host) + CheckTokens(host) + CheckReferenceCounts(host);
-    FuzzCheck(problems.empty(), step, problems);
-    const TLXSynMemoRange& r = *host.Range();
-    const int lastLine = std::max(host.Lines()->Count() - 1, 0);
-    for (const TPoint p : {r.CaretPos(), r.SelStart(), r.SelEnd()})
-        FuzzCheck(p.X >= 0 && p.Y >= 0 && p.Y <= lastLine, step, "a position outside the document");
-    FuzzCheck(!PointBefore(r.SelEnd(), r.SelStart()), step, "the selection's ends are out of order");
-    FuzzCheck(r.CaretPos() == r.SelStart() || r.CaretPos() == r.SelEnd(), step, "the caret is at neither end");
+        checkSectionTree(host) + checkLayout(host) + checkTokens(host) + checkReferenceCounts(host);
+    fuzzCheck(problems.empty(), step, problems);
+    const TextCursor& r = *host.cursor();
+    const int lastLine = std::max(host.lines()->lineCount() - 1, 0);
+    for (const TextPos p : {r.caret(), r.selectionStart(), r.selectionEnd()})
+        fuzzCheck(p.x >= 0 && p.y >= 0 && p.y <= lastLine, step, "a position outside the document");
+    fuzzCheck(!pointBefore(r.selectionEnd(), r.selectionStart()), step, "the selection's ends are out of order");
+    fuzzCheck(r.caret() == r.selectionStart() || r.caret() == r.selectionEnd(), step, "the caret is at neither end");
 }
 
 // With FUZZ_TRACE set, every step is printed with the document before it: the way to read a find.
-bool Tracing()
+bool tracing()
 {
     static const bool tracing = std::getenv("FUZZ_TRACE") != nullptr;
     return tracing;
 }
 
-std::string Escaped(const std::string& text)
+std::string escaped(const std::string& text)
 {
     std::string out;
     for (const char c : text) {
@@ -132,22 +132,22 @@ std::string Escaped(const std::string& text)
 }
 
 // Backspace as the keyboard runs it.
-void Backspace(TTestHost& host)
+void backspace(TestHost& host)
 {
-    TLXSynMemoRange& r = *host.Range();
-    const TPoint caret = r.CaretPos();
-    const int length = host.Lines()->IsValidLine(caret.Y) ? static_cast<int>(host.Lines()->Get(caret.Y).size()) : 0;
-    TLXUpdateBracket bracket(host.Lines());
-    if (!r.SelectionIsEmpty()) {
-        r.ReplaceSelection("");
-    } else if (caret.X == 0 && caret.Y > 0 && host.VisibleLineOffset(caret.Y, -1, true) == caret.Y - 1) {
-        r.SetCaretPos({static_cast<int>(host.Lines()->Get(caret.Y - 1).size()), caret.Y - 1});
-        r.DeleteForward();
-    } else if (caret.X > 0 && caret.X <= length) {
-        r.SetCaretCoord(TLXCoord::X, caret.X - 1);
-        r.DeleteForward();
-    } else if (caret.X > length) {
-        r.SetCaretCoord(TLXCoord::X, caret.X - 1);
+    TextCursor& r = *host.cursor();
+    const TextPos caret = r.caret();
+    const int length = host.lines()->hasLine(caret.y) ? static_cast<int>(host.lines()->line(caret.y).size()) : 0;
+    UpdateScope bracket(host.lines());
+    if (!r.selectionIsEmpty()) {
+        r.replaceSelection("");
+    } else if (caret.x == 0 && caret.y > 0 && host.lineAtRowOffset(caret.y, -1, true) == caret.y - 1) {
+        r.setCaretPos({static_cast<int>(host.lines()->line(caret.y - 1).size()), caret.y - 1});
+        r.deleteForward();
+    } else if (caret.x > 0 && caret.x <= length) {
+        r.setCaretCoordinate(CaretCoordinate::X, caret.x - 1);
+        r.deleteForward();
+    } else if (caret.x > length) {
+        r.setCaretCoordinate(CaretCoordinate::X, caret.x - 1);
     }
 }
 
@@ -155,175 +155,175 @@ void Backspace(TTestHost& host)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    TFuzzInput input(data, size);
-    TTestHost host;
+    FuzzInput input(data, size);
+    TestHost host;
     // The fuzzer may start from no lines at all, or from the document with sections.
-    LoadText(host, input.Bool() ? kDocument : "");
-    TLXSynMemoRange& r = *host.Range();
-    const TSnapshot original = SnapshotOf(host);
-    std::vector<TSnapshot> before;
+    loadText(host, input.flag() ? kDocument : "");
+    TextCursor& r = *host.cursor();
+    const Snapshot original = snapshotOf(host);
+    std::vector<Snapshot> before;
     // For each step that redo can bring back, newest last: the state before its undo, and the state
     // before the step, which its next undo gives again.
-    std::vector<std::pair<TSnapshot, TSnapshot>> undoneSteps;
+    std::vector<std::pair<Snapshot, Snapshot>> undoneSteps;
 
     // At most as many steps as the undo stack holds, so that every step can be undone at the end.
-    for (int step = 0; step < 100 && !input.Empty(); ++step) {
-        const int count = host.Lines()->Count();
+    for (int step = 0; step < 100 && !input.empty(); ++step) {
+        const int count = host.lines()->lineCount();
         auto point = [&]() {
-            const int y = input.Below(std::max(count, 1));
-            const int length = count > 0 ? static_cast<int>(host.Lines()->Get(y).size()) : 0;
-            return TPoint{input.Below(length + 4), y};
+            const int y = input.below(std::max(count, 1));
+            const int length = count > 0 ? static_cast<int>(host.lines()->line(y).size()) : 0;
+            return TextPos{input.below(length + 4), y};
         };
-        const TSnapshot snapshot = SnapshotOf(host);
-        const TLXSynMemoUndoItem* newest = r.CanUndo() ? r.UndoItems().back().get() : nullptr;
-        const std::size_t depth = r.UndoItems().size();
-        TPlain plain = TPlain::Of(host);
-        const TPoint caret = r.CaretPos();
-        const TPoint s = r.SelStart();
-        const TPoint e = r.SelEnd();
-        const bool onFirstLine = caret.Y == s.Y;
+        const Snapshot snapshot = snapshotOf(host);
+        const UndoStep* newest = r.canUndo() ? r.undoSteps().back().get() : nullptr;
+        const std::size_t depth = r.undoSteps().size();
+        Plain plain = Plain::of(host);
+        const TextPos caret = r.caret();
+        const TextPos s = r.selectionStart();
+        const TextPos e = r.selectionEnd();
+        const bool onFirstLine = caret.y == s.y;
         bool checkPlain = false;
         bool undone = false;
         bool redone = false;
 
-        const int operation = input.Below(18);
-        if (Tracing())
-            std::fprintf(stderr, "step %d: operation %d on %s\n", step, operation, Escaped(host.Doc()).c_str());
+        const int operation = input.below(18);
+        if (tracing())
+            std::fprintf(stderr, "step %d: operation %d on %s\n", step, operation, escaped(host.doc()).c_str());
         switch (operation) {
         case 0: // typing, or a paste of plain text
         case 1: {
-            const std::string text = input.Text(6);
-            r.ReplaceSelection(text);
-            plain.Edit(s, e, onFirstLine, text);
+            const std::string text = input.text(6);
+            r.replaceSelection(text);
+            plain.edit(s, e, onFirstLine, text);
             checkPlain = true;
             break;
         }
         case 2: // Enter
-            r.ReplaceSelection("\r\n");
-            plain.Edit(s, e, onFirstLine, "\r\n");
+            r.replaceSelection("\r\n");
+            plain.edit(s, e, onFirstLine, "\r\n");
             checkPlain = true;
             break;
         case 3: // Delete
-            if (!r.SelectionIsEmpty()) {
-                plain.Edit(s, e, onFirstLine, "");
+            if (!r.selectionIsEmpty()) {
+                plain.edit(s, e, onFirstLine, "");
                 checkPlain = true;
-            } else if (count > 0 && caret.X < plain.Length(caret.Y)) {
-                plain.Edit(caret, {caret.X + 1, caret.Y}, true, "");
+            } else if (count > 0 && caret.x < plain.length(caret.y)) {
+                plain.edit(caret, {caret.x + 1, caret.y}, true, "");
                 checkPlain = true;
-            } else if (caret.Y < count - 1) {
-                plain.Edit(caret, {0, caret.Y + 1}, true, "");
+            } else if (caret.y < count - 1) {
+                plain.edit(caret, {0, caret.y + 1}, true, "");
                 checkPlain = true;
             }
-            r.DeleteForward();
+            r.deleteForward();
             break;
-        case 4: Backspace(host); break;
+        case 4: backspace(host); break;
         case 5: { // a click
-            const TPoint p = point();
-            r.ResetSelection();
-            r.SetCaretPos(p);
+            const TextPos p = point();
+            r.resetSelection();
+            r.setCaretPos(p);
             break;
         }
         case 6: { // a caret placement that may go past the last line
-            const TPoint p{input.Below(6), input.Below(count + 2)};
-            r.SetCaretPos(p);
+            const TextPos p{input.below(6), input.below(count + 2)};
+            r.setCaretPos(p);
             break;
         }
         case 7: { // decisions are read in a fixed order, not in that of a call's arguments
-            const TPoint a = point();
-            const TPoint b = point();
-            r.SetSelection(a, b, input.Bool());
+            const TextPos a = point();
+            const TextPos b = point();
+            r.setSelection(a, b, input.flag());
             break;
         }
         case 8: {
-            const int delta = input.Below(2 * count + 9) - count - 4;
-            const bool vertical = input.Bool();
-            r.ExtendSelection(delta, vertical, input.Bool());
+            const int delta = input.below(2 * count + 9) - count - 4;
+            const bool vertical = input.flag();
+            r.extendSelection(delta, vertical, input.flag());
             break;
         }
-        case 9: r.CreateSectionFromSelection(); break;
-        case 10: r.RemoveSectionAtCaret(input.Bool()); break;
+        case 9: r.createSectionFromSelection(); break;
+        case 10: r.removeSectionAtCaret(input.flag()); break;
         case 11:
-            if (input.Bool())
-                r.CollapseSectionAtCaret(input.Bool());
+            if (input.flag())
+                r.collapseSectionAtCaret(input.flag());
             else
-                r.ExpandSectionAtCaret(input.Bool());
+                r.expandSectionAtCaret(input.flag());
             break;
-        case 12: r.JumpToSection(input.Bool()); break;
+        case 12: r.jumpToSection(input.flag()); break;
         case 13: { // a paste of the private text
-            std::string text = input.Text(40);
+            std::string text = input.text(40);
             std::string plainText = text;
-            if (s.X > 0 && MarkerKind(plainText) != TLXMarker::None)
+            if (s.x > 0 && markerKind(plainText) != SectionMarker::None)
                 plainText.erase(0, kMarkerLength);
-            TLXSynMemoRange::ExtractMarkers(plainText);
-            r.PasteWithSections(text);
-            plain.Edit(s, e, onFirstLine, plainText);
+            TextCursor::extractMarkers(plainText);
+            r.pasteWithSections(text);
+            plain.edit(s, e, onFirstLine, plainText);
             checkPlain = true;
             break;
         }
         case 16: // Ctrl+Y
         case 17:
-            if (r.CanRedo()) {
-                r.Redo();
+            if (r.canRedo()) {
+                r.redo();
                 redone = true;
             }
             break;
         default: // Ctrl+Z
-            if (r.CanUndo()) {
-                r.Undo();
+            if (r.canUndo()) {
+                r.undo();
                 undone = true;
             }
             break;
         }
-        CheckInvariants(host, "after a step");
+        checkInvariants(host, "after a step");
         if (checkPlain)
-            FuzzCheck(plain.Matches(host), "an edit gives other text than the plain model", host.PlainText());
+            fuzzCheck(plain.matches(host), "an edit gives other text than the plain model", host.plainText());
 
         if (undone) {
-            FuzzCheck(!before.empty(), "undo with no step recorded");
-            FuzzCheck(host.PlainText() == before.back().Text && host.Lines()->Count() == before.back().LineCount,
-                      "undo does not give back the text before the step", host.PlainText());
-            FuzzCheck(TreeShape(host) == before.back().Tree, "undo does not give back the sections before the step");
+            fuzzCheck(!before.empty(), "undo with no step recorded");
+            fuzzCheck(host.plainText() == before.back().text && host.lines()->lineCount() == before.back().lineCount,
+                      "undo does not give back the text before the step", host.plainText());
+            fuzzCheck(treeShape(host) == before.back().tree, "undo does not give back the sections before the step");
             undoneSteps.emplace_back(snapshot, before.back());
             before.pop_back();
         } else if (redone) {
-            FuzzCheck(!undoneSteps.empty(), "redo with no step undone");
-            FuzzCheck(Same(host, undoneSteps.back().first), "redo does not give back the state before the undo",
-                      Escaped(host.PlainText()) + " instead of " + Escaped(undoneSteps.back().first.Text));
+            fuzzCheck(!undoneSteps.empty(), "redo with no step undone");
+            fuzzCheck(same(host, undoneSteps.back().first), "redo does not give back the state before the undo",
+                      escaped(host.plainText()) + " instead of " + escaped(undoneSteps.back().first.text));
             before.push_back(undoneSteps.back().second);
             undoneSteps.pop_back();
-        } else if (r.UndoItems().size() > depth + 1) {
-            FuzzCheck(false, "one operation recorded several steps");
-        } else if (r.CanUndo() && r.UndoItems().back().get() != newest) {
-            if (r.UndoItems().size() == depth && !before.empty())
+        } else if (r.undoSteps().size() > depth + 1) {
+            fuzzCheck(false, "one operation recorded several steps");
+        } else if (r.canUndo() && r.undoSteps().back().get() != newest) {
+            if (r.undoSteps().size() == depth && !before.empty())
                 before.erase(before.begin()); // the oldest step fell off the stack
             before.push_back(snapshot);
             undoneSteps.clear();
-            FuzzCheck(!r.CanRedo(), "a new step left something to redo");
+            fuzzCheck(!r.canRedo(), "a new step left something to redo");
         } else {
-            FuzzCheck(r.UndoItems().size() == depth, "a step vanished from the stack");
+            fuzzCheck(r.undoSteps().size() == depth, "a step vanished from the stack");
         }
-        FuzzCheck(r.RedoItems().size() == undoneSteps.size(), "the redo list and the undone steps differ");
+        fuzzCheck(r.redoSteps().size() == undoneSteps.size(), "the redo list and the undone steps differ");
     }
-    while (r.CanUndo()) {
-        r.Undo();
-        CheckInvariants(host, "undoing at the end");
-        FuzzCheck(!before.empty(), "undo at the end with no step recorded");
-        FuzzCheck(host.PlainText() == before.back().Text, "undo at the end",
-                  Escaped(host.PlainText()) + " instead of " + Escaped(before.back().Text));
+    while (r.canUndo()) {
+        r.undo();
+        checkInvariants(host, "undoing at the end");
+        fuzzCheck(!before.empty(), "undo at the end with no step recorded");
+        fuzzCheck(host.plainText() == before.back().text, "undo at the end",
+                  escaped(host.plainText()) + " instead of " + escaped(before.back().text));
         before.pop_back();
     }
     // Back at the original, but for the trailing blanks of lines the caret left before the first step
     // was recorded: trimming is no step, so no undo takes it back.
-    FuzzCheck(host.Lines()->Count() == original.LineCount, "undoing everything gives another line count");
-    TLXSynMemoModel reference;
-    LoadText(reference, original.LineCount > 0 ? kDocument : "");
-    TPlain trimmed = TPlain::Of(reference);
-    for (int i = 0; i < host.Lines()->Count(); ++i) {
-        trimmed.Trim(i);
-        const std::string_view line = host.Lines()->Get(i);
-        FuzzCheck(line == reference.Lines()->Get(i) || line == trimmed.Lines[static_cast<std::size_t>(i)],
+    fuzzCheck(host.lines()->lineCount() == original.lineCount, "undoing everything gives another line count");
+    Document reference;
+    loadText(reference, original.lineCount > 0 ? kDocument : "");
+    Plain trimmed = Plain::of(reference);
+    for (int i = 0; i < host.lines()->lineCount(); ++i) {
+        trimmed.trim(i);
+        const std::string_view line = host.lines()->line(i);
+        fuzzCheck(line == reference.lines()->line(i) || line == trimmed.lines[static_cast<std::size_t>(i)],
                   "undoing everything gives another text", line);
     }
-    FuzzCheck(TreeShape(host) == original.Tree, "undoing everything gives other sections", TreeShape(host));
+    fuzzCheck(treeShape(host) == original.tree, "undoing everything gives other sections", treeShape(host));
     return 0;
 }

@@ -11,41 +11,42 @@
 
 // Decisions are taken from the front of the input; an exhausted input answers zeros and empty texts,
 // so that every input is a valid run.
-class TFuzzInput {
+class FuzzInput {
 public:
-    TFuzzInput(const std::uint8_t* data, std::size_t size) : FData(data), FSize(size) { }
+    FuzzInput(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) { }
 
-    bool Empty() const { return FPos >= FSize; }
-    std::uint8_t Byte() { return FPos < FSize ? FData[FPos++] : 0; }
-    bool Bool() { return (Byte() & 1) != 0; }
+    bool empty() const { return m_pos >= m_size; }
+    std::uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    bool flag() { return (byte() & 1) != 0; }
     // 0..count-1; 0 when count is not positive.
-    int Below(int count) { return count > 0 ? static_cast<int>(Word() % static_cast<unsigned>(count)) : 0; }
+    int below(int count) { return count > 0 ? static_cast<int>(word() % static_cast<unsigned>(count)) : 0; }
     // Up to maxLength bytes taken as they stand.
-    std::string Text(int maxLength)
+    std::string text(int maxLength)
     {
-        const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(Below(maxLength + 1)), FSize - FPos);
-        std::string text(reinterpret_cast<const char*>(FData + FPos), length);
-        FPos += length;
+        const std::size_t length =
+            std::min<std::size_t>(static_cast<std::size_t>(below(maxLength + 1)), m_size - m_pos);
+        std::string text(reinterpret_cast<const char*>(m_data + m_pos), length);
+        m_pos += length;
         return text;
     }
-    std::string Rest()
+    std::string rest()
     {
-        std::string text(reinterpret_cast<const char*>(FData + FPos), FSize - FPos);
-        FPos = FSize;
+        std::string text(reinterpret_cast<const char*>(m_data + m_pos), m_size - m_pos);
+        m_pos = m_size;
         return text;
     }
 
 private:
-    unsigned Word() { return static_cast<unsigned>(Byte()) | static_cast<unsigned>(Byte()) << 8; }
+    unsigned word() { return static_cast<unsigned>(byte()) | static_cast<unsigned>(byte()) << 8; }
 
-    const std::uint8_t* FData;
-    std::size_t FSize;
-    std::size_t FPos = 0;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
 };
 
 // A fault found: the message goes to the error output and the run stops as a crash, which both the fuzzer
 // and the corpus runner report with the input that caused it.
-inline void FuzzCheck(bool ok, std::string_view what, std::string_view detail = {})
+inline void fuzzCheck(bool ok, std::string_view what, std::string_view detail = {})
 {
     if (ok)
         return;

@@ -12,36 +12,36 @@ namespace {
 const char* const kDocument = "ld a,1\r\n{<+}outer\r\n{<-}  inner ; note\r\nx\r\n{>>}end inner\r\n\tmid\t\r\n"
                               "{>>}end outer\r\n\r\nlast  \r\n";
 
-std::string Problems(const TLXSynMemoModel& document)
+std::string problems(const Document& document)
 {
-    return CheckSectionTree(document) + CheckLayout(document) + CheckTokens(document) + CheckReferenceCounts(document);
+    return checkSectionTree(document) + checkLayout(document) + checkTokens(document) + checkReferenceCounts(document);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    TFuzzInput input(data, size);
-    TTestHost host;
-    LoadText(host, kDocument);
-    const std::string original = host.PlainText();
-    const std::string tree = TreeShape(host);
-    TLXSynMemoRange& r = *host.Range();
-    const int count = host.Lines()->Count();
+    FuzzInput input(data, size);
+    TestHost host;
+    loadText(host, kDocument);
+    const std::string original = host.plainText();
+    const std::string tree = treeShape(host);
+    TextCursor& r = *host.cursor();
+    const int count = host.lines()->lineCount();
     auto point = [&]() {
-        const int y = input.Below(count);
-        return TPoint{input.Below(static_cast<int>(host.Lines()->Get(y).size()) + 4), y};
+        const int y = input.below(count);
+        return TextPos{input.below(static_cast<int>(host.lines()->line(y).size()) + 4), y};
     };
-    const TPoint a = point();
-    const TPoint b = input.Bool() ? a : point();
-    r.SetSelection(a, b, input.Bool());
-    r.PasteWithSections(input.Rest());
-    FuzzCheck(Problems(host).empty(), "after the paste", Problems(host));
-    while (r.CanUndo()) {
-        r.Undo();
-        FuzzCheck(Problems(host).empty(), "after undo", Problems(host));
+    const TextPos a = point();
+    const TextPos b = input.flag() ? a : point();
+    r.setSelection(a, b, input.flag());
+    r.pasteWithSections(input.rest());
+    fuzzCheck(problems(host).empty(), "after the paste", problems(host));
+    while (r.canUndo()) {
+        r.undo();
+        fuzzCheck(problems(host).empty(), "after undo", problems(host));
     }
-    FuzzCheck(host.PlainText() == original, "undo does not give back the text");
-    FuzzCheck(TreeShape(host) == tree, "undo does not give back the sections", TreeShape(host));
+    fuzzCheck(host.plainText() == original, "undo does not give back the text");
+    fuzzCheck(treeShape(host) == tree, "undo does not give back the sections", treeShape(host));
     return 0;
 }

@@ -11,20 +11,20 @@
 namespace {
 
 // One scratch file per process, removed at exit.
-const std::string& ScratchName()
+const std::string& scratchName()
 {
     static const std::string name = [] {
         const char* dir = std::getenv("TMPDIR");
         return std::string(dir != nullptr ? dir : "/tmp") + "/kavro-profile-fuzz-" + std::to_string(::getpid()) +
             ".ini";
     }();
-    static const struct TRemover {
-        ~TRemover() { std::remove(name.c_str()); }
+    static const struct Remover {
+        ~Remover() { std::remove(name.c_str()); }
     } remover;
     return name;
 }
 
-std::string ReadAll(const std::string& name)
+std::string readAll(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -34,19 +34,19 @@ std::string ReadAll(const std::string& name)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    TFuzzInput input(data, size);
-    const std::string section = input.Text(8);
-    const std::string key = input.Text(8);
-    const std::string value = input.Text(16);
-    const std::string content = input.Rest();
+    FuzzInput input(data, size);
+    const std::string section = input.text(8);
+    const std::string key = input.text(8);
+    const std::string value = input.text(16);
+    const std::string content = input.rest();
     {
-        std::ofstream out(ScratchName(), std::ios::binary | std::ios::trunc);
+        std::ofstream out(scratchName(), std::ios::binary | std::ios::trunc);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
     }
-    TProfileFile profile(ScratchName());
-    profile.ReadString(section, key, "default");
-    profile.ReadInteger(section, key, 7);
-    profile.ReadString("Recent", "File1", "");
+    IniFile profile(scratchName());
+    profile.readString(section, key, "default");
+    profile.readInteger(section, key, 7);
+    profile.readString("Recent", "File1", "");
     // Names and values that a profile cannot hold (line breaks, brackets and '=' in names, blanks at
     // the ends) are outside what the program writes; only the others are written.
     auto writable = [](const std::string& s, bool name) {
@@ -58,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (section.empty() || key.empty() || !writable(section, true) || !writable(key, true) || !writable(value, false))
         return 0;
     try {
-        profile.WriteString(section, key, value);
-    } catch (const EFileError&) {
+        profile.writeString(section, key, value);
+    } catch (const FileError&) {
         return 0;
     }
-    FuzzCheck(profile.ReadString(section, key, "\x01") == value, "a written key reads back another value");
-    const std::string after = ReadAll(ScratchName());
-    profile.WriteString(section, key, value);
-    FuzzCheck(ReadAll(ScratchName()) == after, "writing the same value again changes the file");
+    fuzzCheck(profile.readString(section, key, "\x01") == value, "a written key reads back another value");
+    const std::string after = readAll(scratchName());
+    profile.writeString(section, key, value);
+    fuzzCheck(readAll(scratchName()) == after, "writing the same value again changes the file");
     return 0;
 }

@@ -7,17 +7,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    TLXSyntaxAttributes attributes;
-    const std::string before = attributes.SaveToText();
+    SyntaxProfile attributes;
+    const std::string before = attributes.saveToText();
     try {
-        attributes.LoadFromText(text);
-    } catch (const EKavroError&) {
-        FuzzCheck(attributes.SaveToText() == before, "a refused syntax file changed the definition");
+        attributes.loadFromText(text);
+    } catch (const Error&) {
+        fuzzCheck(attributes.saveToText() == before, "a refused syntax file changed the definition");
         return 0;
     }
-    const std::string saved = attributes.SaveToText();
-    TLXSyntaxAttributes again;
-    again.LoadFromText(saved);
-    FuzzCheck(again.SaveToText() == saved, "a saved syntax file loads to another definition");
+    const std::string saved = attributes.saveToText();
+    SyntaxProfile again;
+    again.loadFromText(saved);
+    fuzzCheck(again.saveToText() == saved, "a saved syntax file loads to another definition");
     return 0;
 }

@@ -7,14 +7,14 @@
 
 namespace {
 
-void CheckTokens(const TLXSyntaxParser& parser, std::string_view text, const char* which)
+void checkTokens(const LineTokens& parser, std::string_view text, const char* which)
 {
     std::uint64_t end = 0;
-    for (const TLXSyntaxToken& token : parser.Tokens) {
-        FuzzCheck(token.Start >= end, which, "tokens overlap or go backwards");
-        FuzzCheck(token.Length > 0, which, "an empty token");
-        end = static_cast<std::uint64_t>(token.Start) + token.Length;
-        FuzzCheck(end <= text.size(), which, "a token runs past the line");
+    for (const Token& token : parser.tokens) {
+        fuzzCheck(token.start >= end, which, "tokens overlap or go backwards");
+        fuzzCheck(token.length > 0, which, "an empty token");
+        end = static_cast<std::uint64_t>(token.start) + token.length;
+        fuzzCheck(end <= text.size(), which, "a token runs past the line");
     }
 }
 
@@ -22,43 +22,43 @@ void CheckTokens(const TLXSyntaxParser& parser, std::string_view text, const cha
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    TFuzzInput input(data, size);
-    TLXSyntaxAttributes attributes;
-    attributes.Flags = input.Byte();
-    if (input.Bool()) {
+    FuzzInput input(data, size);
+    SyntaxProfile attributes;
+    attributes.flags = SyntaxFeatures::fromInt(input.byte());
+    if (input.flag()) {
         // Markers of the fuzzer's choosing; empty ones included, which a syntax file may give.
-        attributes.LitString = static_cast<char>(input.Byte());
-        attributes.LitILComment = input.Text(2);
-        attributes.LitMLCommentB = input.Text(2);
-        attributes.LitMLCommentE = input.Text(2);
-        attributes.LitELCommentB = input.Text(3);
-        attributes.LitELCommentE = input.Text(3);
-        attributes.LitHexPrefix = input.Text(2);
-        attributes.LitDecimalPoint = static_cast<char>(input.Byte());
-        attributes.LitReference = static_cast<char>(input.Byte());
-        attributes.LitDereference = static_cast<char>(input.Byte());
+        attributes.litString = static_cast<char>(input.byte());
+        attributes.litILComment = input.text(2);
+        attributes.litMLCommentB = input.text(2);
+        attributes.litMLCommentE = input.text(2);
+        attributes.litELCommentB = input.text(3);
+        attributes.litELCommentE = input.text(3);
+        attributes.litHexPrefix = input.text(2);
+        attributes.litDecimalPoint = static_cast<char>(input.byte());
+        attributes.litReference = static_cast<char>(input.byte());
+        attributes.litDereference = static_cast<char>(input.byte());
     }
-    const TToken wordClass = input.Byte();
+    const TokenKind wordClass = tokenKind(input.byte());
     std::string_view current;
-    attributes.OnParseWord = [&](TLXSyntaxParser*, std::string_view word, int pos, int, TToken& token) {
-        FuzzCheck(pos >= 1 && static_cast<std::size_t>(pos - 1) + word.size() <= current.size(), "word handler",
+    attributes.onParseWord = [&](LineTokens*, std::string_view word, int pos, int, TokenKind& token) {
+        fuzzCheck(pos >= 1 && static_cast<std::size_t>(pos - 1) + word.size() <= current.size(), "word handler",
                   "a word outside its line");
-        FuzzCheck(current.substr(static_cast<std::size_t>(pos - 1), word.size()) == word, "word handler",
+        fuzzCheck(current.substr(static_cast<std::size_t>(pos - 1), word.size()) == word, "word handler",
                   "a word that is not the line's text at its column");
         if (!word.empty() && static_cast<unsigned char>(word.front()) % 3 == 0)
             token = wordClass;
     };
-    const std::vector<std::string> lines = SplitLines(input.Rest());
-    TToken wordsState = tokText;
-    TToken charsState = tokText;
+    const std::vector<std::string> lines = splitLines(input.rest());
+    TokenKind wordsState = TokenKind::Text;
+    TokenKind charsState = TokenKind::Text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         current = lines[i];
-        TLXSyntaxParser words;
-        wordsState = words.ParseWords(current, static_cast<int>(i), &attributes, wordsState);
-        CheckTokens(words, current, "word tokenizer");
-        TLXSyntaxParser chars;
-        charsState = chars.ParseChars(current, static_cast<int>(i), &attributes, charsState);
-        CheckTokens(chars, current, "character tokenizer");
+        LineTokens words;
+        wordsState = words.parseWords(current, static_cast<int>(i), &attributes, wordsState);
+        checkTokens(words, current, "word tokenizer");
+        LineTokens chars;
+        charsState = chars.parseChars(current, static_cast<int>(i), &attributes, charsState);
+        checkTokens(chars, current, "character tokenizer");
     }
     return 0;
 }

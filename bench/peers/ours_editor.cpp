@@ -7,47 +7,47 @@
 #include "app/z80_keywords.h"
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 #include "editor_under_test.h"
 
 namespace {
 
-class TOursEditor final : public TEditorUnderTest {
+class OursEditor final : public EditorUnderTest {
 public:
-    TOursEditor()
+    OursEditor()
     {
         // On a page, as in the application: the control paints its rows only when it has a parent.
-        auto* layout = new QVBoxLayout(FPage.get());
+        auto* layout = new QVBoxLayout(m_page.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(FMemo);
-        ApplyZ80Profile(*FMemo->SyntaxAttributes(), FKeywords);
+        layout->addWidget(m_memo);
+        applyZ80Profile(*m_memo->syntaxProfile(), m_keywords);
     }
-    const char* Name() const override { return "ours"; }
-    QWidget* Window() override { return FPage.get(); }
-    QWidget* KeyTarget() override { return FMemo; }
-    void Load(const std::string& fileBytes) override
+    const char* name() const override { return "ours"; }
+    QWidget* window() override { return m_page.get(); }
+    QWidget* keyTarget() override { return m_memo; }
+    void load(const std::string& fileBytes) override
     {
         std::istringstream stream(fileBytes);
-        FMemo->Lines()->LoadFromStream(stream);
+        m_memo->lines()->load(stream);
     }
-    void MoveCaret(int line, int column) override
+    void moveCaret(int line, int column) override
     {
-        // GotoLine also opens the sections around the line, as a jump to it in the application does.
-        FMemo->GotoLine(column, line);
-        FMemo->Range()->SetCaretPos(TPoint{column, line});
+        // goToLine also opens the sections around the line, as a jump to it in the application does.
+        m_memo->goToLine(column, line);
+        m_memo->textCursor()->setCaretPos(TextPos{column, line});
     }
-    void Paint() override
+    void paint() override
     {
         // The control paints changed rows into its back image as the edit settles; the paint event
         // puts that image on the window. Like the peers' viewports, only the text area is forced: the
         // scroll bars repaint through their own pending updates when they changed.
         QCoreApplication::processEvents();
-        FMemo->repaint(0, 0, FMemo->width() - FMemo->VertScrollBar()->width(),
-                       FMemo->height() - FMemo->HorzScrollBar()->height());
+        m_memo->repaint(0, 0, m_memo->width() - m_memo->vertScrollBar()->width(),
+                        m_memo->height() - m_memo->horzScrollBar()->height());
     }
-    std::string Text() const override
+    std::string text() const override
     {
-        std::string text = FMemo->Lines()->Text();
+        std::string text = m_memo->lines()->text();
         std::string out;
         out.reserve(text.size());
         for (const char c : text)
@@ -59,11 +59,11 @@ public:
     }
 
 private:
-    TZ80Keywords FKeywords;
-    std::unique_ptr<QWidget> FPage = std::make_unique<QWidget>();
-    TRIDidariRevo* FMemo = new TRIDidariRevo(FPage.get());
+    Z80Keywords m_keywords;
+    std::unique_ptr<QWidget> m_page = std::make_unique<QWidget>();
+    EditorView* m_memo = new EditorView(m_page.get());
 };
 
 } // namespace
 
-std::unique_ptr<TEditorUnderTest> MakeOursEditor() { return std::make_unique<TOursEditor>(); }
+std::unique_ptr<EditorUnderTest> makeOursEditor() { return std::make_unique<OursEditor>(); }

@@ -25,31 +25,31 @@
 #include "editor_under_test.h"
 #include "z80_source.h"
 
-std::unique_ptr<TEditorUnderTest> MakeEditor(TEditorKind kind)
+std::unique_ptr<EditorUnderTest> makeEditor(EditorKind kind)
 {
     switch (kind) {
-    case TEditorKind::Ours: return MakeOursEditor();
-    case TEditorKind::PlainText: return MakePlainTextEditor();
-    case TEditorKind::Scintilla: return MakeScintillaEditor();
+    case EditorKind::Ours: return makeOursEditor();
+    case EditorKind::PlainText: return makePlainTextEditor();
+    case EditorKind::Scintilla: return makeScintillaEditor();
     }
     return nullptr;
 }
 
 namespace {
 
-constexpr std::array kKinds{TEditorKind::Ours, TEditorKind::PlainText, TEditorKind::Scintilla};
+constexpr std::array kKinds{EditorKind::Ours, EditorKind::PlainText, EditorKind::Scintilla};
 constexpr const char* kKindNames[] = {"ours", "plain", "scintilla"};
-using TClock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-struct TVariant {
-    const char* Name;
-    std::function<std::string()> Generate;
+struct Variant {
+    const char* name;
+    std::function<std::string()> generate;
 };
 
 // Lines of about 1,000 characters: 25 generated lines joined into one.
-std::string LongLines(int lineCount)
+std::string longLines(int lineCount)
 {
-    const std::string source = GenerateZ80Lines(lineCount * 25, 777);
+    const std::string source = generateZ80Lines(lineCount * 25, 777);
     std::string out;
     out.reserve(source.size());
     int joined = 0;
@@ -69,28 +69,28 @@ std::string LongLines(int lineCount)
     return out;
 }
 
-const std::vector<TVariant>& Variants()
+const std::vector<Variant>& variants()
 {
-    static const std::vector<TVariant> variants{
-        {"1k", [] { return GenerateZ80Source(1'000); }},
-        {"100k", [] { return GenerateZ80Source(100'000); }},
-        {"1M", [] { return GenerateZ80Source(1'000'000); }},
+    static const std::vector<Variant> variants{
+        {"1k", [] { return generateZ80Source(1'000); }},
+        {"100k", [] { return generateZ80Source(100'000); }},
+        {"1M", [] { return generateZ80Source(1'000'000); }},
         // A section every 20 lines: 50,000 sections, a third of them holding a collapsed nested one.
-        {"1M-sections", [] { return GenerateZ80Source(1'000'000, 20); }},
-        {"long-lines", [] { return LongLines(40'000); }},
+        {"1M-sections", [] { return generateZ80Source(1'000'000, 20); }},
+        {"long-lines", [] { return longLines(40'000); }},
     };
     return variants;
 }
 
-const TVariant* FindVariant(const std::string& name)
+const Variant* findVariant(const std::string& name)
 {
-    for (const TVariant& v : Variants())
-        if (name == v.Name)
+    for (const Variant& v : variants())
+        if (name == v.name)
             return &v;
     return nullptr;
 }
 
-long StatusKb(const char* key)
+long statusKb(const char* key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -101,7 +101,7 @@ long StatusKb(const char* key)
     return 0;
 }
 
-void ShowWindow(QWidget* window)
+void showWindow(QWidget* window)
 {
     window->resize(1000, 800);
     window->show();
@@ -109,30 +109,30 @@ void ShowWindow(QWidget* window)
 
 // The child: one editor, loaded and painted; prints resident and peak kilobytes above the baseline of
 // an application with an empty window.
-int MeasureMemory(TEditorKind kind, const TVariant& variant)
+int measureMemory(EditorKind kind, const Variant& variant)
 {
     QWidget blank;
-    ShowWindow(&blank);
+    showWindow(&blank);
     QCoreApplication::processEvents();
     malloc_trim(0);
-    const long baseRss = StatusKb("VmRSS:");
-    std::string bytes = variant.Generate();
-    std::unique_ptr<TEditorUnderTest> editor = MakeEditor(kind);
-    ShowWindow(editor->Window());
-    editor->Load(bytes);
-    editor->Paint();
+    const long baseRss = statusKb("VmRSS:");
+    std::string bytes = variant.generate();
+    std::unique_ptr<EditorUnderTest> editor = makeEditor(kind);
+    showWindow(editor->window());
+    editor->load(bytes);
+    editor->paint();
     std::string().swap(bytes);
     malloc_trim(0);
-    std::printf("%ld %ld\n", StatusKb("VmRSS:") - baseRss, StatusKb("VmHWM:") - baseRss);
+    std::printf("%ld %ld\n", statusKb("VmRSS:") - baseRss, statusKb("VmHWM:") - baseRss);
     return 0;
 }
 
-struct TMemory {
-    long RssKb = 0;
-    long PeakKb = 0;
+struct Memory {
+    long rssKb = 0;
+    long peakKb = 0;
 };
 
-std::optional<TMemory> MemoryInChild(TEditorKind kind, const TVariant& variant)
+std::optional<Memory> memoryInChild(EditorKind kind, const Variant& variant)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -145,7 +145,7 @@ std::optional<TMemory> MemoryInChild(TEditorKind kind, const TVariant& variant)
         close(fds[0]);
         close(fds[1]);
         const std::string kindName = kKindNames[static_cast<int>(kind)];
-        const char* args[] = {"bench_peers", "--memory", kindName.c_str(), variant.Name, nullptr};
+        const char* args[] = {"bench_peers", "--memory", kindName.c_str(), variant.name, nullptr};
         execv("/proc/self/exe", const_cast<char* const*>(args));
         _exit(127);
     }
@@ -157,15 +157,15 @@ std::optional<TMemory> MemoryInChild(TEditorKind kind, const TVariant& variant)
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    TMemory memory;
+    Memory memory;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(output.c_str(), "%ld %ld", &memory.RssKb, &memory.PeakKb) != 2)
+        std::sscanf(output.c_str(), "%ld %ld", &memory.rssKb, &memory.peakKb) != 2)
         return std::nullopt;
     return memory;
 }
 
 // Section markers at line starts stay text in the peers and become sections in ours.
-std::string WithoutMarkers(const std::string& text)
+std::string withoutMarkers(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
@@ -182,31 +182,31 @@ std::string WithoutMarkers(const std::string& text)
     return out;
 }
 
-void SendKey(TEditorUnderTest& editor, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+void sendKey(EditorUnderTest& editor, int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(editor.KeyTarget(), &press);
+    QApplication::sendEvent(editor.keyTarget(), &press);
 }
 
-void TypeCharacter(TEditorUnderTest& editor, char c)
+void typeCharacter(EditorUnderTest& editor, char c)
 {
-    SendKey(editor, c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : static_cast<int>(c), Qt::NoModifier,
+    sendKey(editor, c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : static_cast<int>(c), Qt::NoModifier,
             QString(QChar::fromLatin1(c)));
 }
 
-double Milliseconds(TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Times an action followed by a forced paint.
-double Timed(TEditorUnderTest& editor, const std::function<void()>& action)
+double timed(EditorUnderTest& editor, const std::function<void()>& action)
 {
-    const auto start = TClock::now();
+    const auto start = Clock::now();
     action();
-    editor.Paint();
-    return Milliseconds(TClock::now() - start);
+    editor.paint();
+    return milliseconds(Clock::now() - start);
 }
 
 // A line of the document that holds no section marker, at or after the wanted one.
-int PlainLineNear(const std::vector<std::size_t>& lineStarts, const std::string& bytes, int wanted)
+int plainLineNear(const std::vector<std::size_t>& lineStarts, const std::string& bytes, int wanted)
 {
     int line = std::clamp(wanted, 0, static_cast<int>(lineStarts.size()) - 1);
     while (line + 1 < static_cast<int>(lineStarts.size()) && bytes[lineStarts[line]] == '{')
@@ -214,36 +214,36 @@ int PlainLineNear(const std::vector<std::size_t>& lineStarts, const std::string&
     return line;
 }
 
-struct TWorkloadResult {
-    std::string Name;
-    std::array<std::vector<double>, 3> Samples;
-    std::string Unit = "ms";
+struct WorkloadResult {
+    std::string name;
+    std::array<std::vector<double>, 3> samples;
+    std::string unit = "ms";
 };
 
-class TTable {
+class Table {
 public:
-    std::vector<double>& Samples(const std::string& name, TEditorKind kind)
+    std::vector<double>& samples(const std::string& name, EditorKind kind)
     {
-        for (TWorkloadResult& r : FRows)
-            if (r.Name == name)
-                return r.Samples[static_cast<int>(kind)];
-        FRows.push_back({name, {}, "ms"});
-        return FRows.back().Samples[static_cast<int>(kind)];
+        for (WorkloadResult& r : m_rows)
+            if (r.name == name)
+                return r.samples[static_cast<int>(kind)];
+        m_rows.push_back({name, {}, "ms"});
+        return m_rows.back().samples[static_cast<int>(kind)];
     }
-    void SetUnit(const std::string& name, const std::string& unit)
+    void setUnit(const std::string& name, const std::string& unit)
     {
-        for (TWorkloadResult& r : FRows)
-            if (r.Name == name)
-                r.Unit = unit;
+        for (WorkloadResult& r : m_rows)
+            if (r.name == name)
+                r.unit = unit;
     }
-    void Print(const char* variant) const
+    void print(const char* variant) const
     {
         std::printf("\n%s\n%-36s %12s %15s %12s %10s\n", variant, "workload (median)", "ours", "QPlainTextEdit",
                     "QScintilla", "ours/best");
-        for (const TWorkloadResult& r : FRows) {
+        for (const WorkloadResult& r : m_rows) {
             std::array<double, 3> median{};
             for (int k = 0; k < 3; ++k) {
-                std::vector<double> s = r.Samples[k];
+                std::vector<double> s = r.samples[k];
                 if (s.empty()) {
                     median[k] = -1;
                     continue;
@@ -256,11 +256,11 @@ public:
                 if (median[k] < 0)
                     std::snprintf(text, sizeof text, "%*s", width + 3, "-");
                 else
-                    std::snprintf(text, sizeof text, "%*.3f %-2s", width, median[k], r.Unit.c_str());
+                    std::snprintf(text, sizeof text, "%*.3f %-2s", width, median[k], r.unit.c_str());
                 return std::string(text);
             };
             const double best = median[1] < 0 ? median[2] : median[2] < 0 ? median[1] : std::min(median[1], median[2]);
-            std::printf("%-36s %s %s %s", r.Name.c_str(), cell(0, 9).c_str(), cell(1, 12).c_str(), cell(2, 9).c_str());
+            std::printf("%-36s %s %s %s", r.name.c_str(), cell(0, 9).c_str(), cell(1, 12).c_str(), cell(2, 9).c_str());
             if (median[0] >= 0 && best > 0)
                 std::printf(" %9.2f", median[0] / best);
             std::printf("\n");
@@ -269,156 +269,156 @@ public:
     }
 
 private:
-    std::vector<TWorkloadResult> FRows;
+    std::vector<WorkloadResult> m_rows;
 };
 
 // Compares the texts of the three editors after a workload; a difference is reported, not hidden.
-bool TextsAgree(std::array<std::unique_ptr<TEditorUnderTest>, 3>& editors, const char* workload)
+bool textsAgree(std::array<std::unique_ptr<EditorUnderTest>, 3>& editors, const char* workload)
 {
     // Editors left out of the run (for profiling one alone) are not compared.
     const auto first = std::find_if(editors.begin(), editors.end(), [](const auto& e) { return e != nullptr; });
     if (first == editors.end())
         return true;
-    const std::string ours = WithoutMarkers((*first)->Text());
+    const std::string ours = withoutMarkers((*first)->text());
     bool same = true;
     for (auto k = first + 1; k != editors.end(); ++k) {
         if (*k == nullptr)
             continue;
-        const std::string peer = WithoutMarkers((*k)->Text());
+        const std::string peer = withoutMarkers((*k)->text());
         if (peer != ours) {
             const auto at = std::mismatch(ours.begin(), ours.end(), peer.begin(), peer.end());
             const std::size_t offset = static_cast<std::size_t>(at.first - ours.begin());
             const std::size_t from = offset > 40 ? offset - 40 : 0;
             std::printf("TEXT DIFFERS after %s: %s vs %s at byte %zu:\n  %s: [%s]\n  %s: [%s]\n", workload,
-                        (*first)->Name(), (*k)->Name(), offset, (*first)->Name(), ours.substr(from, 80).c_str(),
-                        (*k)->Name(), peer.substr(from, 80).c_str());
+                        (*first)->name(), (*k)->name(), offset, (*first)->name(), ours.substr(from, 80).c_str(),
+                        (*k)->name(), peer.substr(from, 80).c_str());
             same = false;
         }
     }
     return same;
 }
 
-bool RunVariant(const TVariant& variant, int reps, const std::vector<int>& kinds)
+bool runVariant(const Variant& variant, int reps, const std::vector<int>& kinds)
 {
-    const std::string bytes = variant.Generate();
+    const std::string bytes = variant.generate();
     std::vector<std::size_t> lineStarts{0};
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
         if (bytes[i] == '\n')
             lineStarts.push_back(i + 1);
     const int lineCount = static_cast<int>(lineStarts.size());
-    std::printf("\n== %s: %d lines, %zu bytes\n", variant.Name, lineCount, bytes.size());
+    std::printf("\n== %s: %d lines, %zu bytes\n", variant.name, lineCount, bytes.size());
     std::fflush(stdout);
     const std::string pasted = [] {
-        std::string text = GenerateZ80Lines(10'000, 99);
+        std::string text = generateZ80Lines(10'000, 99);
         text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
         return text;
     }();
 
-    TTable table;
+    Table table;
     bool agree = true;
     for (int rep = 0; rep < reps; ++rep) {
         // Each repetition starts with a different editor, so that none always runs on a warm cache.
         std::vector<int> order = kinds;
         std::rotate(order.begin(), order.begin() + rep % static_cast<int>(order.size()), order.end());
-        std::array<std::unique_ptr<TEditorUnderTest>, 3> editors;
-        auto forEach = [&](const std::string& name, const std::function<double(TEditorUnderTest&)>& run) {
+        std::array<std::unique_ptr<EditorUnderTest>, 3> editors;
+        auto forEach = [&](const std::string& name, const std::function<double(EditorUnderTest&)>& run) {
             for (const int k : order)
-                table.Samples(name, kKinds[k]).push_back(run(*editors[k]));
-            agree = TextsAgree(editors, name.c_str()) && agree;
+                table.samples(name, kKinds[k]).push_back(run(*editors[k]));
+            agree = textsAgree(editors, name.c_str()) && agree;
         };
 
         for (const int k : order) {
-            editors[k] = MakeEditor(kKinds[k]);
-            ShowWindow(editors[k]->Window());
+            editors[k] = makeEditor(kKinds[k]);
+            showWindow(editors[k]->window());
             QCoreApplication::processEvents();
         }
-        forEach("load to first paint", [&](TEditorUnderTest& e) { return Timed(e, [&] { e.Load(bytes); }); });
+        forEach("load to first paint", [&](EditorUnderTest& e) { return timed(e, [&] { e.load(bytes); }); });
 
         auto typeAt = [&](const char* name, int wanted) {
-            const int line = PlainLineNear(lineStarts, bytes, wanted);
-            forEach(name, [&](TEditorUnderTest& e) {
-                e.MoveCaret(line, 4);
-                e.Paint();
-                return Timed(e, [&] { TypeCharacter(e, 'x'); });
+            const int line = plainLineNear(lineStarts, bytes, wanted);
+            forEach(name, [&](EditorUnderTest& e) {
+                e.moveCaret(line, 4);
+                e.paint();
+                return timed(e, [&] { typeCharacter(e, 'x'); });
             });
         };
         typeAt("typed character, top", 2);
         typeAt("typed character, middle", lineCount / 2);
         typeAt("typed character, end", lineCount - 3);
 
-        const int middle = PlainLineNear(lineStarts, bytes, lineCount / 2 + 7);
+        const int middle = plainLineNear(lineStarts, bytes, lineCount / 2 + 7);
         // Inside the line's first word, so that both halves start with text and no editor has blanks
         // of its own to keep or drop after the indentation it gives the new line.
         const std::size_t middleStart = lineStarts[static_cast<std::size_t>(middle)];
         const int splitColumn = static_cast<int>(bytes.find_first_not_of(' ', middleStart) - middleStart) + 1;
-        forEach("Enter in the middle", [&](TEditorUnderTest& e) {
-            e.MoveCaret(middle, splitColumn);
-            e.Paint();
-            return Timed(e, [&] { SendKey(e, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); });
+        forEach("Enter in the middle", [&](EditorUnderTest& e) {
+            e.moveCaret(middle, splitColumn);
+            e.paint();
+            return timed(e, [&] { sendKey(e, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); });
         });
 
-        const int pasteLine = PlainLineNear(lineStarts, bytes, lineCount / 3);
-        forEach("paste 10,000 lines", [&](TEditorUnderTest& e) {
+        const int pasteLine = plainLineNear(lineStarts, bytes, lineCount / 3);
+        forEach("paste 10,000 lines", [&](EditorUnderTest& e) {
             QApplication::clipboard()->setText(QString::fromLatin1(pasted));
-            e.MoveCaret(pasteLine, 0);
-            e.Paint();
-            return Timed(e, [&] { SendKey(e, Qt::Key_V, Qt::ControlModifier, QString()); });
+            e.moveCaret(pasteLine, 0);
+            e.paint();
+            return timed(e, [&] { sendKey(e, Qt::Key_V, Qt::ControlModifier, QString()); });
         });
 
         // "/*" typed at the start of the first plain line comments out everything below it; "*/" typed
         // at the start of the next plain line closes the comment again.
-        const int openLine = PlainLineNear(lineStarts, bytes, 0);
-        const int closeLine = PlainLineNear(lineStarts, bytes, openLine + 1);
-        forEach("block comment opened at the top", [&](TEditorUnderTest& e) {
-            e.MoveCaret(openLine, 0);
-            e.Paint();
-            return Timed(e, [&] {
-                TypeCharacter(e, '/');
-                e.Paint();
-                TypeCharacter(e, '*');
+        const int openLine = plainLineNear(lineStarts, bytes, 0);
+        const int closeLine = plainLineNear(lineStarts, bytes, openLine + 1);
+        forEach("block comment opened at the top", [&](EditorUnderTest& e) {
+            e.moveCaret(openLine, 0);
+            e.paint();
+            return timed(e, [&] {
+                typeCharacter(e, '/');
+                e.paint();
+                typeCharacter(e, '*');
             });
         });
-        forEach("block comment closed at the top", [&](TEditorUnderTest& e) {
-            e.MoveCaret(closeLine, 0);
-            e.Paint();
-            return Timed(e, [&] {
-                TypeCharacter(e, '*');
-                e.Paint();
-                TypeCharacter(e, '/');
+        forEach("block comment closed at the top", [&](EditorUnderTest& e) {
+            e.moveCaret(closeLine, 0);
+            e.paint();
+            return timed(e, [&] {
+                typeCharacter(e, '*');
+                e.paint();
+                typeCharacter(e, '/');
             });
         });
 
-        forEach("100 undos after 100 scattered edits", [&](TEditorUnderTest& e) {
+        forEach("100 undos after 100 scattered edits", [&](EditorUnderTest& e) {
             // The edits are set-up; the undos, each painted, are timed.
             for (int i = 0; i < 100; ++i) {
-                e.MoveCaret(PlainLineNear(lineStarts, bytes, 5 + i * (lineCount - 10) / 100), 2);
-                TypeCharacter(e, 'q');
+                e.moveCaret(plainLineNear(lineStarts, bytes, 5 + i * (lineCount - 10) / 100), 2);
+                typeCharacter(e, 'q');
             }
-            e.Paint();
-            const auto start = TClock::now();
+            e.paint();
+            const auto start = Clock::now();
             for (int i = 0; i < 100; ++i) {
-                SendKey(e, Qt::Key_Z, Qt::ControlModifier, QString());
-                e.Paint();
+                sendKey(e, Qt::Key_Z, Qt::ControlModifier, QString());
+                e.paint();
             }
-            return Milliseconds(TClock::now() - start);
+            return milliseconds(Clock::now() - start);
         });
 
         for (const int k : order) {
-            const auto start = TClock::now();
+            const auto start = Clock::now();
             editors[k].reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            table.Samples("closing the page", kKinds[k]).push_back(Milliseconds(TClock::now() - start));
+            table.samples("closing the page", kKinds[k]).push_back(milliseconds(Clock::now() - start));
         }
     }
 
     for (const int k : kinds) {
-        const std::optional<TMemory> memory = MemoryInChild(kKinds[k], variant);
-        table.Samples("memory after load", kKinds[k]).push_back(memory ? memory->RssKb / 1024.0 : -1);
-        table.Samples("peak memory during load", kKinds[k]).push_back(memory ? memory->PeakKb / 1024.0 : -1);
+        const std::optional<Memory> memory = memoryInChild(kKinds[k], variant);
+        table.samples("memory after load", kKinds[k]).push_back(memory ? memory->rssKb / 1024.0 : -1);
+        table.samples("peak memory during load", kKinds[k]).push_back(memory ? memory->peakKb / 1024.0 : -1);
     }
-    table.SetUnit("memory after load", "MB");
-    table.SetUnit("peak memory during load", "MB");
-    table.Print(variant.Name);
+    table.setUnit("memory after load", "MB");
+    table.setUnit("peak memory during load", "MB");
+    table.print(variant.name);
     return agree;
 }
 
@@ -432,16 +432,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     if (argc == 4 && std::strcmp(argv[1], "--memory") == 0) {
-        const TVariant* variant = FindVariant(argv[3]);
+        const Variant* variant = findVariant(argv[3]);
         const auto kind = std::find(std::begin(kKindNames), std::end(kKindNames), std::string(argv[2]));
         if (variant == nullptr || kind == std::end(kKindNames))
             return 2;
-        return MeasureMemory(kKinds[static_cast<std::size_t>(kind - std::begin(kKindNames))], *variant);
+        return measureMemory(kKinds[static_cast<std::size_t>(kind - std::begin(kKindNames))], *variant);
     }
 
     int reps = 3;
     std::vector<int> kinds;
-    std::vector<const TVariant*> chosen;
+    std::vector<const Variant*> chosen;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--reps" && i + 1 < argc) {
@@ -454,7 +454,7 @@ int main(int argc, char** argv)
             }
             kinds.push_back(static_cast<int>(kind - std::begin(kKindNames)));
         } else if (arg == "--only" && i + 1 < argc) {
-            const TVariant* v = FindVariant(argv[++i]);
+            const Variant* v = findVariant(argv[++i]);
             if (v == nullptr) {
                 std::fprintf(stderr, "unknown variant %s\n", argv[i]);
                 return 2;
@@ -471,12 +471,12 @@ int main(int argc, char** argv)
     if (kinds.empty())
         kinds = {0, 1, 2};
     if (chosen.empty())
-        for (const TVariant& v : Variants())
+        for (const Variant& v : variants())
             chosen.push_back(&v);
 
     bool agree = true;
-    for (const TVariant* v : chosen)
-        agree = RunVariant(*v, reps, kinds) && agree;
+    for (const Variant* v : chosen)
+        agree = runVariant(*v, reps, kinds) && agree;
     if (!agree) {
         std::printf("\nThe editors' texts differed after some workload (see above).\n");
         return 1;

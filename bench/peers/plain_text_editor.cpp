@@ -10,7 +10,7 @@
 namespace {
 
 // Enter keeps the indentation of the line it splits, as in ours, so that the texts stay comparable.
-class TIndentingPlainTextEdit final : public QPlainTextEdit {
+class IndentingPlainTextEdit final : public QPlainTextEdit {
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -28,47 +28,47 @@ protected:
     }
 };
 
-class TPlainTextEditor final : public TEditorUnderTest {
+class PlainTextEditor final : public EditorUnderTest {
 public:
-    TPlainTextEditor()
+    PlainTextEditor()
     {
-        FEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-        FEdit->setFont(QFont(QStringLiteral("Liberation Mono"), 10));
-        new TZ80Highlighter(FEdit->document()); // owned by the document
+        m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        m_edit->setFont(QFont(QStringLiteral("Liberation Mono"), 10));
+        new Z80Highlighter(m_edit->document()); // owned by the document
     }
-    const char* Name() const override { return "QPlainTextEdit"; }
-    QWidget* Window() override { return FEdit.get(); }
-    QWidget* KeyTarget() override { return FEdit.get(); }
-    void Load(const std::string& fileBytes) override
+    const char* name() const override { return "QPlainTextEdit"; }
+    QWidget* window() override { return m_edit.get(); }
+    QWidget* keyTarget() override { return m_edit.get(); }
+    void load(const std::string& fileBytes) override
     {
         QString text = QString::fromLatin1(fileBytes.data(), static_cast<qsizetype>(fileBytes.size()));
         text.remove(u'\r');
-        FEdit->setPlainText(text);
+        m_edit->setPlainText(text);
     }
-    void MoveCaret(int line, int column) override
+    void moveCaret(int line, int column) override
     {
-        QTextCursor cursor(FEdit->document()->findBlockByNumber(line));
+        QTextCursor cursor(m_edit->document()->findBlockByNumber(line));
         cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
-        FEdit->setTextCursor(cursor);
-        FEdit->ensureCursorVisible();
+        m_edit->setTextCursor(cursor);
+        m_edit->ensureCursorVisible();
     }
-    void Paint() override
+    void paint() override
     {
         QCoreApplication::processEvents();
-        FEdit->viewport()->repaint();
+        m_edit->viewport()->repaint();
     }
-    std::string Text() const override
+    std::string text() const override
     {
-        std::string text = FEdit->toPlainText().toLatin1().toStdString();
+        std::string text = m_edit->toPlainText().toLatin1().toStdString();
         while (!text.empty() && text.back() == '\n')
             text.pop_back();
         return text;
     }
 
 private:
-    std::unique_ptr<TIndentingPlainTextEdit> FEdit = std::make_unique<TIndentingPlainTextEdit>();
+    std::unique_ptr<IndentingPlainTextEdit> m_edit = std::make_unique<IndentingPlainTextEdit>();
 };
 
 } // namespace
 
-std::unique_ptr<TEditorUnderTest> MakePlainTextEditor() { return std::make_unique<TPlainTextEditor>(); }
+std::unique_ptr<EditorUnderTest> makePlainTextEditor() { return std::make_unique<PlainTextEditor>(); }

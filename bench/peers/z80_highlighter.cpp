@@ -3,12 +3,12 @@
 
 namespace {
 
-bool IsWordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'.'; }
-bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\''; }
+bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'.'; }
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\''; }
 
 } // namespace
 
-TZ80Highlighter::TZ80Highlighter(QTextDocument* document) : QSyntaxHighlighter(document)
+Z80Highlighter::Z80Highlighter(QTextDocument* document) : QSyntaxHighlighter(document)
 {
     for (const char* word :
          {"adc",     "add",    "and",   "bit",  "call", "ccf",  "cp",    "cpd",    "cpdr",   "cpi",  "cpir",
@@ -19,41 +19,41 @@ TZ80Highlighter::TZ80Highlighter(QTextDocument* document) : QSyntaxHighlighter(d
           "rrc",     "rrca",   "rrd",   "rst",  "sbc",  "scf",  "set",   "sla",    "sll",    "sra",  "srl",
           "sub",     "xor",    "org",   "equ",  "db",   "dw",   "ds",    "defb",   "defw",   "defs", "defm",
           "include", "incbin", "macro", "endm", "if",   "else", "endif", "device", "savesna"})
-        FMnemonics.insert(QString::fromLatin1(word));
+        m_mnemonics.insert(QString::fromLatin1(word));
     for (const char* word : {"a",  "b",  "c",   "d",   "e",   "h",   "l",   "i",  "r", "af", "bc", "de", "hl", "ix",
                              "iy", "sp", "ixh", "ixl", "iyh", "iyl", "af'", "nz", "z", "nc", "po", "pe", "p",  "m"})
-        FRegisters.insert(QString::fromLatin1(word));
-    FMnemonic.setForeground(Qt::blue);
-    FMnemonic.setFontWeight(QFont::Bold);
-    FRegister.setForeground(Qt::darkRed);
-    FRegister.setFontWeight(QFont::Bold);
-    FNumber.setForeground(Qt::darkMagenta);
-    FString.setForeground(Qt::darkGreen);
-    FComment.setForeground(Qt::gray);
-    FComment.setFontItalic(true);
+        m_registers.insert(QString::fromLatin1(word));
+    m_mnemonic.setForeground(Qt::blue);
+    m_mnemonic.setFontWeight(QFont::Bold);
+    m_register.setForeground(Qt::darkRed);
+    m_register.setFontWeight(QFont::Bold);
+    m_number.setForeground(Qt::darkMagenta);
+    m_string.setForeground(Qt::darkGreen);
+    m_comment.setForeground(Qt::gray);
+    m_comment.setFontItalic(true);
 }
 
-int TZ80Highlighter::CloseComment(const QString& text, int start, TState state)
+int Z80Highlighter::closeComment(const QString& text, int start, State state)
 {
-    const QString close = state == TState::BlockComment ? QStringLiteral("*/") : QStringLiteral("}");
+    const QString close = state == State::BlockComment ? QStringLiteral("*/") : QStringLiteral("}");
     const int end = text.indexOf(close, start);
     if (end < 0) {
-        setFormat(start, text.size() - start, FComment);
+        setFormat(start, text.size() - start, m_comment);
         setCurrentBlockState(static_cast<int>(state));
         return -1;
     }
     const int after = end + static_cast<int>(close.size());
-    setFormat(start, after - start, FComment);
+    setFormat(start, after - start, m_comment);
     return after;
 }
 
-void TZ80Highlighter::highlightBlock(const QString& text)
+void Z80Highlighter::highlightBlock(const QString& text)
 {
-    setCurrentBlockState(static_cast<int>(TState::Code));
+    setCurrentBlockState(static_cast<int>(State::Code));
     int i = 0;
     const int previous = previousBlockState();
-    if (previous == static_cast<int>(TState::BlockComment) || previous == static_cast<int>(TState::BraceComment)) {
-        i = CloseComment(text, 0, static_cast<TState>(previous));
+    if (previous == static_cast<int>(State::BlockComment) || previous == static_cast<int>(State::BraceComment)) {
+        i = closeComment(text, 0, static_cast<State>(previous));
         if (i < 0)
             return;
     }
@@ -61,17 +61,17 @@ void TZ80Highlighter::highlightBlock(const QString& text)
     while (i < size) {
         const QChar c = text[i];
         if (c == u';') {
-            setFormat(i, size - i, FComment);
+            setFormat(i, size - i, m_comment);
             return;
         }
         if (c == u'/' && i + 1 < size && text[i + 1] == u'*') {
-            i = CloseComment(text, i, TState::BlockComment);
+            i = closeComment(text, i, State::BlockComment);
             if (i < 0)
                 return;
             continue;
         }
         if (c == u'{') {
-            i = CloseComment(text, i, TState::BraceComment);
+            i = closeComment(text, i, State::BraceComment);
             if (i < 0)
                 return;
             continue;
@@ -79,7 +79,7 @@ void TZ80Highlighter::highlightBlock(const QString& text)
         if (c == u'"') {
             int end = text.indexOf(u'"', i + 1);
             end = end < 0 ? size : end + 1;
-            setFormat(i, end - i, FString);
+            setFormat(i, end - i, m_string);
             i = end;
             continue;
         }
@@ -87,19 +87,19 @@ void TZ80Highlighter::highlightBlock(const QString& text)
             int end = i + 1;
             while (end < size && text[end].isLetterOrNumber())
                 ++end;
-            setFormat(i, end - i, FNumber);
+            setFormat(i, end - i, m_number);
             i = end;
             continue;
         }
-        if (IsWordStart(c)) {
+        if (isWordStart(c)) {
             int end = i + 1;
-            while (end < size && IsWordChar(text[end]))
+            while (end < size && isWordChar(text[end]))
                 ++end;
             const QString word = text.mid(i, end - i).toLower();
-            if (FMnemonics.contains(word))
-                setFormat(i, end - i, FMnemonic);
-            else if (FRegisters.contains(word))
-                setFormat(i, end - i, FRegister);
+            if (m_mnemonics.contains(word))
+                setFormat(i, end - i, m_mnemonic);
+            else if (m_registers.contains(word))
+                setFormat(i, end - i, m_register);
             i = end;
             continue;
         }

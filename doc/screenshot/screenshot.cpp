@@ -14,7 +14,7 @@
 #include "app/kavro_application.h"
 #include "app/main_window.h"
 #include "editor/model/range.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +22,7 @@ namespace {
 
 // Runs the event loop until the condition holds or the time is up; false when it is up.
 template <class Condition>
-bool RunUntil(Condition condition, int limitMs)
+bool runUntil(Condition condition, int limitMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -57,28 +57,28 @@ int main(int argc, char** argv)
     fs::create_directory_symlink(builtProgram / "kavro", root / "program/kavro");
     fs::copy_file(demo, root / "work/demo.asm");
 
-    TKavroApplication app(argc, argv);
+    Application app(argc, argv);
     int status = 0;
     {
-        TFormMain form((root / "program").string() + "/", (root / "config").string() + "/");
+        MainWindow form((root / "program").string() + "/", (root / "config").string() + "/");
         form.resize(760, 560);
         form.show();
-        RunUntil([&] { return form.ActiveMemo() != nullptr; }, 10000);
-        form.OpenFile((root / "work/demo.asm").string());
+        RunUntil([&] { return form.currentEditor() != nullptr; }, 10000);
+        form.openFile((root / "work/demo.asm").string());
 
         // Three sections, as F5 makes them from selected lines: the start-up, the main loop and the
         // routine that clears the screen, which is folded.
-        TLXSynMemoRange* range = form.ActiveMemo()->Range();
+        TextCursor* range = form.currentEditor()->textCursor();
         for (const auto& [first, last] : {std::pair{4, 7}, std::pair{9, 20}, std::pair{22, 27}}) {
-            range->SetSelection(TPoint{0, first}, TPoint{0, last});
-            range->CreateSectionFromSelection();
+            range->setSelection(TextPos{0, first}, TextPos{0, last});
+            range->createSectionFromSelection();
         }
-        range->SetCaretPos(TPoint{0, 22});
-        range->CollapseSectionAtCaret(false);
-        range->SetCaretPos(TPoint{8, 12});
+        range->setCaretPos(TextPos{0, 22});
+        range->collapseSectionAtCaret(false);
+        range->setCaretPos(TextPos{8, 12});
 
-        auto* pane = form.findChild<QPlainTextEdit*>(QStringLiteral("mmo1"));
-        form.findChild<QAction*>(QStringLiteral("Compile1"))->trigger();
+        auto* pane = form.findChild<QPlainTextEdit*>(QStringLiteral("messagePane"));
+        form.findChild<QAction*>(QStringLiteral("buildAction"))->trigger();
         if (!RunUntil([&] { return pane->toPlainText().contains(QStringLiteral("kavroplus:")); }, 20000)) {
             std::fprintf(stderr, "the build did not finish\n");
             status = 1;

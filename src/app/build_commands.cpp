@@ -17,13 +17,13 @@
 #include "app/main_window.h"
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 #include "platform/errors.h"
 
 namespace {
 
 // The editor's current directory, where untitled documents are saved, ending in '/'.
-std::string CurrentFolder()
+std::string currentFolder()
 {
     std::string folder = std::filesystem::current_path().string();
     if (folder.empty() || folder.back() != '/')
@@ -33,92 +33,92 @@ std::string CurrentFolder()
 
 } // namespace
 
-void TFormMain::StartShell()
+void MainWindow::startShell()
 {
-    FMessagePane = std::make_unique<TMessagePane>(mmo1);
-    FShellProcess = std::make_unique<TShellProcess>();
-    FReadThread = std::make_unique<TReadThread>(
-        FShellProcess->OutputFd(),
+    m_messageOutput = std::make_unique<MessagePane>(m_messagePane);
+    m_shellProcess = std::make_unique<ShellProcess>();
+    m_readThread = std::make_unique<OutputReader>(
+        m_shellProcess->outputFd(),
         [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); },
-        [this](std::string_view chunk) { ShowOutput(chunk); });
+        [this](std::string_view chunk) { appendOutput(chunk); });
 }
 
-void TFormMain::StopShell()
+void MainWindow::stopShell()
 {
     // The shell's whole process group goes first, so no build can hold the reader; the reader is woken
     // rather than waited for, so the exit never hangs on a build that runs or hangs.
-    if (FShellProcess)
-        FShellProcess->Terminate();
-    if (FReadThread) {
-        FReadThread->Stop();
-        FReadThread->Join();
+    if (m_shellProcess)
+        m_shellProcess->terminate();
+    if (m_readThread) {
+        m_readThread->stop();
+        m_readThread->join();
     }
-    FReadThread.reset();
-    FShellProcess.reset();
+    m_readThread.reset();
+    m_shellProcess.reset();
 }
 
-void TFormMain::ShowOutput(std::string_view chunk)
+void MainWindow::appendOutput(std::string_view chunk)
 {
     // Errors are logged here: this runs for the reader thread from the event queue, which no exception may leave.
     try {
-        if (!FMessagePane)
+        if (!m_messageOutput)
             return;
-        const TErrorJump jump = FMessagePane->ShowOutput(chunk);
-        if (jump.Kind == TErrorJump::TKind::BadNumber)
-            throw EConvertError("'" + jump.Text + "' is not a valid integer value");
-        if (jump.Kind != TErrorJump::TKind::Line || FActiveMemo == nullptr)
+        const ErrorJump jump = m_messageOutput->showOutput(chunk);
+        if (jump.kind == ErrorJump::Kind::BadNumber)
+            throw ConversionError("'" + jump.text + "' is not a valid integer value");
+        if (jump.kind != ErrorJump::Kind::Line || m_currentEditor == nullptr)
             return;
         // The assembler counts lines from 1.
-        FActiveMemo->ShowToken(jump.Line, 1);
+        m_currentEditor->revealToken(jump.line, 1);
         // The lowest number names no line at all, and one less would not be a number.
-        if (jump.Line > std::numeric_limits<std::int32_t>::min())
-            FActiveMemo->GotoLine(1, jump.Line - 1);
-        FActiveMemo->Range()->SelectLine();
+        if (jump.line > std::numeric_limits<std::int32_t>::min())
+            m_currentEditor->goToLine(1, jump.line - 1);
+        m_currentEditor->textCursor()->selectToSameColumnOnNextLine();
     } catch (const std::exception& e) {
-        EventsException(e.what());
+        logError(e.what());
     }
 }
 
-void TFormMain::Compile1Click()
+void MainWindow::build()
 {
     // Without a document, or when the start-up could not set up the shell, there is nothing to build with.
-    if (FActiveMemo == nullptr || !FShellProcess || !FMessagePane)
+    if (m_currentEditor == nullptr || !m_shellProcess || !m_messageOutput)
         return;
-    SaveFile();
-    FMessagePane->Clear();
-    const TCompBat compBat(FActiveMemo->Lines()->FileName(), FProgramFolder, CurrentFolder());
-    compBat.Write();
-    switch (FShellProcess->Send(compBat.Command())) {
-    case TShellProcess::TSendResult::Sent: break;
-    case TShellProcess::TSendResult::Busy: throw EKavroError("The command shell does not take the build command");
-    case TShellProcess::TSendResult::Gone: throw EKavroError("The command shell has ended");
+    saveFile();
+    m_messageOutput->clear();
+    const BuildScript compBat(m_currentEditor->lines()->fileName(), m_programFolder, currentFolder());
+    compBat.write();
+    switch (m_shellProcess->send(compBat.command())) {
+    case ShellProcess::SendResult::Sent: break;
+    case ShellProcess::SendResult::Busy: throw Error("The command shell does not take the build command");
+    case ShellProcess::SendResult::Gone: throw Error("The command shell has ended");
     }
 }
 
-void TFormMain::COPY3Click()
+void MainWindow::copyMessages()
 {
     // Paragraph ends come out of the pane as U+2029; plain text has line feeds.
-    QString text = mmo1->textCursor().selectedText();
+    QString text = m_messagePane->textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     QGuiApplication::clipboard()->setText(text);
 }
 
-void TFormMain::RunEmulator(const std::string& extension, const std::string& emulator)
+void MainWindow::runEmulator(const std::string& extension, const std::string& emulator)
 {
-    if (FActiveMemo == nullptr)
+    if (m_currentEditor == nullptr)
         return;
-    const TEmulatorLaunch launch(FActiveMemo->Lines()->FileName(), extension, FProgramFolder, CurrentFolder());
-    launch.MoveSnapshot();
-    StartDetached(emulator, launch.SnapName(), launch.Folder());
+    const EmulatorLaunch launch(m_currentEditor->lines()->fileName(), extension, m_programFolder, currentFolder());
+    launch.moveSnapshot();
+    startDetached(emulator, launch.snapName(), launch.folder());
 }
 
-void TFormMain::Speccy1Click() { RunEmulator(".sna", FProgramFolder + "spec/Speccy"); }
+void MainWindow::runInSpeccy() { runEmulator(".sna", m_programFolder + "spec/Speccy"); }
 
-void TFormMain::otherClick() { RunEmulator(FOtherEmulFileEx, FOtherEmulPath); }
+void MainWindow::runInOtherEmulator() { runEmulator(m_otherEmulatorExtension, m_otherEmulatorProgram); }
 
-void TFormMain::ExternalEmulator1Click()
+void MainWindow::showEmulatorSettings()
 {
-    Form3->show();
-    Form3->raise();
-    Form3->activateWindow();
+    m_emulatorSettings->show();
+    m_emulatorSettings->raise();
+    m_emulatorSettings->activateWindow();
 }

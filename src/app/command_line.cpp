@@ -22,7 +22,7 @@ namespace {
 
 const char* const kProgramName = "kavro-editor";
 
-std::string AbsoluteName(const std::string& name)
+std::string absoluteName(const std::string& name)
 {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(name, error);
@@ -30,7 +30,7 @@ std::string AbsoluteName(const std::string& name)
 }
 
 // Why a file cannot be opened for reading as a document, or nothing when it can.
-std::optional<std::string> WhyUnreadable(const std::string& name)
+std::optional<std::string> whyUnreadable(const std::string& name)
 {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -45,7 +45,7 @@ std::optional<std::string> WhyUnreadable(const std::string& name)
 
 } // namespace
 
-bool AsksForTextOnly(const std::vector<std::string>& args)
+bool asksForTextOnly(const std::vector<std::string>& args)
 {
     for (const std::string& arg : args) {
         if (arg == "--")
@@ -56,29 +56,29 @@ bool AsksForTextOnly(const std::vector<std::string>& args)
     return false;
 }
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& args)
+CommandLine parseCommandLine(const std::vector<std::string>& args)
 {
-    TCommandLine result;
+    CommandLine result;
     bool optionsEnded = false;
     for (const std::string& arg : args) {
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            return {TCommandLineAction::ShowHelp, {}, {}};
+            return {CommandLineAction::ShowHelp, {}, {}};
         } else if (!optionsEnded && arg == "--version") {
-            return {TCommandLineAction::ShowVersion, {}, {}};
+            return {CommandLineAction::ShowVersion, {}, {}};
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return {TCommandLineAction::Refuse, {}, "unknown option '" + arg + "'"};
+            return {CommandLineAction::Refuse, {}, "unknown option '" + arg + "'"};
         } else if (arg.empty()) {
-            return {TCommandLineAction::Refuse, {}, "an empty file name"};
+            return {CommandLineAction::Refuse, {}, "an empty file name"};
         } else {
-            result.Files.push_back(AbsoluteName(arg));
+            result.files.push_back(absoluteName(arg));
         }
     }
     return result;
 }
 
-std::string UsageText()
+std::string usageText()
 {
     return std::string("Usage: ") + kProgramName +
         " [OPTION]... [FILE]...\n"
@@ -90,21 +90,21 @@ std::string UsageText()
         "      --         take every argument after it as a file name\n";
 }
 
-std::string VersionText() { return std::string(kProgramName) + " " + KAVRO_VERSION + "\n"; }
+std::string versionText() { return std::string(kProgramName) + " " + KAVRO_VERSION + "\n"; }
 
-void OpenCommandLineFiles(TFormMain& form, const std::vector<std::string>& files, std::ostream& errors)
+void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& files, std::ostream& errors)
 {
     for (const std::string& name : files) {
-        if (const auto why = WhyUnreadable(name)) {
+        if (const auto why = whyUnreadable(name)) {
             errors << kProgramName << ": cannot open '" << name << "': " << *why << '\n';
             continue;
         }
         // A file that fails while it loads (it changed meanwhile) leaves its page as File > Open does; the
         // user is told here, and the other files still open.
         try {
-            form.OpenFile(name);
+            form.openFile(name);
         } catch (const std::exception& e) {
-            form.EventsException(e.what());
+            form.logError(e.what());
             errors << kProgramName << ": cannot open '" << name << "': " << e.what() << '\n';
         }
     }

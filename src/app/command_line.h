@@ -5,33 +5,33 @@
 #include <string>
 #include <vector>
 
-class TFormMain;
+class MainWindow;
 
-enum class TCommandLineAction {
+enum class CommandLineAction {
     OpenEditor,  // start the editor, opening Files
     ShowHelp,    // print the usage and stop
     ShowVersion, // print the version and stop
     Refuse,      // print Error and the usage hint, and stop with a failure
 };
 
-struct TCommandLine {
-    TCommandLineAction Action = TCommandLineAction::OpenEditor;
+struct CommandLine {
+    CommandLineAction action = CommandLineAction::OpenEditor;
     // File names as given, made absolute against the folder the editor was started in: opening a file
     // moves the current folder to the projects folder, and the recent list needs full names.
-    std::vector<std::string> Files;
-    std::string Error;
+    std::vector<std::string> files;
+    std::string error;
 };
 
 // args: the arguments after the program's name, with the toolkit's own options already taken out.
 // "--" ends the options, so that a file whose name begins with '-' can still be opened.
-TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // True when the arguments ask only for a printed text (--help, --version), which needs no display.
-bool AsksForTextOnly(const std::vector<std::string>& args);
+bool asksForTextOnly(const std::vector<std::string>& args);
 
-std::string UsageText();
-std::string VersionText();
+std::string usageText();
+std::string versionText();
 
 // Opens each file in a page of its own, in order, exactly as File > Open does with a name. A file that does
 // not exist or cannot be read is named on errors with the reason, and the others still open.
-void OpenCommandLineFiles(TFormMain& form, const std::vector<std::string>& files, std::ostream& errors);
+void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& files, std::ostream& errors);

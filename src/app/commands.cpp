@@ -12,7 +12,7 @@
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
 #include "editor/model/syntax_attributes.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 #include "editor/view/qt_colors.h"
 #include "editor/view/qt_strings.h"
 #include "platform/errors.h"
@@ -23,146 +23,146 @@ namespace {
 
 const QString kSyntaxFilter = QStringLiteral("Syntax files (*.syn)|*.syn|Text files (*.txt)|*.txt|All files (*.*)|*.*");
 
-TColor FromQColor(const QColor& color)
+Color fromQColor(const QColor& color)
 {
-    return static_cast<TColor>(color.red() | (color.green() << 8) | (color.blue() << 16));
+    return static_cast<Color>(color.red() | (color.green() << 8) | (color.blue() << 16));
 }
 
 } // namespace
 
 // ---- Find ---------------------------------------------------------------------------------------
 
-void TFormMain::Find1Click()
+void MainWindow::showFindDialog()
 {
     // A search starts from the top when the dialog comes up; with the dialog already up, the run goes on.
-    const bool alreadyShown = dlgFind1->isVisible();
-    dlgFind1->show();
-    dlgFind1->raise();
-    dlgFind1->activateWindow();
+    const bool alreadyShown = m_findDialog->isVisible();
+    m_findDialog->show();
+    m_findDialog->raise();
+    m_findDialog->activateWindow();
     if (!alreadyShown)
-        FSearch.Start();
+        m_search.start();
 }
 
-void TFormMain::dlgFind1Find(const QString& text)
+void MainWindow::findNext(const QString& text)
 {
-    if (FActiveMemo == nullptr)
+    if (m_currentEditor == nullptr)
         return;
-    const std::string what = QStringToCp1251(text);
-    const int offset = FSearch.FindNext(FActiveMemo->Lines()->Text(), what);
+    const std::string what = qStringToCp1251(text);
+    const int offset = m_search.findNext(m_currentEditor->lines()->text(), what);
     if (offset > 0)
-        FActiveMemo->Range()->SelectRange(offset, static_cast<int>(what.size()));
+        m_currentEditor->textCursor()->selectRange(offset, static_cast<int>(what.size()));
     else
-        Dialogs.ShowMessage(this, QStringLiteral("Text ") + text + QStringLiteral(" Not found!"));
+        dialogs.showMessage(this, QStringLiteral("Text ") + text + QStringLiteral(" Not found!"));
 }
 
-void TFormMain::dlgFind1Close() { FSearch.Close(); }
+void MainWindow::endFind() { m_search.close(); }
 
 // ---- Go to line ---------------------------------------------------------------------------------
 
-void TFormMain::GOTOLINE1Click()
+void MainWindow::goToLine()
 {
     QString value;
     do {
         value = QStringLiteral("0");
-        if (!Dialogs.InputQuery(this, QStringLiteral("Kavro_Editor"), QStringLiteral("Pleae input line number"), value))
+        if (!dialogs.inputQuery(this, QStringLiteral("Kavro_Editor"), QStringLiteral("Pleae input line number"), value))
             value = QStringLiteral("0");
     } while (value.isEmpty());
     const std::string text = value.toStdString();
     int line = 0;
-    if (!TryStrToInt(text, line))
-        throw EConvertError("'" + text + "' is not a valid integer value");
-    if (FActiveMemo == nullptr)
+    if (!tryStrToInt(text, line))
+        throw ConversionError("'" + text + "' is not a valid integer value");
+    if (m_currentEditor == nullptr)
         return;
-    FActiveMemo->GotoLine(1, line - 1);
-    FActiveMemo->Range()->SelectLine();
+    m_currentEditor->goToLine(1, line - 1);
+    m_currentEditor->textCursor()->selectToSameColumnOnNextLine();
 }
 
 // ---- Export -------------------------------------------------------------------------------------
 
-void TFormMain::ActExportRTFExecute()
+void MainWindow::exportRtf()
 {
-    const std::string name = Dialogs.SaveFile(
+    const std::string name = dialogs.saveFile(
         this, std::string(), QStringLiteral("Z80 Assembler (*.asm)|*.asm|All files (*.*)|*.*"), QString());
     if (!name.empty())
-        ExportRTF(name);
+        exportRTF(name);
 }
 
-void TFormMain::ExportRTF(const std::string& fileName)
+void MainWindow::exportRTF(const std::string& fileName)
 {
-    if (FActiveMemo == nullptr)
+    if (m_currentEditor == nullptr)
         return;
-    const TLXSynMemoStrings& lines = *FActiveMemo->Lines();
+    const LineStore& lines = *m_currentEditor->lines();
     std::vector<std::string> text;
-    text.reserve(static_cast<std::size_t>(lines.Count()));
-    for (int i = 0; i < lines.Count(); ++i)
-        text.emplace_back(lines.Get(i));
-    const QFont font = FActiveMemo->font();
+    text.reserve(static_cast<std::size_t>(lines.lineCount()));
+    for (int i = 0; i < lines.lineCount(); ++i)
+        text.emplace_back(lines.line(i));
+    const QFont font = m_currentEditor->font();
     const int points = font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 72 / 96);
     // System colours become what the palette shows for them.
-    const auto resolve = [](TColor color) {
-        if (color == clDefault || color == clNone)
-            return clBlack;
-        return IsSystemColor(color) ? FromQColor(ToQColor(color)) : color;
+    const auto resolve = [](Color color) {
+        if (color == colors::defaultColor || color == colors::none)
+            return colors::black;
+        return isSystemColor(color) ? fromQColor(toQColor(color)) : color;
     };
-    WriteFileSafely(
+    writeFileSafely(
         fileName,
-        WriteRtf(text, DocumentRuns(*FActiveMemo->Document()), QStringToCp1251(font.family()), points, resolve));
+        writeRtf(text, documentRuns(*m_currentEditor->document()), qStringToCp1251(font.family()), points, resolve));
 }
 
 // ---- Syntax files -------------------------------------------------------------------------------
 
-void TFormMain::ActSyntaxExportExecute()
+void MainWindow::exportSyntax()
 {
-    if (FActiveMemo == nullptr)
+    if (m_currentEditor == nullptr)
         return;
-    const std::string name = Dialogs.SaveFile(this, std::string(), kSyntaxFilter, QStringLiteral("syn"));
+    const std::string name = dialogs.saveFile(this, std::string(), kSyntaxFilter, QStringLiteral("syn"));
     if (!name.empty())
-        FActiveMemo->SyntaxAttributes()->SaveToFile(name);
+        m_currentEditor->syntaxProfile()->saveToFile(name);
 }
 
-void TFormMain::ActSyntaxImportExecute()
+void MainWindow::importSyntax()
 {
-    if (FActiveMemo == nullptr)
+    if (m_currentEditor == nullptr)
         return;
-    const std::string name = Dialogs.OpenFile(this, FOpenDialogFolder, kSyntaxFilter, QStringLiteral(".syn"));
+    const std::string name = dialogs.openFile(this, m_openDialogFolder, kSyntaxFilter, QStringLiteral(".syn"));
     if (name.empty())
         return;
     try {
-        FActiveMemo->SyntaxAttributes()->LoadFromFile(name);
+        m_currentEditor->syntaxProfile()->loadFromFile(name);
     } catch (const std::exception& e) {
-        Dialogs.ShowMessage(this, Cp1251ToQString(e.what()));
+        dialogs.showMessage(this, cp1251ToQString(e.what()));
     }
 }
 
 // ---- Font, colour, about ------------------------------------------------------------------------
 
-void TFormMain::ActFontExecute()
+void MainWindow::chooseFont()
 {
-    if (FActiveMemo == nullptr)
+    if (m_currentEditor == nullptr)
         return;
-    FFontDialogFont = FActiveMemo->font();
-    QFont chosen = FFontDialogFont;
-    if (Dialogs.ChooseFont(this, chosen)) {
-        FFontDialogFont = chosen;
-        FActiveMemo->setFont(chosen);
+    m_newPageFont = m_currentEditor->font();
+    QFont chosen = m_newPageFont;
+    if (dialogs.chooseFont(this, chosen)) {
+        m_newPageFont = chosen;
+        m_currentEditor->setFont(chosen);
     }
 }
 
-void TFormMain::Pagecolor1Click()
+void MainWindow::choosePageColor()
 {
-    QColor color = ToQColor(FColorDialogColor);
-    if (!Dialogs.ChooseColor(this, color))
+    QColor color = toQColor(m_newPageColor);
+    if (!dialogs.chooseColor(this, color))
         return;
-    FColorDialogColor = FromQColor(color);
-    if (FActiveMemo != nullptr)
-        FActiveMemo->SetColor(FColorDialogColor);
+    m_newPageColor = fromQColor(color);
+    if (m_currentEditor != nullptr)
+        m_currentEditor->setPageColor(m_newPageColor);
 }
 
-void TFormMain::Gotomysite1Click()
+void MainWindow::showAboutMessage()
 {
     // Three lines separated by LF CR.
     const QString separator = QStringLiteral("\n\r");
-    Dialogs.ShowMessage(this,
+    dialogs.showMessage(this,
                         QStringLiteral("Thanks to the author of the syntax-highlighting editor component.") +
                             separator + QStringLiteral("KAVRO Editor by the KAVRO team, kavro@example.org, 12.2018") +
                             separator + QStringLiteral("https://kavro.example.org"));

@@ -17,7 +17,7 @@
 #include "app/z80_keywords.h"
 #include "editor/model/line_store.h"
 #include "editor/model/range.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 #include "platform/errors.h"
 #include "platform/profile_file.h"
 #include "tools/debug_window.h"
@@ -30,16 +30,16 @@ const QString kOpenFilter = QStringLiteral(
 
 // Writes a document to its file. A failure is shown to the user, who would otherwise believe the work
 // saved, and goes to the log like any other error; the document then stays modified and its old file whole.
-bool SaveDocument(TFormMain& form, TLXSynMemoStrings& lines, const std::string& fileName)
+bool saveDocument(MainWindow& form, LineStore& lines, const std::string& fileName)
 {
     try {
-        lines.SaveToFile(fileName);
+        lines.save(fileName);
         return true;
     } catch (const std::exception& e) {
         // The message holds the file's name and the system's reason, both in the local 8-bit encoding.
         const std::string message = e.what();
-        form.EventsException(message);
-        form.Dialogs.ShowMessage(&form, NativeToQString(message));
+        form.logError(message);
+        form.dialogs.showMessage(&form, nativeToQString(message));
         return false;
     }
 }
@@ -48,132 +48,132 @@ bool SaveDocument(TFormMain& form, TLXSynMemoStrings& lines, const std::string& 
 
 // ---- Pages --------------------------------------------------------------------------------------
 
-void TFormMain::NewPage()
+void MainWindow::newPage()
 {
     auto* sheet = new QWidget;
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    Pages->addTab(sheet, QString());
+    m_pages->addTab(sheet, QString());
 
-    auto* memo = new TRIDidariRevo(sheet);
+    auto* memo = new EditorView(sheet);
     layout->addWidget(memo);
-    memo->setFont(FFontDialogFont);
-    memo->SetColor(FColorDialogColor);
+    memo->setFont(m_newPageFont);
+    memo->setPageColor(m_newPageColor);
     // The control names its file on the tab of its own page.
-    memo->OnTabCaption = [this, sheet](TLXCustomSyntaxMemo*, const QString& caption) {
-        const int index = Pages->indexOf(sheet);
+    memo->onTabCaption = [this, sheet](EditorView*, const QString& caption) {
+        const int index = m_pages->indexOf(sheet);
         if (index >= 0)
-            Pages->setTabText(index, caption);
+            m_pages->setTabText(index, caption);
     };
-    memo->SetOptions(smoShowFileNameInTabSheet | smoShowFileNameInFormCaption | smoAutoGutterWidth);
-    ApplySectionsOption(memo);
-    memo->OnWordInfo = [this](TLXCustomSyntaxMemo*, int, int, int, int, bool) { MemoWordInfo(); };
-    memo->OnChange = [this](TLXCustomSyntaxMemo* sender, TChangedItems items) { MemoChange(sender, items); };
-    memo->OnLog = [this](QObject*, const std::string& text) { MemoLog(text); };
+    memo->setOptions(EditorOption::FileNameInTab | EditorOption::FileNameInWindowTitle | EditorOption::AutoGutterWidth);
+    applySectionsOption(memo);
+    memo->onWordInfo = [this](EditorView*, int, int, int, int, bool) { hideWordInfo(); };
+    memo->onChange = [this](EditorView* sender, Changes items) { onEditorChanged(sender, items); };
+    memo->onLog = [this](QObject*, const std::string& text) { log(text); };
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(memo, &QWidget::customContextMenuRequested, this,
-            [this, memo](const QPoint& pos) { PopupPages->popup(memo->mapToGlobal(pos)); });
-    ApplyZ80Profile(*memo->SyntaxAttributes(), *FKeywords);
+            [this, memo](const QPoint& pos) { m_pagesMenu->popup(memo->mapToGlobal(pos)); });
+    applyZ80Profile(*memo->syntaxProfile(), *m_keywords);
 
-    FMemos.push_back(memo);
-    Pages->setCurrentWidget(sheet);
-    SetActiveMemo(memo);
+    m_editors.push_back(memo);
+    m_pages->setCurrentWidget(sheet);
+    setCurrentEditor(memo);
 }
 
-void TFormMain::SetActiveMemo(TRIDidariRevo* memo)
+void MainWindow::setCurrentEditor(EditorView* memo)
 {
-    FActiveMemo = memo;
+    m_currentEditor = memo;
     if (memo == nullptr)
         return;
-    MemoChange(memo, ciAll);
+    onEditorChanged(memo, kAllChanges);
     memo->setFocus();
 }
 
-void TFormMain::SelectMemo(int index)
+void MainWindow::selectPage(int index)
 {
-    SetActiveMemo(index >= 0 && index < static_cast<int>(FMemos.size()) ? MemoAt(index) : nullptr);
+    setCurrentEditor(index >= 0 && index < static_cast<int>(m_editors.size()) ? editorAt(index) : nullptr);
 }
 
-TRIDidariRevo* TFormMain::MemoAt(int index) const { return FMemos[static_cast<std::size_t>(index)]; }
+EditorView* MainWindow::editorAt(int index) const { return m_editors[static_cast<std::size_t>(index)]; }
 
-void TFormMain::PageShow(int index) { SelectMemo(index); }
+void MainWindow::showPage(int index) { selectPage(index); }
 
 // ---- Open and save ------------------------------------------------------------------------------
 
-void TFormMain::EnterProjectsFolder()
+void MainWindow::enterProjectsFolder()
 {
-    std::filesystem::create_directories(FProjectsFolder);
-    std::filesystem::current_path(FProjectsFolder);
-    FOpenDialogFolder = QDir::currentPath();
+    std::filesystem::create_directories(m_projectsFolder);
+    std::filesystem::current_path(m_projectsFolder);
+    m_openDialogFolder = QDir::currentPath();
 }
 
-bool TFormMain::OpenFile(const std::string& fileName)
+bool MainWindow::openFile(const std::string& fileName)
 {
-    EnterProjectsFolder();
+    enterProjectsFolder();
     std::string name = fileName;
     if (name.empty()) {
-        name = Dialogs.OpenFile(this, FOpenDialogFolder, kOpenFilter, QStringLiteral(".pas"));
+        name = dialogs.openFile(this, m_openDialogFolder, kOpenFilter, QStringLiteral(".pas"));
         if (name.empty())
             return false;
     }
-    for (std::size_t i = 0; i < FMemos.size(); ++i) {
-        if (FMemos[i]->Lines()->FileName() == name) {
-            Pages->setCurrentIndex(static_cast<int>(i));
-            SetActiveMemo(FMemos[i]);
+    for (std::size_t i = 0; i < m_editors.size(); ++i) {
+        if (m_editors[i]->lines()->fileName() == name) {
+            m_pages->setCurrentIndex(static_cast<int>(i));
+            setCurrentEditor(m_editors[i]);
             return true;
         }
     }
-    NewPage();
-    LoadIntoPage(FActiveMemo, name);
-    SelectMemo(static_cast<int>(FMemos.size()) - 1);
-    AddRecent(name);
+    newPage();
+    loadIntoPage(m_currentEditor, name);
+    selectPage(static_cast<int>(m_editors.size()) - 1);
+    addRecent(name);
     return true;
 }
 
-bool TFormMain::SaveFile()
+bool MainWindow::saveFile()
 {
-    if (FActiveMemo == nullptr)
+    if (m_currentEditor == nullptr)
         return false;
-    TLXSynMemoStrings* lines = FActiveMemo->Lines();
+    LineStore* lines = m_currentEditor->lines();
     // An untitled document is written under its untitled name into the current folder, but never over a
     // file that is already there: then the user chooses the name.
-    const std::string& name = lines->FileName();
+    const std::string& name = lines->fileName();
     const bool untitled = name.find('/') == std::string::npos;
-    if (lines->IsNew() || (untitled && std::filesystem::exists(name)))
-        return SaveFileAs();
+    if (lines->isNew() || (untitled && std::filesystem::exists(name)))
+        return saveFileAs();
     // Once written, the file is the page's own: it carries the file's full name from then on, so that
     // the next save goes over it without asking, wherever the current folder has moved meanwhile.
-    return SaveDocument(*this, *lines, untitled ? std::filesystem::absolute(name).string() : name);
+    return saveDocument(*this, *lines, untitled ? std::filesystem::absolute(name).string() : name);
 }
 
-void TFormMain::LoadIntoPage(TRIDidariRevo* memo, const std::string& fileName)
+void MainWindow::loadIntoPage(EditorView* memo, const std::string& fileName)
 {
-    TLXSynMemoStrings* lines = memo->Lines();
-    lines->LoadFromFile(fileName);
-    if (lines->Count() > 0 && !lines->Get(lines->Count() - 1).empty()) {
-        lines->Add("");
+    LineStore* lines = memo->lines();
+    lines->load(fileName);
+    if (lines->lineCount() > 0 && !lines->line(lines->lineCount() - 1).empty()) {
+        lines->appendLine("");
         // Not an edit of the user's: the document stays as loaded.
-        lines->SetModified(false);
+        lines->setModified(false);
     }
-    ApplySectionsOption(memo);
+    applySectionsOption(memo);
 }
 
-bool TFormMain::SaveFileAs()
+bool MainWindow::saveFileAs()
 {
-    if (FActiveMemo == nullptr)
+    if (m_currentEditor == nullptr)
         return false;
-    const std::string name = Dialogs.SaveFile(this, FActiveMemo->Lines()->FileName(), kAsmFilter, QString());
+    const std::string name = dialogs.saveFile(this, m_currentEditor->lines()->fileName(), kAsmFilter, QString());
     if (name.empty())
         return false;
-    return SaveDocument(*this, *FActiveMemo->Lines(), name);
+    return saveDocument(*this, *m_currentEditor->lines(), name);
 }
 
-bool TFormMain::SaveAll()
+bool MainWindow::saveAll()
 {
-    for (int i = static_cast<int>(FMemos.size()) - 1; i >= 0; --i) {
-        Pages->setCurrentIndex(i);
-        SetActiveMemo(FMemos[static_cast<std::size_t>(i)]);
-        if (!SaveFile())
+    for (int i = static_cast<int>(m_editors.size()) - 1; i >= 0; --i) {
+        m_pages->setCurrentIndex(i);
+        setCurrentEditor(m_editors[static_cast<std::size_t>(i)]);
+        if (!saveFile())
             return false;
     }
     return true;
@@ -188,78 +188,78 @@ const char* const kSaveSectionsKey = "SaveSections";
 
 } // namespace
 
-void TFormMain::LoadSectionsOption()
+void MainWindow::loadSectionsOption()
 {
-    const TProfileFile options(RecentsFileName());
-    SaveSectionsInFiles1->setChecked(options.ReadInteger(kOptionsSection, kSaveSectionsKey, 0) != 0);
+    const IniFile options(recentsFile());
+    m_saveSectionsAction->setChecked(options.readInteger(kOptionsSection, kSaveSectionsKey, 0) != 0);
 }
 
-void TFormMain::SaveSectionsInFiles1Click()
+void MainWindow::toggleSaveSectionsInFiles()
 {
-    for (TRIDidariRevo* memo : FMemos)
-        ApplySectionsOption(memo);
+    for (EditorView* memo : m_editors)
+        applySectionsOption(memo);
     // The choice is the user's own, so it goes beside the recent list, not into the program's settings.
     std::error_code ignored;
-    std::filesystem::create_directories(FRecentsFolder, ignored);
-    TProfileFile options(RecentsFileName());
-    options.WriteInteger(kOptionsSection, kSaveSectionsKey, SaveSectionsInFiles1->isChecked() ? 1 : 0);
+    std::filesystem::create_directories(m_recentsFolder, ignored);
+    IniFile options(recentsFile());
+    options.writeInteger(kOptionsSection, kSaveSectionsKey, m_saveSectionsAction->isChecked() ? 1 : 0);
 }
 
-void TFormMain::ApplySectionsOption(TRIDidariRevo* memo)
+void MainWindow::applySectionsOption(EditorView* memo)
 {
     // A file that held markers keeps them whatever the switch says: saving must not lose its sections.
-    const bool write = SaveSectionsInFiles1->isChecked() || memo->Lines()->LoadedWithMarkers();
-    const TLXSynMemoOptions options = memo->Options();
-    memo->SetOptions(write ? (options | smoWriteMarkersOnSave)
-                           : static_cast<TLXSynMemoOptions>(options & ~smoWriteMarkersOnSave));
+    const bool write = m_saveSectionsAction->isChecked() || memo->lines()->loadedWithMarkers();
+    const EditorOptions options = memo->options();
+    memo->setOptions(write ? (options | EditorOption::WriteMarkersOnSave)
+                           : EditorOptions(options).setFlag(EditorOption::WriteMarkersOnSave, false));
 }
 
 // ---- Closing ------------------------------------------------------------------------------------
 
-bool TFormMain::SaveOrDiscardActive()
+bool MainWindow::saveOrDiscardActive()
 {
-    if (!FActiveMemo->Lines()->Modified())
+    if (!m_currentEditor->lines()->modified())
         return true;
     const QString question = QStringLiteral("Сохранить изменения в ") +
-        NativeToQString(FActiveMemo->Lines()->FileName()) + QStringLiteral(" ?");
-    switch (Dialogs.AskYesNoCancel(this, question)) {
-    case QMessageBox::Yes: return SaveFile();
+        nativeToQString(m_currentEditor->lines()->fileName()) + QStringLiteral(" ?");
+    switch (dialogs.askYesNoCancel(this, question)) {
+    case QMessageBox::Yes: return saveFile();
     case QMessageBox::No: return true;
     default: return false;
     }
 }
 
-bool TFormMain::ClosePage()
+bool MainWindow::closePage()
 {
-    if (FActiveMemo == nullptr || !SaveOrDiscardActive())
+    if (m_currentEditor == nullptr || !saveOrDiscardActive())
         return false;
-    const auto it = std::find(FMemos.begin(), FMemos.end(), FActiveMemo);
-    const int index = static_cast<int>(it - FMemos.begin());
-    QWidget* sheet = Pages->widget(index);
-    FMemos.erase(it);
-    SetActiveMemo(nullptr);
+    const auto it = std::find(m_editors.begin(), m_editors.end(), m_currentEditor);
+    const int index = static_cast<int>(it - m_editors.begin());
+    QWidget* sheet = m_pages->widget(index);
+    m_editors.erase(it);
+    setCurrentEditor(nullptr);
     // Removing the page shows its neighbour, whose control becomes current.
-    Pages->removeTab(index);
+    m_pages->removeTab(index);
     delete sheet;
     return true;
 }
 
 // Closing everything leaves the documents as they are and always succeeds.
-bool TFormMain::CloseAll() { return true; }
+bool MainWindow::closeAll() { return true; }
 
-bool TFormMain::AskToSaveModifiedPages()
+bool MainWindow::askToSaveModifiedPages()
 {
-    for (std::size_t i = 0; i < FMemos.size(); ++i) {
-        if (!FMemos[i]->Lines()->Modified())
+    for (std::size_t i = 0; i < m_editors.size(); ++i) {
+        if (!m_editors[i]->lines()->modified())
             continue;
-        Pages->setCurrentIndex(static_cast<int>(i));
-        SetActiveMemo(FMemos[i]);
+        m_pages->setCurrentIndex(static_cast<int>(i));
+        setCurrentEditor(m_editors[i]);
         // A save that fails keeps the window open; the error goes to the log like any other.
         try {
-            if (!SaveOrDiscardActive())
+            if (!saveOrDiscardActive())
                 return false;
         } catch (const std::exception& e) {
-            EventsException(e.what());
+            logError(e.what());
             return false;
         }
     }
@@ -268,131 +268,138 @@ bool TFormMain::AskToSaveModifiedPages()
 
 // ---- Recent and dropped files -------------------------------------------------------------------
 
-void TFormMain::ActRecentExecute(int index)
+void MainWindow::openRecent(int index)
 {
-    const QString caption = FRecentActions[static_cast<std::size_t>(index - 1)]->text();
+    const QString caption = m_recentActions[static_cast<std::size_t>(index - 1)]->text();
     if (!caption.isEmpty())
-        OpenFile(QStringToNative(caption));
+        openFile(qStringToNative(caption));
 }
 
-void TFormMain::dragEnterEvent(QDragEnterEvent* event)
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (acceptDrops() && event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
-void TFormMain::dropEvent(QDropEvent* event)
+void MainWindow::dropEvent(QDropEvent* event)
 {
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         files << (url.isLocalFile() ? url.toLocalFile() : QString());
     event->acceptProposedAction();
-    DropFiles(files);
+    dropFiles(files);
 }
 
-void TFormMain::DropFiles(const QStringList& files)
+void MainWindow::dropFiles(const QStringList& files)
 {
     // Only the first file of a drop, and only with one of the two extensions exactly as written.
     if (files.isEmpty() || files.front().isEmpty())
         return;
-    const std::string name = QStringToNative(files.front());
+    const std::string name = qStringToNative(files.front());
     const std::size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
     if (extension == ".asm")
-        OpenFile(name);
+        openFile(name);
     if (extension == ".a80")
-        OpenFile(name);
+        openFile(name);
 }
 
 // ---- The current control ------------------------------------------------------------------------
 
-void TFormMain::MemoChange(TLXCustomSyntaxMemo* /*sender*/, TChangedItems items)
+void MainWindow::onEditorChanged(EditorView* /*sender*/, Changes items)
 {
-    TRIDidariRevo* memo = FActiveMemo;
+    EditorView* memo = m_currentEditor;
     if (memo == nullptr)
         return;
-    if (items & ciText) {
-        const bool modified = memo->Lines()->Modified();
-        StatusPanels[1]->setText(modified ? QStringLiteral("Modified") : QString());
+    if (items & Change::FileState) {
+        const bool modified = memo->lines()->modified();
+        m_statusPanels[1]->setText(modified ? QStringLiteral("Modified") : QString());
         const QString name =
-            NativeToQString(ExtractFileName(memo->Lines()->FileName())).replace(QLatin1Char('&'), QStringLiteral("&&"));
-        Pages->setTabText(Pages->currentIndex(), modified ? QLatin1Char('*') + name : name);
+            nativeToQString(extractFileName(memo->lines()->fileName())).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        m_pages->setTabText(m_pages->currentIndex(), modified ? QLatin1Char('*') + name : name);
     }
-    if (items & ciSelection) {
-        const TPoint caret = memo->Range()->CaretPos();
-        StatusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.X + 1).arg(caret.Y + 1));
+    if (items & Change::Selection) {
+        const TextPos caret = memo->textCursor()->caret();
+        m_statusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.x + 1).arg(caret.y + 1));
     }
-    if (items & ciUndoStack) {
-        ActUndo->setEnabled(memo->Range()->CanUndo());
-        ActRedo->setEnabled(memo->Range()->CanRedo());
-        FormDebug->RefreshUndo();
+    if (items & Change::UndoStack) {
+        m_undoAction->setEnabled(memo->textCursor()->canUndo());
+        m_redoAction->setEnabled(memo->textCursor()->canRedo());
+        m_debugWindow->refreshUndo();
     }
-    if (items & ciOptions) {
-        StatusPanels[2]->setText(memo->HasOption(smoOverwrite) ? QStringLiteral("Overwrite")
-                                                               : QStringLiteral("Insert"));
-        ActReadOnly->setChecked(memo->HasOption(smoReadOnly));
-        FormDebug->RefreshOptions();
+    if (items & Change::Options) {
+        m_statusPanels[2]->setText(memo->hasOption(EditorOption::Overwrite) ? QStringLiteral("Overwrite")
+                                                                            : QStringLiteral("Insert"));
+        m_readOnlyAction->setChecked(memo->hasOption(EditorOption::ReadOnly));
+        m_debugWindow->refreshOptions();
     }
 }
 
-void TFormMain::MemoWordInfo() { PanelWordInfo->hide(); }
+void MainWindow::hideWordInfo() { m_wordInfoPanel->hide(); }
 
-bool TFormMain::HasCurrentControl() const { return FActiveMemo != nullptr; }
+bool MainWindow::hasCurrentControl() const { return m_currentEditor != nullptr; }
 
-bool TFormMain::CurrentSelectionEmpty() const
+bool MainWindow::currentSelectionEmpty() const
 {
-    return FActiveMemo == nullptr || FActiveMemo->Range()->SelectionIsEmpty();
+    return m_currentEditor == nullptr || m_currentEditor->textCursor()->selectionIsEmpty();
 }
 
-bool TFormMain::CurrentCanUndo() const { return FActiveMemo != nullptr && FActiveMemo->Range()->CanUndo(); }
-bool TFormMain::CurrentCanRedo() const { return FActiveMemo != nullptr && FActiveMemo->Range()->CanRedo(); }
-
-bool TFormMain::AnyPageModified() const
+bool MainWindow::currentCanUndo() const
 {
-    return std::any_of(FMemos.begin(), FMemos.end(), [](const TRIDidariRevo* m) { return m->Lines()->Modified(); });
+    return m_currentEditor != nullptr && m_currentEditor->textCursor()->canUndo();
+}
+bool MainWindow::currentCanRedo() const
+{
+    return m_currentEditor != nullptr && m_currentEditor->textCursor()->canRedo();
 }
 
-void TFormMain::FocusCurrentControl()
+bool MainWindow::anyPageModified() const
 {
-    if (FActiveMemo != nullptr)
-        FActiveMemo->setFocus();
+    return std::any_of(m_editors.begin(), m_editors.end(), [](const EditorView* m) { return m->lines()->modified(); });
+}
+
+void MainWindow::focusCurrentControl()
+{
+    if (m_currentEditor != nullptr)
+        m_currentEditor->setFocus();
 }
 
 // ---- Commands on the current control ------------------------------------------------------------
 
-void TFormMain::ActFileNewExecute()
+void MainWindow::newFile()
 {
-    NewPage();
-    FActiveMemo->Lines()->Add(" ");
+    newPage();
+    m_currentEditor->lines()->appendLine(" ");
 }
 
-void TFormMain::ActFileOpenExecute() { OpenFile(std::string()); }
-void TFormMain::ActFileSaveExecute() { SaveFile(); }
-void TFormMain::ActSaveAllExecute() { SaveAll(); }
-void TFormMain::ActFileSaveAsExecute() { SaveFileAs(); }
-void TFormMain::ActFileCloseExecute() { ClosePage(); }
-void TFormMain::ActClosePageExecute() { ClosePage(); }
+void MainWindow::openFileDialog() { openFile(std::string()); }
+void MainWindow::saveCurrent() { saveFile(); }
+void MainWindow::saveAllPages() { saveAll(); }
+void MainWindow::saveCurrentAs() { saveFileAs(); }
+void MainWindow::closeFile() { closePage(); }
+void MainWindow::closePageCommand() { closePage(); }
 
-void TFormMain::ActReadOnlyExecute()
+void MainWindow::toggleReadOnly()
 {
-    if (FActiveMemo == nullptr)
+    if (m_currentEditor == nullptr)
         return;
-    const TLXSynMemoOptions options = FActiveMemo->Options();
-    FActiveMemo->SetOptions(ActReadOnly->isChecked() ? (options | smoReadOnly)
-                                                     : static_cast<TLXSynMemoOptions>(options & ~smoReadOnly));
+    const EditorOptions options = m_currentEditor->options();
+    m_currentEditor->setOptions(m_readOnlyAction->isChecked()
+                                    ? (options | EditorOption::ReadOnly)
+                                    : EditorOptions(options).setFlag(EditorOption::ReadOnly, false));
 }
 
-void TFormMain::OnActiveRange(void (TLXSynMemoRange::*operation)())
+void MainWindow::onActiveRange(void (TextCursor::*operation)())
 {
-    if (FActiveMemo != nullptr)
-        (FActiveMemo->Range()->*operation)();
+    if (m_currentEditor != nullptr)
+        (m_currentEditor->textCursor()->*operation)();
 }
 
-void TFormMain::ActUndoExecute() { OnActiveRange(&TLXSynMemoRange::Undo); }
-void TFormMain::ActRedoExecute() { OnActiveRange(&TLXSynMemoRange::Redo); }
-void TFormMain::ActCopyExecute() { OnActiveRange(&TLXSynMemoRange::CopyToClipboard); }
-void TFormMain::ActCutExecute() { OnActiveRange(&TLXSynMemoRange::CutToClipboard); }
-void TFormMain::ActPasteExecute() { OnActiveRange(&TLXSynMemoRange::PasteFromClipboard); }
-void TFormMain::ActSelAllExecute() { OnActiveRange(&TLXSynMemoRange::SelectAll); }
-void TFormMain::ActSelStartExecute() { OnActiveRange(&TLXSynMemoRange::SelectToStart); }
-void TFormMain::ActSelEndExecute() { OnActiveRange(&TLXSynMemoRange::SelectLine); }
+void MainWindow::undo() { onActiveRange(&TextCursor::undo); }
+void MainWindow::redo() { onActiveRange(&TextCursor::redo); }
+void MainWindow::copy() { onActiveRange(&TextCursor::copyToClipboard); }
+void MainWindow::cut() { onActiveRange(&TextCursor::cutToClipboard); }
+void MainWindow::paste() { onActiveRange(&TextCursor::pasteFromClipboard); }
+void MainWindow::selectAll() { onActiveRange(&TextCursor::selectAll); }
+void MainWindow::selectToStart() { onActiveRange(&TextCursor::selectToStart); }
+void MainWindow::selectToLineEnd() { onActiveRange(&TextCursor::selectToSameColumnOnNextLine); }

@@ -1,4 +1,4 @@
-// TForm3: the "External emulator settings" dialog, which edits the other emulator's keys of setup.ini.
+// EmulatorSettingsDialog: the "External emulator settings" dialog, which edits the other emulator's keys of setup.ini.
 #include "app/emulator_settings.h"
 
 #include <filesystem>
@@ -12,10 +12,10 @@
 #include "editor/view/qt_strings.h"
 #include "platform/profile_file.h"
 
-TForm3::TForm3(std::string setupFileName, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), FSetupFileName(std::move(setupFileName))
+EmulatorSettingsDialog::EmulatorSettingsDialog(std::string setupFileName, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_setupFileName(std::move(setupFileName))
 {
-    setObjectName(QStringLiteral("Form3"));
+    setObjectName(QStringLiteral("emulatorSettings"));
     setWindowTitle(QStringLiteral("External emulator settings"));
     setModal(false);
     QFont tahoma(QStringLiteral("Tahoma"));
@@ -43,45 +43,45 @@ TForm3::TForm3(std::string setupFileName, QWidget* parent)
         return result;
     };
     // First row: the program; second row: the extension, the menu caption and SAVE.
-    lbl1 = label("lbl1", QStringLiteral("PATH"), 8, 10, 72);
-    edt1 = edit("edt1", 80, 10, 257);
-    btn1 = button("btn1", QStringLiteral("OPEN"), 342, 8);
-    lbl2 = label("lbl2", QStringLiteral("EXTENSION"), 8, 44, 72);
-    edt2 = edit("edt2", 80, 44, 49);
-    lbl3 = label("lbl3", QStringLiteral("BUTTON NAME"), 136, 44, 86);
-    edt3 = edit("edt3", 224, 44, 65);
-    btn2 = button("btn2", QStringLiteral("SAVE"), 342, 42);
+    m_programLabel = label("programLabel", QStringLiteral("PATH"), 8, 10, 72);
+    m_programEdit = edit("programEdit", 80, 10, 257);
+    m_browseButton = button("browseButton", QStringLiteral("OPEN"), 342, 8);
+    m_extensionLabel = label("extensionLabel", QStringLiteral("EXTENSION"), 8, 44, 72);
+    m_extensionEdit = edit("extensionEdit", 80, 44, 49);
+    m_nameLabel = label("nameLabel", QStringLiteral("BUTTON NAME"), 136, 44, 86);
+    m_nameEdit = edit("nameEdit", 224, 44, 65);
+    m_saveButton = button("saveButton", QStringLiteral("SAVE"), 342, 42);
 
-    OpenFile = [](QWidget* parent) { return QFileDialog::getOpenFileName(parent); };
-    connect(btn1, &QPushButton::clicked, this, &TForm3::btn1Click);
-    connect(btn2, &QPushButton::clicked, this, &TForm3::btn2Click);
+    openFileHook = [](QWidget* parent) { return QFileDialog::getOpenFileName(parent); };
+    connect(m_browseButton, &QPushButton::clicked, this, &EmulatorSettingsDialog::browseProgram);
+    connect(m_saveButton, &QPushButton::clicked, this, &EmulatorSettingsDialog::save);
 
-    FormCreate();
+    loadFromSettings();
 }
 
-void TForm3::FormCreate()
+void EmulatorSettingsDialog::loadFromSettings()
 {
-    const TProfileFile setup(FSetupFileName);
-    edt3->setText(Cp1251ToQString(setup.ReadString("OtherEmul", "Name", "")));
-    edt1->setText(NativeToQString(setup.ReadString("OtherEmul", "Path", "")));
-    edt2->setText(NativeToQString(setup.ReadString("OtherEmul", "FileEx", ".sna")));
+    const IniFile setup(m_setupFileName);
+    m_nameEdit->setText(cp1251ToQString(setup.readString("OtherEmul", "Name", "")));
+    m_programEdit->setText(nativeToQString(setup.readString("OtherEmul", "Path", "")));
+    m_extensionEdit->setText(nativeToQString(setup.readString("OtherEmul", "FileEx", ".sna")));
 }
 
-void TForm3::btn1Click()
+void EmulatorSettingsDialog::browseProgram()
 {
-    const QString name = OpenFile(this);
+    const QString name = openFileHook(this);
     if (!name.isEmpty())
-        edt1->setText(name);
+        m_programEdit->setText(name);
 }
 
-void TForm3::btn2Click()
+void EmulatorSettingsDialog::save()
 {
     // setup.ini may belong in the user's configuration folder, which a fresh account does not have yet.
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(FSetupFileName).parent_path(), ignored);
-    TProfileFile setup(FSetupFileName);
-    setup.WriteString("OtherEmul", "Name", QStringToCp1251(edt3->text()));
-    setup.WriteString("OtherEmul", "Path", QStringToNative(edt1->text()));
-    setup.WriteString("OtherEmul", "FileEx", QStringToNative(edt2->text()));
+    std::filesystem::create_directories(std::filesystem::path(m_setupFileName).parent_path(), ignored);
+    IniFile setup(m_setupFileName);
+    setup.writeString("OtherEmul", "Name", qStringToCp1251(m_nameEdit->text()));
+    setup.writeString("OtherEmul", "Path", qStringToNative(m_programEdit->text()));
+    setup.writeString("OtherEmul", "FileEx", qStringToNative(m_extensionEdit->text()));
     close();
 }

@@ -5,15 +5,15 @@
 #include <QString>
 #include <string>
 
-inline QString NativeToQString(const std::string& name)
+inline QString nativeToQString(const std::string& name)
 {
     return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
 }
 
-inline std::string QStringToNative(const QString& name) { return QFile::encodeName(name).toStdString(); }
+inline std::string qStringToNative(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 // The name without its folder.
-inline std::string ExtractFileName(const std::string& name)
+inline std::string extractFileName(const std::string& name)
 {
     const std::size_t slash = name.find_last_of('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);

@@ -7,38 +7,38 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent)
+FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Find"));
     setModal(false);
     auto* label = new QLabel(QStringLiteral("Find what:"), this);
-    FEdit = new QLineEdit(this);
-    label->setBuddy(FEdit);
-    FFindButton = new QPushButton(QStringLiteral("Find Next"), this);
-    FFindButton->setDefault(true);
+    m_edit = new QLineEdit(this);
+    label->setBuddy(m_edit);
+    m_findButton = new QPushButton(QStringLiteral("Find Next"), this);
+    m_findButton->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
 
     auto* row = new QHBoxLayout;
     row->addWidget(label);
-    row->addWidget(FEdit, 1);
+    row->addWidget(m_edit, 1);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(FFindButton);
+    buttons->addWidget(m_findButton);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(row, 1);
     layout->addLayout(buttons);
 
-    connect(FFindButton, &QPushButton::clicked, this, [this] { emit Find(FEdit->text()); });
+    connect(m_findButton, &QPushButton::clicked, this, [this] { emit findRequested(m_edit->text()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
-QString TFindDialog::FindText() const { return FEdit->text(); }
+QString FindDialog::findText() const { return m_edit->text(); }
 
-void TFindDialog::SetFindText(const QString& text) { FEdit->setText(text); }
+void FindDialog::setFindText(const QString& text) { m_edit->setText(text); }
 
-void TFindDialog::hideEvent(QHideEvent* event)
+void FindDialog::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    emit Closed();
+    emit closed();
 }

@@ -6,27 +6,27 @@
 class QLineEdit;
 class QPushButton;
 
-class TFindDialog : public QDialog {
+class FindDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFindDialog(QWidget* parent = nullptr);
+    explicit FindDialog(QWidget* parent = nullptr);
 
-    QString FindText() const;
-    void SetFindText(const QString& text);
-    QLineEdit* Edit() const { return FEdit; }
-    QPushButton* FindButton() const { return FFindButton; }
+    QString findText() const;
+    void setFindText(const QString& text);
+    QLineEdit* edit() const { return m_edit; }
+    QPushButton* findButton() const { return m_findButton; }
 
 signals:
     // The find-next button was pressed with this text.
-    void Find(const QString& text);
+    void findRequested(const QString& text);
     // The dialog was closed.
-    void Closed();
+    void closed();
 
 protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QLineEdit* FEdit;
-    QPushButton* FFindButton;
+    QLineEdit* m_edit;
+    QPushButton* m_findButton;
 };

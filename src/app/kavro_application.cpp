@@ -3,9 +3,9 @@
 
 #include <exception>
 
-TKavroApplication::TKavroApplication(int& argc, char** argv) : QApplication(argc, argv) { }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { }
 
-bool TKavroApplication::notify(QObject* receiver, QEvent* event)
+bool Application::notify(QObject* receiver, QEvent* event)
 {
     std::string message;
     try {
@@ -16,7 +16,7 @@ bool TKavroApplication::notify(QObject* receiver, QEvent* event)
         message = "Unknown exception";
     }
     // The event counts as not handled, and the program goes on.
-    if (OnException)
-        OnException(message);
+    if (onException)
+        onException(message);
     return false;
 }

@@ -5,13 +5,13 @@
 #include <functional>
 #include <string>
 
-class TKavroApplication : public QApplication {
+class Application : public QApplication {
 public:
-    TKavroApplication(int& argc, char** argv);
+    Application(int& argc, char** argv);
 
     // An exception thrown by any event handler of any window ends here instead of ending the program.
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Receives the message of each such exception; without a handler the message is dropped.
-    std::function<void(const std::string&)> OnException;
+    std::function<void(const std::string&)> onException;
 };

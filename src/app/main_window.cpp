@@ -33,7 +33,7 @@
 #include "app/find_dialog.h"
 #include "app/page_control.h"
 #include "app/z80_keywords.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 #include "editor/view/qt_strings.h"
 #include "platform/cp1251.h"
 #include "platform/profile_file.h"
@@ -45,15 +45,15 @@
 namespace {
 
 // Bounds of the window as designed; they hold until setup.ini is read, and stay when reading it fails.
-constexpr int DesignedLeft = 314;
-constexpr int DesignedTop = 105;
-constexpr int DesignedWidth = 698;
-constexpr int DesignedHeight = 472;
+constexpr int designedLeft = 314;
+constexpr int designedTop = 105;
+constexpr int designedWidth = 698;
+constexpr int designedHeight = 472;
 
-constexpr int MessagePaneMinHeight = 50;
+constexpr int messagePaneMinHeight = 50;
 
 // Font sizes in setup.ini are points at the 96 dots per inch that pixel sizes assume.
-int FontSizeInPoints(const QFont& font)
+int fontSizeInPoints(const QFont& font)
 {
     if (font.pointSize() > 0)
         return font.pointSize();
@@ -61,7 +61,7 @@ int FontSizeInPoints(const QFont& font)
 }
 
 // A filter of the form "Name (*.ext)|*.ext|..." as the file dialogs take it: "Name (*.ext);;...".
-QString DialogFilter(const QString& filter)
+QString dialogFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList names;
@@ -71,9 +71,9 @@ QString DialogFilter(const QString& filter)
 }
 
 // The application's title, which its message boxes carry too.
-QString ApplicationTitle() { return QStringLiteral("KAVRO Editor"); }
+QString applicationTitle() { return QStringLiteral("KAVRO Editor"); }
 
-bool ClipboardHasText()
+bool clipboardHasText()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data != nullptr && data->hasText();
@@ -81,73 +81,72 @@ bool ClipboardHasText()
 
 } // namespace
 
-TFormMain::TFormMain(std::string programFolder, std::string recentsFolder, QWidget* parent)
-    : QMainWindow(parent), FProgramFolder(std::move(programFolder)), FRecentsFolder(std::move(recentsFolder))
+MainWindow::MainWindow(std::string programDir, std::string recentsDir, QWidget* parent)
+    : QMainWindow(parent), m_programFolder(std::move(programDir)), m_recentsFolder(std::move(recentsDir))
 {
-    const TSettingsLocation location = LocateSettings(FProgramFolder, FRecentsFolder, HomeFolder());
-    FSetupFolder = location.SetupFolder;
-    FProjectsFolder = location.ProjectsFolder;
-    setWindowTitle(ApplicationTitle());
+    const SettingsLocation location = locateSettings(m_programFolder, m_recentsFolder, homeFolder());
+    m_setupFolder = location.setupFolder;
+    m_projectsFolder = location.projectsFolder;
+    setWindowTitle(applicationTitle());
     QFont windowFont(QStringLiteral("Arial"));
     windowFont.setPixelSize(13);
     setFont(windowFont);
-    FFontDialogFont = QFont(QStringLiteral("MS Sans Serif"));
-    FFontDialogFont.setPixelSize(11);
+    m_newPageFont = QFont(QStringLiteral("MS Sans Serif"));
+    m_newPageFont.setPixelSize(11);
 
-    CreateActions();
-    CreateMenus();
-    CreateLayout();
-    NameComponents();
-    CreateDialogs();
-    move(DesignedLeft, DesignedTop);
-    resize(DesignedWidth, DesignedHeight);
+    createActions();
+    createMenus();
+    createLayout();
+    nameComponents();
+    createDialogs();
+    move(designedLeft, designedTop);
+    resize(designedWidth, designedHeight);
 
     // Idle is the moment the event loop is about to wait for the next event.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            &TFormMain::ApplicationIdle);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &MainWindow::onIdle);
 
-    FormCreate();
-    Form3 = new TForm3(SetupFileName(), this);
+    loadSettings();
+    m_emulatorSettings = new EmulatorSettingsDialog(settingsFile(), this);
 }
 
-TFormMain::~TFormMain() { FormDestroy(); }
+MainWindow::~MainWindow() { shutDown(); }
 
-void TFormMain::CreateDialogs()
+void MainWindow::createDialogs()
 {
-    Dialogs.OpenFile = [](QWidget* parent, const QString& folder, const QString& filter, const QString&) {
-        return QStringToNative(QFileDialog::getOpenFileName(parent, QString(), folder, DialogFilter(filter)));
+    dialogs.openFile = [](QWidget* parent, const QString& folder, const QString& filter, const QString&) {
+        return qStringToNative(QFileDialog::getOpenFileName(parent, QString(), folder, dialogFilter(filter)));
     };
-    Dialogs.SaveFile = [](QWidget* parent, const std::string& fileName, const QString& filter, const QString& suffix) {
-        QFileDialog dialog(parent, QString(), NativeToQString(fileName), DialogFilter(filter));
+    dialogs.saveFile = [](QWidget* parent, const std::string& fileName, const QString& filter, const QString& suffix) {
+        QFileDialog dialog(parent, QString(), nativeToQString(fileName), dialogFilter(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(suffix);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::string();
-        return QStringToNative(dialog.selectedFiles().front());
+        return qStringToNative(dialog.selectedFiles().front());
     };
-    Dialogs.AskYesNoCancel = [](QWidget* parent, const QString& text) {
-        return QMessageBox::warning(parent, ApplicationTitle(), text,
+    dialogs.askYesNoCancel = [](QWidget* parent, const QString& text) {
+        return QMessageBox::warning(parent, applicationTitle(), text,
                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     };
-    Dialogs.ShowMessage = [](QWidget* parent, const QString& text) {
-        QMessageBox::information(parent, ApplicationTitle(), text);
+    dialogs.showMessage = [](QWidget* parent, const QString& text) {
+        QMessageBox::information(parent, applicationTitle(), text);
     };
-    Dialogs.InputQuery = [](QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
+    dialogs.inputQuery = [](QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
         bool ok = false;
         const QString result = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
         if (ok)
             value = result;
         return ok;
     };
-    Dialogs.ChooseFont = [](QWidget* parent, QFont& font) {
+    dialogs.chooseFont = [](QWidget* parent, QFont& font) {
         bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, font, parent);
         if (ok)
             font = chosen;
         return ok;
     };
-    Dialogs.ChooseColor = [](QWidget* parent, QColor& color) {
+    dialogs.chooseColor = [](QWidget* parent, QColor& color) {
         const QColor chosen = QColorDialog::getColor(color, parent);
         if (!chosen.isValid())
             return false;
@@ -155,57 +154,58 @@ void TFormMain::CreateDialogs()
         return true;
     };
 
-    dlgFind1 = new TFindDialog(this);
-    connect(dlgFind1, &TFindDialog::Find, this, &TFormMain::dlgFind1Find);
-    connect(dlgFind1, &TFindDialog::Closed, this, &TFormMain::dlgFind1Close);
+    m_findDialog = new FindDialog(this);
+    connect(m_findDialog, &FindDialog::findRequested, this, &MainWindow::findNext);
+    connect(m_findDialog, &FindDialog::closed, this, &MainWindow::endFind);
 
-    FormDebug = new TFormDebug([this] { return FActiveMemo; }, this);
+    m_debugWindow = new DebugWindow([this] { return m_currentEditor; }, this);
     // The log goes where setup.ini goes; should that folder refuse it, to the user's configuration folder.
-    FormDebug->SetLogFolders(FSetupFolder, FRecentsFolder);
-    connect(FormDebug, &TFormDebug::Closed, ActDebugWindow, [this] { ActDebugWindow->setChecked(false); });
-    AboutBox = new TAboutBox(this);
-    Form1 = new TForm1(this);
-    Form2 = new TForm2(this);
+    m_debugWindow->setLogFolders(m_setupFolder, m_recentsFolder);
+    connect(m_debugWindow, &DebugWindow::closed, m_debugWindowAction,
+            [this] { m_debugWindowAction->setChecked(false); });
+    m_aboutBox = new AboutBox(this);
+    m_binHexDialog = new BinHexDialog(this);
+    m_patternDialog = new PatternDialog(this);
 }
 
-void TFormMain::NameComponents()
+void MainWindow::nameComponents()
 {
     const std::pair<QObject*, const char*> parts[] = {
-        {Pages, "Pages"},
-        {mmo1, "mmo1"},
-        {Status, "Status"},
-        {PanelWordInfo, "PanelWordInfo"},
-        {LabelWordInfo, "LabelWordInfo"},
-        {MemoWInfo, "MemoWInfo"},
-        {File1, "File1"},
-        {RecentFiles1, "RecentFiles1"},
-        {Edit1, "Edit1"},
-        {Tools1, "Tools1"},
-        {Run1, "Run1"},
-        {Setup1, "Setup1"},
-        {PopupPages, "PopupPages"},
-        {PopupMessages, "PopupMessages"},
-        {Find1, "Find1"},
-        {GOTOLINE1, "GOTOLINE1"},
-        {InsertBINHEX1, "InsertBINHEX1"},
-        {N8x8DB1, "N8x8DB1"},
-        {Compile1, "Compile1"},
-        {Speccy1, "Speccy1"},
-        {other1, "other1"},
-        {Pagecolor1, "Pagecolor1"},
-        {ExternalEmulator1, "ExternalEmulator1"},
-        {Gotomysite1, "Gotomysite1"},
-        {COPY3, "COPY3"},
+        {m_pages, "pages"},
+        {m_messagePane, "messagePane"},
+        {m_statusBar, "statusBar"},
+        {m_wordInfoPanel, "wordInfoPanel"},
+        {m_wordInfoLabel, "wordInfoLabel"},
+        {m_wordInfoText, "wordInfoText"},
+        {m_fileMenu, "fileMenu"},
+        {m_recentMenu, "recentMenu"},
+        {m_editMenu, "editMenu"},
+        {m_toolsMenu, "toolsMenu"},
+        {m_runMenu, "runMenu"},
+        {m_setupMenu, "setupMenu"},
+        {m_pagesMenu, "pagesMenu"},
+        {m_messagesMenu, "messagesMenu"},
+        {m_findAction, "findAction"},
+        {m_goToLineAction, "goToLineAction"},
+        {m_binHexAction, "binHexAction"},
+        {m_patternAction, "patternAction"},
+        {m_buildAction, "buildAction"},
+        {m_runSpeccyAction, "runSpeccyAction"},
+        {m_runOtherAction, "runOtherAction"},
+        {m_pageColorAction, "pageColorAction"},
+        {m_emulatorSettingsAction, "emulatorSettingsAction"},
+        {m_aboutMessageAction, "aboutMessageAction"},
+        {m_copyMessagesAction, "copyMessagesAction"},
     };
     for (const auto& [part, name] : parts)
         if (part != nullptr)
             part->setObjectName(QString::fromLatin1(name));
-    for (std::size_t i = 0; i < StatusPanels.size(); ++i)
-        if (StatusPanels[i] != nullptr)
-            StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    for (std::size_t i = 0; i < m_statusPanels.size(); ++i)
+        if (m_statusPanels[i] != nullptr)
+            m_statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
 }
 
-QAction* TFormMain::MakeAction(const char* name, const QString& caption, const QKeySequence& shortcut)
+QAction* MainWindow::makeAction(const char* name, const QString& caption, const QKeySequence& shortcut)
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(QString::fromLatin1(name));
@@ -213,87 +213,89 @@ QAction* TFormMain::MakeAction(const char* name, const QString& caption, const Q
     return action;
 }
 
-void TFormMain::CreateActions()
+void MainWindow::createActions()
 {
-    ActFileNew = MakeAction("ActFileNew", "New", QKeySequence(Qt::CTRL | Qt::Key_N));
-    ActFileOpen = MakeAction("ActFileOpen", "Open..", QKeySequence(Qt::CTRL | Qt::Key_L));
-    ActRecent1 = MakeAction("ActRecent1", "", {});
-    ActRecent2 = MakeAction("ActRecent2", "", {});
-    ActRecent3 = MakeAction("ActRecent3", "", {});
-    ActRecent4 = MakeAction("ActRecent4", "", {});
-    ActRecent5 = MakeAction("ActRecent5", "", {});
-    ActFileSave = MakeAction("ActFileSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
-    ActSaveAll = MakeAction("ActSaveAll", "Save all", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
-    ActFileSaveAs = MakeAction("ActFileSaveAs", "Save as..", QKeySequence(Qt::Key_F2));
-    ActFileClose = MakeAction("ActFileClose", "Close", QKeySequence(Qt::CTRL | Qt::Key_O));
-    ActExit = MakeAction("ActExit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
-    ActUndo = MakeAction("ActUndo", "Undo", {});
+    m_newAction = makeAction("newAction", "New", QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_openAction = makeAction("openAction", "Open..", QKeySequence(Qt::CTRL | Qt::Key_L));
+    m_recentAction1 = makeAction("recentAction1", "", {});
+    m_recentAction2 = makeAction("recentAction2", "", {});
+    m_recentAction3 = makeAction("recentAction3", "", {});
+    m_recentAction4 = makeAction("recentAction4", "", {});
+    m_recentAction5 = makeAction("recentAction5", "", {});
+    m_saveAction = makeAction("saveAction", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveAllAction = makeAction("saveAllAction", "Save all", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    m_saveAsAction = makeAction("saveAsAction", "Save as..", QKeySequence(Qt::Key_F2));
+    m_closeAction = makeAction("closeAction", "Close", QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_exitAction = makeAction("exitAction", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_undoAction = makeAction("undoAction", "Undo", {});
     // Like Undo, its keys (Ctrl+Y, Ctrl+Shift+Z) belong to the editor.
-    ActRedo = MakeAction("ActRedo", "Redo", {});
-    ActCopy = MakeAction("ActCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-    ActCut = MakeAction("ActCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
-    ActPaste = MakeAction("ActPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
-    ActCloseAll = MakeAction("ActCloseAll", "Close all", QKeySequence(Qt::Key_F4));
-    ActSelAll = MakeAction("ActSelAll", "Select all", QKeySequence(Qt::CTRL | Qt::Key_A));
-    ActSelStart = MakeAction("ActSelStart", "Select from start", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
-    ActSelEnd = MakeAction("ActSelEnd", "Select to end", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
-    ActSelDelete = MakeAction("ActSelDelete", "Delete", QKeySequence(Qt::Key_Delete));
-    ActReadOnly = MakeAction("ActReadOnly", "Read only", {});
-    ActClosePage = MakeAction("ActClosePage", "Close file", {});
-    ActExportRTF = MakeAction("ActExportRTF", "Export as RTF..", {});
-    ActSyntaxExport = MakeAction("ActSyntaxExport", "Export syntax..", {});
-    ActSyntaxImport = MakeAction("ActSyntaxImport", "Import syntax..", {});
-    ActFont = MakeAction("ActFont", "Font..", {});
-    ActSettings = MakeAction("ActSettings", "Settings..", {});
-    ActBrowse = MakeAction("ActBrowse", "Browse word", {});
-    ActTopic = MakeAction("ActTopic", "Topic search", {});
-    ActOpenInvoke = MakeAction("ActOpenInvoke", "Open file at cursor", {});
-    ActDebugWindow = MakeAction("ActDebugWindow", "Debug Window", {});
-    ActAbout = MakeAction("ActAbout", "About", {});
+    m_redoAction = makeAction("redoAction", "Redo", {});
+    m_copyAction = makeAction("copyAction", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_cutAction = makeAction("cutAction", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
+    m_pasteAction = makeAction("pasteAction", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    m_closeAllAction = makeAction("closeAllAction", "Close all", QKeySequence(Qt::Key_F4));
+    m_selectAllAction = makeAction("selectAllAction", "Select all", QKeySequence(Qt::CTRL | Qt::Key_A));
+    m_selectToStartAction =
+        makeAction("selectToStartAction", "Select from start", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
+    m_selectToLineEndAction =
+        makeAction("selectToLineEndAction", "Select to end", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
+    m_deleteSelectionAction = makeAction("deleteSelectionAction", "Delete", QKeySequence(Qt::Key_Delete));
+    m_readOnlyAction = makeAction("readOnlyAction", "Read only", {});
+    m_closePageAction = makeAction("closePageAction", "Close file", {});
+    m_exportRtfAction = makeAction("exportRtfAction", "Export as RTF..", {});
+    m_exportSyntaxAction = makeAction("exportSyntaxAction", "Export syntax..", {});
+    m_importSyntaxAction = makeAction("importSyntaxAction", "Import syntax..", {});
+    m_fontAction = makeAction("fontAction", "Font..", {});
+    m_settingsAction = makeAction("settingsAction", "Settings..", {});
+    m_browseAction = makeAction("browseAction", "Browse word", {});
+    m_topicAction = makeAction("topicAction", "Topic search", {});
+    m_openInvokeAction = makeAction("openInvokeAction", "Open file at cursor", {});
+    m_debugWindowAction = makeAction("debugWindowAction", "Debug Window", {});
+    m_aboutAction = makeAction("aboutAction", "About", {});
 
-    ActReadOnly->setCheckable(true);
-    ActDebugWindow->setCheckable(true);
-    FRecentActions = {ActRecent1, ActRecent2, ActRecent3, ActRecent4, ActRecent5};
-    for (QAction* recent : FRecentActions)
+    m_readOnlyAction->setCheckable(true);
+    m_debugWindowAction->setCheckable(true);
+    m_recentActions = {m_recentAction1, m_recentAction2, m_recentAction3, m_recentAction4, m_recentAction5};
+    for (QAction* recent : m_recentActions)
         recent->setVisible(false);
 
-    connect(ActFileNew, &QAction::triggered, this, &TFormMain::ActFileNewExecute);
-    connect(ActFileOpen, &QAction::triggered, this, &TFormMain::ActFileOpenExecute);
+    connect(m_newAction, &QAction::triggered, this, &MainWindow::newFile);
+    connect(m_openAction, &QAction::triggered, this, &MainWindow::openFileDialog);
     for (int n = 0; n < 5; ++n)
-        connect(FRecentActions[n], &QAction::triggered, this, [this, n] { ActRecentExecute(n + 1); });
-    connect(ActFileSave, &QAction::triggered, this, &TFormMain::ActFileSaveExecute);
-    connect(ActSaveAll, &QAction::triggered, this, &TFormMain::ActSaveAllExecute);
-    connect(ActFileSaveAs, &QAction::triggered, this, &TFormMain::ActFileSaveAsExecute);
-    connect(ActFileClose, &QAction::triggered, this, &TFormMain::ActFileCloseExecute);
-    connect(ActExit, &QAction::triggered, this, &QWidget::close);
-    connect(ActUndo, &QAction::triggered, this, &TFormMain::ActUndoExecute);
-    connect(ActRedo, &QAction::triggered, this, &TFormMain::ActRedoExecute);
-    connect(ActCopy, &QAction::triggered, this, &TFormMain::ActCopyExecute);
-    connect(ActCut, &QAction::triggered, this, &TFormMain::ActCutExecute);
-    connect(ActPaste, &QAction::triggered, this, &TFormMain::ActPasteExecute);
-    connect(ActCloseAll, &QAction::triggered, this, &TFormMain::CloseAll);
-    connect(ActSelAll, &QAction::triggered, this, &TFormMain::ActSelAllExecute);
-    connect(ActSelStart, &QAction::triggered, this, &TFormMain::ActSelStartExecute);
-    connect(ActSelEnd, &QAction::triggered, this, &TFormMain::ActSelEndExecute);
-    connect(ActReadOnly, &QAction::triggered, this, &TFormMain::ActReadOnlyExecute);
-    connect(ActClosePage, &QAction::triggered, this, &TFormMain::ActClosePageExecute);
-    connect(ActExportRTF, &QAction::triggered, this, &TFormMain::ActExportRTFExecute);
-    connect(ActSyntaxExport, &QAction::triggered, this, &TFormMain::ActSyntaxExportExecute);
-    connect(ActSyntaxImport, &QAction::triggered, this, &TFormMain::ActSyntaxImportExecute);
-    connect(ActFont, &QAction::triggered, this, &TFormMain::ActFontExecute);
-    connect(ActSettings, &QAction::triggered, ActDebugWindow, &QAction::trigger);
-    connect(ActDebugWindow, &QAction::triggered, this, &TFormMain::ActDebugWindowExecute);
-    connect(ActAbout, &QAction::triggered, this, &TFormMain::ActAboutExecute);
+        connect(m_recentActions[n], &QAction::triggered, this, [this, n] { openRecent(n + 1); });
+    connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveCurrent);
+    connect(m_saveAllAction, &QAction::triggered, this, &MainWindow::saveAllPages);
+    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::saveCurrentAs);
+    connect(m_closeAction, &QAction::triggered, this, &MainWindow::closeFile);
+    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+    connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
+    connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
+    connect(m_copyAction, &QAction::triggered, this, &MainWindow::copy);
+    connect(m_cutAction, &QAction::triggered, this, &MainWindow::cut);
+    connect(m_pasteAction, &QAction::triggered, this, &MainWindow::paste);
+    connect(m_closeAllAction, &QAction::triggered, this, &MainWindow::closeAll);
+    connect(m_selectAllAction, &QAction::triggered, this, &MainWindow::selectAll);
+    connect(m_selectToStartAction, &QAction::triggered, this, &MainWindow::selectToStart);
+    connect(m_selectToLineEndAction, &QAction::triggered, this, &MainWindow::selectToLineEnd);
+    connect(m_readOnlyAction, &QAction::triggered, this, &MainWindow::toggleReadOnly);
+    connect(m_closePageAction, &QAction::triggered, this, &MainWindow::closePageCommand);
+    connect(m_exportRtfAction, &QAction::triggered, this, &MainWindow::exportRtf);
+    connect(m_exportSyntaxAction, &QAction::triggered, this, &MainWindow::exportSyntax);
+    connect(m_importSyntaxAction, &QAction::triggered, this, &MainWindow::importSyntax);
+    connect(m_fontAction, &QAction::triggered, this, &MainWindow::chooseFont);
+    connect(m_settingsAction, &QAction::triggered, m_debugWindowAction, &QAction::trigger);
+    connect(m_debugWindowAction, &QAction::triggered, this, &MainWindow::toggleDebugWindow);
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 
-    // Shortcut-only actions live on the window so that their keys work wherever the focus is. ActSelDelete
+    // Shortcut-only actions live on the window so that their keys work wherever the focus is. m_deleteSelectionAction
     // is deliberately on no widget: it has no command, and its Delete key has to reach the editor.
-    addActions({ActCloseAll, ActSelAll, ActSelStart, ActSelEnd});
+    addActions({m_closeAllAction, m_selectAllAction, m_selectToStartAction, m_selectToLineEndAction});
 }
 
-void TFormMain::CreateMenus()
+void MainWindow::createMenus()
 {
     const auto entry = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                              void (TFormMain::*command)()) {
+                              void (MainWindow::*command)()) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(shortcut);
@@ -302,125 +304,128 @@ void TFormMain::CreateMenus()
     };
     QMenuBar* bar = menuBar();
 
-    File1 = bar->addMenu(QStringLiteral("File"));
-    File1->addActions({ActFileNew, ActFileOpen});
-    RecentFiles1 = File1->addMenu(QStringLiteral("Recent Files"));
-    for (QAction* recent : FRecentActions)
-        RecentFiles1->addAction(recent);
-    File1->addActions({ActFileSave, ActSaveAll, ActFileSaveAs});
-    File1->addSeparator();
-    File1->addAction(ActFileClose);
-    File1->addSeparator();
-    File1->addAction(ActExit);
+    m_fileMenu = bar->addMenu(QStringLiteral("File"));
+    m_fileMenu->addActions({m_newAction, m_openAction});
+    m_recentMenu = m_fileMenu->addMenu(QStringLiteral("Recent Files"));
+    for (QAction* recent : m_recentActions)
+        m_recentMenu->addAction(recent);
+    m_fileMenu->addActions({m_saveAction, m_saveAllAction, m_saveAsAction});
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_closeAction);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_exitAction);
 
-    Edit1 = bar->addMenu(QStringLiteral("Edit"));
-    Edit1->addActions({ActUndo, ActRedo});
-    Edit1->addSeparator();
-    Edit1->addActions({ActCopy, ActCut, ActPaste});
-    Edit1->addSeparator();
-    Find1 = entry(Edit1, "Find1", "Find", QKeySequence(Qt::CTRL | Qt::Key_F), &TFormMain::Find1Click);
-    Edit1->addSeparator();
-    GOTOLINE1 = entry(Edit1, "GOTOLINE1", "Goto Line", QKeySequence(Qt::CTRL | Qt::Key_G), &TFormMain::GOTOLINE1Click);
+    m_editMenu = bar->addMenu(QStringLiteral("Edit"));
+    m_editMenu->addActions({m_undoAction, m_redoAction});
+    m_editMenu->addSeparator();
+    m_editMenu->addActions({m_copyAction, m_cutAction, m_pasteAction});
+    m_editMenu->addSeparator();
+    m_findAction =
+        entry(m_editMenu, "findAction", "Find", QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::showFindDialog);
+    m_editMenu->addSeparator();
+    m_goToLineAction =
+        entry(m_editMenu, "goToLineAction", "Goto Line", QKeySequence(Qt::CTRL | Qt::Key_G), &MainWindow::goToLine);
 
     // The dividers are inert menu-bar items that only separate the groups visually.
-    Dividers[0] = bar->addAction(QStringLiteral("|"));
+    m_menuDividers[0] = bar->addAction(QStringLiteral("|"));
 
-    Tools1 = bar->addMenu(QStringLiteral("Tools"));
-    InsertBINHEX1 = entry(Tools1, "InsertBINHEX1", "Insert BIN->HEX", QKeySequence(Qt::CTRL | Qt::Key_I),
-                          &TFormMain::InsertBINHEX1Click);
-    N8x8DB1 = entry(Tools1, "N8x8DB1", "8x8 -> DB", {}, &TFormMain::N8x8DB1Click);
+    m_toolsMenu = bar->addMenu(QStringLiteral("Tools"));
+    m_binHexAction = entry(m_toolsMenu, "binHexAction", "Insert BIN->HEX", QKeySequence(Qt::CTRL | Qt::Key_I),
+                           &MainWindow::showBinHexTool);
+    m_patternAction = entry(m_toolsMenu, "patternAction", "8x8 -> DB", {}, &MainWindow::showPatternTool);
 
-    Dividers[1] = bar->addAction(QStringLiteral("|"));
+    m_menuDividers[1] = bar->addAction(QStringLiteral("|"));
 
-    Compile1 = bar->addAction(QStringLiteral("Compile"));
-    Compile1->setObjectName(QStringLiteral("Compile1"));
-    Compile1->setShortcut(QKeySequence(Qt::Key_F9));
-    connect(Compile1, &QAction::triggered, this, &TFormMain::Compile1Click);
+    m_buildAction = bar->addAction(QStringLiteral("Compile"));
+    m_buildAction->setObjectName(QStringLiteral("buildAction"));
+    m_buildAction->setShortcut(QKeySequence(Qt::Key_F9));
+    connect(m_buildAction, &QAction::triggered, this, &MainWindow::build);
 
     // F10 belongs to the submenu item itself and runs nothing; it only keeps the key from doing anything else.
-    Run1 = bar->addMenu(QStringLiteral("Run"));
-    Run1->menuAction()->setShortcut(QKeySequence(Qt::Key_F10));
-    Speccy1 = entry(Run1, "Speccy1", "in Speccy", {}, &TFormMain::Speccy1Click);
-    other1 = entry(Run1, "other1", "in Other", {}, &TFormMain::otherClick);
+    m_runMenu = bar->addMenu(QStringLiteral("Run"));
+    m_runMenu->menuAction()->setShortcut(QKeySequence(Qt::Key_F10));
+    m_runSpeccyAction = entry(m_runMenu, "runSpeccyAction", "in Speccy", {}, &MainWindow::runInSpeccy);
+    m_runOtherAction = entry(m_runMenu, "runOtherAction", "in Other", {}, &MainWindow::runInOtherEmulator);
 
-    Dividers[2] = bar->addAction(QStringLiteral("|"));
+    m_menuDividers[2] = bar->addAction(QStringLiteral("|"));
 
-    Setup1 = bar->addMenu(QStringLiteral("Setup"));
-    Setup1->addAction(ActFont);
-    Pagecolor1 = entry(Setup1, "Pagecolor1", "Page color", {}, &TFormMain::Pagecolor1Click);
-    ExternalEmulator1 = entry(Setup1, "ExternalEmulator1", "External emulator", {}, &TFormMain::ExternalEmulator1Click);
-    SaveSectionsInFiles1 =
-        entry(Setup1, "SaveSectionsInFiles1", "Save sections in files", {}, &TFormMain::SaveSectionsInFiles1Click);
-    SaveSectionsInFiles1->setCheckable(true);
-    Setup1->addSeparator();
-    Gotomysite1 = entry(Setup1, "Gotomysite1", "About", {}, &TFormMain::Gotomysite1Click);
+    m_setupMenu = bar->addMenu(QStringLiteral("Setup"));
+    m_setupMenu->addAction(m_fontAction);
+    m_pageColorAction = entry(m_setupMenu, "pageColorAction", "Page color", {}, &MainWindow::choosePageColor);
+    m_emulatorSettingsAction =
+        entry(m_setupMenu, "emulatorSettingsAction", "External emulator", {}, &MainWindow::showEmulatorSettings);
+    m_saveSectionsAction =
+        entry(m_setupMenu, "saveSectionsAction", "Save sections in files", {}, &MainWindow::toggleSaveSectionsInFiles);
+    m_saveSectionsAction->setCheckable(true);
+    m_setupMenu->addSeparator();
+    m_aboutMessageAction = entry(m_setupMenu, "aboutMessageAction", "About", {}, &MainWindow::showAboutMessage);
 
-    PopupPages = new QMenu(this);
-    PopupPages->addAction(ActClosePage);
-    PopupPages->addSeparator();
-    PopupPages->addActions({ActBrowse, ActOpenInvoke, ActTopic});
-    PopupPages->addSeparator();
-    PopupPages->addActions({ActCopy, ActCut, ActPaste});
-    PopupPages->addSeparator();
-    PopupPages->addActions({ActReadOnly, ActSettings});
+    m_pagesMenu = new QMenu(this);
+    m_pagesMenu->addAction(m_closePageAction);
+    m_pagesMenu->addSeparator();
+    m_pagesMenu->addActions({m_browseAction, m_openInvokeAction, m_topicAction});
+    m_pagesMenu->addSeparator();
+    m_pagesMenu->addActions({m_copyAction, m_cutAction, m_pasteAction});
+    m_pagesMenu->addSeparator();
+    m_pagesMenu->addActions({m_readOnlyAction, m_settingsAction});
 
-    PopupMessages = new QMenu(this);
-    COPY3 = entry(PopupMessages, "COPY3", "Copy", {}, &TFormMain::COPY3Click);
+    m_messagesMenu = new QMenu(this);
+    m_copyMessagesAction = entry(m_messagesMenu, "copyMessagesAction", "Copy", {}, &MainWindow::copyMessages);
 }
 
-void TFormMain::CreateLayout()
+void MainWindow::createLayout()
 {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Pages = new TPageControl(central);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    Pages->setMinimumSize(400, 250);
-    Pages->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Pages, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupPages->popup(Pages->mapToGlobal(pos)); });
-    connect(Pages, &TPageControl::currentChanged, this, [this](int index) {
+    m_pages = new PageTabs(central);
+    m_pages->setObjectName(QStringLiteral("pages"));
+    m_pages->setMinimumSize(400, 250);
+    m_pages->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pages, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_pagesMenu->popup(m_pages->mapToGlobal(pos)); });
+    connect(m_pages, &PageTabs::currentChanged, this, [this](int index) {
         if (index >= 0)
-            PageShow(index);
+            showPage(index);
     });
-    layout->addWidget(Pages, 1);
+    layout->addWidget(m_pages, 1);
 
     // Its height comes only from the settings, so it sits in the layout with a fixed height and no splitter.
-    mmo1 = new QPlainTextEdit(central);
-    mmo1->setObjectName(QStringLiteral("mmo1"));
-    mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmo1->setTabChangesFocus(false);
-    mmo1->setFixedHeight(100);
-    mmo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(mmo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMessages->popup(mmo1->viewport()->mapToGlobal(pos)); });
-    layout->addWidget(mmo1);
+    m_messagePane = new QPlainTextEdit(central);
+    m_messagePane->setObjectName(QStringLiteral("messagePane"));
+    m_messagePane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_messagePane->setTabChangesFocus(false);
+    m_messagePane->setFixedHeight(100);
+    m_messagePane->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_messagePane, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_messagesMenu->popup(m_messagePane->viewport()->mapToGlobal(pos)); });
+    layout->addWidget(m_messagePane);
     setCentralWidget(central);
 
     // Floats over the pages; shown and filled by the word information of the Z80 profile.
-    PanelWordInfo = new QFrame(central);
-    PanelWordInfo->setObjectName(QStringLiteral("PanelWordInfo"));
-    PanelWordInfo->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    PanelWordInfo->setGeometry(0, 0, 161, 81);
-    auto* infoLayout = new QVBoxLayout(PanelWordInfo);
+    m_wordInfoPanel = new QFrame(central);
+    m_wordInfoPanel->setObjectName(QStringLiteral("wordInfoPanel"));
+    m_wordInfoPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_wordInfoPanel->setGeometry(0, 0, 161, 81);
+    auto* infoLayout = new QVBoxLayout(m_wordInfoPanel);
     infoLayout->setContentsMargins(2, 2, 2, 2);
     infoLayout->setSpacing(2);
-    LabelWordInfo = new QLabel(PanelWordInfo);
-    LabelWordInfo->setObjectName(QStringLiteral("LabelWordInfo"));
-    MemoWInfo = new QTextEdit(PanelWordInfo);
-    MemoWInfo->setObjectName(QStringLiteral("MemoWInfo"));
-    MemoWInfo->setReadOnly(true);
-    infoLayout->addWidget(LabelWordInfo);
-    infoLayout->addWidget(MemoWInfo, 1);
-    PanelWordInfo->hide();
+    m_wordInfoLabel = new QLabel(m_wordInfoPanel);
+    m_wordInfoLabel->setObjectName(QStringLiteral("wordInfoLabel"));
+    m_wordInfoText = new QTextEdit(m_wordInfoPanel);
+    m_wordInfoText->setObjectName(QStringLiteral("wordInfoText"));
+    m_wordInfoText->setReadOnly(true);
+    infoLayout->addWidget(m_wordInfoLabel);
+    infoLayout->addWidget(m_wordInfoText, 1);
+    m_wordInfoPanel->hide();
 
-    Status = statusBar();
-    Status->setObjectName(QStringLiteral("Status"));
+    m_statusBar = statusBar();
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
     const struct {
-        int Width;
-        Qt::Alignment Alignment;
+        int width;
+        Qt::Alignment alignment;
     } panels[] = {
         {50, Qt::AlignCenter},
         {50, Qt::AlignCenter},
@@ -428,220 +433,221 @@ void TFormMain::CreateLayout()
         {50, Qt::AlignCenter},
         {50, Qt::AlignLeft | Qt::AlignVCenter},
     };
-    for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
-        auto* panel = new QLabel(Status);
+    for (std::size_t i = 0; i < m_statusPanels.size(); ++i) {
+        auto* panel = new QLabel(m_statusBar);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setAlignment(panels[i].Alignment);
-        if (i + 1 < StatusPanels.size()) {
-            panel->setFixedWidth(panels[i].Width);
-            Status->addWidget(panel);
+        panel->setAlignment(panels[i].alignment);
+        if (i + 1 < m_statusPanels.size()) {
+            panel->setFixedWidth(panels[i].width);
+            m_statusBar->addWidget(panel);
         } else {
             // The last panel runs to the right edge, so that a long hint stays readable.
-            panel->setMinimumWidth(panels[i].Width);
-            Status->addWidget(panel, 1);
+            panel->setMinimumWidth(panels[i].width);
+            m_statusBar->addWidget(panel, 1);
         }
-        StatusPanels[i] = panel;
+        m_statusPanels[i] = panel;
     }
 }
 
-void TFormMain::FormCreate()
+void MainWindow::loadSettings()
 {
     // An error here ends the start-up steps that are left, as an exception in the window's creation would;
     // the window still opens with what was set so far.
     try {
-        LoadRecents();
-        LoadSectionsOption();
-        FKeywords = std::make_unique<TZ80Keywords>();
-        StartShell();
-        mmo1->clear();
-        mmo1->setEnabled(true);
+        loadRecents();
+        loadSectionsOption();
+        m_keywords = std::make_unique<Z80Keywords>();
+        startShell();
+        m_messagePane->clear();
+        m_messagePane->setEnabled(true);
 
-        TProfileFile setup(SetupFileName());
-        FOtherEmulName = setup.ReadString("OtherEmul", "Name", "");
-        FOtherEmulPath = setup.ReadString("OtherEmul", "Path", "");
-        FOtherEmulFileEx = setup.ReadString("OtherEmul", "FileEx", ".sna");
-        mmo1->setFixedHeight(std::max(MessagePaneMinHeight, setup.ReadInteger("CMD", "Height", 100)));
-        FColorDialogColor = StringToColor(setup.ReadString("PageColor", "Color", "clWindow"));
+        IniFile setup(settingsFile());
+        m_otherEmulatorName = setup.readString("OtherEmul", "Name", "");
+        m_otherEmulatorProgram = setup.readString("OtherEmul", "Path", "");
+        m_otherEmulatorExtension = setup.readString("OtherEmul", "FileEx", ".sna");
+        m_messagePane->setFixedHeight(std::max(messagePaneMinHeight, setup.readInteger("CMD", "Height", 100)));
+        m_newPageColor = stringToColor(setup.readString("PageColor", "Color", "clWindow"));
         // Size is set before Name, and a size that is no size keeps the one before.
-        const int fontSize = setup.ReadInteger("Font", "Size", 10);
+        const int fontSize = setup.readInteger("Font", "Size", 10);
         if (fontSize > 0)
-            FFontDialogFont.setPointSize(fontSize);
-        FFontDialogFont.setFamily(Cp1251ToQString(setup.ReadString("Font", "Name", "Courier New")));
-        const int height = setup.ReadInteger("Window", "Height", 500);
-        const int width = setup.ReadInteger("Window", "Width", 700);
-        const int top = setup.ReadInteger("Window", "Top", 50);
-        const int left = setup.ReadInteger("Window", "Left", 100);
+            m_newPageFont.setPointSize(fontSize);
+        m_newPageFont.setFamily(cp1251ToQString(setup.readString("Font", "Name", "Courier New")));
+        const int height = setup.readInteger("Window", "Height", 500);
+        const int width = setup.readInteger("Window", "Width", 700);
+        const int top = setup.readInteger("Window", "Top", 50);
+        const int left = setup.readInteger("Window", "Left", 100);
         resize(width, height);
         move(left, top);
 
-        other1->setText(Cp1251ToQString(FOtherEmulName));
+        m_runOtherAction->setText(cp1251ToQString(m_otherEmulatorName));
         setAcceptDrops(true);
     } catch (const std::exception& e) {
-        EventsException(e.what());
+        logError(e.what());
     }
 }
 
-void TFormMain::FormActivate()
+void MainWindow::onActivated()
 {
-    if (HasCurrentControl())
-        FocusCurrentControl();
+    if (hasCurrentControl())
+        focusCurrentControl();
 }
 
-void TFormMain::ApplicationIdle()
+void MainWindow::onIdle()
 {
     // This runs outside any event delivery, where the application's handler cannot catch.
     try {
-        if (!FIdleDone) {
-            FIdleDone = true;
-            EventsIdle();
+        if (!m_idleDone) {
+            m_idleDone = true;
+            onFirstIdle();
         }
-        UpdateActions();
+        updateActions();
     } catch (const std::exception& e) {
-        EventsException(e.what());
+        logError(e.what());
     }
 }
 
-void TFormMain::EventsIdle()
+void MainWindow::onFirstIdle()
 {
-    FormDebug->SwitchLogOn();
-    NewPage();
-    if (OnFirstIdle)
-        OnFirstIdle();
+    m_debugWindow->startLog();
+    newPage();
+    if (firstIdleHook)
+        firstIdleHook();
 }
 
-void TFormMain::UpdateActions()
+void MainWindow::updateActions()
 {
-    const bool open = HasCurrentControl();
-    const bool selection = open && !CurrentSelectionEmpty();
+    const bool open = hasCurrentControl();
+    const bool selection = open && !currentSelectionEmpty();
 
-    ActSaveAll->setEnabled(AnyPageModified());
-    for (QAction* action : {ActFileNew, ActFileOpen, ActExit, ActAbout, ActDebugWindow})
+    m_saveAllAction->setEnabled(anyPageModified());
+    for (QAction* action : {m_newAction, m_openAction, m_exitAction, m_aboutAction, m_debugWindowAction})
         action->setEnabled(true);
-    for (QAction* action : {ActFileSave, ActFileSaveAs, ActFileClose, ActCloseAll, ActReadOnly, ActSelAll, ActSelStart,
-                            ActSelEnd, ActClosePage, ActExportRTF, ActFont, ActSyntaxExport, ActSyntaxImport})
+    for (QAction* action : {m_saveAction, m_saveAsAction, m_closeAction, m_closeAllAction, m_readOnlyAction,
+                            m_selectAllAction, m_selectToStartAction, m_selectToLineEndAction, m_closePageAction,
+                            m_exportRtfAction, m_fontAction, m_exportSyntaxAction, m_importSyntaxAction})
         action->setEnabled(open);
-    for (QAction* action : {ActSelDelete, ActCopy, ActCut})
+    for (QAction* action : {m_deleteSelectionAction, m_copyAction, m_cutAction})
         action->setEnabled(selection);
-    ActPaste->setEnabled(open && ClipboardHasText());
-    ActUndo->setEnabled(open && CurrentCanUndo());
-    ActRedo->setEnabled(open && CurrentCanRedo());
-    for (QAction* action : {ActSettings, ActBrowse, ActTopic, ActOpenInvoke})
+    m_pasteAction->setEnabled(open && clipboardHasText());
+    m_undoAction->setEnabled(open && currentCanUndo());
+    m_redoAction->setEnabled(open && currentCanRedo());
+    for (QAction* action : {m_settingsAction, m_browseAction, m_topicAction, m_openInvokeAction})
         action->setEnabled(false);
 }
 
-void TFormMain::LoadRecents()
+void MainWindow::loadRecents()
 {
-    const TProfileFile recents(RecentsFileName());
-    for (std::size_t n = 0; n < FRecentActions.size(); ++n) {
-        const QString caption = NativeToQString(recents.ReadString("Recents", "Recent#" + std::to_string(n + 1), ""));
-        FRecentActions[n]->setText(caption);
-        FRecentActions[n]->setVisible(!caption.isEmpty());
+    const IniFile recents(recentsFile());
+    for (std::size_t n = 0; n < m_recentActions.size(); ++n) {
+        const QString caption = nativeToQString(recents.readString("Recents", "Recent#" + std::to_string(n + 1), ""));
+        m_recentActions[n]->setText(caption);
+        m_recentActions[n]->setVisible(!caption.isEmpty());
     }
 }
 
-void TFormMain::SaveRecents()
+void MainWindow::saveRecents()
 {
     // The configuration folder may not exist yet on a fresh account.
     std::error_code ignored;
-    std::filesystem::create_directories(FRecentsFolder, ignored);
-    TProfileFile recents(RecentsFileName());
-    for (std::size_t n = 0; n < FRecentActions.size(); ++n)
-        recents.WriteString("Recents", "Recent#" + std::to_string(n + 1), QStringToNative(FRecentActions[n]->text()));
+    std::filesystem::create_directories(m_recentsFolder, ignored);
+    IniFile recents(recentsFile());
+    for (std::size_t n = 0; n < m_recentActions.size(); ++n)
+        recents.writeString("Recents", "Recent#" + std::to_string(n + 1), qStringToNative(m_recentActions[n]->text()));
 }
 
-void TFormMain::AddRecent(std::string_view fileName)
+void MainWindow::addRecent(std::string_view fileName)
 {
-    const QString name = NativeToQString(std::string(fileName));
-    for (const QAction* recent : FRecentActions)
+    const QString name = nativeToQString(std::string(fileName));
+    for (const QAction* recent : m_recentActions)
         if (recent->text().compare(name, Qt::CaseInsensitive) == 0)
             return;
-    for (std::size_t n = FRecentActions.size() - 1; n > 0; --n) {
-        FRecentActions[n]->setText(FRecentActions[n - 1]->text());
-        FRecentActions[n]->setVisible(FRecentActions[n - 1]->isVisible());
+    for (std::size_t n = m_recentActions.size() - 1; n > 0; --n) {
+        m_recentActions[n]->setText(m_recentActions[n - 1]->text());
+        m_recentActions[n]->setVisible(m_recentActions[n - 1]->isVisible());
     }
-    FRecentActions[0]->setText(name);
-    FRecentActions[0]->setVisible(true);
+    m_recentActions[0]->setText(name);
+    m_recentActions[0]->setVisible(true);
 }
 
-void TFormMain::MemoLog(const std::string& text)
+void MainWindow::log(const std::string& text)
 {
-    FLogLines.push_back(text);
-    FormDebug->AddLog(text);
+    m_logLines.push_back(text);
+    m_debugWindow->appendLog(text);
 }
 
-void TFormMain::EventsException(const std::string& message) { MemoLog(message); }
+void MainWindow::logError(const std::string& message) { log(message); }
 
-void TFormMain::EventsHint(const QString& hint) { StatusPanels[4]->setText(hint); }
+void MainWindow::showHint(const QString& hint) { m_statusPanels[4]->setText(hint); }
 
-bool TFormMain::event(QEvent* event)
+bool MainWindow::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::StatusTip:
         // Instead of a temporary status-bar message, which would hide the five panels.
-        EventsHint(static_cast<QStatusTipEvent*>(event)->tip());
+        showHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
-    case QEvent::WindowActivate: FormActivate(); break;
+    case QEvent::WindowActivate: onActivated(); break;
     default: break;
     }
     return QMainWindow::event(event);
 }
 
-void TFormMain::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Unsaved work is never dropped without asking.
-    if (!AskToSaveModifiedPages() || !FormCloseQuery()) {
+    if (!askToSaveModifiedPages() || !closeAllPages()) {
         event->ignore();
         return;
     }
     // Settings that cannot be written must not keep the program from closing.
     try {
-        FormClose();
+        saveSettings();
     } catch (const std::exception& e) {
-        EventsException(e.what());
+        logError(e.what());
     }
     event->accept();
 }
 
-bool TFormMain::FormCloseQuery() { return CloseAll(); }
+bool MainWindow::closeAllPages() { return closeAll(); }
 
-void TFormMain::FormClose()
+void MainWindow::saveSettings()
 {
     // The user's configuration folder may not exist yet when it takes the settings; the program folder is
     // never made here.
-    if (FSetupFolder != FProgramFolder) {
+    if (m_setupFolder != m_programFolder) {
         std::error_code ignored;
-        std::filesystem::create_directories(FSetupFolder, ignored);
+        std::filesystem::create_directories(m_setupFolder, ignored);
     }
-    TProfileFile setup(SetupFileName());
-    setup.WriteInteger("CMD", "Height", mmo1->height());
-    setup.WriteString("PageColor", "Color", ColorToString(FColorDialogColor));
-    setup.WriteInteger("Font", "Size", FontSizeInPoints(FFontDialogFont));
-    setup.WriteString("Font", "Name", QStringToCp1251(FFontDialogFont.family()));
-    setup.WriteInteger("Window", "Height", height());
-    setup.WriteInteger("Window", "Width", width());
-    setup.WriteInteger("Window", "Top", y());
-    setup.WriteInteger("Window", "Left", x());
+    IniFile setup(settingsFile());
+    setup.writeInteger("CMD", "Height", m_messagePane->height());
+    setup.writeString("PageColor", "Color", colorToString(m_newPageColor));
+    setup.writeInteger("Font", "Size", fontSizeInPoints(m_newPageFont));
+    setup.writeString("Font", "Name", qStringToCp1251(m_newPageFont.family()));
+    setup.writeInteger("Window", "Height", height());
+    setup.writeInteger("Window", "Width", width());
+    setup.writeInteger("Window", "Top", y());
+    setup.writeInteger("Window", "Left", x());
 }
 
-void TFormMain::FormDestroy()
+void MainWindow::shutDown()
 {
     // The controls go first, with their pages.
-    FActiveMemo = nullptr;
-    std::vector<TRIDidariRevo*> memos;
-    memos.swap(FMemos);
-    for (TRIDidariRevo* memo : memos)
+    m_currentEditor = nullptr;
+    std::vector<EditorView*> memos;
+    memos.swap(m_editors);
+    for (EditorView* memo : memos)
         delete memo->parentWidget();
-    FKeywords.reset();
+    m_keywords.reset();
     // A destructor must not throw; a recent list that cannot be written is logged like any other error.
     try {
-        SaveRecents();
+        saveRecents();
     } catch (const std::exception& e) {
-        EventsException(e.what());
+        logError(e.what());
     }
-    StopShell();
+    stopShell();
 }
 
-void TFormMain::ActDebugWindowExecute() { FormDebug->setVisible(ActDebugWindow->isChecked()); }
-void TFormMain::ActAboutExecute() { AboutBox->exec(); }
-void TFormMain::InsertBINHEX1Click() { Form1->ShowOverOwner(); }
-void TFormMain::N8x8DB1Click() { Form2->ShowOverOwner(); }
+void MainWindow::toggleDebugWindow() { m_debugWindow->setVisible(m_debugWindowAction->isChecked()); }
+void MainWindow::showAbout() { m_aboutBox->exec(); }
+void MainWindow::showBinHexTool() { m_binHexDialog->showOverOwner(); }
+void MainWindow::showPatternTool() { m_patternDialog->showOverOwner(); }

@@ -9,19 +9,19 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TWrappingTabBar::TWrappingTabBar(QWidget* parent) : QWidget(parent)
+WrappingTabBar::WrappingTabBar(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
 }
 
-QSize TWrappingTabBar::TabSize(int index) const
+QSize WrappingTabBar::tabSize(int index) const
 {
     // As a standard tab bar measures its tabs: the caption plus the style's spacing and frame.
     const QFontMetrics metrics(font());
     QStyleOptionTab option;
     option.initFrom(this);
-    option.text = FTexts[static_cast<std::size_t>(index)];
+    option.text = m_texts[static_cast<std::size_t>(index)];
     option.shape = QTabBar::RoundedNorth;
     const QSize contents(metrics.horizontalAdvance(option.text) +
                              style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this),
@@ -29,15 +29,15 @@ QSize TWrappingTabBar::TabSize(int index) const
     return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this).expandedTo(contents);
 }
 
-std::vector<QRect> TWrappingTabBar::Layout(int width) const
+std::vector<QRect> WrappingTabBar::layout(int width) const
 {
     // Tabs fill rows in order; a row is as high as its highest tab.
     std::vector<QRect> rects;
     std::vector<std::size_t> rowOf;
     std::vector<int> rowHeights;
     int x = 0;
-    for (int i = 0; i < Count(); ++i) {
-        const QSize size = TabSize(i);
+    for (int i = 0; i < count(); ++i) {
+        const QSize size = tabSize(i);
         if (rowHeights.empty() || (x > 0 && x + size.width() > width)) {
             x = 0;
             rowHeights.push_back(0);
@@ -53,7 +53,7 @@ std::vector<QRect> TWrappingTabBar::Layout(int width) const
     // move round to the top in their order, as on multi-row tab controls.
     const std::size_t rowCount = rowHeights.size();
     const std::size_t selectedRow =
-        FCurrent >= 0 && FCurrent < Count() ? rowOf[static_cast<std::size_t>(FCurrent)] : rowCount - 1;
+        m_current >= 0 && m_current < count() ? rowOf[static_cast<std::size_t>(m_current)] : rowCount - 1;
     std::vector<int> rowTops(rowCount);
     int top = 0;
     for (std::size_t k = 1; k <= rowCount; ++k) {
@@ -66,13 +66,13 @@ std::vector<QRect> TWrappingTabBar::Layout(int width) const
     return rects;
 }
 
-std::vector<QRect> TWrappingTabBar::TabRects() const { return Layout(width()); }
+std::vector<QRect> WrappingTabBar::tabRects() const { return layout(width()); }
 
-int TWrappingTabBar::RowCount() const
+int WrappingTabBar::rowCount() const
 {
     int rows = 0;
     int lastTop = -1;
-    for (const QRect& r : TabRects())
+    for (const QRect& r : tabRects())
         if (r.top() != lastTop) {
             ++rows;
             lastTop = r.top();
@@ -80,9 +80,9 @@ int TWrappingTabBar::RowCount() const
     return rows;
 }
 
-int TWrappingTabBar::heightForWidth(int width) const
+int WrappingTabBar::heightForWidth(int width) const
 {
-    const std::vector<QRect> rects = Layout(width);
+    const std::vector<QRect> rects = layout(width);
     if (rects.empty())
         return QFontMetrics(font()).height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, nullptr, this);
     int bottom = 0;
@@ -91,159 +91,159 @@ int TWrappingTabBar::heightForWidth(int width) const
     return bottom;
 }
 
-QSize TWrappingTabBar::sizeHint() const { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
+QSize WrappingTabBar::sizeHint() const { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
 
-QSize TWrappingTabBar::minimumSizeHint() const { return {0, heightForWidth(width() > 0 ? width() : 200)}; }
+QSize WrappingTabBar::minimumSizeHint() const { return {0, heightForWidth(width() > 0 ? width() : 200)}; }
 
-void TWrappingTabBar::Relayout()
+void WrappingTabBar::relayout()
 {
     setFixedHeight(heightForWidth(width()));
     update();
 }
 
-void TWrappingTabBar::resizeEvent(QResizeEvent* event)
+void WrappingTabBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     setFixedHeight(heightForWidth(width()));
 }
 
-void TWrappingTabBar::InsertTab(int index, const QString& text)
+void WrappingTabBar::insertTab(int index, const QString& text)
 {
-    index = std::clamp(index, 0, Count());
-    FTexts.insert(FTexts.begin() + index, text);
-    if (FCurrent >= index)
-        ++FCurrent;
-    Relayout();
+    index = std::clamp(index, 0, count());
+    m_texts.insert(m_texts.begin() + index, text);
+    if (m_current >= index)
+        ++m_current;
+    relayout();
 }
 
-void TWrappingTabBar::RemoveTab(int index)
+void WrappingTabBar::removeTab(int index)
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= count())
         return;
-    FTexts.erase(FTexts.begin() + index);
-    if (FCurrent > index)
-        --FCurrent;
-    else if (FCurrent == index)
-        FCurrent = -1;
-    Relayout();
+    m_texts.erase(m_texts.begin() + index);
+    if (m_current > index)
+        --m_current;
+    else if (m_current == index)
+        m_current = -1;
+    relayout();
 }
 
-void TWrappingTabBar::SetTabText(int index, const QString& text)
+void WrappingTabBar::setTabText(int index, const QString& text)
 {
-    if (index < 0 || index >= Count() || FTexts[static_cast<std::size_t>(index)] == text)
+    if (index < 0 || index >= count() || m_texts[static_cast<std::size_t>(index)] == text)
         return;
-    FTexts[static_cast<std::size_t>(index)] = text;
-    Relayout();
+    m_texts[static_cast<std::size_t>(index)] = text;
+    relayout();
 }
 
-QString TWrappingTabBar::TabText(int index) const
+QString WrappingTabBar::tabText(int index) const
 {
-    return index >= 0 && index < Count() ? FTexts[static_cast<std::size_t>(index)] : QString();
+    return index >= 0 && index < count() ? m_texts[static_cast<std::size_t>(index)] : QString();
 }
 
-void TWrappingTabBar::SetCurrentIndex(int index)
+void WrappingTabBar::setCurrentIndex(int index)
 {
-    if (index < -1 || index >= Count() || index == FCurrent)
+    if (index < -1 || index >= count() || index == m_current)
         return;
-    FCurrent = index;
+    m_current = index;
     update();
-    emit CurrentChanged(index);
+    emit currentChanged(index);
 }
 
-int TWrappingTabBar::TabAt(const QPoint& point) const
+int WrappingTabBar::tabAt(const QPoint& point) const
 {
-    const std::vector<QRect> rects = TabRects();
+    const std::vector<QRect> rects = tabRects();
     for (std::size_t i = 0; i < rects.size(); ++i)
         if (rects[i].contains(point))
             return static_cast<int>(i);
     return -1;
 }
 
-void TWrappingTabBar::mousePressEvent(QMouseEvent* event)
+void WrappingTabBar::mousePressEvent(QMouseEvent* event)
 {
-    const int index = TabAt(event->position().toPoint());
+    const int index = tabAt(event->position().toPoint());
     if (index >= 0 && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
-        SetCurrentIndex(index);
+        setCurrentIndex(index);
     QWidget::mousePressEvent(event);
 }
 
-void TWrappingTabBar::paintEvent(QPaintEvent*)
+void WrappingTabBar::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
-    const std::vector<QRect> rects = TabRects();
-    for (int i = 0; i < Count(); ++i) {
+    const std::vector<QRect> rects = tabRects();
+    for (int i = 0; i < count(); ++i) {
         QStyleOptionTab option;
         option.initFrom(this);
         option.rect = rects[static_cast<std::size_t>(i)];
-        option.text = FTexts[static_cast<std::size_t>(i)];
+        option.text = m_texts[static_cast<std::size_t>(i)];
         option.shape = QTabBar::RoundedNorth;
         option.position = QStyleOptionTab::Middle;
-        if (i == FCurrent)
+        if (i == m_current)
             option.state |= QStyle::State_Selected;
         painter.drawControl(QStyle::CE_TabBarTab, option);
     }
 }
 
-TPageControl::TPageControl(QWidget* parent) : QWidget(parent)
+PageTabs::PageTabs(QWidget* parent) : QWidget(parent)
 {
-    FTabBar = new TWrappingTabBar(this);
-    FStack = new QStackedWidget(this);
+    m_tabBar = new WrappingTabBar(this);
+    m_stack = new QStackedWidget(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(FTabBar);
-    layout->addWidget(FStack, 1);
-    connect(FTabBar, &TWrappingTabBar::CurrentChanged, this, [this](int index) {
+    layout->addWidget(m_tabBar);
+    layout->addWidget(m_stack, 1);
+    connect(m_tabBar, &WrappingTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
-            FStack->setCurrentIndex(index);
+            m_stack->setCurrentIndex(index);
         emit currentChanged(index);
     });
 }
 
-int TPageControl::count() const { return FStack->count(); }
+int PageTabs::count() const { return m_stack->count(); }
 
-int TPageControl::addTab(QWidget* page, const QString& text)
+int PageTabs::addTab(QWidget* page, const QString& text)
 {
-    const int index = FStack->addWidget(page);
-    FTabBar->InsertTab(index, text);
+    const int index = m_stack->addWidget(page);
+    m_tabBar->insertTab(index, text);
     return index;
 }
 
-void TPageControl::removeTab(int index)
+void PageTabs::removeTab(int index)
 {
     if (index < 0 || index >= count())
         return;
     const bool wasCurrent = index == currentIndex();
-    FStack->removeWidget(FStack->widget(index));
-    FTabBar->RemoveTab(index);
+    m_stack->removeWidget(m_stack->widget(index));
+    m_tabBar->removeTab(index);
     if (wasCurrent && count() > 0)
         setCurrentIndex(std::min(index, count() - 1));
     else if (count() == 0)
         emit currentChanged(-1);
 }
 
-QWidget* TPageControl::widget(int index) const { return FStack->widget(index); }
+QWidget* PageTabs::widget(int index) const { return m_stack->widget(index); }
 
-int TPageControl::indexOf(const QWidget* page) const { return FStack->indexOf(page); }
+int PageTabs::indexOf(const QWidget* page) const { return m_stack->indexOf(page); }
 
-int TPageControl::currentIndex() const { return FTabBar->CurrentIndex(); }
+int PageTabs::currentIndex() const { return m_tabBar->currentIndex(); }
 
-QWidget* TPageControl::currentWidget() const
+QWidget* PageTabs::currentWidget() const
 {
     const int index = currentIndex();
-    return index >= 0 ? FStack->widget(index) : nullptr;
+    return index >= 0 ? m_stack->widget(index) : nullptr;
 }
 
-void TPageControl::setCurrentIndex(int index)
+void PageTabs::setCurrentIndex(int index)
 {
     if (index < 0 || index >= count())
         return;
-    FStack->setCurrentIndex(index);
-    FTabBar->SetCurrentIndex(index);
+    m_stack->setCurrentIndex(index);
+    m_tabBar->setCurrentIndex(index);
 }
 
-void TPageControl::setCurrentWidget(QWidget* page) { setCurrentIndex(indexOf(page)); }
+void PageTabs::setCurrentWidget(QWidget* page) { setCurrentIndex(indexOf(page)); }
 
-QString TPageControl::tabText(int index) const { return FTabBar->TabText(index); }
+QString PageTabs::tabText(int index) const { return m_tabBar->tabText(index); }
 
-void TPageControl::setTabText(int index, const QString& text) { FTabBar->SetTabText(index, text); }
+void PageTabs::setTabText(int index, const QString& text) { m_tabBar->setTabText(index, text); }

@@ -8,23 +8,23 @@
 class QStackedWidget;
 
 // A tab bar that lays its tabs out left to right and starts a new row when the next tab does not fit.
-class TWrappingTabBar : public QWidget {
+class WrappingTabBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TWrappingTabBar(QWidget* parent = nullptr);
+    explicit WrappingTabBar(QWidget* parent = nullptr);
 
-    int Count() const { return static_cast<int>(FTexts.size()); }
-    void InsertTab(int index, const QString& text);
-    void RemoveTab(int index);
-    void SetTabText(int index, const QString& text);
-    QString TabText(int index) const;
-    int CurrentIndex() const { return FCurrent; }
-    void SetCurrentIndex(int index);
+    int count() const { return static_cast<int>(m_texts.size()); }
+    void insertTab(int index, const QString& text);
+    void removeTab(int index);
+    void setTabText(int index, const QString& text);
+    QString tabText(int index) const;
+    int currentIndex() const { return m_current; }
+    void setCurrentIndex(int index);
     // Tab rectangles for the current width; one per tab.
-    std::vector<QRect> TabRects() const;
-    int RowCount() const;
-    int TabAt(const QPoint& point) const;
+    std::vector<QRect> tabRects() const;
+    int rowCount() const;
+    int tabAt(const QPoint& point) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -32,7 +32,7 @@ public:
     int heightForWidth(int width) const override;
 
 signals:
-    void CurrentChanged(int index);
+    void currentChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,20 +40,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::vector<QRect> Layout(int width) const;
-    QSize TabSize(int index) const;
-    void Relayout();
+    std::vector<QRect> layout(int width) const;
+    QSize tabSize(int index) const;
+    void relayout();
 
-    std::vector<QString> FTexts;
-    int FCurrent = -1;
+    std::vector<QString> m_texts;
+    int m_current = -1;
 };
 
 // Tabs over a stack of pages; the page widgets are owned by the control.
-class TPageControl : public QWidget {
+class PageTabs : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TPageControl(QWidget* parent = nullptr);
+    explicit PageTabs(QWidget* parent = nullptr);
 
     int count() const;
     int addTab(QWidget* page, const QString& text);
@@ -68,13 +68,13 @@ public:
     void setCurrentWidget(QWidget* page);
     QString tabText(int index) const;
     void setTabText(int index, const QString& text);
-    TWrappingTabBar* tabBar() const { return FTabBar; }
+    WrappingTabBar* tabBar() const { return m_tabBar; }
 
 signals:
     // A page became current (-1: no page).
     void currentChanged(int index);
 
 private:
-    TWrappingTabBar* FTabBar;
-    QStackedWidget* FStack;
+    WrappingTabBar* m_tabBar;
+    QStackedWidget* m_stack;
 };

@@ -9,18 +9,18 @@ class QSocketNotifier;
 // its settings and recent list and never asking about unsaved pages. While an object of this class
 // exists, each of these signals emits Received on the main thread instead; the handler only writes one
 // byte to a pipe, which is all a signal handler may safely do. One object per process.
-class TQuitSignals : public QObject {
+class QuitSignals : public QObject {
     Q_OBJECT
 
 public:
-    explicit TQuitSignals(QObject* parent = nullptr);
-    ~TQuitSignals() override;
+    explicit QuitSignals(QObject* parent = nullptr);
+    ~QuitSignals() override;
 
 signals:
-    void Received();
+    void received();
 
 private:
-    void ReadSignal();
+    void readSignal();
 
-    QSocketNotifier* FNotifier = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
 };

@@ -8,24 +8,24 @@
 
 #include "editor/model/types.h"
 
-class TLXSynMemoModel;
+class Document;
 
 // A formatted stretch of one line.
-struct TRtfRun {
-    int Start = 0; // 0-based column
-    int Length = 0;
-    TColor Fore = clBlack;
-    TFontStyles Style = 0;
+struct RtfRun {
+    int start = 0; // 0-based column
+    int length = 0;
+    Color fore = colors::black;
+    FontStyles style;
 };
 
-// The RTF text for lines (CP1251) with their runs, in the given font. System colours and clDefault are
-// turned into RGB colours by resolve (clDefault means the default text colour, black).
-std::string WriteRtf(const std::vector<std::string>& lines, const std::vector<std::vector<TRtfRun>>& runs,
-                     const std::string& fontName, int pointSize, const std::function<TColor(TColor)>& resolve);
+// The RTF text for lines (CP1251) with their runs, in the given font. System colours and colors::defaultColor are
+// turned into RGB colours by resolve (colors::defaultColor means the default text colour, black).
+std::string writeRtf(const std::vector<std::string>& lines, const std::vector<std::vector<RtfRun>>& runs,
+                     const std::string& fontName, int pointSize, const std::function<Color(Color)>& resolve);
 
 // The runs of a document: every token whose class is not drawn like plain text, with its class's
 // foreground and style. Backgrounds are not exported.
-std::vector<std::vector<TRtfRun>> DocumentRuns(const TLXSynMemoModel& memo);
+std::vector<std::vector<RtfRun>> documentRuns(const Document& memo);
 
 // The classic RGB values of the system colours, for use where no palette is at hand.
-TColor ClassicSystemColor(TColor color);
+Color classicSystemColor(Color color);

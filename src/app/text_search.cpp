@@ -3,17 +3,17 @@
 
 #include <algorithm>
 
-int TTextSearch::FindNext(const std::string& text, const std::string& what)
+int TextSearch::findNext(const std::string& text, const std::string& what)
 {
-    const std::size_t from = static_cast<std::size_t>(std::max(FindStart, 1) - 1);
+    const std::size_t from = static_cast<std::size_t>(std::max(findStart, 1) - 1);
     const std::size_t found = what.empty() || from > text.size() ? std::string::npos : text.find(what, from);
     if (found == std::string::npos) {
-        FindStart = 1;
-        FindOffset = 0;
+        findStart = 1;
+        findOffset = 0;
         return 0;
     }
     const int p = static_cast<int>(found - from) + 1; // position inside the searched part
-    FindOffset += p;
-    FindStart += p;
-    return FindOffset;
+    findOffset += p;
+    findStart += p;
+    return findOffset;
 }

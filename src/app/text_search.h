@@ -4,26 +4,26 @@
 
 #include <string>
 
-class TTextSearch {
+class TextSearch {
 public:
     // A new search from the top (the find dialog was shown).
-    void Start()
+    void start()
     {
-        FindStart = 1;
-        FindOffset = 0;
+        findStart = 1;
+        findOffset = 0;
     }
     // The dialog was closed.
-    void Close()
+    void close()
     {
-        FindStart = 0;
-        FindOffset = 0;
+        findStart = 0;
+        findOffset = 0;
     }
     // The 1-based offset in text of the next match of what, or 0 when there is none; after a miss the
     // next search starts again at the top. Letter case counts.
-    int FindNext(const std::string& text, const std::string& what);
+    int findNext(const std::string& text, const std::string& what);
 
     // 1-based position in the text where the next search begins.
-    int FindStart = 0;
+    int findStart = 0;
     // 1-based position of the last match (0 before the first).
-    int FindOffset = 0;
+    int findOffset = 0;
 };

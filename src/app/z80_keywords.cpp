@@ -12,7 +12,7 @@ namespace {
 
 // The word list reads best packed in rows.
 // clang-format off
-constexpr TZ80Keyword KeywordList[] = {
+constexpr Z80Keyword keywordList[] = {
     // Instruction mnemonics.
     {"adc", 255}, {"add", 255}, {"and", 255}, {"bit", 255}, {"call", 255}, {"ccf", 255}, {"cp", 255},
     {"cpd", 255}, {"cpdr", 255}, {"cpi", 255}, {"cpir", 255}, {"cpl", 255}, {"daa", 255}, {"dec", 255},
@@ -54,16 +54,16 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "words are packed as little-endian numbers");
 
-constexpr std::size_t SlotBits = 9; // 512 slots for 175 words: short probe chains
-constexpr std::size_t SlotMask = (std::size_t(1) << SlotBits) - 1;
+constexpr std::size_t slotBits = 9; // 512 slots for 175 words: short probe chains
+constexpr std::size_t slotMask = (std::size_t(1) << slotBits) - 1;
 // The longest keyword ("zxspectrum128"); longer words are no keywords, and the top three bytes of the
 // second number stay free for the class.
-constexpr std::size_t MaxWordLength = 13;
-constexpr int ClassShift = 56;
-constexpr std::uint64_t Ones = 0x0101010101010101ull;
+constexpr std::size_t maxWordLength = 13;
+constexpr int classShift = 56;
+constexpr std::uint64_t ones = 0x0101010101010101ull;
 
 template <typename T>
-T Load(const char* p)
+T load(const char* p)
 {
     T value;
     std::memcpy(&value, p, sizeof value);
@@ -72,12 +72,12 @@ T Load(const char* p)
 
 // The n (at most eight) bytes at p in the low end of a number, zero above, read with at most two
 // overlapping loads inside the n bytes: copying through a byte buffer would stall on store forwarding.
-std::uint64_t LoadLow(const char* p, std::size_t n)
+std::uint64_t loadLow(const char* p, std::size_t n)
 {
     if (n == 8)
-        return Load<std::uint64_t>(p);
+        return load<std::uint64_t>(p);
     if (n >= 4)
-        return Load<std::uint32_t>(p) | (std::uint64_t(Load<std::uint32_t>(p + n - 4)) << (8 * (n - 4)));
+        return load<std::uint32_t>(p) | (std::uint64_t(load<std::uint32_t>(p + n - 4)) << (8 * (n - 4)));
     if (n == 0)
         return 0;
     const auto byte = [p](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i); };
@@ -87,93 +87,93 @@ std::uint64_t LoadLow(const char* p, std::size_t n)
 // Folds the ASCII capitals of eight bytes at once; bytes from 128 up are left alone. No other CP1251
 // letter has an ASCII lower case, and every keyword is lower-case ASCII, so this is all the case
 // blindness the lookup needs.
-std::uint64_t AsciiLower(std::uint64_t x)
+std::uint64_t asciiLower(std::uint64_t x)
 {
-    const std::uint64_t low7 = x & (Ones * 0x7F);
-    const std::uint64_t atLeastA = low7 + Ones * (0x80 - 'A');
-    const std::uint64_t aboveZ = low7 + Ones * (0x80 - 'Z' - 1);
-    const std::uint64_t upper = atLeastA & ~aboveZ & ~x & (Ones * 0x80);
+    const std::uint64_t low7 = x & (ones * 0x7F);
+    const std::uint64_t atLeastA = low7 + ones * (0x80 - 'A');
+    const std::uint64_t aboveZ = low7 + ones * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = atLeastA & ~aboveZ & ~x & (ones * 0x80);
     return x | (upper >> 2);
 }
 
 // The word, lower-cased and zero-padded, as two numbers; false for words that cannot be keywords.
-bool Pack(std::string_view word, std::uint64_t& a, std::uint64_t& b)
+bool pack(std::string_view word, std::uint64_t& a, std::uint64_t& b)
 {
     const char* p = word.data();
     const std::size_t n = word.size();
-    if (n == 0 || n > MaxWordLength)
+    if (n == 0 || n > maxWordLength)
         return false;
     if (n <= 8) {
-        a = AsciiLower(LoadLow(p, n));
+        a = asciiLower(loadLow(p, n));
         b = 0;
     } else {
-        a = AsciiLower(Load<std::uint64_t>(p));
-        b = AsciiLower(Load<std::uint64_t>(p + n - 8) >> (8 * (16 - n)));
+        a = asciiLower(load<std::uint64_t>(p));
+        b = asciiLower(load<std::uint64_t>(p + n - 8) >> (8 * (16 - n)));
     }
     return true;
 }
 
-std::size_t Hash(std::uint64_t a, std::uint64_t b)
+std::size_t hash(std::uint64_t a, std::uint64_t b)
 {
-    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full) >> (64 - SlotBits));
+    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full) >> (64 - slotBits));
 }
 
 } // namespace
 
-TZ80Keywords::TZ80Keywords() : FEntries(std::begin(KeywordList), std::end(KeywordList))
+Z80Keywords::Z80Keywords() : m_entries(std::begin(keywordList), std::end(keywordList))
 {
-    std::sort(FEntries.begin(), FEntries.end(),
-              [](const TZ80Keyword& a, const TZ80Keyword& b) { return a.Word < b.Word; });
-    FSlots.resize(SlotMask + 1);
-    for (const TZ80Keyword& entry : FEntries) {
+    std::sort(m_entries.begin(), m_entries.end(),
+              [](const Z80Keyword& a, const Z80Keyword& b) { return a.word < b.word; });
+    m_slots.resize(slotMask + 1);
+    for (const Z80Keyword& entry : m_entries) {
         std::uint64_t a = 0;
         std::uint64_t b = 0;
-        [[maybe_unused]] const bool packed = Pack(entry.Word, a, b);
-        assert(packed && entry.Class != 0);
-        std::size_t i = Hash(a, b);
-        while (FSlots[i].B != 0)
-            i = (i + 1) & SlotMask;
-        FSlots[i] = {a, b | std::uint64_t(entry.Class) << ClassShift};
+        [[maybe_unused]] const bool packed = pack(entry.word, a, b);
+        assert(packed && entry.wordClass != 0);
+        std::size_t i = hash(a, b);
+        while (m_slots[i].b != 0)
+            i = (i + 1) & slotMask;
+        m_slots[i] = {a, b | std::uint64_t(entry.wordClass) << classShift};
     }
 }
 
-bool TZ80Keywords::Lookup(std::string_view word, TToken& token) const
+bool Z80Keywords::lookup(std::string_view word, TokenKind& token) const
 {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    if (!Pack(word, a, b))
+    if (!pack(word, a, b))
         return false;
-    for (std::size_t i = Hash(a, b);; i = (i + 1) & SlotMask) {
-        const TSlot& slot = FSlots[i];
-        if (slot.B == 0)
+    for (std::size_t i = hash(a, b);; i = (i + 1) & slotMask) {
+        const Slot& slot = m_slots[i];
+        if (slot.b == 0)
             return false;
-        if (slot.A == a && (slot.B & ((std::uint64_t(1) << ClassShift) - 1)) == b) {
-            token = static_cast<TToken>(slot.B >> ClassShift);
+        if (slot.a == a && (slot.b & ((std::uint64_t(1) << classShift) - 1)) == b) {
+            token = static_cast<TokenKind>(slot.b >> classShift);
             return true;
         }
     }
 }
 
-void TZ80Keywords::MemoParseWord(TLXSyntaxParser* /*sender*/, std::string_view word, int /*pos*/, int /*line*/,
-                                 TToken& token) const
+void Z80Keywords::memoParseWord(LineTokens* /*sender*/, std::string_view word, int /*pos*/, int /*line*/,
+                                TokenKind& token) const
 {
-    TToken found = 0;
-    if (Lookup(word, found))
+    TokenKind found = TokenKind::Blank;
+    if (lookup(word, found))
         token = found;
 }
 
-void ApplyZ80Profile(TLXSyntaxAttributes& attributes, const TZ80Keywords& keywords)
+void applyZ80Profile(SyntaxProfile& attributes, const Z80Keywords& keywords)
 {
-    attributes.SetTokenColor(tokZ80Keyword, false, clBlue);
-    attributes.SetTokenStyle(tokZ80Keyword, fsBold);
-    attributes.SetTokenColor(tokZ80Register, false, clMaroon);
-    attributes.SetTokenStyle(tokZ80Register, fsBold);
-    attributes.SetTokenColor(tokZ80Symbol, false, clBlack);
-    attributes.SetTokenStyle(tokZ80Symbol, fsBold);
+    attributes.setColor(kZ80Keyword, false, colors::blue);
+    attributes.setStyle(kZ80Keyword, FontStyle::Bold);
+    attributes.setColor(kZ80Register, false, colors::maroon);
+    attributes.setStyle(kZ80Register, FontStyle::Bold);
+    attributes.setColor(kZ80Symbol, false, colors::black);
+    attributes.setStyle(kZ80Symbol, FontStyle::Bold);
     // Class 155 is given to no word; it is coloured so that an exported syntax file carries the row.
-    attributes.SetTokenColor(155, false, clRed);
-    const TZ80Keywords* table = &keywords;
-    attributes.OnParseWord = [table](TLXSyntaxParser* sender, std::string_view word, int pos, int line, TToken& token) {
-        table->MemoParseWord(sender, word, pos, line, token);
+    attributes.setColor(tokenKind(155), false, colors::red);
+    const Z80Keywords* table = &keywords;
+    attributes.onParseWord = [table](LineTokens* sender, std::string_view word, int pos, int line, TokenKind& token) {
+        table->memoParseWord(sender, word, pos, line, token);
     };
 }

@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace kavroasm {
+namespace kavro::assembler {
 
-class TAsmError : public std::runtime_error {
+class AsmError : public std::runtime_error {
 public:
-    explicit TAsmError(const std::string& message) : std::runtime_error(message) { }
+    explicit AsmError(const std::string& message) : std::runtime_error(message) { }
 };
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -4,7 +4,7 @@
 #include "asm_error.h"
 #include "directive_words.h"
 
-namespace kavroasm {
+namespace kavro::assembler {
 
 namespace {
 
@@ -13,19 +13,19 @@ constexpr int kMaxPasses = 8;
 constexpr int kMaxNesting = 64;
 constexpr std::int32_t kMaxRepeat = 1'000'000;
 
-std::string_view Trim(std::string_view text)
+std::string_view trim(std::string_view text)
 {
-    while (!text.empty() && IsBlank(text.front()))
+    while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
+    while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
 
-bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> lowerWords)
+bool isOneOf(std::string_view word, std::initializer_list<std::string_view> lowerWords)
 {
     for (const std::string_view w : lowerWords) {
-        if (EqualsLower(word, w))
+        if (equalsLower(word, w))
             return true;
     }
     return false;
@@ -33,7 +33,7 @@ bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> lowe
 
 // Copies text to out with every whole name found in names replaced by its text; quotes and comments are kept.
 template <typename TFind>
-void ReplaceNames(std::string_view text, std::string& out, TFind find)
+void replaceNames(std::string_view text, std::string& out, TFind find)
 {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -42,7 +42,7 @@ void ReplaceNames(std::string_view text, std::string& out, TFind find)
             out.append(text.substr(i));
             return;
         }
-        if (c == '"' || (c == '\'' && !(i > 0 && IsNameChar(text[i - 1])))) {
+        if (c == '"' || (c == '\'' && !(i > 0 && isNameChar(text[i - 1])))) {
             std::size_t j = i + 1;
             while (j < text.size() && text[j] != c) {
                 if (c == '"' && text[j] == '\\')
@@ -54,9 +54,9 @@ void ReplaceNames(std::string_view text, std::string& out, TFind find)
             i = j;
             continue;
         }
-        if (IsNameStart(c) && !(i > 0 && IsNameChar(text[i - 1]))) {
+        if (isNameStart(c) && !(i > 0 && isNameChar(text[i - 1]))) {
             std::size_t j = i;
-            while (j < text.size() && IsNameChar(text[j]))
+            while (j < text.size() && isNameChar(text[j]))
                 ++j;
             const std::string_view name = text.substr(i, j - i);
             if (const std::optional<std::string_view> replacement = find(name))
@@ -73,200 +73,200 @@ void ReplaceNames(std::string_view text, std::string& out, TFind find)
 
 // A word in the first column is a label, unless it names a directive or an instruction and what follows is not
 // itself one (as in "org 32768" or "endif" written without indentation; "size equ 4" keeps its label).
-bool FirstColumnIsOperation(std::string_view first, TCursor rest)
+bool firstColumnIsOperation(std::string_view first, Cursor rest)
 {
-    if (!IsDirectiveWord(first) && !FindMnemonic(first))
+    if (!isDirectiveWord(first) && !findMnemonic(first))
         return false;
-    rest.SkipBlanks();
-    if (rest.Peek() == '=')
+    rest.skipBlanks();
+    if (rest.peek() == '=')
         return false;
-    if (!IsNameStart(rest.Peek()))
+    if (!isNameStart(rest.peek()))
         return true;
-    const std::string_view next = rest.Name();
-    return !IsDirectiveWord(next) && !FindMnemonic(next) && rest.Peek() != ':';
+    const std::string_view next = rest.name();
+    return !isDirectiveWord(next) && !findMnemonic(next) && rest.peek() != ':';
 }
 
 } // namespace
 
-TAssembler::TAssembler(TFileAccess& files, TAssemblerOptions options) : FFiles(files), FOptions(std::move(options)) { }
+Assembler::Assembler(FileAccess& files, AssemblerOptions options) : m_files(files), m_options(std::move(options)) { }
 
-TAssembler::~TAssembler() = default;
+Assembler::~Assembler() = default;
 
-std::int32_t TAssembler::LoadSource(const std::string& path, const std::string& name)
+std::int32_t Assembler::loadSource(const std::string& path, const std::string& name)
 {
-    if (const auto it = FSourceByPath.find(path); it != FSourceByPath.end())
+    if (const auto it = m_sourceByPath.find(path); it != m_sourceByPath.end())
         return it->second;
-    std::optional<std::string> text = FFiles.Read(path);
+    std::optional<std::string> text = m_files.read(path);
     if (!text)
         return -1;
-    TSourceFile& file = FSources.emplace_back();
-    file.Name = name;
-    file.Path = path;
-    file.Folder = FolderOf(path);
-    file.Text = std::move(*text);
-    PrepareSource(file);
-    const auto index = static_cast<std::int32_t>(FSources.size() - 1);
-    FSourceByPath.emplace(path, index);
+    SourceFile& file = m_sources.emplace_back();
+    file.name = name;
+    file.path = path;
+    file.folder = folderOf(path);
+    file.text = std::move(*text);
+    prepareSource(file);
+    const auto index = static_cast<std::int32_t>(m_sources.size() - 1);
+    m_sourceByPath.emplace(path, index);
     return index;
 }
 
-TAssembly TAssembler::Run(const std::string& path)
+Assembly Assembler::run(const std::string& path)
 {
-    TAssembly result;
-    FMainFile = LoadSource(path, path);
-    if (FMainFile < 0) {
-        result.Status = TExitStatus::Unreadable;
-        result.Errors = 1;
-        result.Lines.push_back("kavroplus: error: cannot read '" + path + "'");
-        result.Summary = "kavroplus: 1 error, 0 warnings; nothing written";
+    Assembly result;
+    m_mainFile = loadSource(path, path);
+    if (m_mainFile < 0) {
+        result.status = ExitStatus::Unreadable;
+        result.errors = 1;
+        result.lines.push_back("kavroplus: error: cannot read '" + path + "'");
+        result.summary = "kavroplus: 1 error, 0 warnings; nothing written";
         return result;
     }
     // About one symbol for every few lines: reserving spares the table its rehashes during the first pass.
-    FSymbols.reserve(FSources[FMainFile].Lines.size() / 3 + 64);
-    for (FPass = 1;; ++FPass) {
-        FChanged = false;
-        RunPass();
-        if (FPass >= 2 && !FChanged)
+    m_symbols.reserve(m_sources[m_mainFile].lines.size() / 3 + 64);
+    for (m_pass = 1;; ++m_pass) {
+        m_changed = false;
+        runPass();
+        if (m_pass >= 2 && !m_changed)
             break;
-        if (FPass == kMaxPasses) {
-            FAt = {FMainFile, 0};
-            Error("the values of the labels do not settle after " + std::to_string(kMaxPasses) + " passes");
+        if (m_pass == kMaxPasses) {
+            m_at = {m_mainFile, 0};
+            error("the values of the labels do not settle after " + std::to_string(kMaxPasses) + " passes");
             break;
         }
     }
-    if (FErrors == 0)
-        FinishOutputs();
-    for (const TPendingOutput& output : FOutputs) {
-        if (FErrors == 0)
-            result.Written.push_back(output.Name);
+    if (m_errors == 0)
+        finishOutputs();
+    for (const PendingOutput& output : m_outputs) {
+        if (m_errors == 0)
+            result.written.push_back(output.name);
     }
-    result.Lines = std::move(FLines);
-    result.Errors = FErrors;
-    result.Warnings = FWarnings;
-    result.Status = FErrors == 0 ? TExitStatus::Success : TExitStatus::Errors;
-    std::string summary = "kavroplus: " + std::to_string(FErrors) + (FErrors == 1 ? " error, " : " errors, ") +
-        std::to_string(FWarnings) + (FWarnings == 1 ? " warning; " : " warnings; ");
-    if (result.Written.empty()) {
+    result.lines = std::move(m_lines);
+    result.errors = m_errors;
+    result.warnings = m_warnings;
+    result.status = m_errors == 0 ? ExitStatus::Success : ExitStatus::Errors;
+    std::string summary = "kavroplus: " + std::to_string(m_errors) + (m_errors == 1 ? " error, " : " errors, ") +
+        std::to_string(m_warnings) + (m_warnings == 1 ? " warning; " : " warnings; ");
+    if (result.written.empty()) {
         summary += "nothing written";
     } else {
         summary += "wrote ";
-        for (std::size_t i = 0; i < result.Written.size(); ++i)
-            summary += (i == 0 ? "" : ", ") + result.Written[i];
+        for (std::size_t i = 0; i < result.written.size(); ++i)
+            summary += (i == 0 ? "" : ", ") + result.written[i];
     }
-    result.Summary = std::move(summary);
+    result.summary = std::move(summary);
     return result;
 }
 
-void TAssembler::RunPass()
+void Assembler::runPass()
 {
-    FAddress = FOut = FLineAddress = 0;
-    FDisplaced = false;
-    FPastEndReported = false;
-    FLowest = 0x10000;
-    FHighest = -1;
-    FFirstOrg.reset();
-    FEntry.reset();
-    FDeviceChosen = false;
-    FSaveAsked = false;
-    FSlot = 3;
-    FMemory.Reset(TDevice::Flat);
-    FConditions.clear();
-    FModules.clear();
-    FLastGlobal.clear();
-    FLocalScope.clear();
-    FDefines.clear();
-    FMacroDepth = 0;
-    FIncludeDepth = 0;
-    FMacroCounter = 0;
-    FCallSite.reset();
-    FLines.clear();
-    FErrors = FWarnings = 0;
-    FFaultyLines.clear();
-    FOutputs.clear();
-    FOutput = nullptr;
-    FEnded = false;
+    m_address = m_out = m_lineAddress = 0;
+    m_displaced = false;
+    m_pastEndReported = false;
+    m_lowest = 0x10000;
+    m_highest = -1;
+    m_firstOrg.reset();
+    m_entry.reset();
+    m_deviceChosen = false;
+    m_saveAsked = false;
+    m_slot = 3;
+    m_memory.reset(Device::Flat);
+    m_conditions.clear();
+    m_modules.clear();
+    m_lastGlobal.clear();
+    m_localScope.clear();
+    m_defines.clear();
+    m_macroDepth = 0;
+    m_includeDepth = 0;
+    m_macroCounter = 0;
+    m_callSite.reset();
+    m_lines.clear();
+    m_errors = m_warnings = 0;
+    m_faultyLines.clear();
+    m_outputs.clear();
+    m_output = nullptr;
+    m_ended = false;
 
-    const TSourceFile& main = FSources[FMainFile];
-    AssembleLines(FMainFile, main.Lines.data(), main.Lines.size());
+    const SourceFile& main = m_sources[m_mainFile];
+    assembleLines(m_mainFile, main.lines.data(), main.lines.size());
 
-    for (const TCondition& condition : FConditions) {
-        FAt = {condition.File, condition.Line};
-        Error("IF without ENDIF");
+    for (const Condition& condition : m_conditions) {
+        m_at = {condition.file, condition.line};
+        error("IF without ENDIF");
     }
-    if (!FModules.empty()) {
-        FAt = {FMainFile, static_cast<std::int32_t>(main.Lines.size())};
-        Error("MODULE without ENDMODULE");
+    if (!m_modules.empty()) {
+        m_at = {m_mainFile, static_cast<std::int32_t>(main.lines.size())};
+        error("MODULE without ENDMODULE");
     }
 }
 
-void TAssembler::AssembleLines(std::int32_t file, const TSourceLine* lines, std::size_t count)
+void Assembler::assembleLines(std::int32_t file, const SourceLine* lines, std::size_t count)
 {
-    for (std::size_t i = 0; i < count && !FEnded; ++i) {
-        FAt = {file, lines[i].Number};
-        if (!FConditions.empty() && !FConditions.back().Active) {
-            SkipLine(lines[i].Text);
+    for (std::size_t i = 0; i < count && !m_ended; ++i) {
+        m_at = {file, lines[i].number};
+        if (!m_conditions.empty() && !m_conditions.back().active) {
+            skipLine(lines[i].text);
             continue;
         }
         try {
-            i = AssembleLine(file, lines, count, i);
-        } catch (const TAsmError& error) {
-            Error(error.what());
+            i = assembleLine(file, lines, count, i);
+        } catch (const AsmError& failure) {
+            error(failure.what());
         }
     }
 }
 
-std::string_view TAssembler::HeadWord(std::string_view text)
+std::string_view Assembler::headWord(std::string_view text)
 {
-    TCursor c(text);
-    if (!c.AtEnd() && IsNameStart(*c.P)) {
-        const std::string_view first = c.Name();
-        if (c.Peek() == ':')
-            ++c.P;
-        else if (FirstColumnIsOperation(first, c))
+    Cursor c(text);
+    if (!c.atEnd() && isNameStart(*c.p)) {
+        const std::string_view first = c.name();
+        if (c.peek() == ':')
+            ++c.p;
+        else if (firstColumnIsOperation(first, c))
             return first;
     }
-    c.SkipBlanks();
-    if (!IsNameStart(c.Peek()))
+    c.skipBlanks();
+    if (!isNameStart(c.peek()))
         return {};
-    const std::string_view word = c.Name();
-    if (c.Peek() != ':')
+    const std::string_view word = c.name();
+    if (c.peek() != ':')
         return word;
-    ++c.P;
-    c.SkipBlanks();
-    return c.Name();
+    ++c.p;
+    c.skipBlanks();
+    return c.name();
 }
 
-void TAssembler::SkipLine(std::string_view text)
+void Assembler::skipLine(std::string_view text)
 {
-    const std::string_view word = HeadWord(text);
+    const std::string_view word = headWord(text);
     if (word.empty())
         return;
-    if (IsOneOf(word, {"if", "ifn", "ifdef", "ifndef"})) {
-        FConditions.push_back({false, false, true, false, FAt.File, FAt.Line});
-    } else if (EqualsLower(word, "else")) {
-        TCondition& top = FConditions.back();
-        if (top.SeenElse)
-            Error("ELSE after ELSE");
-        top.SeenElse = true;
-        top.Active = top.ParentActive && !top.Taken;
-        top.Taken = true;
-    } else if (EqualsLower(word, "endif")) {
-        FConditions.pop_back();
+    if (isOneOf(word, {"if", "ifn", "ifdef", "ifndef"})) {
+        m_conditions.push_back({false, false, true, false, m_at.file, m_at.line});
+    } else if (equalsLower(word, "else")) {
+        Condition& top = m_conditions.back();
+        if (top.seenElse)
+            error("ELSE after ELSE");
+        top.seenElse = true;
+        top.active = top.parentActive && !top.taken;
+        top.taken = true;
+    } else if (equalsLower(word, "endif")) {
+        m_conditions.pop_back();
     }
 }
 
-std::size_t TAssembler::FindBlockEnd(const TSourceLine* lines, std::size_t count, std::size_t index,
-                                     std::initializer_list<std::string_view> openers,
-                                     std::initializer_list<std::string_view> closers)
+std::size_t Assembler::findBlockEnd(const SourceLine* lines, std::size_t count, std::size_t index,
+                                    std::initializer_list<std::string_view> openers,
+                                    std::initializer_list<std::string_view> closers)
 {
     int depth = 0;
     for (std::size_t j = index + 1; j < count; ++j) {
-        const std::string_view word = HeadWord(lines[j].Text);
+        const std::string_view word = headWord(lines[j].text);
         if (word.empty())
             continue;
-        if (IsOneOf(word, openers)) {
+        if (isOneOf(word, openers)) {
             ++depth;
-        } else if (IsOneOf(word, closers)) {
+        } else if (isOneOf(word, closers)) {
             if (depth == 0)
                 return j;
             --depth;
@@ -275,151 +275,151 @@ std::size_t TAssembler::FindBlockEnd(const TSourceLine* lines, std::size_t count
     return count;
 }
 
-std::string_view TAssembler::SubstituteDefines(std::string_view text)
+std::string_view Assembler::substituteDefines(std::string_view text)
 {
-    if (IsOneOf(HeadWord(text), {"define", "ifdef", "ifndef"}))
+    if (isOneOf(headWord(text), {"define", "ifdef", "ifndef"}))
         return text;
-    FSubstituted.clear();
-    ReplaceNames(text, FSubstituted, [this](std::string_view name) -> std::optional<std::string_view> {
-        const auto it = FDefines.find(name);
-        if (it == FDefines.end())
+    m_substituted.clear();
+    replaceNames(text, m_substituted, [this](std::string_view name) -> std::optional<std::string_view> {
+        const auto it = m_defines.find(name);
+        if (it == m_defines.end())
             return std::nullopt;
         return std::string_view(it->second);
     });
-    return FSubstituted;
+    return m_substituted;
 }
 
-std::size_t TAssembler::AssembleLine(std::int32_t file, const TSourceLine* lines, std::size_t count, std::size_t index)
+std::size_t Assembler::assembleLine(std::int32_t file, const SourceLine* lines, std::size_t count, std::size_t index)
 {
-    std::string_view text = lines[index].Text;
-    if (!FDefines.empty())
-        text = SubstituteDefines(text);
-    TCursor c(text);
-    FLineAddress = FAddress;
+    std::string_view text = lines[index].text;
+    if (!m_defines.empty())
+        text = substituteDefines(text);
+    Cursor c(text);
+    m_lineAddress = m_address;
     std::string_view label;
     std::string_view word;
-    if (!c.AtEnd() && !IsBlank(*c.P)) {
-        if (IsNameStart(*c.P)) {
-            label = c.Name();
-            if (c.Peek() == ':') {
-                ++c.P;
-            } else if (FirstColumnIsOperation(label, c)) {
+    if (!c.atEnd() && !isBlank(*c.p)) {
+        if (isNameStart(*c.p)) {
+            label = c.name();
+            if (c.peek() == ':') {
+                ++c.p;
+            } else if (firstColumnIsOperation(label, c)) {
                 // A directive or instruction written in the first column is taken for what it is, not a label.
                 word = label;
                 label = {};
             }
-        } else if (!c.AtLineEnd()) {
-            throw TAsmError(std::string("unexpected '") + *c.P + "' at the start of the line");
+        } else if (!c.atLineEnd()) {
+            throw AsmError(std::string("unexpected '") + *c.p + "' at the start of the line");
         }
     }
     if (word.empty()) {
-        if (c.AtLineEnd()) {
+        if (c.atLineEnd()) {
             if (!label.empty())
-                DefineLabel(label, FAddress, TSymbolKind::Label);
+                defineLabel(label, m_address, SymbolKind::Label);
             return index;
         }
-        if (c.Peek() == '=') {
+        if (c.peek() == '=') {
             if (label.empty())
-                throw TAsmError("'=' needs a name before it");
-            ++c.P;
-            const TValue value = Evaluate(c);
-            ExpectLineEnd(c);
-            DefineLabel(label, value.Value, TSymbolKind::Defl);
+                throw AsmError("'=' needs a name before it");
+            ++c.p;
+            const Value value = evaluate(c);
+            expectLineEnd(c);
+            defineLabel(label, value.value, SymbolKind::Defl);
             return index;
         }
-        if (!IsNameStart(c.Peek()))
-            throw TAsmError(std::string("unexpected '") + c.Peek() + "'");
-        word = c.Name();
-        if (c.Peek() == ':' && label.empty()) {
+        if (!isNameStart(c.peek()))
+            throw AsmError(std::string("unexpected '") + c.peek() + "'");
+        word = c.name();
+        if (c.peek() == ':' && label.empty()) {
             label = word;
-            ++c.P;
-            if (c.AtLineEnd()) {
-                DefineLabel(label, FAddress, TSymbolKind::Label);
+            ++c.p;
+            if (c.atLineEnd()) {
+                defineLabel(label, m_address, SymbolKind::Label);
                 return index;
             }
-            if (!IsNameStart(c.Peek()))
-                throw TAsmError(std::string("unexpected '") + c.Peek() + "'");
-            word = c.Name();
+            if (!isNameStart(c.peek()))
+                throw AsmError(std::string("unexpected '") + c.peek() + "'");
+            word = c.name();
         }
     }
-    if (const auto mnemonic = FindMnemonic(word)) {
+    if (const auto mnemonic = findMnemonic(word)) {
         if (!label.empty())
-            DefineLabel(label, FAddress, TSymbolKind::Label);
-        AssembleInstruction(*mnemonic, c);
+            defineLabel(label, m_address, SymbolKind::Label);
+        assembleInstruction(*mnemonic, c);
         return index;
     }
     std::size_t next = index;
-    if (AssembleDirective(word, label, c, file, lines, count, next))
+    if (assembleDirective(word, label, c, file, lines, count, next))
         return next;
     // An indented name that a symbol-naming directive follows ("  x equ 5", "  m macro a") is that name.
     if (label.empty()) {
-        TCursor after = c;
-        after.SkipBlanks();
-        if (after.Peek() == '=') {
-            ++after.P;
-            const TValue value = Evaluate(after);
-            ExpectLineEnd(after);
-            DefineLabel(word, value.Value, TSymbolKind::Defl);
+        Cursor after = c;
+        after.skipBlanks();
+        if (after.peek() == '=') {
+            ++after.p;
+            const Value value = evaluate(after);
+            expectLineEnd(after);
+            defineLabel(word, value.value, SymbolKind::Defl);
             return index;
         }
-        const std::string_view following = after.Name();
-        if (IsOneOf(following, {"equ", "defl", "macro"}) &&
-            AssembleDirective(following, word, after, file, lines, count, next))
+        const std::string_view following = after.name();
+        if (isOneOf(following, {"equ", "defl", "macro"}) &&
+            assembleDirective(following, word, after, file, lines, count, next))
             return next;
     }
-    if (const auto it = FMacros.find(word); it != FMacros.end()) {
+    if (const auto it = m_macros.find(word); it != m_macros.end()) {
         if (!label.empty())
-            DefineLabel(label, FAddress, TSymbolKind::Label);
-        ExpandMacro(it->first, it->second, c);
+            defineLabel(label, m_address, SymbolKind::Label);
+        expandMacro(it->first, it->second, c);
         return index;
     }
-    throw TAsmError("unknown instruction '" + std::string(word) + "'");
+    throw AsmError("unknown instruction '" + std::string(word) + "'");
 }
 
-const std::string& TAssembler::DefinitionName(std::string_view name)
+const std::string& Assembler::definitionName(std::string_view name)
 {
     if (name.front() == '.') {
-        FName = FLocalScope;
-        FName += name;
+        m_name = m_localScope;
+        m_name += name;
     } else if (name.front() == '@') {
-        FName.assign(name.substr(1));
+        m_name.assign(name.substr(1));
     } else {
-        FName = FModules.empty() ? std::string_view() : std::string_view(FModules.back());
-        FName += name;
+        m_name = m_modules.empty() ? std::string_view() : std::string_view(m_modules.back());
+        m_name += name;
     }
-    return FName;
+    return m_name;
 }
 
-void TAssembler::DefineLabel(std::string_view name, std::int32_t value, TSymbolKind kind)
+void Assembler::defineLabel(std::string_view name, std::int32_t value, SymbolKind kind)
 {
-    const std::string& full = DefinitionName(name);
-    if (name.front() != '.' && kind == TSymbolKind::Label) {
-        FLastGlobal = full;
-        FLocalScope = full;
+    const std::string& full = definitionName(name);
+    if (name.front() != '.' && kind == SymbolKind::Label) {
+        m_lastGlobal = full;
+        m_localScope = full;
     }
-    const TLocation at = FCallSite ? *FCallSite : FAt;
-    const auto it = FSymbols.find(full);
-    if (it == FSymbols.end()) {
-        FSymbols.emplace(full, TSymbol{value, FPass, kind, at.File, at.Line});
-        if (FPass > 1 && kind != TSymbolKind::Defl)
-            FChanged = true;
+    const Location at = m_callSite ? *m_callSite : m_at;
+    const auto it = m_symbols.find(full);
+    if (it == m_symbols.end()) {
+        m_symbols.emplace(full, Symbol{value, m_pass, kind, at.file, at.line});
+        if (m_pass > 1 && kind != SymbolKind::Defl)
+            m_changed = true;
         return;
     }
-    TSymbol& symbol = it->second;
-    const bool reassignable = kind == TSymbolKind::Defl && symbol.Kind == TSymbolKind::Defl;
-    if (symbol.Pass == FPass && !reassignable) {
-        std::string where = "line " + std::to_string(symbol.Line);
-        if (symbol.File != at.File)
-            where += " of " + FSources[symbol.File].Name;
-        Error("label '" + full + "' is already defined at " + where);
+    Symbol& symbol = it->second;
+    const bool reassignable = kind == SymbolKind::Defl && symbol.kind == SymbolKind::Defl;
+    if (symbol.pass == m_pass && !reassignable) {
+        std::string where = "line " + std::to_string(symbol.line);
+        if (symbol.file != at.file)
+            where += " of " + m_sources[symbol.file].name;
+        error("label '" + full + "' is already defined at " + where);
         return;
     }
-    if (kind != TSymbolKind::Defl && symbol.Value != value)
-        FChanged = true;
-    symbol = TSymbol{value, FPass, kind, at.File, at.Line};
+    if (kind != SymbolKind::Defl && symbol.value != value)
+        m_changed = true;
+    symbol = Symbol{value, m_pass, kind, at.file, at.line};
 }
 
-std::optional<std::int32_t> TAssembler::Lookup(std::string_view name)
+std::optional<std::int32_t> Assembler::lookup(std::string_view name)
 {
     if (name.front() == '_') {
         if (name == "_version")
@@ -427,217 +427,217 @@ std::optional<std::int32_t> TAssembler::Lookup(std::string_view name)
         if (name == "_release")
             return kVersionRelease;
         if (name == "_errors")
-            return FErrors;
+            return m_errors;
         if (name == "_warnings")
-            return FWarnings;
+            return m_warnings;
     }
-    if (name.front() == '.' || name.front() == '@' || FModules.empty()) {
-        const auto it = FSymbols.find(DefinitionName(name));
-        if (it == FSymbols.end())
+    if (name.front() == '.' || name.front() == '@' || m_modules.empty()) {
+        const auto it = m_symbols.find(definitionName(name));
+        if (it == m_symbols.end())
             return std::nullopt;
-        return it->second.Value;
+        return it->second.value;
     }
     // Inside a module its own names come first, then those of the enclosing modules and the global ones.
-    for (auto module = FModules.rbegin(); module != FModules.rend(); ++module) {
-        FName = *module;
-        FName += name;
-        if (const auto it = FSymbols.find(FName); it != FSymbols.end())
-            return it->second.Value;
+    for (auto module = m_modules.rbegin(); module != m_modules.rend(); ++module) {
+        m_name = *module;
+        m_name += name;
+        if (const auto it = m_symbols.find(m_name); it != m_symbols.end())
+            return it->second.value;
     }
-    const auto it = FSymbols.find(name);
-    if (it == FSymbols.end())
+    const auto it = m_symbols.find(name);
+    if (it == m_symbols.end())
         return std::nullopt;
-    return it->second.Value;
+    return it->second.value;
 }
 
-bool TAssembler::IsDefined(std::string_view name)
+bool Assembler::isDefined(std::string_view name)
 {
-    if (FDefines.find(name) != FDefines.end())
+    if (m_defines.find(name) != m_defines.end())
         return true;
     if (name == "_version" || name == "_release" || name == "_errors" || name == "_warnings")
         return true;
-    const auto it = FSymbols.find(DefinitionName(name));
-    return it != FSymbols.end() && it->second.Pass == FPass;
+    const auto it = m_symbols.find(definitionName(name));
+    return it != m_symbols.end() && it->second.pass == m_pass;
 }
 
-TValue TAssembler::Evaluate(TCursor& cursor)
+Value Assembler::evaluate(Cursor& cursor)
 {
-    const TValue value = EvaluateExpression(cursor, *this);
-    if (value.Unresolved && FPass >= 2)
-        throw TAsmError("undefined symbol '" + std::string(value.FirstUnresolved) + "'");
+    const Value value = evaluateExpression(cursor, *this);
+    if (value.unresolved && m_pass >= 2)
+        throw AsmError("undefined symbol '" + std::string(value.firstUnresolved) + "'");
     return value;
 }
 
-std::string TAssembler::Where(const TLocation& at) const
+std::string Assembler::where(const Location& at) const
 {
-    const std::string& name = FSources[at.File].Name;
-    if (at.Line <= 0)
+    const std::string& name = m_sources[at.file].name;
+    if (at.line <= 0)
         return name;
-    return name + "(" + std::to_string(at.Line) + ")";
+    return name + "(" + std::to_string(at.line) + ")";
 }
 
-void TAssembler::Error(const std::string& message)
+void Assembler::error(const std::string& message)
 {
-    const TLocation at = FCallSite ? *FCallSite : FAt;
+    const Location at = m_callSite ? *m_callSite : m_at;
     const std::uint64_t key =
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.File)) << 32) | static_cast<std::uint32_t>(at.Line);
-    if (at.Line > 0 && !FFaultyLines.insert(key).second)
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.file)) << 32) | static_cast<std::uint32_t>(at.line);
+    if (at.line > 0 && !m_faultyLines.insert(key).second)
         return;
-    ++FErrors;
-    FLines.push_back(Where(at) + ": error: " + message);
+    ++m_errors;
+    m_lines.push_back(where(at) + ": error: " + message);
 }
 
-void TAssembler::Warning(const std::string& message)
+void Assembler::warning(const std::string& message)
 {
-    const TLocation at = FCallSite ? *FCallSite : FAt;
-    ++FWarnings;
-    FLines.push_back(Where(at) + ": warning: " + message);
+    const Location at = m_callSite ? *m_callSite : m_at;
+    ++m_warnings;
+    m_lines.push_back(where(at) + ": warning: " + message);
 }
 
-std::size_t TAssembler::DefineMacro(std::string_view name, TCursor& cursor, const TSourceLine* lines, std::size_t count,
-                                    std::size_t index)
+std::size_t Assembler::defineMacro(std::string_view name, Cursor& cursor, const SourceLine* lines, std::size_t count,
+                                   std::size_t index)
 {
-    const std::size_t end = FindBlockEnd(lines, count, index, {"macro"}, {"endm"});
+    const std::size_t end = findBlockEnd(lines, count, index, {"macro"}, {"endm"});
     if (end == count) {
-        Error("MACRO without ENDM");
+        error("MACRO without ENDM");
         return count - 1;
     }
-    const auto [it, added] = FMacros.try_emplace(std::string(name));
-    TMacro& macro = it->second;
-    if (!added && macro.Pass == FPass) {
-        Error("macro '" + std::string(name) + "' is already defined");
+    const auto [it, added] = m_macros.try_emplace(std::string(name));
+    Macro& macro = it->second;
+    if (!added && macro.pass == m_pass) {
+        error("macro '" + std::string(name) + "' is already defined");
         return end;
     }
-    macro.Pass = FPass;
-    macro.Parameters.clear();
-    while (!cursor.AtLineEnd()) {
-        if (!IsNameStart(cursor.Peek()))
-            throw TAsmError("a macro parameter must be a name");
-        macro.Parameters.emplace_back(cursor.Name());
-        if (cursor.AtLineEnd())
+    macro.pass = m_pass;
+    macro.parameters.clear();
+    while (!cursor.atLineEnd()) {
+        if (!isNameStart(cursor.peek()))
+            throw AsmError("a macro parameter must be a name");
+        macro.parameters.emplace_back(cursor.name());
+        if (cursor.atLineEnd())
             break;
-        if (cursor.Peek() != ',')
-            throw TAsmError(std::string("unexpected '") + cursor.Peek() + "' in the macro parameters");
-        ++cursor.P;
+        if (cursor.peek() != ',')
+            throw AsmError(std::string("unexpected '") + cursor.peek() + "' in the macro parameters");
+        ++cursor.p;
     }
-    macro.Body.clear();
+    macro.body.clear();
     for (std::size_t j = index + 1; j < end; ++j) {
-        macro.Body.append(lines[j].Text);
-        macro.Body += '\n';
+        macro.body.append(lines[j].text);
+        macro.body += '\n';
     }
-    macro.Lines.clear();
+    macro.lines.clear();
     std::size_t offset = 0;
     for (std::size_t j = index + 1; j < end; ++j) {
-        macro.Lines.push_back({std::string_view(macro.Body).substr(offset, lines[j].Text.size()), lines[j].Number});
-        offset += lines[j].Text.size() + 1;
+        macro.lines.push_back({std::string_view(macro.body).substr(offset, lines[j].text.size()), lines[j].number});
+        offset += lines[j].text.size() + 1;
     }
     return end;
 }
 
-void TAssembler::ExpandMacro(const std::string& name, TMacro& macro, TCursor& cursor)
+void Assembler::expandMacro(const std::string& name, Macro& macro, Cursor& cursor)
 {
     // The arguments are copied: the line they come from may be a scratch buffer that the body reuses.
     std::vector<std::string> arguments;
-    while (!cursor.AtLineEnd()) {
-        const char* start = cursor.P;
+    while (!cursor.atLineEnd()) {
+        const char* start = cursor.p;
         int depth = 0;
-        while (!cursor.AtEnd()) {
-            const char c = *cursor.P;
-            if (c == '"' || (c == '\'' && !(cursor.P > start && IsNameChar(cursor.P[-1])))) {
+        while (!cursor.atEnd()) {
+            const char c = *cursor.p;
+            if (c == '"' || (c == '\'' && !(cursor.p > start && isNameChar(cursor.p[-1])))) {
                 std::string ignored;
-                ReadStringLiteral(cursor, ignored);
+                readStringLiteral(cursor, ignored);
                 continue;
             }
             if (c == '(' || c == '[')
                 ++depth;
             else if ((c == ')' || c == ']') && depth > 0)
                 --depth;
-            else if ((c == ',' && depth == 0) || c == ';' || (c == '/' && cursor.Peek(1) == '/'))
+            else if ((c == ',' && depth == 0) || c == ';' || (c == '/' && cursor.peek(1) == '/'))
                 break;
-            ++cursor.P;
+            ++cursor.p;
         }
-        std::string_view argument = Trim({start, static_cast<std::size_t>(cursor.P - start)});
+        std::string_view argument = trim({start, static_cast<std::size_t>(cursor.p - start)});
         if (argument.size() >= 2 && argument.front() == '<' && argument.back() == '>')
             argument = argument.substr(1, argument.size() - 2);
         arguments.emplace_back(argument);
-        if (cursor.Peek() != ',')
+        if (cursor.peek() != ',')
             break;
-        ++cursor.P;
+        ++cursor.p;
     }
-    if (arguments.size() != macro.Parameters.size())
-        throw TAsmError("macro '" + name + "' takes " + std::to_string(macro.Parameters.size()) + " arguments, not " +
-                        std::to_string(arguments.size()));
-    if (FMacroDepth >= kMaxNesting)
-        throw TAsmError("macros nest too deeply");
+    if (arguments.size() != macro.parameters.size())
+        throw AsmError("macro '" + name + "' takes " + std::to_string(macro.parameters.size()) + " arguments, not " +
+                       std::to_string(arguments.size()));
+    if (m_macroDepth >= kMaxNesting)
+        throw AsmError("macros nest too deeply");
 
     std::string body;
     std::vector<std::size_t> ends;
-    ends.reserve(macro.Lines.size());
-    for (const TSourceLine& line : macro.Lines) {
-        ReplaceNames(line.Text, body, [&](std::string_view word) -> std::optional<std::string_view> {
-            for (std::size_t p = 0; p < macro.Parameters.size(); ++p) {
-                if (macro.Parameters[p] == word)
+    ends.reserve(macro.lines.size());
+    for (const SourceLine& line : macro.lines) {
+        replaceNames(line.text, body, [&](std::string_view word) -> std::optional<std::string_view> {
+            for (std::size_t p = 0; p < macro.parameters.size(); ++p) {
+                if (macro.parameters[p] == word)
                     return std::string_view(arguments[p]);
             }
             return std::nullopt;
         });
         ends.push_back(body.size());
     }
-    std::vector<TSourceLine> lines;
-    lines.reserve(macro.Lines.size());
+    std::vector<SourceLine> lines;
+    lines.reserve(macro.lines.size());
     std::size_t start = 0;
-    for (std::size_t j = 0; j < macro.Lines.size(); ++j) {
-        lines.push_back({std::string_view(body).substr(start, ends[j] - start), macro.Lines[j].Number});
+    for (std::size_t j = 0; j < macro.lines.size(); ++j) {
+        lines.push_back({std::string_view(body).substr(start, ends[j] - start), macro.lines[j].number});
         start = ends[j];
     }
 
-    const std::string savedScope = FLocalScope;
-    const std::string savedGlobal = FLastGlobal;
-    const TLocation savedAt = FAt;
-    const bool outermost = !FCallSite;
+    const std::string savedScope = m_localScope;
+    const std::string savedGlobal = m_lastGlobal;
+    const Location savedAt = m_at;
+    const bool outermost = !m_callSite;
     if (outermost)
-        FCallSite = FAt;
-    FLocalScope = name + ">" + std::to_string(++FMacroCounter);
-    ++FMacroDepth;
-    AssembleLines(FAt.File, lines.data(), lines.size());
-    --FMacroDepth;
-    FLocalScope = savedScope;
-    FLastGlobal = savedGlobal;
-    FAt = savedAt;
+        m_callSite = m_at;
+    m_localScope = name + ">" + std::to_string(++m_macroCounter);
+    ++m_macroDepth;
+    assembleLines(m_at.file, lines.data(), lines.size());
+    --m_macroDepth;
+    m_localScope = savedScope;
+    m_lastGlobal = savedGlobal;
+    m_at = savedAt;
     if (outermost)
-        FCallSite.reset();
+        m_callSite.reset();
 }
 
-std::size_t TAssembler::Repeat(TCursor& cursor, std::int32_t file, const TSourceLine* lines, std::size_t count,
-                               std::size_t index)
+std::size_t Assembler::repeat(Cursor& cursor, std::int32_t file, const SourceLine* lines, std::size_t count,
+                              std::size_t index)
 {
-    const std::size_t end = FindBlockEnd(lines, count, index, {"rept", "dup"}, {"endr", "edup"});
+    const std::size_t end = findBlockEnd(lines, count, index, {"rept", "dup"}, {"endr", "edup"});
     if (end == count) {
-        Error("REPT without ENDR");
+        error("REPT without ENDR");
         return count - 1;
     }
     std::int32_t times = 0;
     try {
-        times = Evaluate(cursor).Value;
-        ExpectLineEnd(cursor);
+        times = evaluate(cursor).value;
+        expectLineEnd(cursor);
         if (times < 0)
-            throw TAsmError("repeat count " + std::to_string(times) + " is negative");
+            throw AsmError("repeat count " + std::to_string(times) + " is negative");
         if (times > kMaxRepeat)
-            throw TAsmError("repeat count " + std::to_string(times) + " is too large");
-        if (FIncludeDepth + FMacroDepth >= kMaxNesting * 2)
-            throw TAsmError("blocks nest too deeply");
-    } catch (const TAsmError& error) {
+            throw AsmError("repeat count " + std::to_string(times) + " is too large");
+        if (m_includeDepth + m_macroDepth >= kMaxNesting * 2)
+            throw AsmError("blocks nest too deeply");
+    } catch (const AsmError& failure) {
         // The block is skipped as a whole, so that its lines do not run once outside the repetition.
-        Error(error.what());
+        error(failure.what());
         return end;
     }
-    const TLocation at = FAt;
-    ++FMacroDepth;
-    for (std::int32_t k = 0; k < times && !FEnded; ++k)
-        AssembleLines(file, lines + index + 1, end - index - 1);
-    --FMacroDepth;
-    FAt = at;
+    const Location at = m_at;
+    ++m_macroDepth;
+    for (std::int32_t k = 0; k < times && !m_ended; ++k)
+        assembleLines(file, lines + index + 1, end - index - 1);
+    --m_macroDepth;
+    m_at = at;
     return end;
 }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -18,207 +18,207 @@
 #include "source_file.h"
 #include "z80_encoder.h"
 
-namespace kavroasm {
+namespace kavro::assembler {
 
 inline constexpr std::string_view kVersionText = "1.0";
 inline constexpr int kVersionMajor = 1;
 inline constexpr int kVersionRelease = 0;
 
-struct TAssemblerOptions {
+struct AssemblerOptions {
     // Besides what the source asks for, the bytes from the lowest to the highest address written (gaps zero).
-    std::string RawOutput;
+    std::string rawOutput;
 };
 
-enum class TExitStatus {
+enum class ExitStatus {
     Success = 0,
     Errors = 1,
     Unreadable = 2
 };
 
-struct TAssembly {
-    TExitStatus Status = TExitStatus::Success;
+struct Assembly {
+    ExitStatus status = ExitStatus::Success;
     // Diagnostics and DISPLAY texts in source order, one line each, without line ends.
-    std::vector<std::string> Lines;
-    int Errors = 0;
-    int Warnings = 0;
-    std::vector<std::string> Written; // output file names as the source gave them
-    std::string Summary;
+    std::vector<std::string> lines;
+    int errors = 0;
+    int warnings = 0;
+    std::vector<std::string> written; // output file names as the source gave them
+    std::string summary;
 };
 
-class TAssembler final : private TSymbolResolver {
+class Assembler final : private SymbolResolver {
 public:
-    TAssembler(TFileAccess& files, TAssemblerOptions options = {});
-    ~TAssembler() override;
+    Assembler(FileAccess& files, AssemblerOptions options = {});
+    ~Assembler() override;
 
     // Assembles the file at path (relative to the current folder) and writes the outputs when there is no error.
-    TAssembly Run(const std::string& path);
+    Assembly run(const std::string& path);
 
 private:
-    struct THash {
+    struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     template <typename T>
-    using TNameMap = std::unordered_map<std::string, T, THash, std::equal_to<>>;
+    using NameMap = std::unordered_map<std::string, T, Hash, std::equal_to<>>;
 
-    enum class TSymbolKind : std::uint8_t {
+    enum class SymbolKind : std::uint8_t {
         Label,
         Equ,
         Defl
     };
-    struct TSymbol {
-        std::int32_t Value = 0;
-        std::int32_t Pass = 0;
-        TSymbolKind Kind = TSymbolKind::Label;
-        std::int32_t File = 0;
-        std::int32_t Line = 0;
+    struct Symbol {
+        std::int32_t value = 0;
+        std::int32_t pass = 0;
+        SymbolKind kind = SymbolKind::Label;
+        std::int32_t file = 0;
+        std::int32_t line = 0;
     };
-    struct TMacro {
-        std::vector<std::string> Parameters;
-        std::string Body;
-        std::vector<TSourceLine> Lines;
-        std::int32_t Pass = 0;
+    struct Macro {
+        std::vector<std::string> parameters;
+        std::string body;
+        std::vector<SourceLine> lines;
+        std::int32_t pass = 0;
     };
-    struct TCondition {
-        bool ParentActive;
-        bool Active;
-        bool Taken;
-        bool SeenElse;
-        std::int32_t File;
-        std::int32_t Line;
+    struct Condition {
+        bool parentActive;
+        bool active;
+        bool taken;
+        bool seenElse;
+        std::int32_t file;
+        std::int32_t line;
     };
-    struct TPendingOutput {
-        std::string Name; // as the source wrote it
-        std::string Path;
-        std::vector<std::uint8_t> Bytes;
+    struct PendingOutput {
+        std::string name; // as the source wrote it
+        std::string path;
+        std::vector<std::uint8_t> bytes;
     };
-    struct TLocation {
-        std::int32_t File = 0;
-        std::int32_t Line = 0;
+    struct Location {
+        std::int32_t file = 0;
+        std::int32_t line = 0;
     };
 
-    // TSymbolResolver
-    std::optional<std::int32_t> Lookup(std::string_view name) override;
-    std::int32_t CurrentAddress() override { return FLineAddress; }
+    // SymbolResolver
+    std::optional<std::int32_t> lookup(std::string_view name) override;
+    std::int32_t currentAddress() override { return m_lineAddress; }
 
     // Passes and lines (assembler.cpp).
-    void RunPass();
-    void AssembleLines(std::int32_t file, const TSourceLine* lines, std::size_t count);
-    std::size_t AssembleLine(std::int32_t file, const TSourceLine* lines, std::size_t count, std::size_t index);
-    void SkipLine(std::string_view text);
-    std::size_t FindBlockEnd(const TSourceLine* lines, std::size_t count, std::size_t index,
+    void runPass();
+    void assembleLines(std::int32_t file, const SourceLine* lines, std::size_t count);
+    std::size_t assembleLine(std::int32_t file, const SourceLine* lines, std::size_t count, std::size_t index);
+    void skipLine(std::string_view text);
+    std::size_t findBlockEnd(const SourceLine* lines, std::size_t count, std::size_t index,
                              std::initializer_list<std::string_view> openers,
                              std::initializer_list<std::string_view> closers);
-    static std::string_view HeadWord(std::string_view text);
-    std::string_view SubstituteDefines(std::string_view text);
+    static std::string_view headWord(std::string_view text);
+    std::string_view substituteDefines(std::string_view text);
 
     // Symbols (assembler.cpp).
-    const std::string& DefinitionName(std::string_view name);
-    void DefineLabel(std::string_view name, std::int32_t value, TSymbolKind kind);
-    bool IsDefined(std::string_view name);
-    TValue Evaluate(TCursor& cursor);
+    const std::string& definitionName(std::string_view name);
+    void defineLabel(std::string_view name, std::int32_t value, SymbolKind kind);
+    bool isDefined(std::string_view name);
+    Value evaluate(Cursor& cursor);
 
     // Diagnostics (assembler.cpp).
-    void Error(const std::string& message);
-    void Warning(const std::string& message);
-    std::string Where(const TLocation& at) const;
+    void error(const std::string& message);
+    void warning(const std::string& message);
+    std::string where(const Location& at) const;
 
     // Macros and repetition (assembler.cpp).
-    std::size_t DefineMacro(std::string_view name, TCursor& cursor, const TSourceLine* lines, std::size_t count,
+    std::size_t defineMacro(std::string_view name, Cursor& cursor, const SourceLine* lines, std::size_t count,
                             std::size_t index);
-    void ExpandMacro(const std::string& name, TMacro& macro, TCursor& cursor);
-    std::size_t Repeat(TCursor& cursor, std::int32_t file, const TSourceLine* lines, std::size_t count,
+    void expandMacro(const std::string& name, Macro& macro, Cursor& cursor);
+    std::size_t repeat(Cursor& cursor, std::int32_t file, const SourceLine* lines, std::size_t count,
                        std::size_t index);
 
     // Instructions (operands.cpp).
-    void AssembleInstruction(TMnemonic mnemonic, TCursor& cursor);
-    TOperand ParseOperand(TCursor& cursor);
+    void assembleInstruction(Mnemonic mnemonic, Cursor& cursor);
+    Operand parseOperand(Cursor& cursor);
 
     // Directives (directives.cpp).
-    bool AssembleDirective(std::string_view word, std::string_view label, TCursor& cursor, std::int32_t file,
-                           const TSourceLine* lines, std::size_t count, std::size_t& index);
-    void DataBytes(TCursor& cursor, int width, bool terminateStrings, bool markLast, std::int32_t offset);
-    void Space(TCursor& cursor);
-    void Align(TCursor& cursor);
-    void Include(TCursor& cursor, std::int32_t file);
-    void IncludeBinary(TCursor& cursor, std::int32_t file);
-    void Display(TCursor& cursor);
-    void SetDevice(TCursor& cursor);
-    void SaveSnapshot(TCursor& cursor, std::int32_t file);
-    void SaveBinary(TCursor& cursor, std::int32_t file);
-    void StartOutput(TCursor& cursor, std::int32_t file);
-    std::string ReadFileName(TCursor& cursor);
-    std::optional<std::string> FindFile(const std::string& name, std::int32_t file);
-    void ExpectLineEnd(TCursor& cursor);
-    void FinishOutputs();
+    bool assembleDirective(std::string_view word, std::string_view label, Cursor& cursor, std::int32_t file,
+                           const SourceLine* lines, std::size_t count, std::size_t& index);
+    void dataBytes(Cursor& cursor, int width, bool terminateStrings, bool markLast, std::int32_t offset);
+    void space(Cursor& cursor);
+    void align(Cursor& cursor);
+    void include(Cursor& cursor, std::int32_t file);
+    void includeBinary(Cursor& cursor, std::int32_t file);
+    void display(Cursor& cursor);
+    void setDevice(Cursor& cursor);
+    void saveSnapshot(Cursor& cursor, std::int32_t file);
+    void saveBinary(Cursor& cursor, std::int32_t file);
+    void startOutput(Cursor& cursor, std::int32_t file);
+    std::string readFileName(Cursor& cursor);
+    std::optional<std::string> findFile(const std::string& name, std::int32_t file);
+    void expectLineEnd(Cursor& cursor);
+    void finishOutputs();
 
     // Memory.
-    void EmitByte(std::uint8_t value)
+    void emitByte(std::uint8_t value)
     {
-        if (FOut > 0xFFFF) {
-            if (!FPastEndReported)
-                Error("code runs past #FFFF");
-            FPastEndReported = true;
+        if (m_out > 0xFFFF) {
+            if (!m_pastEndReported)
+                error("code runs past #FFFF");
+            m_pastEndReported = true;
         } else {
-            FMemory.Write(static_cast<std::uint16_t>(FOut), value);
-            FLowest = FOut < FLowest ? FOut : FLowest;
-            FHighest = FOut > FHighest ? FOut : FHighest;
-            if (FOutput != nullptr)
-                FOutput->Bytes.push_back(value);
+            m_memory.write(static_cast<std::uint16_t>(m_out), value);
+            m_lowest = m_out < m_lowest ? m_out : m_lowest;
+            m_highest = m_out > m_highest ? m_out : m_highest;
+            if (m_output != nullptr)
+                m_output->bytes.push_back(value);
         }
-        ++FOut;
-        ++FAddress;
+        ++m_out;
+        ++m_address;
     }
 
-    std::int32_t LoadSource(const std::string& path, const std::string& name);
+    std::int32_t loadSource(const std::string& path, const std::string& name);
 
-    TFileAccess& FFiles;
-    TAssemblerOptions FOptions;
-    std::deque<TSourceFile> FSources;
-    TNameMap<std::int32_t> FSourceByPath;
-    TNameMap<std::string> FBinaryByPath;
-    TNameMap<TSymbol> FSymbols;
-    TNameMap<std::string> FDefines;
-    TNameMap<TMacro> FMacros;
+    FileAccess& m_files;
+    AssemblerOptions m_options;
+    std::deque<SourceFile> m_sources;
+    NameMap<std::int32_t> m_sourceByPath;
+    NameMap<std::string> m_binaryByPath;
+    NameMap<Symbol> m_symbols;
+    NameMap<std::string> m_defines;
+    NameMap<Macro> m_macros;
 
     // State of the pass.
-    std::int32_t FPass = 0;
-    bool FChanged = false;
-    bool FEnded = false;
-    std::int32_t FAddress = 0;     // the address that labels and '$' see
-    std::int32_t FOut = 0;         // where bytes land in memory; differs from FAddress inside DISP
-    std::int32_t FLineAddress = 0; // '$': the address at the start of the statement
-    bool FDisplaced = false;
-    bool FPastEndReported = false;
-    std::int32_t FLowest = 0x10000;
-    std::int32_t FHighest = -1;
-    std::optional<std::int32_t> FFirstOrg;
-    std::optional<std::int32_t> FEntry;
-    bool FDeviceChosen = false;
-    bool FSaveAsked = false;
-    int FSlot = 3;
-    TDeviceMemory FMemory;
-    std::vector<TCondition> FConditions;
-    std::vector<std::string> FModules; // prefixes "a." "a.b." of the open modules
-    std::string FLastGlobal;
-    std::string FLocalScope;
-    int FMacroDepth = 0;
-    int FIncludeDepth = 0;
-    std::int32_t FMacroCounter = 0;
-    std::optional<TLocation> FCallSite;
-    TLocation FAt;
-    std::vector<std::string> FLines;
-    int FErrors = 0;
-    int FWarnings = 0;
-    std::unordered_set<std::uint64_t> FFaultyLines;
-    std::deque<TPendingOutput> FOutputs;
-    TPendingOutput* FOutput = nullptr;
-    std::int32_t FMainFile = 0;
+    std::int32_t m_pass = 0;
+    bool m_changed = false;
+    bool m_ended = false;
+    std::int32_t m_address = 0;     // the address that labels and '$' see
+    std::int32_t m_out = 0;         // where bytes land in memory; differs from m_address inside DISP
+    std::int32_t m_lineAddress = 0; // '$': the address at the start of the statement
+    bool m_displaced = false;
+    bool m_pastEndReported = false;
+    std::int32_t m_lowest = 0x10000;
+    std::int32_t m_highest = -1;
+    std::optional<std::int32_t> m_firstOrg;
+    std::optional<std::int32_t> m_entry;
+    bool m_deviceChosen = false;
+    bool m_saveAsked = false;
+    int m_slot = 3;
+    DeviceMemory m_memory;
+    std::vector<Condition> m_conditions;
+    std::vector<std::string> m_modules; // prefixes "a." "a.b." of the open modules
+    std::string m_lastGlobal;
+    std::string m_localScope;
+    int m_macroDepth = 0;
+    int m_includeDepth = 0;
+    std::int32_t m_macroCounter = 0;
+    std::optional<Location> m_callSite;
+    Location m_at;
+    std::vector<std::string> m_lines;
+    int m_errors = 0;
+    int m_warnings = 0;
+    std::unordered_set<std::uint64_t> m_faultyLines;
+    std::deque<PendingOutput> m_outputs;
+    PendingOutput* m_output = nullptr;
+    std::int32_t m_mainFile = 0;
 
     // Scratch buffers kept between lines so that a line allocates nothing.
-    std::string FName;
-    std::string FSubstituted;
-    std::vector<std::uint8_t> FBytes;
+    std::string m_name;
+    std::string m_substituted;
+    std::vector<std::uint8_t> m_bytes;
 };
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -3,30 +3,30 @@
 
 #include <algorithm>
 
-namespace kavroasm {
+namespace kavro::assembler {
 
-void TDeviceMemory::Reset(TDevice device)
+void DeviceMemory::reset(Device device)
 {
-    FDevice = device;
+    m_device = device;
     // The 128K device keeps the ROM in a ninth page of its own, so that bytes placed there never reach a RAM page.
-    FPageCount = device == TDevice::Spectrum128 ? 8 : 4;
-    const int allocated = device == TDevice::Spectrum128 ? 9 : 4;
-    FBytes.assign(static_cast<std::size_t>(allocated) * kPageSize, 0);
-    FWritten.assign(static_cast<std::size_t>(allocated) * kPageSize, 0);
-    if (device == TDevice::Spectrum128)
-        FSlots = {8, 5, 2, 0};
+    m_pageCount = device == Device::Spectrum128 ? 8 : 4;
+    const int allocated = device == Device::Spectrum128 ? 9 : 4;
+    m_bytes.assign(static_cast<std::size_t>(allocated) * kPageSize, 0);
+    m_written.assign(static_cast<std::size_t>(allocated) * kPageSize, 0);
+    if (device == Device::Spectrum128)
+        m_slots = {8, 5, 2, 0};
     else
-        FSlots = {0, 1, 2, 3};
+        m_slots = {0, 1, 2, 3};
 }
 
-bool TDeviceMemory::MapPage(int slot, int page)
+bool DeviceMemory::mapPage(int slot, int page)
 {
-    if (!HasPages() || slot < 0 || slot > 3 || page < 0 || page >= FPageCount)
+    if (!hasPages() || slot < 0 || slot > 3 || page < 0 || page >= m_pageCount)
         return false;
-    if (FDevice == TDevice::Spectrum128 && slot == 0)
+    if (m_device == Device::Spectrum128 && slot == 0)
         return false;
-    FSlots[slot] = page;
+    m_slots[slot] = page;
     return true;
 }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

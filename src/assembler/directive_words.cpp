@@ -5,12 +5,12 @@
 
 #include "text_scan.h"
 
-namespace kavroasm {
+namespace kavro::assembler {
 
-std::optional<TDirective> FindDirective(std::string_view word)
+std::optional<Directive> findDirective(std::string_view word)
 {
-    using D = TDirective;
-    static const std::unordered_map<std::string_view, TDirective> table = {
+    using D = Directive;
+    static const std::unordered_map<std::string_view, Directive> table = {
         {"org", D::Org},
         {"disp", D::Disp},
         {"phase", D::Disp},
@@ -93,7 +93,7 @@ std::optional<TDirective> FindDirective(std::string_view word)
         {"size", D::Unsupported},
         {"textarea", D::Unsupported},
     };
-    return FindIgnoringCase<12>(table, word);
+    return findIgnoringCase<12>(table, word);
 }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

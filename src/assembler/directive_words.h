@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace kavroasm {
+namespace kavro::assembler {
 
-enum class TDirective : std::uint8_t {
+enum class Directive : std::uint8_t {
     Org,
     Disp,
     Ent,
@@ -51,7 +51,7 @@ enum class TDirective : std::uint8_t {
     Unsupported, // a directive of the dialect that this assembler does not carry out
 };
 
-std::optional<TDirective> FindDirective(std::string_view word);
-inline bool IsDirectiveWord(std::string_view word) { return FindDirective(word).has_value(); }
+std::optional<Directive> findDirective(std::string_view word);
+inline bool isDirectiveWord(std::string_view word) { return findDirective(word).has_value(); }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -6,13 +6,13 @@
 #include "directive_words.h"
 #include "snapshot.h"
 
-namespace kavroasm {
+namespace kavro::assembler {
 
 namespace {
 
 constexpr int kMaxIncludeDepth = 32;
 
-std::string UpperCase(std::string_view text)
+std::string upperCase(std::string_view text)
 {
     std::string u(text);
     for (char& c : u)
@@ -20,9 +20,9 @@ std::string UpperCase(std::string_view text)
     return u;
 }
 
-bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
-std::string Hex(std::int32_t value)
+std::string hex(std::int32_t value)
 {
     char text[16];
     const auto u = static_cast<std::uint32_t>(value);
@@ -32,588 +32,588 @@ std::string Hex(std::int32_t value)
 
 } // namespace
 
-void TAssembler::ExpectLineEnd(TCursor& cursor)
+void Assembler::expectLineEnd(Cursor& cursor)
 {
-    if (!cursor.AtLineEnd())
-        throw TAsmError(std::string("unexpected '") + cursor.Peek() + "'");
+    if (!cursor.atLineEnd())
+        throw AsmError(std::string("unexpected '") + cursor.peek() + "'");
 }
 
-bool TAssembler::AssembleDirective(std::string_view word, std::string_view label, TCursor& c, std::int32_t file,
-                                   const TSourceLine* lines, std::size_t count, std::size_t& index)
+bool Assembler::assembleDirective(std::string_view word, std::string_view label, Cursor& c, std::int32_t file,
+                                  const SourceLine* lines, std::size_t count, std::size_t& index)
 {
-    const std::optional<TDirective> directive = FindDirective(word);
+    const std::optional<Directive> directive = findDirective(word);
     if (!directive)
         return false;
-    using D = TDirective;
+    using D = Directive;
     const D d = *directive;
     const bool namesSymbol = d == D::Equ || d == D::Defl || d == D::Macro;
     if (!label.empty() && !namesSymbol)
-        DefineLabel(label, FAddress, TSymbolKind::Label);
+        defineLabel(label, m_address, SymbolKind::Label);
 
     switch (d) {
     case D::Equ:
     case D::Defl: {
         if (label.empty())
-            throw TAsmError(UpperCase(word) + " needs a name before it");
-        const TValue value = Evaluate(c);
-        ExpectLineEnd(c);
-        DefineLabel(label, value.Value, d == D::Equ ? TSymbolKind::Equ : TSymbolKind::Defl);
+            throw AsmError(upperCase(word) + " needs a name before it");
+        const Value value = evaluate(c);
+        expectLineEnd(c);
+        defineLabel(label, value.value, d == D::Equ ? SymbolKind::Equ : SymbolKind::Defl);
         return true;
     }
     case D::Define: {
-        c.SkipBlanks();
-        if (!IsNameStart(c.Peek()))
-            throw TAsmError("DEFINE needs a name");
-        const std::string name(c.Name());
-        c.SkipBlanks();
-        std::string_view value = c.Rest();
+        c.skipBlanks();
+        if (!isNameStart(c.peek()))
+            throw AsmError("DEFINE needs a name");
+        const std::string name(c.name());
+        c.skipBlanks();
+        std::string_view value = c.rest();
         // The value ends where a comment starts.
-        TCursor scan = c;
-        while (!scan.AtEnd() && !(scan.Peek() == ';' || (scan.Peek() == '/' && scan.Peek(1) == '/')))
-            ++scan.P;
-        value = value.substr(0, static_cast<std::size_t>(scan.P - c.P));
-        while (!value.empty() && IsBlank(value.back()))
+        Cursor scan = c;
+        while (!scan.atEnd() && !(scan.peek() == ';' || (scan.peek() == '/' && scan.peek(1) == '/')))
+            ++scan.p;
+        value = value.substr(0, static_cast<std::size_t>(scan.p - c.p));
+        while (!value.empty() && isBlank(value.back()))
             value.remove_suffix(1);
-        if (FDefines.find(name) != FDefines.end())
-            throw TAsmError("'" + name + "' is already defined");
-        FDefines.emplace(name, std::string(value));
+        if (m_defines.find(name) != m_defines.end())
+            throw AsmError("'" + name + "' is already defined");
+        m_defines.emplace(name, std::string(value));
         return true;
     }
     case D::Org: {
-        const std::int32_t address = Evaluate(c).Value;
-        ExpectLineEnd(c);
+        const std::int32_t address = evaluate(c).value;
+        expectLineEnd(c);
         if (address < 0 || address > 0xFFFF)
-            throw TAsmError("address " + std::to_string(address) + " is out of range 0..#FFFF");
-        if (!FFirstOrg)
-            FFirstOrg = address;
+            throw AsmError("address " + std::to_string(address) + " is out of range 0..#FFFF");
+        if (!m_firstOrg)
+            m_firstOrg = address;
         // Inside DISP the new address is the displaced one; the bytes keep landing where they did.
-        if (!FDisplaced)
-            FOut = address;
-        FAddress = address;
-        FPastEndReported = false;
+        if (!m_displaced)
+            m_out = address;
+        m_address = address;
+        m_pastEndReported = false;
         return true;
     }
     case D::Disp: {
-        const std::int32_t address = Evaluate(c).Value;
-        ExpectLineEnd(c);
+        const std::int32_t address = evaluate(c).value;
+        expectLineEnd(c);
         if (address < 0 || address > 0xFFFF)
-            throw TAsmError("address " + std::to_string(address) + " is out of range 0..#FFFF");
-        FDisplaced = true;
-        FAddress = address;
+            throw AsmError("address " + std::to_string(address) + " is out of range 0..#FFFF");
+        m_displaced = true;
+        m_address = address;
         return true;
     }
     case D::Ent:
-        ExpectLineEnd(c);
-        if (!FDisplaced)
-            throw TAsmError(UpperCase(word) + " without DISP");
-        FDisplaced = false;
-        FAddress = FOut;
+        expectLineEnd(c);
+        if (!m_displaced)
+            throw AsmError(upperCase(word) + " without DISP");
+        m_displaced = false;
+        m_address = m_out;
         return true;
-    case D::Db: DataBytes(c, 1, false, false, 0); return true;
-    case D::Dw: DataBytes(c, 2, false, false, 0); return true;
-    case D::D24: DataBytes(c, 3, false, false, 0); return true;
-    case D::Dd: DataBytes(c, 4, false, false, 0); return true;
-    case D::Dz: DataBytes(c, 1, true, false, 0); return true;
-    case D::Dc: DataBytes(c, 1, false, true, 0); return true;
+    case D::Db: dataBytes(c, 1, false, false, 0); return true;
+    case D::Dw: dataBytes(c, 2, false, false, 0); return true;
+    case D::D24: dataBytes(c, 3, false, false, 0); return true;
+    case D::Dd: dataBytes(c, 4, false, false, 0); return true;
+    case D::Dz: dataBytes(c, 1, true, false, 0); return true;
+    case D::Dc: dataBytes(c, 1, false, true, 0); return true;
     case D::Abyte:
     case D::Abytec:
     case D::Abytez: {
-        const std::int32_t offset = Evaluate(c).Value;
-        if (c.Peek() == ',')
-            ++c.P;
-        DataBytes(c, 1, d == D::Abytez, d == D::Abytec, offset);
+        const std::int32_t offset = evaluate(c).value;
+        if (c.peek() == ',')
+            ++c.p;
+        dataBytes(c, 1, d == D::Abytez, d == D::Abytec, offset);
         return true;
     }
-    case D::Ds: Space(c); return true;
-    case D::Align: Align(c); return true;
-    case D::Include: Include(c, file); return true;
-    case D::Incbin: IncludeBinary(c, file); return true;
+    case D::Ds: space(c); return true;
+    case D::Align: align(c); return true;
+    case D::Include: include(c, file); return true;
+    case D::Incbin: includeBinary(c, file); return true;
     case D::If:
     case D::Ifn:
     case D::Ifdef:
     case D::Ifndef: {
         bool value = false;
         if (d == D::Ifdef || d == D::Ifndef) {
-            c.SkipBlanks();
-            if (!IsNameStart(c.Peek()))
-                throw TAsmError(UpperCase(word) + " needs a name");
-            value = IsDefined(c.Name()) == (d == D::Ifdef);
+            c.skipBlanks();
+            if (!isNameStart(c.peek()))
+                throw AsmError(upperCase(word) + " needs a name");
+            value = isDefined(c.name()) == (d == D::Ifdef);
         } else {
-            TValue v;
+            Value v;
             try {
-                v = Evaluate(c);
-            } catch (const TAsmError&) {
+                v = evaluate(c);
+            } catch (const AsmError&) {
                 // The block still opens, so that its ELSE and ENDIF pair up; the error is reported as usual.
-                FConditions.push_back({true, false, true, false, FAt.File, FAt.Line});
+                m_conditions.push_back({true, false, true, false, m_at.file, m_at.line});
                 throw;
             }
-            value = (v.Value != 0) == (d == D::If);
+            value = (v.value != 0) == (d == D::If);
         }
-        FConditions.push_back({true, value, value, false, FAt.File, FAt.Line});
-        ExpectLineEnd(c);
+        m_conditions.push_back({true, value, value, false, m_at.file, m_at.line});
+        expectLineEnd(c);
         return true;
     }
     case D::Else: {
-        if (FConditions.empty())
-            throw TAsmError("ELSE without IF");
-        TCondition& top = FConditions.back();
-        if (top.SeenElse)
-            throw TAsmError("ELSE after ELSE");
-        top.SeenElse = true;
-        top.Active = top.ParentActive && !top.Taken;
-        top.Taken = true;
+        if (m_conditions.empty())
+            throw AsmError("ELSE without IF");
+        Condition& top = m_conditions.back();
+        if (top.seenElse)
+            throw AsmError("ELSE after ELSE");
+        top.seenElse = true;
+        top.active = top.parentActive && !top.taken;
+        top.taken = true;
         return true;
     }
     case D::Endif:
-        if (FConditions.empty())
-            throw TAsmError("ENDIF without IF");
-        FConditions.pop_back();
+        if (m_conditions.empty())
+            throw AsmError("ENDIF without IF");
+        m_conditions.pop_back();
         return true;
     case D::Macro: {
         std::string_view name = label;
         if (name.empty()) {
-            c.SkipBlanks();
-            if (!IsNameStart(c.Peek()))
-                throw TAsmError("MACRO needs a name");
-            name = c.Name();
+            c.skipBlanks();
+            if (!isNameStart(c.peek()))
+                throw AsmError("MACRO needs a name");
+            name = c.name();
         }
-        index = DefineMacro(name, c, lines, count, index);
+        index = defineMacro(name, c, lines, count, index);
         return true;
     }
-    case D::Endm: throw TAsmError("ENDM without MACRO");
-    case D::Rept: index = Repeat(c, file, lines, count, index); return true;
-    case D::Endr: throw TAsmError(UpperCase(word) + " without REPT");
+    case D::Endm: throw AsmError("ENDM without MACRO");
+    case D::Rept: index = repeat(c, file, lines, count, index); return true;
+    case D::Endr: throw AsmError(upperCase(word) + " without REPT");
     case D::Module: {
-        c.SkipBlanks();
-        if (!IsNameStart(c.Peek()))
-            throw TAsmError("MODULE needs a name");
-        const std::string_view name = c.Name();
-        ExpectLineEnd(c);
-        std::string prefix = FModules.empty() ? std::string() : FModules.back();
+        c.skipBlanks();
+        if (!isNameStart(c.peek()))
+            throw AsmError("MODULE needs a name");
+        const std::string_view name = c.name();
+        expectLineEnd(c);
+        std::string prefix = m_modules.empty() ? std::string() : m_modules.back();
         prefix += name;
         prefix += '.';
-        FModules.push_back(std::move(prefix));
+        m_modules.push_back(std::move(prefix));
         return true;
     }
     case D::Endmodule:
-        ExpectLineEnd(c);
-        if (FModules.empty())
-            throw TAsmError(UpperCase(word) + " without MODULE");
-        FModules.pop_back();
+        expectLineEnd(c);
+        if (m_modules.empty())
+            throw AsmError(upperCase(word) + " without MODULE");
+        m_modules.pop_back();
         return true;
-    case D::Display: Display(c); return true;
+    case D::Display: display(c); return true;
     case D::Assert: {
-        const TValue v = Evaluate(c);
-        ExpectLineEnd(c);
-        if (!v.Unresolved && v.Value == 0)
-            throw TAsmError("assertion failed");
+        const Value v = evaluate(c);
+        expectLineEnd(c);
+        if (!v.unresolved && v.value == 0)
+            throw AsmError("assertion failed");
         return true;
     }
     case D::End:
-        if (!c.AtLineEnd()) {
-            const TValue v = Evaluate(c);
-            ExpectLineEnd(c);
-            if (v.Value < 0 || v.Value > 0xFFFF)
-                throw TAsmError("entry address " + std::to_string(v.Value) + " is out of range 0..#FFFF");
-            FEntry = v.Value;
+        if (!c.atLineEnd()) {
+            const Value v = evaluate(c);
+            expectLineEnd(c);
+            if (v.value < 0 || v.value > 0xFFFF)
+                throw AsmError("entry address " + std::to_string(v.value) + " is out of range 0..#FFFF");
+            m_entry = v.value;
         }
-        FEnded = true;
+        m_ended = true;
         return true;
-    case D::Output: StartOutput(c, file); return true;
-    case D::Device: SetDevice(c); return true;
+    case D::Output: startOutput(c, file); return true;
+    case D::Device: setDevice(c); return true;
     case D::Slot: {
-        const std::int32_t slot = Evaluate(c).Value;
-        ExpectLineEnd(c);
-        if (!FMemory.HasPages())
-            throw TAsmError("SLOT needs the device ZXSPECTRUM48 or ZXSPECTRUM128");
+        const std::int32_t slot = evaluate(c).value;
+        expectLineEnd(c);
+        if (!m_memory.hasPages())
+            throw AsmError("SLOT needs the device ZXSPECTRUM48 or ZXSPECTRUM128");
         if (slot < 0 || slot > 3)
-            throw TAsmError("slot " + std::to_string(slot) + " does not exist (0..3)");
-        FSlot = slot;
+            throw AsmError("slot " + std::to_string(slot) + " does not exist (0..3)");
+        m_slot = slot;
         return true;
     }
     case D::Page: {
-        const std::int32_t page = Evaluate(c).Value;
-        ExpectLineEnd(c);
-        if (!FMemory.HasPages())
-            throw TAsmError("PAGE needs the device ZXSPECTRUM48 or ZXSPECTRUM128");
-        if (!FMemory.MapPage(FSlot, page))
-            throw TAsmError("page " + std::to_string(page) + " cannot be placed in slot " + std::to_string(FSlot));
+        const std::int32_t page = evaluate(c).value;
+        expectLineEnd(c);
+        if (!m_memory.hasPages())
+            throw AsmError("PAGE needs the device ZXSPECTRUM48 or ZXSPECTRUM128");
+        if (!m_memory.mapPage(m_slot, page))
+            throw AsmError("page " + std::to_string(page) + " cannot be placed in slot " + std::to_string(m_slot));
         return true;
     }
-    case D::Savesna: SaveSnapshot(c, file); return true;
-    case D::Savebin: SaveBinary(c, file); return true;
+    case D::Savesna: saveSnapshot(c, file); return true;
+    case D::Savebin: saveBinary(c, file); return true;
     case D::Unsupported: {
         // A LUA block would report each of its lines; the one error names the block and the rest is passed over.
-        if (EqualsLower(word, "lua")) {
+        if (equalsLower(word, "lua")) {
             std::size_t end = index + 1;
-            while (end < count && !EqualsLower(HeadWord(lines[end].Text), "endlua"))
+            while (end < count && !equalsLower(headWord(lines[end].text), "endlua"))
                 ++end;
             index = end < count ? end : count - 1;
         }
-        Error("directive " + UpperCase(word) + " is not supported");
+        error("directive " + upperCase(word) + " is not supported");
         return true;
     }
     }
     return false;
 }
 
-void TAssembler::DataBytes(TCursor& c, int width, bool terminateStrings, bool markLast, std::int32_t offset)
+void Assembler::dataBytes(Cursor& c, int width, bool terminateStrings, bool markLast, std::int32_t offset)
 {
     std::string text;
-    if (c.AtLineEnd())
-        throw TAsmError("data expected");
+    if (c.atLineEnd())
+        throw AsmError("data expected");
     for (;;) {
-        c.SkipBlanks();
-        const char q = c.Peek();
+        c.skipBlanks();
+        const char q = c.peek();
         bool isString = false;
         if (width == 1 && (q == '"' || q == '\'')) {
             // A quoted text followed by the end of the item is a string; "a"+1 is an expression.
-            TCursor probe = c;
+            Cursor probe = c;
             text.clear();
-            ReadStringLiteral(probe, text);
-            if (probe.AtLineEnd() || probe.Peek() == ',') {
+            readStringLiteral(probe, text);
+            if (probe.atLineEnd() || probe.peek() == ',') {
                 isString = true;
                 c = probe;
                 for (std::size_t i = 0; i < text.size(); ++i) {
                     std::uint8_t b = static_cast<std::uint8_t>(text[i] + offset);
                     if (markLast && i + 1 == text.size())
                         b |= 0x80;
-                    EmitByte(b);
+                    emitByte(b);
                 }
             }
         }
         if (!isString) {
-            const TValue v = Evaluate(c);
-            std::int32_t value = v.Value;
+            const Value v = evaluate(c);
+            std::int32_t value = v.value;
             if (width == 1) {
                 value += offset;
-                if (!v.Unresolved && (value < -256 || value > 255))
-                    Error("value " + std::to_string(value) + " does not fit in a byte");
-                EmitByte(static_cast<std::uint8_t>(markLast && c.AtLineEnd() ? (value | 0x80) : value));
+                if (!v.unresolved && (value < -256 || value > 255))
+                    error("value " + std::to_string(value) + " does not fit in a byte");
+                emitByte(static_cast<std::uint8_t>(markLast && c.atLineEnd() ? (value | 0x80) : value));
             } else {
-                if (!v.Unresolved && width == 2 && (value < -65536 || value > 65535))
-                    Error("value " + std::to_string(value) + " does not fit in a word");
-                if (!v.Unresolved && width == 3 && (value < -(1 << 24) || value > 0xFFFFFF))
-                    Error("value " + std::to_string(value) + " does not fit in 24 bits");
+                if (!v.unresolved && width == 2 && (value < -65536 || value > 65535))
+                    error("value " + std::to_string(value) + " does not fit in a word");
+                if (!v.unresolved && width == 3 && (value < -(1 << 24) || value > 0xFFFFFF))
+                    error("value " + std::to_string(value) + " does not fit in 24 bits");
                 for (int i = 0; i < width; ++i)
-                    EmitByte(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
+                    emitByte(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
             }
         }
-        if (c.AtLineEnd())
+        if (c.atLineEnd())
             break;
-        if (c.Peek() != ',')
-            throw TAsmError(std::string("unexpected '") + c.Peek() + "' in the data");
-        ++c.P;
+        if (c.peek() != ',')
+            throw AsmError(std::string("unexpected '") + c.peek() + "' in the data");
+        ++c.p;
     }
     if (terminateStrings)
-        EmitByte(0);
+        emitByte(0);
 }
 
-void TAssembler::Space(TCursor& c)
+void Assembler::space(Cursor& c)
 {
-    const std::int32_t size = Evaluate(c).Value;
+    const std::int32_t size = evaluate(c).value;
     std::int32_t fill = 0;
-    if (c.Peek() == ',') {
-        ++c.P;
-        const TValue v = Evaluate(c);
-        fill = v.Value;
-        if (!v.Unresolved && (fill < -256 || fill > 255))
-            Error("value " + std::to_string(fill) + " does not fit in a byte");
+    if (c.peek() == ',') {
+        ++c.p;
+        const Value v = evaluate(c);
+        fill = v.value;
+        if (!v.unresolved && (fill < -256 || fill > 255))
+            error("value " + std::to_string(fill) + " does not fit in a byte");
     }
-    ExpectLineEnd(c);
+    expectLineEnd(c);
     if (size < 0)
-        throw TAsmError("space size " + std::to_string(size) + " is negative");
-    if (FOut + size > 0x10000)
-        throw TAsmError("space of " + std::to_string(size) + " bytes runs past #FFFF");
+        throw AsmError("space size " + std::to_string(size) + " is negative");
+    if (m_out + size > 0x10000)
+        throw AsmError("space of " + std::to_string(size) + " bytes runs past #FFFF");
     for (std::int32_t i = 0; i < size; ++i)
-        EmitByte(static_cast<std::uint8_t>(fill));
+        emitByte(static_cast<std::uint8_t>(fill));
 }
 
-void TAssembler::Align(TCursor& c)
+void Assembler::align(Cursor& c)
 {
-    const std::int32_t boundary = Evaluate(c).Value;
+    const std::int32_t boundary = evaluate(c).value;
     std::int32_t fill = 0;
-    if (c.Peek() == ',') {
-        ++c.P;
-        fill = Evaluate(c).Value;
+    if (c.peek() == ',') {
+        ++c.p;
+        fill = evaluate(c).value;
     }
-    ExpectLineEnd(c);
+    expectLineEnd(c);
     if (boundary < 1 || boundary > 0x10000 || (boundary & (boundary - 1)) != 0)
-        throw TAsmError("ALIGN needs a power of two from 1 to 65536, not " + std::to_string(boundary));
-    while ((FAddress & (boundary - 1)) != 0)
-        EmitByte(static_cast<std::uint8_t>(fill));
+        throw AsmError("ALIGN needs a power of two from 1 to 65536, not " + std::to_string(boundary));
+    while ((m_address & (boundary - 1)) != 0)
+        emitByte(static_cast<std::uint8_t>(fill));
 }
 
-std::string TAssembler::ReadFileName(TCursor& c)
+std::string Assembler::readFileName(Cursor& c)
 {
-    c.SkipBlanks();
+    c.skipBlanks();
     std::string name;
-    if (c.Peek() == '"' || c.Peek() == '\'') {
-        ReadStringLiteral(c, name);
-    } else if (c.Peek() == '<') {
-        ++c.P;
-        while (!c.AtEnd() && *c.P != '>')
-            name += *c.P++;
-        if (c.AtEnd())
-            throw TAsmError("missing '>' after the file name");
-        ++c.P;
+    if (c.peek() == '"' || c.peek() == '\'') {
+        readStringLiteral(c, name);
+    } else if (c.peek() == '<') {
+        ++c.p;
+        while (!c.atEnd() && *c.p != '>')
+            name += *c.p++;
+        if (c.atEnd())
+            throw AsmError("missing '>' after the file name");
+        ++c.p;
     } else {
-        while (!c.AtEnd() && !IsBlank(*c.P) && *c.P != ',' && *c.P != ';')
-            name += *c.P++;
+        while (!c.atEnd() && !isBlank(*c.p) && *c.p != ',' && *c.p != ';')
+            name += *c.p++;
     }
     if (name.empty())
-        throw TAsmError("a file name is expected");
-    c.SkipBlanks();
+        throw AsmError("a file name is expected");
+    c.skipBlanks();
     return name;
 }
 
-std::optional<std::string> TAssembler::FindFile(const std::string& name, std::int32_t file)
+std::optional<std::string> Assembler::findFile(const std::string& name, std::int32_t file)
 {
-    if (IsAbsolute(name))
+    if (isAbsolute(name))
         return name;
     // Beside the including file first, then beside the main file.
-    const std::string beside = FSources[file].Folder + name;
-    if (FSourceByPath.find(beside) != FSourceByPath.end() || FBinaryByPath.find(beside) != FBinaryByPath.end())
+    const std::string beside = m_sources[file].folder + name;
+    if (m_sourceByPath.find(beside) != m_sourceByPath.end() || m_binaryByPath.find(beside) != m_binaryByPath.end())
         return beside;
-    if (FFiles.Read(beside))
+    if (m_files.read(beside))
         return beside;
-    const std::string besideMain = FSources[FMainFile].Folder + name;
-    if (besideMain != beside && FFiles.Read(besideMain))
+    const std::string besideMain = m_sources[m_mainFile].folder + name;
+    if (besideMain != beside && m_files.read(besideMain))
         return besideMain;
     return std::nullopt;
 }
 
-void TAssembler::Include(TCursor& c, std::int32_t file)
+void Assembler::include(Cursor& c, std::int32_t file)
 {
-    const std::string name = ReadFileName(c);
-    ExpectLineEnd(c);
-    if (FIncludeDepth >= kMaxIncludeDepth)
-        throw TAsmError("INCLUDE nests too deeply");
-    const std::optional<std::string> path = FindFile(name, file);
-    const std::int32_t index = path ? LoadSource(*path, name) : -1;
+    const std::string name = readFileName(c);
+    expectLineEnd(c);
+    if (m_includeDepth >= kMaxIncludeDepth)
+        throw AsmError("INCLUDE nests too deeply");
+    const std::optional<std::string> path = findFile(name, file);
+    const std::int32_t index = path ? loadSource(*path, name) : -1;
     if (index < 0)
-        throw TAsmError("cannot read the include file '" + name + "'");
-    const TLocation at = FAt;
-    ++FIncludeDepth;
-    const TSourceFile& source = FSources[index];
-    AssembleLines(index, source.Lines.data(), source.Lines.size());
-    --FIncludeDepth;
-    FAt = at;
+        throw AsmError("cannot read the include file '" + name + "'");
+    const Location at = m_at;
+    ++m_includeDepth;
+    const SourceFile& source = m_sources[index];
+    assembleLines(index, source.lines.data(), source.lines.size());
+    --m_includeDepth;
+    m_at = at;
 }
 
-void TAssembler::IncludeBinary(TCursor& c, std::int32_t file)
+void Assembler::includeBinary(Cursor& c, std::int32_t file)
 {
-    const std::string name = ReadFileName(c);
+    const std::string name = readFileName(c);
     std::int32_t offset = 0;
     std::optional<std::int32_t> length;
-    if (c.Peek() == ',') {
-        ++c.P;
-        offset = Evaluate(c).Value;
-        if (c.Peek() == ',') {
-            ++c.P;
-            length = Evaluate(c).Value;
+    if (c.peek() == ',') {
+        ++c.p;
+        offset = evaluate(c).value;
+        if (c.peek() == ',') {
+            ++c.p;
+            length = evaluate(c).value;
         }
     }
-    ExpectLineEnd(c);
-    const std::optional<std::string> path = FindFile(name, file);
+    expectLineEnd(c);
+    const std::optional<std::string> path = findFile(name, file);
     if (!path)
-        throw TAsmError("cannot read the binary file '" + name + "'");
-    auto it = FBinaryByPath.find(*path);
-    if (it == FBinaryByPath.end()) {
-        std::optional<std::string> bytes = FFiles.Read(*path);
+        throw AsmError("cannot read the binary file '" + name + "'");
+    auto it = m_binaryByPath.find(*path);
+    if (it == m_binaryByPath.end()) {
+        std::optional<std::string> bytes = m_files.read(*path);
         if (!bytes)
-            throw TAsmError("cannot read the binary file '" + name + "'");
-        it = FBinaryByPath.emplace(*path, std::move(*bytes)).first;
+            throw AsmError("cannot read the binary file '" + name + "'");
+        it = m_binaryByPath.emplace(*path, std::move(*bytes)).first;
     }
     const std::string& bytes = it->second;
     const auto size = static_cast<std::int64_t>(bytes.size());
     if (offset < 0 || offset > size)
-        throw TAsmError("offset " + std::to_string(offset) + " lies outside '" + name + "' (" + std::to_string(size) +
-                        " bytes)");
+        throw AsmError("offset " + std::to_string(offset) + " lies outside '" + name + "' (" + std::to_string(size) +
+                       " bytes)");
     const std::int64_t take = length ? *length : size - offset;
     if (take < 0 || offset + take > size)
-        throw TAsmError("length " + std::to_string(take) + " from offset " + std::to_string(offset) +
-                        " reaches past the end of '" + name + "' (" + std::to_string(size) + " bytes)");
+        throw AsmError("length " + std::to_string(take) + " from offset " + std::to_string(offset) +
+                       " reaches past the end of '" + name + "' (" + std::to_string(size) + " bytes)");
     for (std::int64_t i = 0; i < take; ++i)
-        EmitByte(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(offset + i)]));
+        emitByte(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(offset + i)]));
 }
 
-void TAssembler::Display(TCursor& c)
+void Assembler::display(Cursor& c)
 {
-    enum class TFormat {
+    enum class Format {
         Hex,
         Decimal,
         Both
     };
-    TFormat format = TFormat::Hex;
+    Format format = Format::Hex;
     std::string text;
     std::string piece;
-    while (!c.AtLineEnd()) {
-        const char q = c.Peek();
-        if (q == '/' && IsAlpha(c.Peek(1)) && !IsNameChar(c.Peek(2))) {
-            const char f = ToLower(c.Peek(1));
+    while (!c.atLineEnd()) {
+        const char q = c.peek();
+        if (q == '/' && isAlpha(c.peek(1)) && !isNameChar(c.peek(2))) {
+            const char f = toLower(c.peek(1));
             if (f == 'd')
-                format = TFormat::Decimal;
+                format = Format::Decimal;
             else if (f == 'h')
-                format = TFormat::Hex;
+                format = Format::Hex;
             else if (f == 'a')
-                format = TFormat::Both;
+                format = Format::Both;
             else
-                throw TAsmError(std::string("unknown DISPLAY format /") + c.Peek(1));
-            c.P += 2;
+                throw AsmError(std::string("unknown DISPLAY format /") + c.peek(1));
+            c.p += 2;
         } else {
             bool isString = false;
             if (q == '"' || q == '\'') {
-                TCursor probe = c;
+                Cursor probe = c;
                 piece.clear();
-                ReadStringLiteral(probe, piece);
-                if (probe.AtLineEnd() || probe.Peek() == ',') {
+                readStringLiteral(probe, piece);
+                if (probe.atLineEnd() || probe.peek() == ',') {
                     isString = true;
                     c = probe;
                     text += piece;
                 }
             }
             if (!isString) {
-                const std::int32_t v = Evaluate(c).Value;
-                if (format == TFormat::Hex)
-                    text += Hex(v);
-                else if (format == TFormat::Decimal)
+                const std::int32_t v = evaluate(c).value;
+                if (format == Format::Hex)
+                    text += hex(v);
+                else if (format == Format::Decimal)
                     text += std::to_string(v);
                 else
-                    text += Hex(v) + ", " + std::to_string(v);
+                    text += hex(v) + ", " + std::to_string(v);
             }
         }
-        if (c.AtLineEnd())
+        if (c.atLineEnd())
             break;
-        if (c.Peek() != ',')
-            throw TAsmError(std::string("unexpected '") + c.Peek() + "' in DISPLAY");
-        ++c.P;
+        if (c.peek() != ',')
+            throw AsmError(std::string("unexpected '") + c.peek() + "' in DISPLAY");
+        ++c.p;
     }
-    FLines.push_back("> " + text);
+    m_lines.push_back("> " + text);
 }
 
-void TAssembler::SetDevice(TCursor& c)
+void Assembler::setDevice(Cursor& c)
 {
-    c.SkipBlanks();
-    if (!IsNameStart(c.Peek()))
-        throw TAsmError("DEVICE needs a device name");
-    const std::string_view name = c.Name();
-    ExpectLineEnd(c);
-    TDevice device;
-    if (EqualsLower(name, "none"))
-        device = TDevice::None;
-    else if (EqualsLower(name, "zxspectrum48"))
-        device = TDevice::Spectrum48;
-    else if (EqualsLower(name, "zxspectrum128"))
-        device = TDevice::Spectrum128;
-    else if (EqualsLower(name, "scorpion256") || EqualsLower(name, "atmturbo512"))
-        throw TAsmError("device " + UpperCase(name) + " is not supported");
+    c.skipBlanks();
+    if (!isNameStart(c.peek()))
+        throw AsmError("DEVICE needs a device name");
+    const std::string_view name = c.name();
+    expectLineEnd(c);
+    Device device;
+    if (equalsLower(name, "none"))
+        device = Device::None;
+    else if (equalsLower(name, "zxspectrum48"))
+        device = Device::Spectrum48;
+    else if (equalsLower(name, "zxspectrum128"))
+        device = Device::Spectrum128;
+    else if (equalsLower(name, "scorpion256") || equalsLower(name, "atmturbo512"))
+        throw AsmError("device " + upperCase(name) + " is not supported");
     else
-        throw TAsmError("unknown device '" + std::string(name) + "'");
-    if (FDeviceChosen && device == FMemory.Device())
+        throw AsmError("unknown device '" + std::string(name) + "'");
+    if (m_deviceChosen && device == m_memory.device())
         return;
-    if (FHighest >= 0)
-        throw TAsmError("DEVICE must come before the first byte of the program");
-    FDeviceChosen = true;
-    FMemory.Reset(device);
-    FSlot = 3;
+    if (m_highest >= 0)
+        throw AsmError("DEVICE must come before the first byte of the program");
+    m_deviceChosen = true;
+    m_memory.reset(device);
+    m_slot = 3;
 }
 
-void TAssembler::StartOutput(TCursor& c, std::int32_t file)
+void Assembler::startOutput(Cursor& c, std::int32_t file)
 {
-    const std::string name = ReadFileName(c);
-    ExpectLineEnd(c);
-    FSaveAsked = true;
-    FOutputs.push_back({name, IsAbsolute(name) ? name : FSources[file].Folder + name, {}});
-    FOutput = &FOutputs.back();
+    const std::string name = readFileName(c);
+    expectLineEnd(c);
+    m_saveAsked = true;
+    m_outputs.push_back({name, isAbsolute(name) ? name : m_sources[file].folder + name, {}});
+    m_output = &m_outputs.back();
 }
 
-void TAssembler::SaveSnapshot(TCursor& c, std::int32_t file)
+void Assembler::saveSnapshot(Cursor& c, std::int32_t file)
 {
-    const std::string name = ReadFileName(c);
-    std::int32_t entry = FFirstOrg.value_or(0);
-    if (c.Peek() == ',') {
-        ++c.P;
-        entry = Evaluate(c).Value;
+    const std::string name = readFileName(c);
+    std::int32_t entry = m_firstOrg.value_or(0);
+    if (c.peek() == ',') {
+        ++c.p;
+        entry = evaluate(c).value;
     }
-    ExpectLineEnd(c);
-    FSaveAsked = true;
-    if (FMemory.Device() == TDevice::None)
-        throw TAsmError("SAVESNA needs the device ZXSPECTRUM48 or ZXSPECTRUM128");
+    expectLineEnd(c);
+    m_saveAsked = true;
+    if (m_memory.device() == Device::None)
+        throw AsmError("SAVESNA needs the device ZXSPECTRUM48 or ZXSPECTRUM128");
     if (entry < 0 || entry > 0xFFFF)
-        throw TAsmError("entry address " + std::to_string(entry) + " is out of range 0..#FFFF");
-    TSnapshot snapshot = BuildSnapshot(FMemory, static_cast<std::uint16_t>(entry));
-    if (!snapshot.Error.empty())
-        throw TAsmError(snapshot.Error);
-    if (!snapshot.Warning.empty())
-        Warning(snapshot.Warning);
-    TPendingOutput* const current = FOutput;
-    FOutputs.push_back({name, IsAbsolute(name) ? name : FSources[file].Folder + name, std::move(snapshot.Bytes)});
-    FOutput = current;
+        throw AsmError("entry address " + std::to_string(entry) + " is out of range 0..#FFFF");
+    Snapshot snapshot = buildSnapshot(m_memory, static_cast<std::uint16_t>(entry));
+    if (!snapshot.error.empty())
+        throw AsmError(snapshot.error);
+    if (!snapshot.warning.empty())
+        warning(snapshot.warning);
+    PendingOutput* const current = m_output;
+    m_outputs.push_back({name, isAbsolute(name) ? name : m_sources[file].folder + name, std::move(snapshot.bytes)});
+    m_output = current;
 }
 
-void TAssembler::SaveBinary(TCursor& c, std::int32_t file)
+void Assembler::saveBinary(Cursor& c, std::int32_t file)
 {
-    const std::string name = ReadFileName(c);
-    if (c.Peek() != ',')
-        throw TAsmError("SAVEBIN needs a start address");
-    ++c.P;
-    const std::int32_t start = Evaluate(c).Value;
+    const std::string name = readFileName(c);
+    if (c.peek() != ',')
+        throw AsmError("SAVEBIN needs a start address");
+    ++c.p;
+    const std::int32_t start = evaluate(c).value;
     std::int32_t length = 0x10000 - start;
-    if (c.Peek() == ',') {
-        ++c.P;
-        length = Evaluate(c).Value;
+    if (c.peek() == ',') {
+        ++c.p;
+        length = evaluate(c).value;
     }
-    ExpectLineEnd(c);
-    FSaveAsked = true;
+    expectLineEnd(c);
+    m_saveAsked = true;
     if (start < 0 || start > 0xFFFF)
-        throw TAsmError("start address " + std::to_string(start) + " is out of range 0..#FFFF");
+        throw AsmError("start address " + std::to_string(start) + " is out of range 0..#FFFF");
     if (length < 0 || start + length > 0x10000)
-        throw TAsmError("length " + std::to_string(length) + " reaches past #FFFF");
+        throw AsmError("length " + std::to_string(length) + " reaches past #FFFF");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     for (std::int32_t i = 0; i < length; ++i)
-        bytes[static_cast<std::size_t>(i)] = FMemory.Read(static_cast<std::uint16_t>(start + i));
-    TPendingOutput* const current = FOutput;
-    FOutputs.push_back({name, IsAbsolute(name) ? name : FSources[file].Folder + name, std::move(bytes)});
-    FOutput = current;
+        bytes[static_cast<std::size_t>(i)] = m_memory.read(static_cast<std::uint16_t>(start + i));
+    PendingOutput* const current = m_output;
+    m_outputs.push_back({name, isAbsolute(name) ? name : m_sources[file].folder + name, std::move(bytes)});
+    m_output = current;
 }
 
-void TAssembler::FinishOutputs()
+void Assembler::finishOutputs()
 {
     // A plain program (no device, no save, no output) gets a 48K snapshot named like the source.
-    const bool plain = !FDeviceChosen && !FSaveAsked && FOptions.RawOutput.empty();
-    if (plain && FHighest >= 0) {
-        const std::string& mainName = FSources[FMainFile].Name;
+    const bool plain = !m_deviceChosen && !m_saveAsked && m_options.rawOutput.empty();
+    if (plain && m_highest >= 0) {
+        const std::string& mainName = m_sources[m_mainFile].name;
         const std::size_t slash = mainName.find_last_of('/');
         const std::size_t dot = mainName.find_last_of('.');
         const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
             ? mainName.substr(0, dot)
             : mainName;
-        const std::int32_t entry = FEntry.value_or(FFirstOrg.value_or(0));
-        FAt = {FMainFile, 0};
-        TSnapshot snapshot = BuildSnapshot(FMemory, static_cast<std::uint16_t>(entry));
-        if (!snapshot.Error.empty()) {
-            Error(snapshot.Error);
+        const std::int32_t entry = m_entry.value_or(m_firstOrg.value_or(0));
+        m_at = {m_mainFile, 0};
+        Snapshot snapshot = buildSnapshot(m_memory, static_cast<std::uint16_t>(entry));
+        if (!snapshot.error.empty()) {
+            error(snapshot.error);
             return;
         }
-        if (!snapshot.Warning.empty())
-            Warning(snapshot.Warning);
-        FOutputs.push_back({stem + ".sna", stem + ".sna", std::move(snapshot.Bytes)});
+        if (!snapshot.warning.empty())
+            warning(snapshot.warning);
+        m_outputs.push_back({stem + ".sna", stem + ".sna", std::move(snapshot.bytes)});
     }
-    if (!FOptions.RawOutput.empty()) {
+    if (!m_options.rawOutput.empty()) {
         std::vector<std::uint8_t> bytes;
-        for (std::int32_t a = FLowest; a <= FHighest; ++a)
-            bytes.push_back(FMemory.Read(static_cast<std::uint16_t>(a)));
-        FOutputs.push_back({FOptions.RawOutput, FOptions.RawOutput, std::move(bytes)});
+        for (std::int32_t a = m_lowest; a <= m_highest; ++a)
+            bytes.push_back(m_memory.read(static_cast<std::uint16_t>(a)));
+        m_outputs.push_back({m_options.rawOutput, m_options.rawOutput, std::move(bytes)});
     }
-    std::vector<TOutputFile> files;
-    files.reserve(FOutputs.size());
-    for (TPendingOutput& output : FOutputs)
-        files.push_back({output.Path, std::move(output.Bytes)});
-    if (const std::optional<std::size_t> failed = FFiles.WriteAll(files)) {
-        FAt = {FMainFile, 0};
-        Error("cannot write '" + FOutputs[*failed].Name + "'; no file was written");
+    std::vector<OutputFile> files;
+    files.reserve(m_outputs.size());
+    for (PendingOutput& output : m_outputs)
+        files.push_back({output.path, std::move(output.bytes)});
+    if (const std::optional<std::size_t> failed = m_files.writeAll(files)) {
+        m_at = {m_mainFile, 0};
+        error("cannot write '" + m_outputs[*failed].name + "'; no file was written");
     }
 }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -3,11 +3,11 @@
 
 #include "asm_error.h"
 
-namespace kavroasm {
+namespace kavro::assembler {
 
 namespace {
 
-enum class TBinary {
+enum class Binary {
     None,
     LogicalOr,
     LogicalAnd,
@@ -29,306 +29,306 @@ enum class TBinary {
     Modulo,
 };
 
-int Precedence(TBinary op)
+int precedence(Binary op)
 {
     switch (op) {
-    case TBinary::None: return 0;
-    case TBinary::LogicalOr: return 1;
-    case TBinary::LogicalAnd: return 2;
-    case TBinary::Or: return 3;
-    case TBinary::Xor: return 4;
-    case TBinary::And: return 5;
-    case TBinary::Equal:
-    case TBinary::NotEqual: return 6;
-    case TBinary::Less:
-    case TBinary::LessEqual:
-    case TBinary::Greater:
-    case TBinary::GreaterEqual: return 7;
-    case TBinary::ShiftLeft:
-    case TBinary::ShiftRight: return 8;
-    case TBinary::Add:
-    case TBinary::Subtract: return 9;
-    case TBinary::Multiply:
-    case TBinary::Divide:
-    case TBinary::Modulo: return 10;
+    case Binary::None: return 0;
+    case Binary::LogicalOr: return 1;
+    case Binary::LogicalAnd: return 2;
+    case Binary::Or: return 3;
+    case Binary::Xor: return 4;
+    case Binary::And: return 5;
+    case Binary::Equal:
+    case Binary::NotEqual: return 6;
+    case Binary::Less:
+    case Binary::LessEqual:
+    case Binary::Greater:
+    case Binary::GreaterEqual: return 7;
+    case Binary::ShiftLeft:
+    case Binary::ShiftRight: return 8;
+    case Binary::Add:
+    case Binary::Subtract: return 9;
+    case Binary::Multiply:
+    case Binary::Divide:
+    case Binary::Modulo: return 10;
     }
     return 0;
 }
 
-int DigitValue(char c)
+int digitValue(char c)
 {
-    if (IsDigit(c))
+    if (isDigit(c))
         return c - '0';
-    const char l = ToLower(c);
+    const char l = toLower(c);
     if (l >= 'a' && l <= 'z')
         return l - 'a' + 10;
     return 99;
 }
 
-std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 // Converts digits in the given base; any digit outside the base makes the number malformed.
-std::int32_t ConvertDigits(std::string_view digits, int base, std::string_view whole)
+std::int32_t convertDigits(std::string_view digits, int base, std::string_view whole)
 {
     if (digits.empty())
-        throw TAsmError("malformed number '" + std::string(whole) + "'");
+        throw AsmError("malformed number '" + std::string(whole) + "'");
     std::uint64_t value = 0;
     for (const char c : digits) {
         if (c == '_')
             continue;
-        const int d = DigitValue(c);
+        const int d = digitValue(c);
         if (d >= base)
-            throw TAsmError("malformed number '" + std::string(whole) + "'");
+            throw AsmError("malformed number '" + std::string(whole) + "'");
         value = value * base + d;
         if (value > 0xFFFFFFFFull)
-            throw TAsmError("number '" + std::string(whole) + "' does not fit in 32 bits");
+            throw AsmError("number '" + std::string(whole) + "' does not fit in 32 bits");
     }
-    return Wrap(static_cast<std::int64_t>(value));
+    return wrap(static_cast<std::int64_t>(value));
 }
 
 // A number written with digits first: decimal, or with a base suffix (h, b, q, o) or prefix (0x, 0b).
-std::int32_t ConvertNumber(std::string_view text)
+std::int32_t convertNumber(std::string_view text)
 {
-    const char last = ToLower(text.back());
-    if (text.size() > 2 && text[0] == '0' && ToLower(text[1]) == 'x')
-        return ConvertDigits(text.substr(2), 16, text);
+    const char last = toLower(text.back());
+    if (text.size() > 2 && text[0] == '0' && toLower(text[1]) == 'x')
+        return convertDigits(text.substr(2), 16, text);
     if (last == 'h')
-        return ConvertDigits(text.substr(0, text.size() - 1), 16, text);
-    if (text.size() > 2 && text[0] == '0' && ToLower(text[1]) == 'b' &&
+        return convertDigits(text.substr(0, text.size() - 1), 16, text);
+    if (text.size() > 2 && text[0] == '0' && toLower(text[1]) == 'b' &&
         text.find_first_not_of("01_", 2) == std::string_view::npos)
-        return ConvertDigits(text.substr(2), 2, text);
+        return convertDigits(text.substr(2), 2, text);
     if (last == 'b')
-        return ConvertDigits(text.substr(0, text.size() - 1), 2, text);
+        return convertDigits(text.substr(0, text.size() - 1), 2, text);
     if (last == 'q' || last == 'o')
-        return ConvertDigits(text.substr(0, text.size() - 1), 8, text);
-    return ConvertDigits(text, 10, text);
+        return convertDigits(text.substr(0, text.size() - 1), 8, text);
+    return convertDigits(text, 10, text);
 }
 
-class TParser {
+class Parser {
 public:
-    TParser(TCursor& cursor, TSymbolResolver& resolver) : FCursor(cursor), FResolver(resolver) { }
+    Parser(Cursor& cursor, SymbolResolver& resolver) : m_cursor(cursor), m_resolver(resolver) { }
 
-    std::int32_t Parse(int minPrecedence)
+    std::int32_t parse(int minPrecedence)
     {
-        std::int32_t left = Unary();
+        std::int32_t left = unary();
         for (;;) {
-            const char* save = FCursor.P;
-            const TBinary op = ReadBinary();
-            const int prec = Precedence(op);
-            if (op == TBinary::None || prec < minPrecedence) {
-                FCursor.P = save;
+            const char* save = m_cursor.p;
+            const Binary op = readBinary();
+            const int prec = precedence(op);
+            if (op == Binary::None || prec < minPrecedence) {
+                m_cursor.p = save;
                 return left;
             }
-            const std::int32_t right = Parse(prec + 1);
-            left = Apply(op, left, right);
+            const std::int32_t right = parse(prec + 1);
+            left = apply(op, left, right);
         }
     }
 
-    TValue Result(std::int32_t value) const { return {value, FUnresolved, FFirstUnresolved}; }
+    Value result(std::int32_t value) const { return {value, m_unresolved, m_firstUnresolved}; }
 
 private:
-    TBinary ReadBinary()
+    Binary readBinary()
     {
-        FCursor.SkipBlanks();
-        const char c = FCursor.Peek();
-        const char n = FCursor.Peek(1);
-        auto take = [&](int count, TBinary op) {
-            FCursor.P += count;
+        m_cursor.skipBlanks();
+        const char c = m_cursor.peek();
+        const char n = m_cursor.peek(1);
+        auto take = [&](int count, Binary op) {
+            m_cursor.p += count;
             return op;
         };
         switch (c) {
-        case '|': return n == '|' ? take(2, TBinary::LogicalOr) : take(1, TBinary::Or);
-        case '&': return n == '&' ? take(2, TBinary::LogicalAnd) : take(1, TBinary::And);
-        case '^': return take(1, TBinary::Xor);
-        case '=': return n == '=' ? take(2, TBinary::Equal) : take(1, TBinary::Equal);
-        case '!': return n == '=' ? take(2, TBinary::NotEqual) : TBinary::None;
+        case '|': return n == '|' ? take(2, Binary::LogicalOr) : take(1, Binary::Or);
+        case '&': return n == '&' ? take(2, Binary::LogicalAnd) : take(1, Binary::And);
+        case '^': return take(1, Binary::Xor);
+        case '=': return n == '=' ? take(2, Binary::Equal) : take(1, Binary::Equal);
+        case '!': return n == '=' ? take(2, Binary::NotEqual) : Binary::None;
         case '<':
             if (n == '>')
-                return take(2, TBinary::NotEqual);
+                return take(2, Binary::NotEqual);
             if (n == '=')
-                return take(2, TBinary::LessEqual);
+                return take(2, Binary::LessEqual);
             if (n == '<')
-                return take(2, TBinary::ShiftLeft);
-            return take(1, TBinary::Less);
+                return take(2, Binary::ShiftLeft);
+            return take(1, Binary::Less);
         case '>':
             if (n == '=')
-                return take(2, TBinary::GreaterEqual);
+                return take(2, Binary::GreaterEqual);
             if (n == '>')
-                return take(2, TBinary::ShiftRight);
-            return take(1, TBinary::Greater);
-        case '+': return take(1, TBinary::Add);
-        case '-': return take(1, TBinary::Subtract);
-        case '*': return take(1, TBinary::Multiply);
-        case '/': return n == '/' ? TBinary::None : take(1, TBinary::Divide);
-        case '%': return take(1, TBinary::Modulo);
+                return take(2, Binary::ShiftRight);
+            return take(1, Binary::Greater);
+        case '+': return take(1, Binary::Add);
+        case '-': return take(1, Binary::Subtract);
+        case '*': return take(1, Binary::Multiply);
+        case '/': return n == '/' ? Binary::None : take(1, Binary::Divide);
+        case '%': return take(1, Binary::Modulo);
         default: break;
         }
-        if (IsAlpha(c)) {
-            const char* save = FCursor.P;
-            const std::string_view word = FCursor.Name();
-            if (EqualsLower(word, "mod"))
-                return TBinary::Modulo;
-            if (EqualsLower(word, "shl"))
-                return TBinary::ShiftLeft;
-            if (EqualsLower(word, "shr"))
-                return TBinary::ShiftRight;
-            if (EqualsLower(word, "and"))
-                return TBinary::And;
-            if (EqualsLower(word, "or"))
-                return TBinary::Or;
-            if (EqualsLower(word, "xor"))
-                return TBinary::Xor;
-            FCursor.P = save;
+        if (isAlpha(c)) {
+            const char* save = m_cursor.p;
+            const std::string_view word = m_cursor.name();
+            if (equalsLower(word, "mod"))
+                return Binary::Modulo;
+            if (equalsLower(word, "shl"))
+                return Binary::ShiftLeft;
+            if (equalsLower(word, "shr"))
+                return Binary::ShiftRight;
+            if (equalsLower(word, "and"))
+                return Binary::And;
+            if (equalsLower(word, "or"))
+                return Binary::Or;
+            if (equalsLower(word, "xor"))
+                return Binary::Xor;
+            m_cursor.p = save;
         }
-        return TBinary::None;
+        return Binary::None;
     }
 
-    static std::int32_t Apply(TBinary op, std::int32_t a, std::int32_t b)
+    static std::int32_t apply(Binary op, std::int32_t a, std::int32_t b)
     {
         const std::int64_t x = a;
         const std::int64_t y = b;
         switch (op) {
-        case TBinary::LogicalOr: return (a != 0 || b != 0) ? 1 : 0;
-        case TBinary::LogicalAnd: return (a != 0 && b != 0) ? 1 : 0;
-        case TBinary::Or: return a | b;
-        case TBinary::Xor: return a ^ b;
-        case TBinary::And: return a & b;
-        case TBinary::Equal: return a == b ? 1 : 0;
-        case TBinary::NotEqual: return a != b ? 1 : 0;
-        case TBinary::Less: return a < b ? 1 : 0;
-        case TBinary::LessEqual: return a <= b ? 1 : 0;
-        case TBinary::Greater: return a > b ? 1 : 0;
-        case TBinary::GreaterEqual: return a >= b ? 1 : 0;
-        case TBinary::ShiftLeft:
-            return (b < 0 || b > 31) ? 0 : Wrap(static_cast<std::int64_t>(static_cast<std::uint32_t>(a) << b));
-        case TBinary::ShiftRight:
+        case Binary::LogicalOr: return (a != 0 || b != 0) ? 1 : 0;
+        case Binary::LogicalAnd: return (a != 0 && b != 0) ? 1 : 0;
+        case Binary::Or: return a | b;
+        case Binary::Xor: return a ^ b;
+        case Binary::And: return a & b;
+        case Binary::Equal: return a == b ? 1 : 0;
+        case Binary::NotEqual: return a != b ? 1 : 0;
+        case Binary::Less: return a < b ? 1 : 0;
+        case Binary::LessEqual: return a <= b ? 1 : 0;
+        case Binary::Greater: return a > b ? 1 : 0;
+        case Binary::GreaterEqual: return a >= b ? 1 : 0;
+        case Binary::ShiftLeft:
+            return (b < 0 || b > 31) ? 0 : wrap(static_cast<std::int64_t>(static_cast<std::uint32_t>(a) << b));
+        case Binary::ShiftRight:
             // Arithmetic: a negative value stays negative, as the 32-bit signed values of the source expect.
             return (b < 0 || b > 31) ? (a < 0 ? -1 : 0) : (a >> b);
-        case TBinary::Add: return Wrap(x + y);
-        case TBinary::Subtract: return Wrap(x - y);
-        case TBinary::Multiply: return Wrap(x * y);
-        case TBinary::Divide:
+        case Binary::Add: return wrap(x + y);
+        case Binary::Subtract: return wrap(x - y);
+        case Binary::Multiply: return wrap(x * y);
+        case Binary::Divide:
             if (b == 0)
-                throw TAsmError("division by zero");
-            return Wrap(x / y);
-        case TBinary::Modulo:
+                throw AsmError("division by zero");
+            return wrap(x / y);
+        case Binary::Modulo:
             if (b == 0)
-                throw TAsmError("division by zero");
-            return Wrap(x % y);
-        case TBinary::None: break;
+                throw AsmError("division by zero");
+            return wrap(x % y);
+        case Binary::None: break;
         }
         return 0;
     }
 
-    std::int32_t Unary()
+    std::int32_t unary()
     {
-        FCursor.SkipBlanks();
-        const char c = FCursor.Peek();
+        m_cursor.skipBlanks();
+        const char c = m_cursor.peek();
         switch (c) {
-        case '+': ++FCursor.P; return Unary();
-        case '-': ++FCursor.P; return Wrap(-static_cast<std::int64_t>(Unary()));
-        case '~': ++FCursor.P; return ~Unary();
-        case '!': ++FCursor.P; return Unary() == 0 ? 1 : 0;
+        case '+': ++m_cursor.p; return unary();
+        case '-': ++m_cursor.p; return wrap(-static_cast<std::int64_t>(unary()));
+        case '~': ++m_cursor.p; return ~unary();
+        case '!': ++m_cursor.p; return unary() == 0 ? 1 : 0;
         default: break;
         }
-        if (IsAlpha(c)) {
-            const char* save = FCursor.P;
-            const std::string_view word = FCursor.Name();
-            if (EqualsLower(word, "not"))
-                return ~Unary();
-            if (EqualsLower(word, "low"))
-                return Unary() & 0xFF;
-            if (EqualsLower(word, "high"))
-                return (Unary() >> 8) & 0xFF;
-            FCursor.P = save;
+        if (isAlpha(c)) {
+            const char* save = m_cursor.p;
+            const std::string_view word = m_cursor.name();
+            if (equalsLower(word, "not"))
+                return ~unary();
+            if (equalsLower(word, "low"))
+                return unary() & 0xFF;
+            if (equalsLower(word, "high"))
+                return (unary() >> 8) & 0xFF;
+            m_cursor.p = save;
         }
-        return Primary();
+        return primary();
     }
 
-    std::int32_t Primary()
+    std::int32_t primary()
     {
-        FCursor.SkipBlanks();
-        const char c = FCursor.Peek();
+        m_cursor.skipBlanks();
+        const char c = m_cursor.peek();
         if (c == '(' || c == '[') {
-            ++FCursor.P;
-            const std::int32_t v = Parse(1);
-            FCursor.SkipBlanks();
+            ++m_cursor.p;
+            const std::int32_t v = parse(1);
+            m_cursor.skipBlanks();
             const char close = c == '(' ? ')' : ']';
-            if (FCursor.Peek() != close)
-                throw TAsmError(std::string("missing '") + close + "' in expression");
-            ++FCursor.P;
+            if (m_cursor.peek() != close)
+                throw AsmError(std::string("missing '") + close + "' in expression");
+            ++m_cursor.p;
             return v;
         }
         if (c == '$' || c == '#' || c == '%') {
             const int base = c == '%' ? 2 : 16;
-            const char* start = FCursor.P;
-            ++FCursor.P;
-            const char* digits = FCursor.P;
-            while (!FCursor.AtEnd() && (IsDigit(*FCursor.P) || IsAlpha(*FCursor.P) || *FCursor.P == '_'))
-                ++FCursor.P;
-            if (digits == FCursor.P) {
+            const char* start = m_cursor.p;
+            ++m_cursor.p;
+            const char* digits = m_cursor.p;
+            while (!m_cursor.atEnd() && (isDigit(*m_cursor.p) || isAlpha(*m_cursor.p) || *m_cursor.p == '_'))
+                ++m_cursor.p;
+            if (digits == m_cursor.p) {
                 if (c == '$')
-                    return FResolver.CurrentAddress();
-                throw TAsmError(std::string("missing digits after '") + c + "'");
+                    return m_resolver.currentAddress();
+                throw AsmError(std::string("missing digits after '") + c + "'");
             }
-            return ConvertDigits({digits, static_cast<std::size_t>(FCursor.P - digits)}, base,
-                                 {start, static_cast<std::size_t>(FCursor.P - start)});
+            return convertDigits({digits, static_cast<std::size_t>(m_cursor.p - digits)}, base,
+                                 {start, static_cast<std::size_t>(m_cursor.p - start)});
         }
-        if (IsDigit(c)) {
-            const char* start = FCursor.P;
-            while (!FCursor.AtEnd() && (IsDigit(*FCursor.P) || IsAlpha(*FCursor.P) || *FCursor.P == '_'))
-                ++FCursor.P;
-            return ConvertNumber({start, static_cast<std::size_t>(FCursor.P - start)});
+        if (isDigit(c)) {
+            const char* start = m_cursor.p;
+            while (!m_cursor.atEnd() && (isDigit(*m_cursor.p) || isAlpha(*m_cursor.p) || *m_cursor.p == '_'))
+                ++m_cursor.p;
+            return convertNumber({start, static_cast<std::size_t>(m_cursor.p - start)});
         }
         if (c == '\'' || c == '"') {
-            FText.clear();
-            ReadStringLiteral(FCursor, FText);
-            if (FText.empty() || FText.size() > 4)
-                throw TAsmError("a character constant holds one to four characters");
+            m_text.clear();
+            readStringLiteral(m_cursor, m_text);
+            if (m_text.empty() || m_text.size() > 4)
+                throw AsmError("a character constant holds one to four characters");
             std::uint32_t v = 0;
-            for (const char ch : FText)
+            for (const char ch : m_text)
                 v = (v << 8) | static_cast<unsigned char>(ch);
             return static_cast<std::int32_t>(v);
         }
-        if (IsNameStart(c)) {
-            const std::string_view name = FCursor.Name();
-            if (const auto value = FResolver.Lookup(name))
+        if (isNameStart(c)) {
+            const std::string_view name = m_cursor.name();
+            if (const auto value = m_resolver.lookup(name))
                 return *value;
-            if (!FUnresolved) {
-                FUnresolved = true;
-                FFirstUnresolved = name;
+            if (!m_unresolved) {
+                m_unresolved = true;
+                m_firstUnresolved = name;
             }
             return 0;
         }
-        if (FCursor.AtLineEnd() || c == ',' || c == ')' || c == ']')
-            throw TAsmError("missing operand in expression");
-        throw TAsmError(std::string("unexpected '") + c + "' in expression");
+        if (m_cursor.atLineEnd() || c == ',' || c == ')' || c == ']')
+            throw AsmError("missing operand in expression");
+        throw AsmError(std::string("unexpected '") + c + "' in expression");
     }
 
-    TCursor& FCursor;
-    TSymbolResolver& FResolver;
-    bool FUnresolved = false;
-    std::string_view FFirstUnresolved;
-    std::string FText;
+    Cursor& m_cursor;
+    SymbolResolver& m_resolver;
+    bool m_unresolved = false;
+    std::string_view m_firstUnresolved;
+    std::string m_text;
 };
 
 } // namespace
 
-TValue EvaluateExpression(TCursor& cursor, TSymbolResolver& resolver)
+Value evaluateExpression(Cursor& cursor, SymbolResolver& resolver)
 {
-    TParser parser(cursor, resolver);
-    const std::int32_t value = parser.Parse(1);
-    cursor.SkipBlanks();
-    return parser.Result(value);
+    Parser parser(cursor, resolver);
+    const std::int32_t value = parser.parse(1);
+    cursor.skipBlanks();
+    return parser.result(value);
 }
 
-void ReadStringLiteral(TCursor& cursor, std::string& text)
+void readStringLiteral(Cursor& cursor, std::string& text)
 {
-    const char quote = *cursor.P++;
-    while (!cursor.AtEnd() && *cursor.P != quote) {
-        char c = *cursor.P++;
-        if (quote == '"' && c == '\\' && !cursor.AtEnd()) {
-            const char e = *cursor.P++;
+    const char quote = *cursor.p++;
+    while (!cursor.atEnd() && *cursor.p != quote) {
+        char c = *cursor.p++;
+        if (quote == '"' && c == '\\' && !cursor.atEnd()) {
+            const char e = *cursor.p++;
             switch (e) {
             case 'n': c = '\n'; break;
             case 'r': c = '\r'; break;
@@ -341,9 +341,9 @@ void ReadStringLiteral(TCursor& cursor, std::string& text)
         }
         text += c;
     }
-    if (cursor.AtEnd())
-        throw TAsmError("unterminated string");
-    ++cursor.P;
+    if (cursor.atEnd())
+        throw AsmError("unterminated string");
+    ++cursor.p;
 }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kavroasm {
+namespace kavro::assembler {
 
-std::optional<std::string> TDiskFiles::Read(const std::string& path)
+std::optional<std::string> DiskFiles::read(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -35,7 +35,7 @@ std::optional<std::string> TDiskFiles::Read(const std::string& path)
 
 namespace {
 
-bool WriteTemporary(const std::string& temporary, const std::vector<std::uint8_t>& bytes)
+bool writeTemporary(const std::string& temporary, const std::vector<std::uint8_t>& bytes)
 {
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -57,19 +57,19 @@ bool WriteTemporary(const std::string& temporary, const std::vector<std::uint8_t
 
 } // namespace
 
-std::optional<std::size_t> TDiskFiles::WriteAll(const std::vector<TOutputFile>& files)
+std::optional<std::size_t> DiskFiles::writeAll(const std::vector<OutputFile>& files)
 {
     std::vector<std::string> temporaries;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        temporaries.push_back(files[i].Path + ".kavro-tmp");
-        if (!WriteTemporary(temporaries.back(), files[i].Bytes)) {
+        temporaries.push_back(files[i].path + ".kavro-tmp");
+        if (!writeTemporary(temporaries.back(), files[i].bytes)) {
             for (const std::string& t : temporaries)
                 ::unlink(t.c_str());
             return i;
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (::rename(temporaries[i].c_str(), files[i].Path.c_str()) != 0) {
+        if (::rename(temporaries[i].c_str(), files[i].path.c_str()) != 0) {
             for (std::size_t j = i; j < files.size(); ++j)
                 ::unlink(temporaries[j].c_str());
             return i;
@@ -78,4 +78,4 @@ std::optional<std::size_t> TDiskFiles::WriteAll(const std::vector<TOutputFile>& 
     return std::nullopt;
 }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -6,27 +6,27 @@
 #include <string>
 #include <vector>
 
-namespace kavroasm {
+namespace kavro::assembler {
 
-struct TOutputFile {
-    std::string Path;
-    std::vector<std::uint8_t> Bytes;
+struct OutputFile {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
 };
 
-class TFileAccess {
+class FileAccess {
 public:
-    virtual ~TFileAccess() = default;
-    virtual std::optional<std::string> Read(const std::string& path) = 0;
+    virtual ~FileAccess() = default;
+    virtual std::optional<std::string> read(const std::string& path) = 0;
     // Writes every file or none: when one cannot be written, the files already there stay as they were.
     // Returns the index of the file that failed, or nothing on success.
-    virtual std::optional<std::size_t> WriteAll(const std::vector<TOutputFile>& files) = 0;
+    virtual std::optional<std::size_t> writeAll(const std::vector<OutputFile>& files) = 0;
 };
 
 // The files of the disk; each output goes to a temporary file beside it, renamed over it once all are written.
-class TDiskFiles final : public TFileAccess {
+class DiskFiles final : public FileAccess {
 public:
-    std::optional<std::string> Read(const std::string& path) override;
-    std::optional<std::size_t> WriteAll(const std::vector<TOutputFile>& files) override;
+    std::optional<std::string> read(const std::string& path) override;
+    std::optional<std::size_t> writeAll(const std::vector<OutputFile>& files) override;
 };
 
-} // namespace kavroasm
+} // namespace kavro::assembler

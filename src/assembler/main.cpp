@@ -7,7 +7,7 @@
 
 namespace {
 
-void PrintHelp()
+void printHelp()
 {
     std::fputs("Usage: kavroplus [options] FILE\n"
                "Assembles the Z80 source FILE (a path relative to the current folder).\n"
@@ -29,21 +29,21 @@ void PrintHelp()
 
 int main(int argc, char** argv)
 {
-    kavroasm::TAssemblerOptions options;
+    kavro::assembler::AssemblerOptions options;
     std::string file;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            PrintHelp();
+            printHelp();
             return 0;
         }
         if (arg == "--version") {
-            std::printf("kavroplus %.*s\n", static_cast<int>(kavroasm::kVersionText.size()),
-                        kavroasm::kVersionText.data());
+            std::printf("kavroplus %.*s\n", static_cast<int>(kavro::assembler::kVersionText.size()),
+                        kavro::assembler::kVersionText.data());
             return 0;
         }
         if (arg.substr(0, 6) == "--raw=" && arg.size() > 6) {
-            options.RawOutput = std::string(arg.substr(6));
+            options.rawOutput = std::string(arg.substr(6));
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {
@@ -60,16 +60,16 @@ int main(int argc, char** argv)
         std::printf("kavroplus: error: no source file given (see --help)\n");
         return 2;
     }
-    kavroasm::TDiskFiles disk;
-    kavroasm::TAssembler assembler(disk, options);
-    const kavroasm::TAssembly result = assembler.Run(file);
+    kavro::assembler::DiskFiles disk;
+    kavro::assembler::Assembler assembler(disk, options);
+    const kavro::assembler::Assembly result = assembler.run(file);
     std::string out;
-    for (const std::string& line : result.Lines) {
+    for (const std::string& line : result.lines) {
         out += line;
         out += '\n';
     }
-    out += result.Summary;
+    out += result.summary;
     out += '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return static_cast<int>(result.Status);
+    return static_cast<int>(result.status);
 }

@@ -4,23 +4,23 @@
 #include "asm_error.h"
 #include "assembler.h"
 
-namespace kavroasm {
+namespace kavro::assembler {
 
 namespace {
 
 // The operand that a register or condition name stands for, found ignoring case.
-const TOperand* FindRegister(std::string_view word)
+const Operand* findRegister(std::string_view word)
 {
-    using K = TOperandKind;
+    using K = OperandKind;
     auto reg = [](K kind, std::uint8_t code = 0, std::uint8_t prefix = 0, std::int8_t condition = -1) {
-        TOperand op;
-        op.Kind = kind;
-        op.Code = code;
-        op.Prefix = prefix;
-        op.Condition = condition;
+        Operand op;
+        op.kind = kind;
+        op.code = code;
+        op.prefix = prefix;
+        op.condition = condition;
         return op;
     };
-    static const std::unordered_map<std::string_view, TOperand> table = {
+    static const std::unordered_map<std::string_view, Operand> table = {
         {"b", reg(K::Reg8, 0)},
         {"c", reg(K::Reg8, 1, 0, 3)},
         {"d", reg(K::Reg8, 2)},
@@ -62,19 +62,19 @@ const TOperand* FindRegister(std::string_view word)
         return nullptr;
     char lower[3];
     for (std::size_t i = 0; i < word.size(); ++i)
-        lower[i] = ToLower(word[i]);
+        lower[i] = toLower(word[i]);
     const auto it = table.find(std::string_view(lower, word.size()));
     return it == table.end() ? nullptr : &it->second;
 }
 
 // The bracket that closes the one at open, skipping strings; nullptr when it is not closed.
-const char* MatchingClose(const char* open, const char* end)
+const char* matchingClose(const char* open, const char* end)
 {
     const char closeChar = *open == '(' ? ')' : ']';
     int depth = 0;
     for (const char* p = open; p < end; ++p) {
         const char c = *p;
-        if (c == '"' || (c == '\'' && !(p > open && IsNameChar(p[-1])))) {
+        if (c == '"' || (c == '\'' && !(p > open && isNameChar(p[-1])))) {
             ++p;
             while (p < end && *p != c)
                 ++p;
@@ -92,126 +92,126 @@ const char* MatchingClose(const char* open, const char* end)
     return nullptr;
 }
 
-bool EndsOperand(TCursor cursor) { return cursor.AtLineEnd() || cursor.Peek() == ','; }
+bool endsOperand(Cursor cursor) { return cursor.atLineEnd() || cursor.peek() == ','; }
 
 } // namespace
 
-TOperand TAssembler::ParseOperand(TCursor& cursor)
+Operand Assembler::parseOperand(Cursor& cursor)
 {
-    using K = TOperandKind;
-    cursor.SkipBlanks();
-    const char first = cursor.Peek();
+    using K = OperandKind;
+    cursor.skipBlanks();
+    const char first = cursor.peek();
     if (first == '(' || first == '[') {
-        const char* close = MatchingClose(cursor.P, cursor.End);
-        TCursor after = cursor;
+        const char* close = matchingClose(cursor.p, cursor.end);
+        Cursor after = cursor;
         if (close != nullptr) {
-            after.P = close + 1;
+            after.p = close + 1;
         }
-        if (close != nullptr && EndsOperand(after)) {
-            TCursor inner(std::string_view(cursor.P + 1, static_cast<std::size_t>(close - cursor.P - 1)));
-            inner.SkipBlanks();
-            TOperand op;
-            if (IsNameStart(inner.Peek())) {
-                TCursor save = inner;
-                const std::string_view name = inner.Name();
-                inner.SkipBlanks();
-                if (const TOperand* reg = FindRegister(name)) {
-                    const bool index = reg->Kind == K::Reg16 && reg->Prefix != 0;
-                    if (inner.AtEnd()) {
-                        op.Prefix = reg->Prefix;
+        if (close != nullptr && endsOperand(after)) {
+            Cursor inner(std::string_view(cursor.p + 1, static_cast<std::size_t>(close - cursor.p - 1)));
+            inner.skipBlanks();
+            Operand op;
+            if (isNameStart(inner.peek())) {
+                Cursor save = inner;
+                const std::string_view name = inner.name();
+                inner.skipBlanks();
+                if (const Operand* reg = findRegister(name)) {
+                    const bool index = reg->kind == K::Reg16 && reg->prefix != 0;
+                    if (inner.atEnd()) {
+                        op.prefix = reg->prefix;
                         if (index)
-                            op.Kind = K::IndIndex;
-                        else if (reg->Kind == K::Reg16 && reg->Code == 2)
-                            op.Kind = K::IndHL;
-                        else if (reg->Kind == K::Reg16 && reg->Code == 0)
-                            op.Kind = K::IndBC;
-                        else if (reg->Kind == K::Reg16 && reg->Code == 1)
-                            op.Kind = K::IndDE;
-                        else if (reg->Kind == K::Reg16 && reg->Code == 3)
-                            op.Kind = K::IndSP;
-                        else if (reg->Kind == K::Reg8 && reg->Code == 1)
-                            op.Kind = K::IndC;
+                            op.kind = K::IndIndex;
+                        else if (reg->kind == K::Reg16 && reg->code == 2)
+                            op.kind = K::IndHL;
+                        else if (reg->kind == K::Reg16 && reg->code == 0)
+                            op.kind = K::IndBC;
+                        else if (reg->kind == K::Reg16 && reg->code == 1)
+                            op.kind = K::IndDE;
+                        else if (reg->kind == K::Reg16 && reg->code == 3)
+                            op.kind = K::IndSP;
+                        else if (reg->kind == K::Reg8 && reg->code == 1)
+                            op.kind = K::IndC;
                         else
-                            throw TAsmError("(" + std::string(name) + ") is not an operand");
-                        cursor.P = close + 1;
-                        cursor.SkipBlanks();
+                            throw AsmError("(" + std::string(name) + ") is not an operand");
+                        cursor.p = close + 1;
+                        cursor.skipBlanks();
                         return op;
                     }
-                    if (index && (inner.Peek() == '+' || inner.Peek() == '-')) {
-                        const TValue d = Evaluate(inner);
-                        if (!inner.AtEnd())
-                            throw TAsmError(std::string("unexpected '") + inner.Peek() + "' in the index operand");
-                        op.Kind = K::IndIndex;
-                        op.Prefix = reg->Prefix;
-                        op.Value = d.Value;
-                        op.Unresolved = d.Unresolved;
-                        cursor.P = close + 1;
-                        cursor.SkipBlanks();
+                    if (index && (inner.peek() == '+' || inner.peek() == '-')) {
+                        const Value d = evaluate(inner);
+                        if (!inner.atEnd())
+                            throw AsmError(std::string("unexpected '") + inner.peek() + "' in the index operand");
+                        op.kind = K::IndIndex;
+                        op.prefix = reg->prefix;
+                        op.value = d.value;
+                        op.unresolved = d.unresolved;
+                        cursor.p = close + 1;
+                        cursor.skipBlanks();
                         return op;
                     }
                 }
                 inner = save;
             }
-            const TValue v = Evaluate(inner);
-            if (!inner.AtEnd())
-                throw TAsmError(std::string("unexpected '") + inner.Peek() + "' in the operand");
-            op.Kind = K::Memory;
-            op.Value = v.Value;
-            op.Unresolved = v.Unresolved;
-            cursor.P = close + 1;
-            cursor.SkipBlanks();
+            const Value v = evaluate(inner);
+            if (!inner.atEnd())
+                throw AsmError(std::string("unexpected '") + inner.peek() + "' in the operand");
+            op.kind = K::Memory;
+            op.value = v.value;
+            op.unresolved = v.unresolved;
+            cursor.p = close + 1;
+            cursor.skipBlanks();
             return op;
         }
     }
-    if (IsNameStart(first)) {
-        TCursor save = cursor;
-        const std::string_view name = cursor.Name();
-        if (EqualsLower(name, "af") && cursor.Peek() == '\'') {
-            ++cursor.P;
-            cursor.SkipBlanks();
-            TOperand op;
-            op.Kind = K::RegAFAlt;
+    if (isNameStart(first)) {
+        Cursor save = cursor;
+        const std::string_view name = cursor.name();
+        if (equalsLower(name, "af") && cursor.peek() == '\'') {
+            ++cursor.p;
+            cursor.skipBlanks();
+            Operand op;
+            op.kind = K::RegAFAlt;
             return op;
         }
-        if (EndsOperand(cursor)) {
-            if (const TOperand* reg = FindRegister(name)) {
-                cursor.SkipBlanks();
+        if (endsOperand(cursor)) {
+            if (const Operand* reg = findRegister(name)) {
+                cursor.skipBlanks();
                 return *reg;
             }
         }
         cursor = save;
     }
-    const TValue v = Evaluate(cursor);
-    TOperand op;
-    op.Kind = K::Immediate;
-    op.Value = v.Value;
-    op.Unresolved = v.Unresolved;
+    const Value v = evaluate(cursor);
+    Operand op;
+    op.kind = K::Immediate;
+    op.value = v.value;
+    op.unresolved = v.unresolved;
     return op;
 }
 
-void TAssembler::AssembleInstruction(TMnemonic mnemonic, TCursor& cursor)
+void Assembler::assembleInstruction(Mnemonic mnemonic, Cursor& cursor)
 {
-    TOperand operands[3];
+    Operand operands[3];
     int count = 0;
-    if (!cursor.AtLineEnd()) {
+    if (!cursor.atLineEnd()) {
         for (;;) {
             if (count == 3)
-                throw TAsmError("too many operands");
-            operands[count++] = ParseOperand(cursor);
-            if (cursor.AtLineEnd())
+                throw AsmError("too many operands");
+            operands[count++] = parseOperand(cursor);
+            if (cursor.atLineEnd())
                 break;
-            if (cursor.Peek() != ',')
-                throw TAsmError(std::string("unexpected '") + cursor.Peek() + "' after an operand");
-            ++cursor.P;
+            if (cursor.peek() != ',')
+                throw AsmError(std::string("unexpected '") + cursor.peek() + "' after an operand");
+            ++cursor.p;
         }
     }
-    const TEncoding encoding = EncodeInstruction(mnemonic, operands, count, FAddress);
-    if (encoding.Size == 0)
-        throw TAsmError(encoding.Error);
-    for (std::uint8_t i = 0; i < encoding.Size; ++i)
-        EmitByte(encoding.Bytes[i]);
-    if (!encoding.Error.empty())
-        Error(encoding.Error);
+    const Encoding encoding = encodeInstruction(mnemonic, operands, count, m_address);
+    if (encoding.size == 0)
+        throw AsmError(encoding.error);
+    for (std::uint8_t i = 0; i < encoding.size; ++i)
+        emitByte(encoding.bytes[i]);
+    if (!encoding.error.empty())
+        error(encoding.error);
 }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -1,7 +1,7 @@
 // Snapshot headers, the stack that carries the entry address, and the 128K page order.
 #include "snapshot.h"
 
-namespace kavroasm {
+namespace kavro::assembler {
 
 namespace {
 
@@ -10,7 +10,7 @@ constexpr std::uint32_t kLowestStack = 0x5D00;
 // The system variables' base, which the ROM's interrupt routine expects in IY.
 constexpr std::uint16_t kSystemVariables = 0x5C3A;
 
-void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value)
+void putWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value)
 {
     bytes[at] = static_cast<std::uint8_t>(value);
     bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -18,7 +18,7 @@ void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t val
 
 } // namespace
 
-bool FindStackTop(const TDeviceMemory& memory, std::uint32_t& top)
+bool findStackTop(const DeviceMemory& memory, std::uint32_t& top)
 {
     // Walk down from the top of memory; a window is free when the pushed address and the room below it
     // hold no byte of the program.
@@ -29,7 +29,7 @@ bool FindStackTop(const TDeviceMemory& memory, std::uint32_t& top)
         bool free = true;
         while (a > candidate - window) {
             --a;
-            if (memory.IsWritten(static_cast<std::uint16_t>(a))) {
+            if (memory.isWritten(static_cast<std::uint16_t>(a))) {
                 free = false;
                 break;
             }
@@ -43,48 +43,48 @@ bool FindStackTop(const TDeviceMemory& memory, std::uint32_t& top)
     return false;
 }
 
-TSnapshot BuildSnapshot(const TDeviceMemory& memory, std::uint16_t entry)
+Snapshot buildSnapshot(const DeviceMemory& memory, std::uint16_t entry)
 {
-    TSnapshot result;
-    const bool is128 = memory.Device() == TDevice::Spectrum128;
-    if (is128 && (memory.SlotPage(1) != 5 || memory.SlotPage(2) != 2)) {
-        result.Error = "a 128K snapshot needs page 5 at #4000 and page 2 at #8000";
+    Snapshot result;
+    const bool is128 = memory.device() == Device::Spectrum128;
+    if (is128 && (memory.slotPage(1) != 5 || memory.slotPage(2) != 2)) {
+        result.error = "a 128K snapshot needs page 5 at #4000 and page 2 at #8000";
         return result;
     }
     std::uint32_t top = 0;
-    if (!FindStackTop(memory, top)) {
-        result.Error = "no room for the stack: the program fills memory above #5D00";
+    if (!findStackTop(memory, top)) {
+        result.error = "no room for the stack: the program fills memory above #5D00";
         return result;
     }
     for (std::uint32_t a = 0; a < 0x4000; ++a) {
-        if (memory.IsWritten(static_cast<std::uint16_t>(a))) {
-            result.Warning = "bytes at #0000-#3FFF are in ROM and not in the snapshot";
+        if (memory.isWritten(static_cast<std::uint16_t>(a))) {
+            result.warning = "bytes at #0000-#3FFF are in ROM and not in the snapshot";
             break;
         }
     }
 
-    std::vector<std::uint8_t>& bytes = result.Bytes;
+    std::vector<std::uint8_t>& bytes = result.bytes;
     bytes.assign(27 + 0xC000, 0);
     bytes[0] = 0x3F;           // I, as the ROM leaves it
-    PutWord(bytes, 1, 0x2758); // HL', which the ROM's calculator expects
-    PutWord(bytes, 15, kSystemVariables);
+    putWord(bytes, 1, 0x2758); // HL', which the ROM's calculator expects
+    putWord(bytes, 15, kSystemVariables);
     bytes[19] = 0x04; // IFF2 set: interrupts enabled when the snapshot starts
     bytes[25] = 1;    // interrupt mode 1
     bytes[26] = 7;    // white border
     for (std::uint32_t a = 0x4000; a < 0x10000; ++a)
-        bytes[27 + a - 0x4000] = memory.Read(static_cast<std::uint16_t>(a));
+        bytes[27 + a - 0x4000] = memory.read(static_cast<std::uint16_t>(a));
 
     if (!is128) {
         // The loader pops the program counter from the stack, so the entry address waits there.
         const std::uint32_t sp = top - 2;
-        PutWord(bytes, 23, static_cast<std::uint16_t>(sp));
+        putWord(bytes, 23, static_cast<std::uint16_t>(sp));
         bytes[27 + sp - 0x4000] = static_cast<std::uint8_t>(entry);
         bytes[27 + sp + 1 - 0x4000] = static_cast<std::uint8_t>(entry >> 8);
         return result;
     }
     // The 128K form carries the program counter itself; the stack starts empty at the same place.
-    PutWord(bytes, 23, static_cast<std::uint16_t>(top));
-    const int paged = memory.SlotPage(3);
+    putWord(bytes, 23, static_cast<std::uint16_t>(top));
+    const int paged = memory.slotPage(3);
     bytes.push_back(static_cast<std::uint8_t>(entry));
     bytes.push_back(static_cast<std::uint8_t>(entry >> 8));
     bytes.push_back(static_cast<std::uint8_t>(0x10 | paged)); // the 48K BASIC ROM, normal screen
@@ -92,10 +92,10 @@ TSnapshot BuildSnapshot(const TDeviceMemory& memory, std::uint16_t entry)
     for (int page = 0; page < 8; ++page) {
         if (page == 5 || page == 2 || page == paged)
             continue;
-        const std::uint8_t* data = memory.Page(page);
-        bytes.insert(bytes.end(), data, data + TDeviceMemory::kPageSize);
+        const std::uint8_t* data = memory.page(page);
+        bytes.insert(bytes.end(), data, data + DeviceMemory::kPageSize);
     }
     return result;
 }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

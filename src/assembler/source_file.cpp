@@ -1,13 +1,13 @@
 // Line splitting and block-comment blanking of source files.
 #include "source_file.h"
 
-namespace kavroasm {
+namespace kavro::assembler {
 
 namespace {
 
 constexpr std::size_t kSectionMarkerLength = 4;
 
-bool IsSectionMarker(std::string_view line)
+bool isSectionMarker(std::string_view line)
 {
     if (line.size() < kSectionMarkerLength)
         return false;
@@ -15,13 +15,13 @@ bool IsSectionMarker(std::string_view line)
     return head == "{<+}" || head == "{<-}" || head == "{>>}";
 }
 
-bool IsWordChar(char c)
+bool isWordChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // Blanks block comments on one line; inComment carries an open "/*" across lines.
-void BlankComments(char* const lineStart, char* end, bool& inComment)
+void blankComments(char* const lineStart, char* end, bool& inComment)
 {
     char* p = lineStart;
     while (p < end) {
@@ -49,7 +49,7 @@ void BlankComments(char* const lineStart, char* end, bool& inComment)
             }
         }
         // An apostrophe right after a word is the alternate register set (af'), not a quote.
-        const bool quote = c == '"' || (c == '\'' && !(p > lineStart && IsWordChar(p[-1])));
+        const bool quote = c == '"' || (c == '\'' && !(p > lineStart && isWordChar(p[-1])));
         if (quote) {
             ++p;
             while (p < end && *p != c) {
@@ -67,11 +67,11 @@ void BlankComments(char* const lineStart, char* end, bool& inComment)
 
 } // namespace
 
-void PrepareSource(TSourceFile& file)
+void prepareSource(SourceFile& file)
 {
-    std::string& text = file.Text;
-    file.Lines.clear();
-    file.Lines.reserve(text.size() / 24 + 1);
+    std::string& text = file.text;
+    file.lines.clear();
+    file.lines.reserve(text.size() / 24 + 1);
     char* const base = text.data();
     const std::size_t size = text.size();
     std::size_t start = 0;
@@ -85,17 +85,17 @@ void PrepareSource(TSourceFile& file)
         char* lineEnd = base + end;
         // The editor stores its foldable sections as these prefixes in front of lines; the line itself
         // follows them, so that a source saved with its sections assembles as it reads on screen.
-        if (!inComment && IsSectionMarker(std::string_view(lineStart, end - start)))
+        if (!inComment && isSectionMarker(std::string_view(lineStart, end - start)))
             lineStart += kSectionMarkerLength;
-        BlankComments(lineStart, lineEnd, inComment);
-        file.Lines.push_back({std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)), number++});
+        blankComments(lineStart, lineEnd, inComment);
+        file.lines.push_back({std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)), number++});
         if (end < size && base[end] == '\r' && end + 1 < size && base[end + 1] == '\n')
             ++end;
         start = end + 1;
     }
 }
 
-std::string FolderOf(std::string_view path)
+std::string folderOf(std::string_view path)
 {
     const auto slash = path.find_last_of('/');
     if (slash == std::string_view::npos)
@@ -103,4 +103,4 @@ std::string FolderOf(std::string_view path)
     return std::string(path.substr(0, slash + 1));
 }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -6,27 +6,27 @@
 #include <string_view>
 #include <vector>
 
-namespace kavroasm {
+namespace kavro::assembler {
 
-struct TSourceLine {
-    std::string_view Text;
-    std::int32_t Number = 0; // counted from 1
+struct SourceLine {
+    std::string_view text;
+    std::int32_t number = 0; // counted from 1
 };
 
-struct TSourceFile {
-    std::string Name;   // as the command line or the INCLUDE wrote it; used in diagnostics
-    std::string Path;   // where it was read from
-    std::string Folder; // Path's folder with a trailing '/', or empty for the current folder
-    std::string Text;
-    std::vector<TSourceLine> Lines;
+struct SourceFile {
+    std::string name;   // as the command line or the INCLUDE wrote it; used in diagnostics
+    std::string path;   // where it was read from
+    std::string folder; // Path's folder with a trailing '/', or empty for the current folder
+    std::string text;
+    std::vector<SourceLine> lines;
 };
 
 // Splits text into lines (CR LF, LF or CR end a line) and replaces the characters of /* ... */ comments by
 // blanks, so that every later step sees a comment-free line; strings and ';' or '//' comments are respected
 // so that "/*" inside them opens nothing.
-void PrepareSource(TSourceFile& file);
+void prepareSource(SourceFile& file);
 
 // The folder part of a path, with its trailing '/'; empty when the path has no folder.
-std::string FolderOf(std::string_view path);
+std::string folderOf(std::string_view path);
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -5,22 +5,22 @@
 #include <optional>
 #include <string_view>
 
-namespace kavroasm {
+namespace kavro::assembler {
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool IsNameStart(char c) { return IsAlpha(c) || c == '_' || c == '.' || c == '@' || c == '?'; }
-inline bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
-inline char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isNameStart(char c) { return isAlpha(c) || c == '_' || c == '.' || c == '@' || c == '?'; }
+inline bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
+inline char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // True when text equals lower, a lower-case word, ignoring the case of text.
-inline bool EqualsLower(std::string_view text, std::string_view lower)
+inline bool equalsLower(std::string_view text, std::string_view lower)
 {
     if (text.size() != lower.size())
         return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (ToLower(text[i]) != lower[i])
+        if (toLower(text[i]) != lower[i])
             return false;
     }
     return true;
@@ -29,13 +29,13 @@ inline bool EqualsLower(std::string_view text, std::string_view lower)
 // The entry of a table of lower-case words for a word in any case; none for a word longer than MaxLength,
 // which no entry of the table is.
 template <std::size_t MaxLength, class TTable>
-std::optional<typename TTable::mapped_type> FindIgnoringCase(const TTable& table, std::string_view word)
+std::optional<typename TTable::mapped_type> findIgnoringCase(const TTable& table, std::string_view word)
 {
     if (word.size() > MaxLength)
         return std::nullopt;
     char lower[MaxLength];
     for (std::size_t i = 0; i < word.size(); ++i)
-        lower[i] = ToLower(word[i]);
+        lower[i] = toLower(word[i]);
     const auto it = table.find(std::string_view(lower, word.size()));
     if (it == table.end())
         return std::nullopt;
@@ -43,32 +43,32 @@ std::optional<typename TTable::mapped_type> FindIgnoringCase(const TTable& table
 }
 
 // A read position in one line of text.
-struct TCursor {
-    const char* P;
-    const char* End;
+struct Cursor {
+    const char* p;
+    const char* end;
 
-    explicit TCursor(std::string_view text) : P(text.data()), End(text.data() + text.size()) { }
-    bool AtEnd() const { return P >= End; }
-    char Peek(std::size_t ahead = 0) const { return P + ahead < End ? P[ahead] : '\0'; }
-    void SkipBlanks()
+    explicit Cursor(std::string_view text) : p(text.data()), end(text.data() + text.size()) { }
+    bool atEnd() const { return p >= end; }
+    char peek(std::size_t ahead = 0) const { return p + ahead < end ? p[ahead] : '\0'; }
+    void skipBlanks()
     {
-        while (P < End && IsBlank(*P))
-            ++P;
+        while (p < end && isBlank(*p))
+            ++p;
     }
     // Skips blanks and reports whether nothing but a comment is left.
-    bool AtLineEnd()
+    bool atLineEnd()
     {
-        SkipBlanks();
-        return P >= End || *P == ';' || (*P == '/' && P + 1 < End && P[1] == '/');
+        skipBlanks();
+        return p >= end || *p == ';' || (*p == '/' && p + 1 < end && p[1] == '/');
     }
-    std::string_view Name()
+    std::string_view name()
     {
-        const char* start = P;
-        while (P < End && IsNameChar(*P))
-            ++P;
-        return {start, static_cast<std::size_t>(P - start)};
+        const char* start = p;
+        while (p < end && isNameChar(*p))
+            ++p;
+        return {start, static_cast<std::size_t>(p - start)};
     }
-    std::string_view Rest() const { return {P, static_cast<std::size_t>(End - P)}; }
+    std::string_view rest() const { return {p, static_cast<std::size_t>(end - p)}; }
 };
 
-} // namespace kavroasm
+} // namespace kavro::assembler

@@ -5,7 +5,7 @@
 
 #include "text_scan.h"
 
-namespace kavroasm {
+namespace kavro::assembler {
 
 namespace {
 
@@ -22,24 +22,24 @@ constexpr std::uint8_t kHL = 2;
 constexpr std::uint8_t kDE = 1;
 constexpr std::uint8_t kSP = 3;
 
-class TEncoder {
+class Encoder {
 public:
-    TEncoder(const TOperand* operands, int count, std::int32_t address, TMnemonic mnemonic)
-        : FOps(operands), FCount(count), FAddress(address), FMnemonic(mnemonic)
+    Encoder(const Operand* operands, int count, std::int32_t address, Mnemonic mnemonic)
+        : m_ops(operands), m_count(count), m_address(address), m_mnemonic(mnemonic)
     {
     }
 
-    TEncoding Run()
+    Encoding run()
     {
-        if (!Encode() && FResult.Error.empty()) {
-            FResult.Size = 0;
-            FResult.Error = "invalid operands for " + Upper(MnemonicName(FMnemonic));
+        if (!encode() && m_result.error.empty()) {
+            m_result.size = 0;
+            m_result.error = "invalid operands for " + upper(mnemonicName(m_mnemonic));
         }
-        return FResult;
+        return m_result;
     }
 
 private:
-    static std::string Upper(std::string_view text)
+    static std::string upper(std::string_view text)
     {
         std::string u(text);
         for (char& c : u)
@@ -47,578 +47,575 @@ private:
         return u;
     }
 
-    void Emit(std::uint8_t b)
+    void emitByte(std::uint8_t b)
     {
-        if (FResult.Size < FResult.Bytes.size())
-            FResult.Bytes[FResult.Size++] = b;
+        if (m_result.size < m_result.bytes.size())
+            m_result.bytes[m_result.size++] = b;
     }
-    void Fail(std::string message)
+    void fail(std::string message)
     {
-        if (FResult.Error.empty())
-            FResult.Error = std::move(message);
+        if (m_result.error.empty())
+            m_result.error = std::move(message);
     }
-    void Byte(const TOperand& op)
+    void byte(const Operand& op)
     {
-        if (!op.Unresolved && (op.Value < -256 || op.Value > 255))
-            Fail("value " + std::to_string(op.Value) + " does not fit in a byte");
-        Emit(static_cast<std::uint8_t>(op.Value));
+        if (!op.unresolved && (op.value < -256 || op.value > 255))
+            fail("value " + std::to_string(op.value) + " does not fit in a byte");
+        emitByte(static_cast<std::uint8_t>(op.value));
     }
-    void Word(const TOperand& op)
+    void word(const Operand& op)
     {
-        if (!op.Unresolved && (op.Value < -65536 || op.Value > 65535))
-            Fail("value " + std::to_string(op.Value) + " does not fit in a word");
-        Emit(static_cast<std::uint8_t>(op.Value));
-        Emit(static_cast<std::uint8_t>(op.Value >> 8));
+        if (!op.unresolved && (op.value < -65536 || op.value > 65535))
+            fail("value " + std::to_string(op.value) + " does not fit in a word");
+        emitByte(static_cast<std::uint8_t>(op.value));
+        emitByte(static_cast<std::uint8_t>(op.value >> 8));
     }
-    void Displacement(const TOperand& op)
+    void displacement(const Operand& op)
     {
-        if (!op.Unresolved && (op.Value < -128 || op.Value > 127))
-            Fail("index displacement " + std::to_string(op.Value) + " is out of range -128..127");
-        Emit(static_cast<std::uint8_t>(op.Value));
+        if (!op.unresolved && (op.value < -128 || op.value > 127))
+            fail("index displacement " + std::to_string(op.value) + " is out of range -128..127");
+        emitByte(static_cast<std::uint8_t>(op.value));
     }
-    void Relative(const TOperand& op)
+    void relative(const Operand& op)
     {
-        const std::int64_t offset = static_cast<std::int64_t>(op.Value) - (FAddress + 2);
-        if (!op.Unresolved && (offset < -128 || offset > 127))
-            Fail("relative jump out of range (offset " + std::to_string(offset) + ")");
-        Emit(static_cast<std::uint8_t>(offset));
+        const std::int64_t offset = static_cast<std::int64_t>(op.value) - (m_address + 2);
+        if (!op.unresolved && (offset < -128 || offset > 127))
+            fail("relative jump out of range (offset " + std::to_string(offset) + ")");
+        emitByte(static_cast<std::uint8_t>(offset));
     }
-    void Prefix(const TOperand& op)
+    void prefix(const Operand& op)
     {
-        if (op.Prefix != 0)
-            Emit(op.Prefix);
+        if (op.prefix != 0)
+            emitByte(op.prefix);
     }
 
-    static bool Is(const TOperand& op, TOperandKind kind) { return op.Kind == kind; }
-    static bool IsReg8(const TOperand& op, std::uint8_t code)
+    static bool is(const Operand& op, OperandKind kind) { return op.kind == kind; }
+    static bool isReg8(const Operand& op, std::uint8_t code) { return op.kind == OperandKind::Reg8 && op.code == code; }
+    static bool isPlain16(const Operand& op, std::uint8_t code)
     {
-        return op.Kind == TOperandKind::Reg8 && op.Code == code;
-    }
-    static bool IsPlain16(const TOperand& op, std::uint8_t code)
-    {
-        return op.Kind == TOperandKind::Reg16 && op.Code == code && op.Prefix == 0;
+        return op.kind == OperandKind::Reg16 && op.code == code && op.prefix == 0;
     }
     // b c d e h l (hl) a and the index halves: the operands of the 8-bit register column.
-    static bool IsRegister8(const TOperand& op)
+    static bool isRegister8(const Operand& op)
     {
-        return op.Kind == TOperandKind::Reg8 || op.Kind == TOperandKind::IndexHalf || op.Kind == TOperandKind::IndHL;
+        return op.kind == OperandKind::Reg8 || op.kind == OperandKind::IndexHalf || op.kind == OperandKind::IndHL;
     }
-    static std::uint8_t Code8(const TOperand& op) { return op.Kind == TOperandKind::IndHL ? 6 : op.Code; }
-    int Condition(const TOperand& op) const { return op.Condition; }
+    static std::uint8_t code8(const Operand& op) { return op.kind == OperandKind::IndHL ? 6 : op.code; }
+    int condition(const Operand& op) const { return op.condition; }
 
-    const TOperand& Op(int i) const { return FOps[i]; }
+    const Operand& op(int i) const { return m_ops[i]; }
 
     // An operation on one 8-bit operand whose opcode is base + code (+ the index prefix and displacement).
-    bool Register8Column(std::uint8_t base, const TOperand& op, int shift)
+    bool register8Column(std::uint8_t base, const Operand& op, int shift)
     {
-        if (IsRegister8(op)) {
-            Prefix(op);
-            Emit(static_cast<std::uint8_t>(base + (Code8(op) << shift)));
+        if (isRegister8(op)) {
+            prefix(op);
+            emitByte(static_cast<std::uint8_t>(base + (code8(op) << shift)));
             return true;
         }
-        if (Is(op, TOperandKind::IndIndex)) {
-            Emit(op.Prefix);
-            Emit(static_cast<std::uint8_t>(base + (6 << shift)));
-            Displacement(op);
+        if (is(op, OperandKind::IndIndex)) {
+            emitByte(op.prefix);
+            emitByte(static_cast<std::uint8_t>(base + (6 << shift)));
+            displacement(op);
             return true;
         }
         return false;
     }
 
-    bool Alu(int index)
+    bool alu(int index)
     {
         const bool sixteenCapable =
-            FMnemonic == TMnemonic::Add || FMnemonic == TMnemonic::Adc || FMnemonic == TMnemonic::Sbc;
-        if (FCount == 2 && sixteenCapable && Is(Op(0), TOperandKind::Reg16) && Op(0).Code == kHL) {
-            const TOperand& dst = Op(0);
-            const TOperand& src = Op(1);
-            if (!Is(src, TOperandKind::Reg16))
+            m_mnemonic == Mnemonic::Add || m_mnemonic == Mnemonic::Adc || m_mnemonic == Mnemonic::Sbc;
+        if (m_count == 2 && sixteenCapable && is(op(0), OperandKind::Reg16) && op(0).code == kHL) {
+            const Operand& dst = op(0);
+            const Operand& src = op(1);
+            if (!is(src, OperandKind::Reg16))
                 return false;
             // The pair column holds the destination itself in place of hl: add ix,ix but never add ix,hl.
-            if (src.Code == kHL && src.Prefix != dst.Prefix)
+            if (src.code == kHL && src.prefix != dst.prefix)
                 return false;
-            if (FMnemonic == TMnemonic::Add) {
-                Prefix(dst);
-                Emit(static_cast<std::uint8_t>(0x09 + src.Code * 16));
+            if (m_mnemonic == Mnemonic::Add) {
+                prefix(dst);
+                emitByte(static_cast<std::uint8_t>(0x09 + src.code * 16));
                 return true;
             }
-            if (dst.Prefix != 0)
+            if (dst.prefix != 0)
                 return false;
-            Emit(0xED);
-            Emit(static_cast<std::uint8_t>((FMnemonic == TMnemonic::Adc ? 0x4A : 0x42) + src.Code * 16));
+            emitByte(0xED);
+            emitByte(static_cast<std::uint8_t>((m_mnemonic == Mnemonic::Adc ? 0x4A : 0x42) + src.code * 16));
             return true;
         }
-        const TOperand* src = nullptr;
-        if (FCount == 2 && IsReg8(Op(0), kA))
-            src = &Op(1);
-        else if (FCount == 1)
-            src = &Op(0);
+        const Operand* src = nullptr;
+        if (m_count == 2 && isReg8(op(0), kA))
+            src = &op(1);
+        else if (m_count == 1)
+            src = &op(0);
         if (src == nullptr)
             return false;
-        if (Is(*src, TOperandKind::Immediate)) {
-            Emit(static_cast<std::uint8_t>(0xC6 + index * 8));
-            Byte(*src);
+        if (is(*src, OperandKind::Immediate)) {
+            emitByte(static_cast<std::uint8_t>(0xC6 + index * 8));
+            byte(*src);
             return true;
         }
-        return Register8Column(static_cast<std::uint8_t>(0x80 + index * 8), *src, 0);
+        return register8Column(static_cast<std::uint8_t>(0x80 + index * 8), *src, 0);
     }
 
-    bool IncDec(bool dec)
+    bool incDec(bool dec)
     {
-        if (FCount != 1)
+        if (m_count != 1)
             return false;
-        const TOperand& op = Op(0);
-        if (Is(op, TOperandKind::Reg16)) {
-            Prefix(op);
-            Emit(static_cast<std::uint8_t>((dec ? 0x0B : 0x03) + op.Code * 16));
+        const Operand& first = op(0);
+        if (is(first, OperandKind::Reg16)) {
+            prefix(first);
+            emitByte(static_cast<std::uint8_t>((dec ? 0x0B : 0x03) + first.code * 16));
             return true;
         }
-        return Register8Column(dec ? 0x05 : 0x04, op, 3);
+        return register8Column(dec ? 0x05 : 0x04, first, 3);
     }
 
     // Rotations and shifts (base 0x00) and bit operations (base 0x40, 0x80, 0xC0 plus the bit number).
-    bool CbGroup(std::uint8_t base, const TOperand& target, const TOperand* copyTo)
+    bool cbGroup(std::uint8_t base, const Operand& target, const Operand* copyTo)
     {
-        if (Is(target, TOperandKind::IndIndex)) {
+        if (is(target, OperandKind::IndIndex)) {
             std::uint8_t reg = 6;
             if (copyTo != nullptr) {
-                if (!Is(*copyTo, TOperandKind::Reg8))
+                if (!is(*copyTo, OperandKind::Reg8))
                     return false;
-                reg = copyTo->Code;
+                reg = copyTo->code;
             }
-            Emit(target.Prefix);
-            Emit(0xCB);
-            Displacement(target);
-            Emit(static_cast<std::uint8_t>(base + reg));
+            emitByte(target.prefix);
+            emitByte(0xCB);
+            displacement(target);
+            emitByte(static_cast<std::uint8_t>(base + reg));
             return true;
         }
         if (copyTo != nullptr)
             return false;
-        if (Is(target, TOperandKind::Reg8) || Is(target, TOperandKind::IndHL)) {
-            Emit(0xCB);
-            Emit(static_cast<std::uint8_t>(base + Code8(target)));
+        if (is(target, OperandKind::Reg8) || is(target, OperandKind::IndHL)) {
+            emitByte(0xCB);
+            emitByte(static_cast<std::uint8_t>(base + code8(target)));
             return true;
         }
         return false;
     }
 
-    bool Rotate(int index)
+    bool rotate(int index)
     {
-        if (FCount < 1 || FCount > 2)
+        if (m_count < 1 || m_count > 2)
             return false;
-        return CbGroup(static_cast<std::uint8_t>(index * 8), Op(0), FCount == 2 ? &Op(1) : nullptr);
+        return cbGroup(static_cast<std::uint8_t>(index * 8), op(0), m_count == 2 ? &op(1) : nullptr);
     }
 
-    bool BitOp(std::uint8_t base)
+    bool bitOp(std::uint8_t base)
     {
-        if (FCount < 2 || FCount > 3 || !Is(Op(0), TOperandKind::Immediate))
+        if (m_count < 2 || m_count > 3 || !is(op(0), OperandKind::Immediate))
             return false;
         // BIT only reads, so its form with a register copy does not exist.
-        if (FCount == 3 && base == 0x40)
+        if (m_count == 3 && base == 0x40)
             return false;
-        if (!Op(0).Unresolved && (Op(0).Value < 0 || Op(0).Value > 7))
-            Fail("bit number " + std::to_string(Op(0).Value) + " is out of range 0..7");
-        return CbGroup(static_cast<std::uint8_t>(base + (Op(0).Value & 7) * 8), Op(1), FCount == 3 ? &Op(2) : nullptr);
+        if (!op(0).unresolved && (op(0).value < 0 || op(0).value > 7))
+            fail("bit number " + std::to_string(op(0).value) + " is out of range 0..7");
+        return cbGroup(static_cast<std::uint8_t>(base + (op(0).value & 7) * 8), op(1), m_count == 3 ? &op(2) : nullptr);
     }
 
-    bool JumpLike(std::uint8_t plain, std::uint8_t conditional, int maxCondition, bool relative)
+    bool jumpLike(std::uint8_t plain, std::uint8_t conditional, int maxCondition, bool isRelative)
     {
-        const TOperand* target = nullptr;
+        const Operand* target = nullptr;
         int cc = -1;
-        if (FCount == 1) {
-            target = &Op(0);
-        } else if (FCount == 2) {
-            cc = Condition(Op(0));
+        if (m_count == 1) {
+            target = &op(0);
+        } else if (m_count == 2) {
+            cc = condition(op(0));
             if (cc < 0 || cc > maxCondition)
                 return false;
-            target = &Op(1);
+            target = &op(1);
         } else {
             return false;
         }
-        if (!Is(*target, TOperandKind::Immediate))
+        if (!is(*target, OperandKind::Immediate))
             return false;
-        Emit(cc < 0 ? plain : static_cast<std::uint8_t>(conditional + cc * 8));
-        if (relative)
-            Relative(*target);
+        emitByte(cc < 0 ? plain : static_cast<std::uint8_t>(conditional + cc * 8));
+        if (isRelative)
+            relative(*target);
         else
-            Word(*target);
+            word(*target);
         return true;
     }
 
-    bool Load()
+    bool load()
     {
-        if (FCount != 2)
+        if (m_count != 2)
             return false;
-        const TOperand& d = Op(0);
-        const TOperand& s = Op(1);
-        using K = TOperandKind;
+        const Operand& d = op(0);
+        const Operand& s = op(1);
+        using K = OperandKind;
         // Special registers and the accumulator's memory forms.
-        if (IsReg8(d, kA)) {
-            if (Is(s, K::RegI) || Is(s, K::RegR)) {
-                Emit(0xED);
-                Emit(Is(s, K::RegI) ? 0x57 : 0x5F);
+        if (isReg8(d, kA)) {
+            if (is(s, K::RegI) || is(s, K::RegR)) {
+                emitByte(0xED);
+                emitByte(is(s, K::RegI) ? 0x57 : 0x5F);
                 return true;
             }
-            if (Is(s, K::IndBC) || Is(s, K::IndDE)) {
-                Emit(Is(s, K::IndBC) ? 0x0A : 0x1A);
+            if (is(s, K::IndBC) || is(s, K::IndDE)) {
+                emitByte(is(s, K::IndBC) ? 0x0A : 0x1A);
                 return true;
             }
-            if (Is(s, K::Memory)) {
-                Emit(0x3A);
-                Word(s);
+            if (is(s, K::Memory)) {
+                emitByte(0x3A);
+                word(s);
                 return true;
             }
         }
-        if (IsReg8(s, kA)) {
-            if (Is(d, K::RegI) || Is(d, K::RegR)) {
-                Emit(0xED);
-                Emit(Is(d, K::RegI) ? 0x47 : 0x4F);
+        if (isReg8(s, kA)) {
+            if (is(d, K::RegI) || is(d, K::RegR)) {
+                emitByte(0xED);
+                emitByte(is(d, K::RegI) ? 0x47 : 0x4F);
                 return true;
             }
-            if (Is(d, K::IndBC) || Is(d, K::IndDE)) {
-                Emit(Is(d, K::IndBC) ? 0x02 : 0x12);
+            if (is(d, K::IndBC) || is(d, K::IndDE)) {
+                emitByte(is(d, K::IndBC) ? 0x02 : 0x12);
                 return true;
             }
-            if (Is(d, K::Memory)) {
-                Emit(0x32);
-                Word(d);
+            if (is(d, K::Memory)) {
+                emitByte(0x32);
+                word(d);
                 return true;
             }
         }
         // 8-bit register to register, with (hl), (ix+d) and the index halves.
-        if (Is(d, K::IndIndex)) {
-            if (Is(s, K::Reg8)) {
-                Emit(d.Prefix);
-                Emit(static_cast<std::uint8_t>(0x70 + s.Code));
-                Displacement(d);
+        if (is(d, K::IndIndex)) {
+            if (is(s, K::Reg8)) {
+                emitByte(d.prefix);
+                emitByte(static_cast<std::uint8_t>(0x70 + s.code));
+                displacement(d);
                 return true;
             }
-            if (Is(s, K::Immediate)) {
-                Emit(d.Prefix);
-                Emit(0x36);
-                Displacement(d);
-                Byte(s);
+            if (is(s, K::Immediate)) {
+                emitByte(d.prefix);
+                emitByte(0x36);
+                displacement(d);
+                byte(s);
                 return true;
             }
             return false;
         }
-        if (Is(s, K::IndIndex)) {
-            if (!Is(d, K::Reg8))
+        if (is(s, K::IndIndex)) {
+            if (!is(d, K::Reg8))
                 return false;
-            Emit(s.Prefix);
-            Emit(static_cast<std::uint8_t>(0x46 + d.Code * 8));
-            Displacement(s);
+            emitByte(s.prefix);
+            emitByte(static_cast<std::uint8_t>(0x46 + d.code * 8));
+            displacement(s);
             return true;
         }
-        if (IsRegister8(d) && Is(s, K::Immediate)) {
-            Prefix(d);
-            Emit(static_cast<std::uint8_t>(0x06 + Code8(d) * 8));
-            Byte(s);
+        if (isRegister8(d) && is(s, K::Immediate)) {
+            prefix(d);
+            emitByte(static_cast<std::uint8_t>(0x06 + code8(d) * 8));
+            byte(s);
             return true;
         }
-        if (IsRegister8(d) && IsRegister8(s)) {
-            if (Is(d, K::IndHL) && Is(s, K::IndHL))
+        if (isRegister8(d) && isRegister8(s)) {
+            if (is(d, K::IndHL) && is(s, K::IndHL))
                 return false;
-            const bool dIndex = Is(d, K::IndexHalf);
-            const bool sIndex = Is(s, K::IndexHalf);
+            const bool dIndex = is(d, K::IndexHalf);
+            const bool sIndex = is(s, K::IndexHalf);
             if (dIndex || sIndex) {
                 // With an index prefix, h and l in the other operand would mean the index halves too.
-                if (Is(d, K::IndHL) || Is(s, K::IndHL))
+                if (is(d, K::IndHL) || is(s, K::IndHL))
                     return false;
-                if (dIndex && sIndex && d.Prefix != s.Prefix)
+                if (dIndex && sIndex && d.prefix != s.prefix)
                     return false;
-                if ((!dIndex && (d.Code == 4 || d.Code == 5)) || (!sIndex && (s.Code == 4 || s.Code == 5)))
+                if ((!dIndex && (d.code == 4 || d.code == 5)) || (!sIndex && (s.code == 4 || s.code == 5)))
                     return false;
-                Emit(dIndex ? d.Prefix : s.Prefix);
+                emitByte(dIndex ? d.prefix : s.prefix);
             }
-            Emit(static_cast<std::uint8_t>(0x40 + Code8(d) * 8 + Code8(s)));
+            emitByte(static_cast<std::uint8_t>(0x40 + code8(d) * 8 + code8(s)));
             return true;
         }
         // 16-bit loads.
-        if (Is(d, K::Reg16)) {
-            if (Is(s, K::Immediate)) {
-                Prefix(d);
-                Emit(static_cast<std::uint8_t>(0x01 + d.Code * 16));
-                Word(s);
+        if (is(d, K::Reg16)) {
+            if (is(s, K::Immediate)) {
+                prefix(d);
+                emitByte(static_cast<std::uint8_t>(0x01 + d.code * 16));
+                word(s);
                 return true;
             }
-            if (Is(s, K::Memory)) {
-                if (d.Code == kHL) {
-                    Prefix(d);
-                    Emit(0x2A);
+            if (is(s, K::Memory)) {
+                if (d.code == kHL) {
+                    prefix(d);
+                    emitByte(0x2A);
                 } else {
-                    Emit(0xED);
-                    Emit(static_cast<std::uint8_t>(0x4B + d.Code * 16));
+                    emitByte(0xED);
+                    emitByte(static_cast<std::uint8_t>(0x4B + d.code * 16));
                 }
-                Word(s);
+                word(s);
                 return true;
             }
-            if (d.Code == kSP && d.Prefix == 0 && Is(s, K::Reg16) && s.Code == kHL) {
-                Prefix(s);
-                Emit(0xF9);
+            if (d.code == kSP && d.prefix == 0 && is(s, K::Reg16) && s.code == kHL) {
+                prefix(s);
+                emitByte(0xF9);
                 return true;
             }
             return false;
         }
-        if (Is(d, K::Memory) && Is(s, K::Reg16)) {
-            if (s.Code == kHL) {
-                Prefix(s);
-                Emit(0x22);
+        if (is(d, K::Memory) && is(s, K::Reg16)) {
+            if (s.code == kHL) {
+                prefix(s);
+                emitByte(0x22);
             } else {
-                Emit(0xED);
-                Emit(static_cast<std::uint8_t>(0x43 + s.Code * 16));
+                emitByte(0xED);
+                emitByte(static_cast<std::uint8_t>(0x43 + s.code * 16));
             }
-            Word(d);
+            word(d);
             return true;
         }
         return false;
     }
 
-    bool Exchange()
+    bool exchange()
     {
-        if (FCount != 2)
+        if (m_count != 2)
             return false;
-        const TOperand& a = Op(0);
-        const TOperand& b = Op(1);
-        if (Is(a, TOperandKind::RegAF) && (Is(b, TOperandKind::RegAFAlt) || Is(b, TOperandKind::RegAF))) {
-            Emit(0x08);
+        const Operand& a = op(0);
+        const Operand& b = op(1);
+        if (is(a, OperandKind::RegAF) && (is(b, OperandKind::RegAFAlt) || is(b, OperandKind::RegAF))) {
+            emitByte(0x08);
             return true;
         }
-        if (IsPlain16(a, kDE) && IsPlain16(b, kHL)) {
-            Emit(0xEB);
+        if (isPlain16(a, kDE) && isPlain16(b, kHL)) {
+            emitByte(0xEB);
             return true;
         }
-        if (Is(a, TOperandKind::IndSP) && Is(b, TOperandKind::Reg16) && b.Code == kHL) {
-            Prefix(b);
-            Emit(0xE3);
+        if (is(a, OperandKind::IndSP) && is(b, OperandKind::Reg16) && b.code == kHL) {
+            prefix(b);
+            emitByte(0xE3);
             return true;
         }
         return false;
     }
 
-    bool In()
+    bool in()
     {
-        if (FCount == 1 && Is(Op(0), TOperandKind::IndC)) {
-            Emit(0xED);
-            Emit(0x70);
+        if (m_count == 1 && is(op(0), OperandKind::IndC)) {
+            emitByte(0xED);
+            emitByte(0x70);
             return true;
         }
-        if (FCount != 2)
+        if (m_count != 2)
             return false;
-        if (IsReg8(Op(0), kA) && Is(Op(1), TOperandKind::Memory)) {
-            Emit(0xDB);
-            Byte(Op(1));
+        if (isReg8(op(0), kA) && is(op(1), OperandKind::Memory)) {
+            emitByte(0xDB);
+            byte(op(1));
             return true;
         }
-        if (!Is(Op(1), TOperandKind::IndC))
+        if (!is(op(1), OperandKind::IndC))
             return false;
-        if (Is(Op(0), TOperandKind::RegF)) {
-            Emit(0xED);
-            Emit(0x70);
+        if (is(op(0), OperandKind::RegF)) {
+            emitByte(0xED);
+            emitByte(0x70);
             return true;
         }
-        if (!Is(Op(0), TOperandKind::Reg8))
+        if (!is(op(0), OperandKind::Reg8))
             return false;
-        Emit(0xED);
-        Emit(static_cast<std::uint8_t>(0x40 + Op(0).Code * 8));
+        emitByte(0xED);
+        emitByte(static_cast<std::uint8_t>(0x40 + op(0).code * 8));
         return true;
     }
 
-    bool Out()
+    bool out()
     {
-        if (FCount != 2)
+        if (m_count != 2)
             return false;
-        if (Is(Op(0), TOperandKind::Memory) && IsReg8(Op(1), kA)) {
-            Emit(0xD3);
-            Byte(Op(0));
+        if (is(op(0), OperandKind::Memory) && isReg8(op(1), kA)) {
+            emitByte(0xD3);
+            byte(op(0));
             return true;
         }
-        if (!Is(Op(0), TOperandKind::IndC))
+        if (!is(op(0), OperandKind::IndC))
             return false;
-        if (Is(Op(1), TOperandKind::Reg8)) {
-            Emit(0xED);
-            Emit(static_cast<std::uint8_t>(0x41 + Op(1).Code * 8));
+        if (is(op(1), OperandKind::Reg8)) {
+            emitByte(0xED);
+            emitByte(static_cast<std::uint8_t>(0x41 + op(1).code * 8));
             return true;
         }
-        if (Is(Op(1), TOperandKind::Immediate) && !Op(1).Unresolved && Op(1).Value == 0) {
-            Emit(0xED);
-            Emit(0x71);
+        if (is(op(1), OperandKind::Immediate) && !op(1).unresolved && op(1).value == 0) {
+            emitByte(0xED);
+            emitByte(0x71);
             return true;
         }
         return false;
     }
 
-    bool PushPop(std::uint8_t base)
+    bool pushPop(std::uint8_t base)
     {
-        if (FCount != 1)
+        if (m_count != 1)
             return false;
-        const TOperand& op = Op(0);
-        if (Is(op, TOperandKind::RegAF)) {
-            Emit(static_cast<std::uint8_t>(base + 0x30));
+        const Operand& first = op(0);
+        if (is(first, OperandKind::RegAF)) {
+            emitByte(static_cast<std::uint8_t>(base + 0x30));
             return true;
         }
-        if (!Is(op, TOperandKind::Reg16) || op.Code == kSP)
+        if (!is(first, OperandKind::Reg16) || first.code == kSP)
             return false;
-        Prefix(op);
-        Emit(static_cast<std::uint8_t>(base + op.Code * 16));
+        prefix(first);
+        emitByte(static_cast<std::uint8_t>(base + first.code * 16));
         return true;
     }
 
-    bool Plain(std::uint8_t opcode)
+    bool plain(std::uint8_t opcode)
     {
-        if (FCount != 0)
+        if (m_count != 0)
             return false;
-        Emit(opcode);
+        emitByte(opcode);
         return true;
     }
-    bool PlainED(std::uint8_t opcode)
+    bool plainED(std::uint8_t opcode)
     {
-        if (FCount != 0)
+        if (m_count != 0)
             return false;
-        Emit(0xED);
-        Emit(opcode);
+        emitByte(0xED);
+        emitByte(opcode);
         return true;
     }
 
-    bool Encode()
+    bool encode()
     {
-        using M = TMnemonic;
-        switch (FMnemonic) {
-        case M::Nop: return Plain(0x00);
-        case M::Halt: return Plain(0x76);
-        case M::Di: return Plain(0xF3);
-        case M::Ei: return Plain(0xFB);
-        case M::Exx: return Plain(0xD9);
-        case M::Daa: return Plain(0x27);
-        case M::Cpl: return Plain(0x2F);
-        case M::Scf: return Plain(0x37);
-        case M::Ccf: return Plain(0x3F);
-        case M::Rlca: return Plain(0x07);
-        case M::Rrca: return Plain(0x0F);
-        case M::Rla: return Plain(0x17);
-        case M::Rra: return Plain(0x1F);
-        case M::Neg: return PlainED(0x44);
-        case M::Retn: return PlainED(0x45);
-        case M::Reti: return PlainED(0x4D);
-        case M::Rrd: return PlainED(0x67);
-        case M::Rld: return PlainED(0x6F);
-        case M::Ldi: return PlainED(0xA0);
-        case M::Cpi: return PlainED(0xA1);
-        case M::Ini: return PlainED(0xA2);
-        case M::Outi: return PlainED(0xA3);
-        case M::Ldd: return PlainED(0xA8);
-        case M::Cpd: return PlainED(0xA9);
-        case M::Ind: return PlainED(0xAA);
-        case M::Outd: return PlainED(0xAB);
-        case M::Ldir: return PlainED(0xB0);
-        case M::Cpir: return PlainED(0xB1);
-        case M::Inir: return PlainED(0xB2);
-        case M::Otir: return PlainED(0xB3);
-        case M::Lddr: return PlainED(0xB8);
-        case M::Cpdr: return PlainED(0xB9);
-        case M::Indr: return PlainED(0xBA);
-        case M::Otdr: return PlainED(0xBB);
-        case M::Add: return Alu(0);
-        case M::Adc: return Alu(1);
-        case M::Sub: return Alu(2);
-        case M::Sbc: return Alu(3);
-        case M::And: return Alu(4);
-        case M::Xor: return Alu(5);
-        case M::Or: return Alu(6);
-        case M::Cp: return Alu(7);
-        case M::Inc: return IncDec(false);
-        case M::Dec: return IncDec(true);
-        case M::Rlc: return Rotate(0);
-        case M::Rrc: return Rotate(1);
-        case M::Rl: return Rotate(2);
-        case M::Rr: return Rotate(3);
-        case M::Sla: return Rotate(4);
-        case M::Sra: return Rotate(5);
-        case M::Sll: return Rotate(6);
-        case M::Srl: return Rotate(7);
-        case M::Bit: return BitOp(0x40);
-        case M::Res: return BitOp(0x80);
-        case M::Set: return BitOp(0xC0);
+        using M = Mnemonic;
+        switch (m_mnemonic) {
+        case M::Nop: return plain(0x00);
+        case M::Halt: return plain(0x76);
+        case M::Di: return plain(0xF3);
+        case M::Ei: return plain(0xFB);
+        case M::Exx: return plain(0xD9);
+        case M::Daa: return plain(0x27);
+        case M::Cpl: return plain(0x2F);
+        case M::Scf: return plain(0x37);
+        case M::Ccf: return plain(0x3F);
+        case M::Rlca: return plain(0x07);
+        case M::Rrca: return plain(0x0F);
+        case M::Rla: return plain(0x17);
+        case M::Rra: return plain(0x1F);
+        case M::Neg: return plainED(0x44);
+        case M::Retn: return plainED(0x45);
+        case M::Reti: return plainED(0x4D);
+        case M::Rrd: return plainED(0x67);
+        case M::Rld: return plainED(0x6F);
+        case M::Ldi: return plainED(0xA0);
+        case M::Cpi: return plainED(0xA1);
+        case M::Ini: return plainED(0xA2);
+        case M::Outi: return plainED(0xA3);
+        case M::Ldd: return plainED(0xA8);
+        case M::Cpd: return plainED(0xA9);
+        case M::Ind: return plainED(0xAA);
+        case M::Outd: return plainED(0xAB);
+        case M::Ldir: return plainED(0xB0);
+        case M::Cpir: return plainED(0xB1);
+        case M::Inir: return plainED(0xB2);
+        case M::Otir: return plainED(0xB3);
+        case M::Lddr: return plainED(0xB8);
+        case M::Cpdr: return plainED(0xB9);
+        case M::Indr: return plainED(0xBA);
+        case M::Otdr: return plainED(0xBB);
+        case M::Add: return alu(0);
+        case M::Adc: return alu(1);
+        case M::Sub: return alu(2);
+        case M::Sbc: return alu(3);
+        case M::And: return alu(4);
+        case M::Xor: return alu(5);
+        case M::Or: return alu(6);
+        case M::Cp: return alu(7);
+        case M::Inc: return incDec(false);
+        case M::Dec: return incDec(true);
+        case M::Rlc: return rotate(0);
+        case M::Rrc: return rotate(1);
+        case M::Rl: return rotate(2);
+        case M::Rr: return rotate(3);
+        case M::Sla: return rotate(4);
+        case M::Sra: return rotate(5);
+        case M::Sll: return rotate(6);
+        case M::Srl: return rotate(7);
+        case M::Bit: return bitOp(0x40);
+        case M::Res: return bitOp(0x80);
+        case M::Set: return bitOp(0xC0);
         case M::Jp:
-            if (FCount == 1 &&
-                (Is(Op(0), TOperandKind::IndHL) ||
-                 (Is(Op(0), TOperandKind::IndIndex) && !Op(0).Unresolved && Op(0).Value == 0))) {
-                Prefix(Op(0));
-                Emit(0xE9);
+            if (m_count == 1 &&
+                (is(op(0), OperandKind::IndHL) ||
+                 (is(op(0), OperandKind::IndIndex) && !op(0).unresolved && op(0).value == 0))) {
+                prefix(op(0));
+                emitByte(0xE9);
                 return true;
             }
-            return JumpLike(0xC3, 0xC2, 7, false);
-        case M::Jr: return JumpLike(0x18, 0x20, 3, true);
+            return jumpLike(0xC3, 0xC2, 7, false);
+        case M::Jr: return jumpLike(0x18, 0x20, 3, true);
         case M::Djnz:
-            if (FCount != 1 || !Is(Op(0), TOperandKind::Immediate))
+            if (m_count != 1 || !is(op(0), OperandKind::Immediate))
                 return false;
-            Emit(0x10);
-            Relative(Op(0));
+            emitByte(0x10);
+            relative(op(0));
             return true;
-        case M::Call: return JumpLike(0xCD, 0xC4, 7, false);
+        case M::Call: return jumpLike(0xCD, 0xC4, 7, false);
         case M::Ret:
-            if (FCount == 0)
-                return Plain(0xC9);
-            if (FCount != 1 || Condition(Op(0)) < 0)
+            if (m_count == 0)
+                return plain(0xC9);
+            if (m_count != 1 || condition(op(0)) < 0)
                 return false;
-            Emit(static_cast<std::uint8_t>(0xC0 + Condition(Op(0)) * 8));
+            emitByte(static_cast<std::uint8_t>(0xC0 + condition(op(0)) * 8));
             return true;
         case M::Rst: {
-            if (FCount != 1 || !Is(Op(0), TOperandKind::Immediate))
+            if (m_count != 1 || !is(op(0), OperandKind::Immediate))
                 return false;
-            const std::int32_t v = Op(0).Value;
-            if (!Op(0).Unresolved && (v < 0 || v > 0x38 || v % 8 != 0))
-                Fail("RST takes 0, 8, #10, #18, #20, #28, #30 or #38, not " + std::to_string(v));
-            Emit(static_cast<std::uint8_t>(0xC7 + (v & 0x38)));
+            const std::int32_t v = op(0).value;
+            if (!op(0).unresolved && (v < 0 || v > 0x38 || v % 8 != 0))
+                fail("RST takes 0, 8, #10, #18, #20, #28, #30 or #38, not " + std::to_string(v));
+            emitByte(static_cast<std::uint8_t>(0xC7 + (v & 0x38)));
             return true;
         }
-        case M::Push: return PushPop(0xC5);
-        case M::Pop: return PushPop(0xC1);
-        case M::Ex: return Exchange();
+        case M::Push: return pushPop(0xC5);
+        case M::Pop: return pushPop(0xC1);
+        case M::Ex: return exchange();
         case M::Im: {
-            if (FCount != 1 || !Is(Op(0), TOperandKind::Immediate))
+            if (m_count != 1 || !is(op(0), OperandKind::Immediate))
                 return false;
             static constexpr std::uint8_t kModes[] = {0x46, 0x56, 0x5E};
-            const std::int32_t v = Op(0).Value;
-            if (!Op(0).Unresolved && (v < 0 || v > 2))
-                Fail("interrupt mode " + std::to_string(v) + " does not exist");
-            Emit(0xED);
-            Emit(kModes[(v >= 0 && v <= 2) ? v : 0]);
+            const std::int32_t v = op(0).value;
+            if (!op(0).unresolved && (v < 0 || v > 2))
+                fail("interrupt mode " + std::to_string(v) + " does not exist");
+            emitByte(0xED);
+            emitByte(kModes[(v >= 0 && v <= 2) ? v : 0]);
             return true;
         }
-        case M::In: return In();
-        case M::Out: return Out();
-        case M::Ld: return Load();
+        case M::In: return in();
+        case M::Out: return out();
+        case M::Ld: return load();
         }
         return false;
     }
 
-    const TOperand* FOps;
-    int FCount;
-    std::int32_t FAddress;
-    TMnemonic FMnemonic;
-    TEncoding FResult;
+    const Operand* m_ops;
+    int m_count;
+    std::int32_t m_address;
+    Mnemonic m_mnemonic;
+    Encoding m_result;
 };
 
 } // namespace
 
-std::optional<TMnemonic> FindMnemonic(std::string_view word)
+std::optional<Mnemonic> findMnemonic(std::string_view word)
 {
-    static const std::unordered_map<std::string_view, TMnemonic> table = [] {
-        std::unordered_map<std::string_view, TMnemonic> t;
+    static const std::unordered_map<std::string_view, Mnemonic> table = [] {
+        std::unordered_map<std::string_view, Mnemonic> t;
         for (std::size_t i = 0; i < std::size(kNames); ++i)
-            t.emplace(kNames[i], static_cast<TMnemonic>(i));
-        t.emplace("sli", TMnemonic::Sll);
+            t.emplace(kNames[i], static_cast<Mnemonic>(i));
+        t.emplace("sli", Mnemonic::Sll);
         return t;
     }();
-    return FindIgnoringCase<4>(table, word);
+    return findIgnoringCase<4>(table, word);
 }
 
-std::string_view MnemonicName(TMnemonic mnemonic) { return kNames[static_cast<std::size_t>(mnemonic)]; }
+std::string_view mnemonicName(Mnemonic mnemonic) { return kNames[static_cast<std::size_t>(mnemonic)]; }
 
-TEncoding EncodeInstruction(TMnemonic mnemonic, const TOperand* operands, int count, std::int32_t address)
+Encoding encodeInstruction(Mnemonic mnemonic, const Operand* operands, int count, std::int32_t address)
 {
-    return TEncoder(operands, count, address, mnemonic).Run();
+    return Encoder(operands, count, address, mnemonic).run();
 }
 
-} // namespace kavroasm
+} // namespace kavro::assembler

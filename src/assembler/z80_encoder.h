@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace kavroasm {
+namespace kavro::assembler {
 
-enum class TMnemonic : std::uint8_t {
+enum class Mnemonic : std::uint8_t {
     Adc,
     Add,
     And,
@@ -81,10 +81,10 @@ enum class TMnemonic : std::uint8_t {
 };
 
 // The mnemonic named by word (any letter case); "sli" is another name of "sll".
-std::optional<TMnemonic> FindMnemonic(std::string_view word);
-std::string_view MnemonicName(TMnemonic mnemonic);
+std::optional<Mnemonic> findMnemonic(std::string_view word);
+std::string_view mnemonicName(Mnemonic mnemonic);
 
-enum class TOperandKind : std::uint8_t {
+enum class OperandKind : std::uint8_t {
     Reg8,      // Code: b c d e h l - a = 0..5, 7
     IndexHalf, // Prefix DD/FD, Code 4 (high) or 5 (low)
     RegI,
@@ -104,25 +104,25 @@ enum class TOperandKind : std::uint8_t {
     Condition, // Code: nz z nc c po pe p m = 0..7
 };
 
-struct TOperand {
-    TOperandKind Kind = TOperandKind::Immediate;
-    std::uint8_t Code = 0;
-    std::uint8_t Prefix = 0; // 0, 0xDD or 0xFD
+struct Operand {
+    OperandKind kind = OperandKind::Immediate;
+    std::uint8_t code = 0;
+    std::uint8_t prefix = 0; // 0, 0xDD or 0xFD
     // The condition that the same word names ("c" is both a register and a condition); -1 when none.
-    std::int8_t Condition = -1;
-    std::int32_t Value = 0;
+    std::int8_t condition = -1;
+    std::int32_t value = 0;
     // The value waits for a symbol of a later pass, so its range is not checked yet.
-    bool Unresolved = false;
+    bool unresolved = false;
 };
 
-struct TEncoding {
-    std::array<std::uint8_t, 4> Bytes{};
-    std::uint8_t Size = 0;
+struct Encoding {
+    std::array<std::uint8_t, 4> bytes{};
+    std::uint8_t size = 0;
     // Set when the operands have no encoding (Size 0) or a value does not fit (Size as if it fitted).
-    std::string Error;
+    std::string error;
 };
 
 // Encodes one instruction placed at address (which relative jumps need).
-TEncoding EncodeInstruction(TMnemonic mnemonic, const TOperand* operands, int count, std::int32_t address);
+Encoding encodeInstruction(Mnemonic mnemonic, const Operand* operands, int count, std::int32_t address);
 
-} // namespace kavroasm
+} // namespace kavro::assembler

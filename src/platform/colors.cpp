@@ -10,75 +10,75 @@
 
 namespace {
 
-struct TColorName {
-    TColor Color;
-    std::string_view Name;
+struct ColorName {
+    Color color;
+    std::string_view name;
 };
 
 // When two names share a value the first one is written.
-constexpr std::array<TColorName, 47> ColorNames = {{
-    {clBlack, "clBlack"},
-    {clMaroon, "clMaroon"},
-    {clGreen, "clGreen"},
-    {clOlive, "clOlive"},
-    {clNavy, "clNavy"},
-    {clPurple, "clPurple"},
-    {clTeal, "clTeal"},
-    {clGray, "clGray"},
-    {clSilver, "clSilver"},
-    {clRed, "clRed"},
-    {clLime, "clLime"},
-    {clYellow, "clYellow"},
-    {clBlue, "clBlue"},
-    {clFuchsia, "clFuchsia"},
-    {clAqua, "clAqua"},
-    {clWhite, "clWhite"},
-    {clMoneyGreen, "clMoneyGreen"},
-    {clSkyBlue, "clSkyBlue"},
-    {clCream, "clCream"},
-    {clMedGray, "clMedGray"},
-    {clScrollBar, "clScrollBar"},
-    {clBackground, "clBackground"},
-    {clActiveCaption, "clActiveCaption"},
-    {clInactiveCaption, "clInactiveCaption"},
-    {clMenu, "clMenu"},
-    {clWindow, "clWindow"},
-    {clWindowFrame, "clWindowFrame"},
-    {clMenuText, "clMenuText"},
-    {clWindowText, "clWindowText"},
-    {clCaptionText, "clCaptionText"},
-    {clActiveBorder, "clActiveBorder"},
-    {clInactiveBorder, "clInactiveBorder"},
-    {clAppWorkSpace, "clAppWorkSpace"},
-    {clHighlight, "clHighlight"},
-    {clHighlightText, "clHighlightText"},
-    {clBtnFace, "clBtnFace"},
-    {clBtnShadow, "clBtnShadow"},
-    {clGrayText, "clGrayText"},
-    {clBtnText, "clBtnText"},
-    {clInactiveCaptionText, "clInactiveCaptionText"},
-    {clBtnHighlight, "clBtnHighlight"},
-    {cl3DDkShadow, "cl3DDkShadow"},
-    {cl3DLight, "cl3DLight"},
-    {clInfoText, "clInfoText"},
-    {clInfoBk, "clInfoBk"},
-    {clNone, "clNone"},
-    {clDefault, "clDefault"},
+constexpr std::array<ColorName, 47> colorNames = {{
+    {colors::black, "clBlack"},
+    {colors::maroon, "clMaroon"},
+    {colors::green, "clGreen"},
+    {colors::olive, "clOlive"},
+    {colors::navy, "clNavy"},
+    {colors::purple, "clPurple"},
+    {colors::teal, "clTeal"},
+    {colors::gray, "clGray"},
+    {colors::silver, "clSilver"},
+    {colors::red, "clRed"},
+    {colors::lime, "clLime"},
+    {colors::yellow, "clYellow"},
+    {colors::blue, "clBlue"},
+    {colors::fuchsia, "clFuchsia"},
+    {colors::aqua, "clAqua"},
+    {colors::white, "clWhite"},
+    {colors::moneyGreen, "clMoneyGreen"},
+    {colors::skyBlue, "clSkyBlue"},
+    {colors::cream, "clCream"},
+    {colors::medGray, "clMedGray"},
+    {colors::scrollBar, "clScrollBar"},
+    {colors::background, "clBackground"},
+    {colors::activeCaption, "clActiveCaption"},
+    {colors::inactiveCaption, "clInactiveCaption"},
+    {colors::menu, "clMenu"},
+    {colors::window, "clWindow"},
+    {colors::windowFrame, "clWindowFrame"},
+    {colors::menuText, "clMenuText"},
+    {colors::windowText, "clWindowText"},
+    {colors::captionText, "clCaptionText"},
+    {colors::activeBorder, "clActiveBorder"},
+    {colors::inactiveBorder, "clInactiveBorder"},
+    {colors::appWorkSpace, "clAppWorkSpace"},
+    {colors::highlight, "clHighlight"},
+    {colors::highlightText, "clHighlightText"},
+    {colors::btnFace, "clBtnFace"},
+    {colors::btnShadow, "clBtnShadow"},
+    {colors::grayText, "clGrayText"},
+    {colors::btnText, "clBtnText"},
+    {colors::inactiveCaptionText, "clInactiveCaptionText"},
+    {colors::btnHighlight, "clBtnHighlight"},
+    {colors::threeDDkShadow, "cl3DDkShadow"},
+    {colors::threeDLight, "cl3DLight"},
+    {colors::infoText, "clInfoText"},
+    {colors::infoBk, "clInfoBk"},
+    {colors::none, "clNone"},
+    {colors::defaultColor, "clDefault"},
 }};
 
 } // namespace
 
-std::string ColorName(TColor color)
+std::string colorName(Color color)
 {
-    for (const auto& entry : ColorNames)
-        if (entry.Color == color)
-            return std::string(entry.Name);
+    for (const auto& entry : colorNames)
+        if (entry.color == color)
+            return std::string(entry.name);
     return {};
 }
 
-std::string ColorToString(TColor color)
+std::string colorToString(Color color)
 {
-    std::string name = ColorName(color);
+    std::string name = colorName(color);
     if (!name.empty())
         return name;
     char buffer[16];
@@ -86,13 +86,13 @@ std::string ColorToString(TColor color)
     return buffer;
 }
 
-TColor StringToColor(std::string_view text)
+Color stringToColor(std::string_view text)
 {
-    for (const auto& entry : ColorNames)
-        if (cp1251::SameText(entry.Name, text))
-            return entry.Color;
+    for (const auto& entry : colorNames)
+        if (cp1251::sameText(entry.name, text))
+            return entry.color;
     std::int32_t value = 0;
-    if (!TryStrToInt(text, value))
-        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    if (!tryStrToInt(text, value))
+        throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
     return value;
 }

@@ -8,14 +8,14 @@
 namespace cp1251 {
 namespace {
 
-constexpr char32_t Undefined = 0xFFFD;
+constexpr char32_t undefined = 0xFFFD;
 
 // Unicode of the bytes 0x80..0xFF; the bytes below are ASCII.
-constexpr std::array<char32_t, 128> UpperHalf = {
+constexpr std::array<char32_t, 128> upperHalf = {
     0x0402,    0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 80
     0x20AC,    0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 88
     0x0452,    0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
-    Undefined, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 98
+    undefined, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 98
     0x00A0,    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // A0
     0x0401,    0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // A8
     0x00B0,    0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // B0
@@ -30,11 +30,11 @@ constexpr std::array<char32_t, 128> UpperHalf = {
     0x0448,    0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, // F8
 };
 
-constexpr char32_t Unicode(unsigned char byte) { return byte < 0x80 ? char32_t(byte) : UpperHalf[byte - 0x80]; }
+constexpr char32_t unicode(unsigned char byte) { return byte < 0x80 ? char32_t(byte) : upperHalf[byte - 0x80]; }
 
 // Among the characters that CP1251 holds, the letters are the ASCII ones, the whole Cyrillic block and
 // the micro sign; the digits are the ASCII ones (No sign, trade mark and the rest are symbols).
-constexpr bool UnicodeIsAlphaNumeric(char32_t c)
+constexpr bool unicodeIsAlphaNumeric(char32_t c)
 {
     return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
         (c >= 0x0400 && c <= 0x04FF) || c == 0x00B5;
@@ -42,7 +42,7 @@ constexpr bool UnicodeIsAlphaNumeric(char32_t c)
 
 // Case pairs of the characters that CP1251 holds: Latin, the basic Cyrillic letters, the Cyrillic
 // extensions 0400..040F / 0450..045F and Ghe with upturn.
-constexpr char32_t UnicodeToLower(char32_t c)
+constexpr char32_t unicodeToLower(char32_t c)
 {
     if (c >= U'A' && c <= U'Z')
         return c + 0x20;
@@ -55,7 +55,7 @@ constexpr char32_t UnicodeToLower(char32_t c)
     return c;
 }
 
-constexpr char32_t UnicodeToUpper(char32_t c)
+constexpr char32_t unicodeToUpper(char32_t c)
 {
     if (c >= U'a' && c <= U'z')
         return c - 0x20;
@@ -68,12 +68,12 @@ constexpr char32_t UnicodeToUpper(char32_t c)
     return c;
 }
 
-constexpr int FindByte(char32_t c)
+constexpr int findByte(char32_t c)
 {
     if (c < 0x80)
         return static_cast<int>(c);
     for (int i = 0; i < 128; ++i)
-        if (UpperHalf[i] == c && c != Undefined)
+        if (upperHalf[i] == c && c != undefined)
             return 0x80 + i;
     return -1;
 }
@@ -81,39 +81,39 @@ constexpr int FindByte(char32_t c)
 // Maps a byte through a Unicode function back into the code page; a result that the code page
 // cannot hold leaves the byte as it is.
 template <typename F>
-constexpr std::array<unsigned char, 256> ByteMap(F map)
+constexpr std::array<unsigned char, 256> byteMap(F map)
 {
     std::array<unsigned char, 256> table{};
     for (int b = 0; b < 256; ++b) {
-        const int mapped = FindByte(map(Unicode(static_cast<unsigned char>(b))));
+        const int mapped = findByte(map(unicode(static_cast<unsigned char>(b))));
         table[b] = static_cast<unsigned char>(mapped >= 0 ? mapped : b);
     }
     return table;
 }
 
-constexpr std::array<unsigned char, 256> LowerTable = ByteMap(UnicodeToLower);
-constexpr std::array<unsigned char, 256> UpperTable = ByteMap(UnicodeToUpper);
+constexpr std::array<unsigned char, 256> lowerTable = byteMap(unicodeToLower);
+constexpr std::array<unsigned char, 256> upperTable = byteMap(unicodeToUpper);
 
-constexpr std::array<bool, 256> AlphaNumericTable = [] {
+constexpr std::array<bool, 256> alphaNumericTable = [] {
     std::array<bool, 256> table{};
     for (int b = 0; b < 256; ++b)
-        table[b] = UnicodeIsAlphaNumeric(Unicode(static_cast<unsigned char>(b)));
+        table[b] = unicodeIsAlphaNumeric(unicode(static_cast<unsigned char>(b)));
     return table;
 }();
 
 // The upper half sorted by code point, for the reverse lookup.
-using TReverseTable = std::array<std::pair<char32_t, unsigned char>, 127>;
-constexpr TReverseTable ReverseTable = [] {
-    TReverseTable table{};
+using ReverseTable = std::array<std::pair<char32_t, unsigned char>, 127>;
+constexpr ReverseTable reverseTable = [] {
+    ReverseTable table{};
     std::size_t n = 0;
     for (int i = 0; i < 128; ++i)
-        if (UpperHalf[i] != Undefined)
-            table[n++] = {UpperHalf[i], static_cast<unsigned char>(0x80 + i)};
+        if (upperHalf[i] != undefined)
+            table[n++] = {upperHalf[i], static_cast<unsigned char>(0x80 + i)};
     std::sort(table.begin(), table.end());
     return table;
 }();
 
-void AppendUtf8(std::string& out, char32_t c)
+void appendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -134,7 +134,7 @@ void AppendUtf8(std::string& out, char32_t c)
 
 // Decodes one UTF-8 character at text[pos] and advances pos; a malformed sequence yields U+FFFD and
 // skips one byte, so that the rest of the text still decodes.
-char32_t DecodeUtf8(std::string_view text, std::size_t& pos)
+char32_t decodeUtf8(std::string_view text, std::size_t& pos)
 {
     const auto lead = static_cast<unsigned char>(text[pos]);
     int length = 0;
@@ -151,23 +151,23 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos)
         length = 4, c = lead & 0x07, minimum = 0x10000;
     } else {
         ++pos;
-        return Undefined;
+        return undefined;
     }
     if (pos + length > text.size()) {
         ++pos;
-        return Undefined;
+        return undefined;
     }
     for (int i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[pos + i]);
         if ((next & 0xC0) != 0x80) {
             ++pos;
-            return Undefined;
+            return undefined;
         }
         c = (c << 6) | (next & 0x3F);
     }
     if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
         ++pos;
-        return Undefined;
+        return undefined;
     }
     pos += length;
     return c;
@@ -175,58 +175,58 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos)
 
 } // namespace
 
-char32_t ToUnicode(unsigned char byte) { return Unicode(byte); }
+char32_t toUnicode(unsigned char byte) { return unicode(byte); }
 
-int FromUnicode(char32_t codePoint)
+int fromUnicode(char32_t codePoint)
 {
     if (codePoint < 0x80)
         return static_cast<int>(codePoint);
-    const auto it = std::lower_bound(ReverseTable.begin(), ReverseTable.end(), codePoint,
+    const auto it = std::lower_bound(reverseTable.begin(), reverseTable.end(), codePoint,
                                      [](const auto& entry, char32_t c) { return entry.first < c; });
-    if (it != ReverseTable.end() && it->first == codePoint)
+    if (it != reverseTable.end() && it->first == codePoint)
         return it->second;
     return -1;
 }
 
-std::string ToUtf8(std::string_view text)
+std::string toUtf8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     for (const char ch : text)
-        AppendUtf8(out, Unicode(static_cast<unsigned char>(ch)));
+        appendUtf8(out, unicode(static_cast<unsigned char>(ch)));
     return out;
 }
 
-std::string FromUtf8(std::string_view utf8)
+std::string fromUtf8(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        const int byte = FromUnicode(DecodeUtf8(utf8, pos));
+        const int byte = fromUnicode(decodeUtf8(utf8, pos));
         out += byte >= 0 ? static_cast<char>(byte) : '?';
     }
     return out;
 }
 
-bool IsAlphaNumeric(unsigned char byte) { return AlphaNumericTable[byte]; }
+bool isAlphaNumeric(unsigned char byte) { return alphaNumericTable[byte]; }
 
-unsigned char ToLower(unsigned char byte) { return LowerTable[byte]; }
+unsigned char toLower(unsigned char byte) { return lowerTable[byte]; }
 
-unsigned char ToUpper(unsigned char byte) { return UpperTable[byte]; }
+unsigned char toUpper(unsigned char byte) { return upperTable[byte]; }
 
-std::string ToLower(std::string_view text)
+std::string toLower(std::string_view text)
 {
     std::string out(text);
     for (char& ch : out)
-        ch = static_cast<char>(LowerTable[static_cast<unsigned char>(ch)]);
+        ch = static_cast<char>(lowerTable[static_cast<unsigned char>(ch)]);
     return out;
 }
 
-bool SameText(std::string_view a, std::string_view b)
+bool sameText(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerTable[static_cast<unsigned char>(x)] == LowerTable[static_cast<unsigned char>(y)];
+               return lowerTable[static_cast<unsigned char>(x)] == lowerTable[static_cast<unsigned char>(y)];
            });
 }
 

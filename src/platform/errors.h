@@ -5,31 +5,31 @@
 #include <string>
 
 // Base of every error that the program raises itself.
-class EKavroError : public std::runtime_error {
+class Error : public std::runtime_error {
 public:
-    explicit EKavroError(const std::string& message) : std::runtime_error(message) { }
+    explicit Error(const std::string& message) : std::runtime_error(message) { }
 };
 
 // A text that is not a valid number or colour.
-class EConvertError : public EKavroError {
+class ConversionError : public Error {
 public:
-    using EKavroError::EKavroError;
+    using Error::Error;
 };
 
 // A file that cannot be opened, read or written.
-class EFileError : public EKavroError {
+class FileError : public Error {
 public:
-    using EKavroError::EKavroError;
+    using Error::Error;
 };
 
 // A line or item index outside its list.
-class EListError : public EKavroError {
+class IndexError : public Error {
 public:
-    using EKavroError::EKavroError;
+    using Error::Error;
 };
 
 // A broken internal invariant (a programming error).
-class EAssertionFailed : public EKavroError {
+class InvariantError : public Error {
 public:
-    using EKavroError::EKavroError;
+    using Error::Error;
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string_view Trim(std::string_view text)
+std::string_view trim(std::string_view text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && blank(text.front()))
@@ -22,41 +22,41 @@ std::string_view Trim(std::string_view text)
 
 // The name of a "[Name]" line, or false for any other line. A header whose bracket is never closed
 // still names a section, so that a damaged header does not merge its keys into the section above.
-bool SectionHeader(std::string_view line, std::string_view& name)
+bool sectionHeader(std::string_view line, std::string_view& name)
 {
-    line = Trim(line);
+    line = trim(line);
     if (line.empty() || line.front() != '[')
         return false;
     line.remove_prefix(1);
-    name = Trim(line.substr(0, line.find(']')));
+    name = trim(line.substr(0, line.find(']')));
     return true;
 }
 
 // The key and value of a "key=value" line, or false when the line has no '='.
-bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value)
+bool keyLine(std::string_view line, std::string_view& key, std::string_view& value)
 {
     const auto equals = line.find('=');
     if (equals == std::string_view::npos)
         return false;
-    key = Trim(line.substr(0, equals));
-    value = Trim(line.substr(equals + 1));
+    key = trim(line.substr(0, equals));
+    value = trim(line.substr(equals + 1));
     return true;
 }
 
-struct TSectionRange {
-    std::size_t Header; // index of the "[Name]" line
-    std::size_t End;    // one past its last line
+struct SectionRange {
+    std::size_t header; // index of the "[Name]" line
+    std::size_t end;    // one past its last line
 };
 
 // The first section of that name; duplicates further down are never seen, as on the original platform.
-bool FindSection(const std::vector<std::string>& lines, std::string_view section, TSectionRange& range)
+bool findSection(const std::vector<std::string>& lines, std::string_view section, SectionRange& range)
 {
     std::string_view name;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!SectionHeader(lines[i], name) || !cp1251::SameText(name, section))
+        if (!sectionHeader(lines[i], name) || !cp1251::sameText(name, section))
             continue;
         std::size_t end = i + 1;
-        while (end < lines.size() && !SectionHeader(lines[end], name))
+        while (end < lines.size() && !sectionHeader(lines[end], name))
             ++end;
         range = {i, end};
         return true;
@@ -65,73 +65,72 @@ bool FindSection(const std::vector<std::string>& lines, std::string_view section
 }
 
 // The index of the key's line inside the section, or npos.
-std::size_t FindKey(const std::vector<std::string>& lines, const TSectionRange& range, std::string_view key)
+std::size_t findKey(const std::vector<std::string>& lines, const SectionRange& range, std::string_view key)
 {
     std::string_view name, value;
-    for (std::size_t i = range.Header + 1; i < range.End; ++i)
-        if (KeyLine(lines[i], name, value) && cp1251::SameText(name, key))
+    for (std::size_t i = range.header + 1; i < range.end; ++i)
+        if (keyLine(lines[i], name, value) && cp1251::sameText(name, key))
             return i;
     return std::string_view::npos;
 }
 
 } // namespace
 
-TProfileFile::TProfileFile(std::string fileName) : FFileName(std::move(fileName)) { }
+IniFile::IniFile(std::string fileName) : m_fileName(std::move(fileName)) { }
 
-std::string TProfileFile::ReadString(std::string_view section, std::string_view key,
-                                     std::string_view defaultValue) const
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
-    const auto lines = ReadLines();
-    TSectionRange range;
-    if (FindSection(lines, section, range)) {
-        const auto index = FindKey(lines, range, key);
+    const auto lines = readLines();
+    SectionRange range;
+    if (findSection(lines, section, range)) {
+        const auto index = findKey(lines, range, key);
         if (index != std::string_view::npos) {
             std::string_view name, value;
-            KeyLine(lines[index], name, value);
+            keyLine(lines[index], name, value);
             return std::string(value);
         }
     }
     return std::string(defaultValue);
 }
 
-int TProfileFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const
+int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const
 {
     std::int32_t value = defaultValue;
-    return TryStrToInt(ReadString(section, key, ""), value) ? value : defaultValue;
+    return tryStrToInt(readString(section, key, ""), value) ? value : defaultValue;
 }
 
-void TProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    auto lines = ReadLines();
-    TSectionRange range;
-    if (!FindSection(lines, section, range)) {
+    auto lines = readLines();
+    SectionRange range;
+    if (!findSection(lines, section, range)) {
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(std::string(key) + "=" + std::string(value));
-    } else if (const auto index = FindKey(lines, range, key); index != std::string_view::npos) {
+    } else if (const auto index = findKey(lines, range, key); index != std::string_view::npos) {
         std::string_view name, oldValue;
-        KeyLine(lines[index], name, oldValue);
+        keyLine(lines[index], name, oldValue);
         lines[index] = std::string(name) + "=" + std::string(value);
     } else {
         // After the section's last non-blank line, so that the blank lines that separate it from the
         // next section stay below the new key.
-        std::size_t last = range.End - 1;
-        while (last > range.Header && Trim(lines[last]).empty())
+        std::size_t last = range.end - 1;
+        while (last > range.header && trim(lines[last]).empty())
             --last;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1),
                      std::string(key) + "=" + std::string(value));
     }
-    WriteLines(lines);
+    writeLines(lines);
 }
 
-void TProfileFile::WriteInteger(std::string_view section, std::string_view key, int value)
+void IniFile::writeInteger(std::string_view section, std::string_view key, int value)
 {
-    WriteString(section, key, std::to_string(value));
+    writeString(section, key, std::to_string(value));
 }
 
-std::vector<std::string> TProfileFile::ReadLines() const
+std::vector<std::string> IniFile::readLines() const
 {
     std::vector<std::string> lines;
-    std::ifstream file(FFileName, std::ios::binary);
+    std::ifstream file(m_fileName, std::ios::binary);
     if (!file)
         return lines;
     const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -148,12 +147,12 @@ std::vector<std::string> TProfileFile::ReadLines() const
     return lines;
 }
 
-void TProfileFile::WriteLines(const std::vector<std::string>& lines)
+void IniFile::writeLines(const std::vector<std::string>& lines)
 {
     std::string content;
     for (const auto& line : lines) {
         content += line;
         content += "\r\n";
     }
-    WriteFileSafely(FFileName, content);
+    writeFileSafely(m_fileName, content);
 }

@@ -7,25 +7,25 @@
 
 // A profile file on disk. Every read opens the file afresh and every write rewrites it, so that two
 // objects naming the same file see each other's changes, as separate programs would.
-class TProfileFile {
+class IniFile {
 public:
-    explicit TProfileFile(std::string fileName);
+    explicit IniFile(std::string fileName);
 
-    const std::string& FileName() const { return FFileName; }
+    const std::string& fileName() const { return m_fileName; }
 
     // A missing file, section or key gives the default.
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // A value that is not a decimal (or "0x" hexadecimal) integer gives the default.
-    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    int readInteger(std::string_view section, std::string_view key, int defaultValue) const;
 
     // Creates the file when it does not exist. A new section goes at the end of the file, a new key at
-    // the end of its section; every other line is kept. Raises EFileError when the file cannot be written.
-    void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    void WriteInteger(std::string_view section, std::string_view key, int value);
+    // the end of its section; every other line is kept. Raises FileError when the file cannot be written.
+    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    void writeInteger(std::string_view section, std::string_view key, int value);
 
 private:
-    std::vector<std::string> ReadLines() const;
-    void WriteLines(const std::vector<std::string>& lines);
+    std::vector<std::string> readLines() const;
+    void writeLines(const std::vector<std::string>& lines);
 
-    std::string FFileName;
+    std::string m_fileName;
 };

@@ -5,22 +5,22 @@
 #include <filesystem>
 #include <system_error>
 
-std::string ProgramPath()
+std::string programPath()
 {
     std::error_code error;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : path.string();
 }
 
-std::string ProgramFolder()
+std::string programFolder()
 {
-    const std::string path = ProgramPath();
+    const std::string path = programPath();
     const auto slash = path.rfind('/');
     // Without /proc the relative folder "./" is the best remaining guess.
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-std::string UserConfigFolder()
+std::string userConfigFolder()
 {
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {

@@ -4,11 +4,11 @@
 #include <string>
 
 // The folder of the executable, ending in '/'.
-std::string ProgramFolder();
+std::string programFolder();
 
 // The executable's full path.
-std::string ProgramPath();
+std::string programPath();
 
 // The user's configuration folder for this program ($XDG_CONFIG_HOME or ~/.config, then "kavro-editor/"),
 // ending in '/'. It holds the recent-file list.
-std::string UserConfigFolder();
+std::string userConfigFolder();

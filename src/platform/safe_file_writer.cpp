@@ -26,56 +26,56 @@ constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kMaxBaseInSiblingName = 200;
 
 // An open file descriptor, closed when it goes out of scope.
-class TFileHandle {
+class FileHandle {
 public:
-    explicit TFileHandle(int fd) : FFd(fd) { }
-    ~TFileHandle()
+    explicit FileHandle(int fd) : m_fd(fd) { }
+    ~FileHandle()
     {
-        if (FFd >= 0)
-            ::close(FFd);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    TFileHandle(TFileHandle&& other) noexcept : FFd(other.FFd) { other.FFd = -1; }
-    TFileHandle& operator=(TFileHandle&&) = delete;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    FileHandle(FileHandle&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    FileHandle& operator=(FileHandle&&) = delete;
 
-    bool IsOpen() const { return FFd >= 0; }
-    int Get() const { return FFd; }
+    bool isOpen() const { return m_fd >= 0; }
+    int get() const { return m_fd; }
     // Closes now and tells whether the system accepted it: a delayed write error (a network file system,
     // a quota) may only show here. The descriptor is gone either way.
-    bool Close()
+    bool close()
     {
-        const int fd = FFd;
-        FFd = -1;
+        const int fd = m_fd;
+        m_fd = -1;
         return ::close(fd) == 0;
     }
 
 private:
-    int FFd;
+    int m_fd;
 };
 
 // Removes a file of our own (temporary or backup) unless told to keep it.
-class TRemoveGuard {
+class RemoveGuard {
 public:
-    explicit TRemoveGuard(std::string name) : FName(std::move(name)) { }
-    ~TRemoveGuard()
+    explicit RemoveGuard(std::string name) : m_name(std::move(name)) { }
+    ~RemoveGuard()
     {
-        if (FArmed)
-            ::unlink(FName.c_str());
+        if (m_armed)
+            ::unlink(m_name.c_str());
     }
-    TRemoveGuard(const TRemoveGuard&) = delete;
-    TRemoveGuard& operator=(const TRemoveGuard&) = delete;
+    RemoveGuard(const RemoveGuard&) = delete;
+    RemoveGuard& operator=(const RemoveGuard&) = delete;
 
-    void Keep() { FArmed = false; }
+    void keep() { m_armed = false; }
 
 private:
-    std::string FName;
-    bool FArmed = true;
+    std::string m_name;
+    bool m_armed = true;
 };
 
 // Writes all bytes from the offset on, through short writes and interruptions; false with errno set when
 // the system refuses (a full disk, a file-size limit).
-bool WriteAllAt(int fd, std::string_view bytes, off_t offset)
+bool writeAllAt(int fd, std::string_view bytes, off_t offset)
 {
     while (!bytes.empty()) {
         const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
@@ -91,7 +91,7 @@ bool WriteAllAt(int fd, std::string_view bytes, off_t offset)
 }
 
 // The whole content of an open file; false with errno set when reading fails.
-bool ReadAll(int fd, std::string& content)
+bool readAll(int fd, std::string& content)
 {
     char buffer[1 << 16];
     for (;;) {
@@ -108,56 +108,56 @@ bool ReadAll(int fd, std::string& content)
 }
 
 // One write of one file, from the name the caller gave to the replaced or rewritten file.
-class TSafeWrite {
+class SafeWrite {
 public:
-    TSafeWrite(const std::string& fileName, std::string_view bytes) : FFileName(fileName), FBytes(bytes) { }
+    SafeWrite(const std::string& fileName, std::string_view bytes) : m_fileName(fileName), m_bytes(bytes) { }
 
-    void Run()
+    void run()
     {
-        if (FFileName.empty())
-            Fail(kCannotCreate, ENOENT);
-        IgnoreFileSizeSignal();
-        ResolveTarget();
+        if (m_fileName.empty())
+            fail(kCannotCreate, ENOENT);
+        ignoreFileSizeSignal();
+        resolveTarget();
         struct stat old { };
-        if (::stat(FTarget.c_str(), &old) != 0) {
+        if (::stat(m_target.c_str(), &old) != 0) {
             if (errno != ENOENT)
-                Fail(kCannotCreate, errno);
-            ReplaceByRename(std::nullopt);
+                fail(kCannotCreate, errno);
+            replaceByRename(std::nullopt);
             return;
         }
         if (S_ISDIR(old.st_mode))
-            Fail(kCannotCreate, EISDIR);
+            fail(kCannotCreate, EISDIR);
         // A device or a pipe cannot be replaced by a renamed file, and has no content to back up.
         if (!S_ISREG(old.st_mode))
-            Fail(kCannotCreate, EINVAL);
-        CheckWritable(old);
+            fail(kCannotCreate, EINVAL);
+        checkWritable(old);
         // A rename would give the other names of a hard-linked file the old content, and would hand the file
         // to the saving user when its owner cannot be reproduced: both are written in place instead.
-        if (old.st_nlink > 1 || !ReplaceByRename(old))
-            WriteInPlace();
+        if (old.st_nlink > 1 || !replaceByRename(old))
+            writeInPlace();
     }
 
 private:
-    [[noreturn]] void Fail(const char* what, int error, const std::string& note = std::string()) const
+    [[noreturn]] void fail(const char* what, int error, const std::string& note = std::string()) const
     {
-        throw EFileError(std::string(what) + " \"" + FFileName + "\". " + std::strerror(error) + note);
+        throw FileError(std::string(what) + " \"" + m_fileName + "\". " + std::strerror(error) + note);
     }
 
     // The end of the chain of symbolic links that starts at the name, so that the link stays a link and
     // the file it points at is the one replaced. A link whose target does not exist yet creates that target.
-    void ResolveTarget()
+    void resolveTarget()
     {
-        std::string path = FFileName;
+        std::string path = m_fileName;
         for (int hops = 0; hops < kMaxLinkHops; ++hops) {
             struct stat st { };
             if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-                SetTarget(path);
+                setTarget(path);
                 return;
             }
             std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
             const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
             if (n < 0)
-                Fail(kCannotCreate, errno);
+                fail(kCannotCreate, errno);
             target.resize(static_cast<std::size_t>(n));
             // A relative link is relative to the folder that holds the link.
             if (!target.empty() && target[0] != '/') {
@@ -167,151 +167,151 @@ private:
             }
             path = target;
         }
-        Fail(kCannotCreate, ELOOP);
+        fail(kCannotCreate, ELOOP);
     }
 
-    void SetTarget(const std::string& path)
+    void setTarget(const std::string& path)
     {
-        FTarget = path;
+        m_target = path;
         const std::size_t slash = path.rfind('/');
-        FFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-        FBase = slash == std::string::npos ? path : path.substr(slash + 1);
+        m_folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+        m_base = slash == std::string::npos ? path : path.substr(slash + 1);
     }
 
     // Refuses a target that a plain overwrite would refuse. For an ordinary user the kernel's own verdict
     // decides (mode bits, access lists, a read-only mount). Root passes every permission check, so it would
     // silently replace a file that someone marked read-only; for root, a file without any write bit counts
     // as read-only, while a file that some user may write (another user's 0644 file, say) may be saved.
-    void CheckWritable(const struct stat& old) const
+    void checkWritable(const struct stat& old) const
     {
-        if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0)
-            Fail(kCannotCreate, errno);
+        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+            fail(kCannotCreate, errno);
         if (::geteuid() == 0 && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            Fail(kCannotCreate, EACCES);
+            fail(kCannotCreate, EACCES);
     }
 
     // A new hidden file beside the target, created exclusively (never a file or link that was there).
-    TFileHandle CreateSibling(const char* suffix, mode_t mode, std::string& name) const
+    FileHandle createSibling(const char* suffix, mode_t mode, std::string& name) const
     {
         static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         std::random_device random;
         std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            name = FFolder + "." + FBase.substr(0, kMaxBaseInSiblingName) + ".";
+            name = m_folder + "." + m_base.substr(0, kMaxBaseInSiblingName) + ".";
             for (int i = 0; i < 6; ++i)
                 name += kLetters[pick(random)];
             name += suffix;
-            TFileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-            if (file.IsOpen())
+            FileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            if (file.isOpen())
                 return file;
             if (errno != EEXIST)
-                Fail(kCannotCreate, errno);
+                fail(kCannotCreate, errno);
         }
-        Fail(kCannotCreate, EEXIST);
+        fail(kCannotCreate, EEXIST);
     }
 
     // Writes a new file and renames it over the target. A new file is created with the usual permissions
     // (the process's umask applies); an existing one gives the new file its mode, owner and group. False,
     // with nothing changed, when the owner cannot be reproduced.
-    bool ReplaceByRename(const std::optional<struct stat>& old)
+    bool replaceByRename(const std::optional<struct stat>& old)
     {
         std::string tempName;
-        TFileHandle temp = CreateSibling("", old ? 0600 : 0666, tempName);
-        TRemoveGuard removeTemp(tempName);
+        FileHandle temp = createSibling("", old ? 0600 : 0666, tempName);
+        RemoveGuard removeTemp(tempName);
         if (old) {
             struct stat own { };
-            if (::fstat(temp.Get(), &own) != 0)
-                Fail(kCannotCreate, errno);
+            if (::fstat(temp.get(), &own) != 0)
+                fail(kCannotCreate, errno);
             if (own.st_uid != old->st_uid || own.st_gid != old->st_gid) {
-                if (::fchown(temp.Get(), old->st_uid, old->st_gid) != 0) {
+                if (::fchown(temp.get(), old->st_uid, old->st_gid) != 0) {
                     if (errno == EPERM)
                         return false;
-                    Fail(kCannotCreate, errno);
+                    fail(kCannotCreate, errno);
                 }
             }
             // After the owner: changing the owner clears the set-user-ID and set-group-ID bits.
-            if (::fchmod(temp.Get(), old->st_mode & 07777) != 0)
-                Fail(kCannotCreate, errno);
+            if (::fchmod(temp.get(), old->st_mode & 07777) != 0)
+                fail(kCannotCreate, errno);
         }
-        if (!WriteAllAt(temp.Get(), FBytes, 0) || ::fsync(temp.Get()) != 0)
-            Fail(kCannotWrite, errno);
-        if (!temp.Close())
-            Fail(kCannotWrite, errno);
-        if (::rename(tempName.c_str(), FTarget.c_str()) != 0)
-            Fail(kCannotCreate, errno);
-        removeTemp.Keep();
-        SyncFolder();
+        if (!writeAllAt(temp.get(), m_bytes, 0) || ::fsync(temp.get()) != 0)
+            fail(kCannotWrite, errno);
+        if (!temp.close())
+            fail(kCannotWrite, errno);
+        if (::rename(tempName.c_str(), m_target.c_str()) != 0)
+            fail(kCannotCreate, errno);
+        removeTemp.keep();
+        syncFolder();
         return true;
     }
 
     // Overwrites the target itself, so that it keeps its inode (hard links, owner, everything). A backup
     // copy beside it, flushed to disk first, survives a crash in the middle; after a failed write the old
     // content is put back and the backup removed.
-    void WriteInPlace()
+    void writeInPlace()
     {
-        TFileHandle file(::open(FTarget.c_str(), O_WRONLY | O_CLOEXEC));
-        if (!file.IsOpen())
-            Fail(kCannotCreate, errno);
+        FileHandle file(::open(m_target.c_str(), O_WRONLY | O_CLOEXEC));
+        if (!file.isOpen())
+            fail(kCannotCreate, errno);
         std::string oldContent;
         {
-            TFileHandle source(::open(FTarget.c_str(), O_RDONLY | O_CLOEXEC));
-            if (!source.IsOpen() || !ReadAll(source.Get(), oldContent))
-                Fail(kCannotWrite, errno);
+            FileHandle source(::open(m_target.c_str(), O_RDONLY | O_CLOEXEC));
+            if (!source.isOpen() || !readAll(source.get(), oldContent))
+                fail(kCannotWrite, errno);
         }
         std::string backupName;
-        TFileHandle backup = CreateSibling(".bak", 0600, backupName);
-        TRemoveGuard removeBackup(backupName);
-        if (!WriteAllAt(backup.Get(), oldContent, 0) || ::fsync(backup.Get()) != 0 || !backup.Close())
-            Fail(kCannotWrite, errno);
+        FileHandle backup = createSibling(".bak", 0600, backupName);
+        RemoveGuard removeBackup(backupName);
+        if (!writeAllAt(backup.get(), oldContent, 0) || ::fsync(backup.get()) != 0 || !backup.close())
+            fail(kCannotWrite, errno);
 
-        if (Overwrite(file.Get(), FBytes) && file.Close())
+        if (overwrite(file.get(), m_bytes) && file.close())
             return;
         const int error = errno;
-        if (file.IsOpen())
-            file.Close();
-        if (!PutBack(oldContent)) {
-            removeBackup.Keep();
-            Fail(kCannotWrite, error, ". The old content is kept in \"" + backupName + "\".");
+        if (file.isOpen())
+            file.close();
+        if (!putBack(oldContent)) {
+            removeBackup.keep();
+            fail(kCannotWrite, error, ". The old content is kept in \"" + backupName + "\".");
         }
-        Fail(kCannotWrite, error);
+        fail(kCannotWrite, error);
     }
 
     // The whole content of the open file becomes the bytes; false with errno set when that fails.
-    static bool Overwrite(int fd, std::string_view bytes)
+    static bool overwrite(int fd, std::string_view bytes)
     {
-        return WriteAllAt(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+        return writeAllAt(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
     }
 
     // Writes the old content back over a target whose in-place write failed. Overwriting the blocks the old
     // content already had needs no new space, so this succeeds on a full disk too.
-    bool PutBack(const std::string& oldContent) const
+    bool putBack(const std::string& oldContent) const
     {
-        TFileHandle file(::open(FTarget.c_str(), O_WRONLY | O_CLOEXEC));
-        return file.IsOpen() && Overwrite(file.Get(), oldContent) && file.Close();
+        FileHandle file(::open(m_target.c_str(), O_WRONLY | O_CLOEXEC));
+        return file.isOpen() && overwrite(file.get(), oldContent) && file.close();
     }
 
     // Makes the rename itself durable; a file system that cannot flush a folder keeps the rename anyway.
-    void SyncFolder() const
+    void syncFolder() const
     {
-        const TFileHandle folder(::open(FFolder.empty() ? "." : FFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.IsOpen())
-            ::fsync(folder.Get());
+        const FileHandle folder(::open(m_folder.empty() ? "." : m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.isOpen())
+            ::fsync(folder.get());
     }
 
-    const std::string& FFileName;
-    std::string_view FBytes;
-    std::string FTarget;
-    std::string FFolder; // empty, or ending in '/'
-    std::string FBase;
+    const std::string& m_fileName;
+    std::string_view m_bytes;
+    std::string m_target;
+    std::string m_folder; // empty, or ending in '/'
+    std::string m_base;
 };
 
 } // namespace
 
-void IgnoreFileSizeSignal()
+void ignoreFileSizeSignal()
 {
     // Setting it on every write, not once, keeps the guarantee even when something in the process (a
     // library, a test) has restored the default in between.
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void WriteFileSafely(const std::string& fileName, std::string_view bytes) { TSafeWrite(fileName, bytes).Run(); }
+void writeFileSafely(const std::string& fileName, std::string_view bytes) { SafeWrite(fileName, bytes).run(); }

@@ -18,10 +18,10 @@
 // A file that the user may not write is refused as a plain overwrite would refuse it (see the source for
 // how this is decided when running as root).
 //
-// Raises EFileError, whose message names fileName and the system's reason, when anything fails; the old
+// Raises FileError, whose message names fileName and the system's reason, when anything fails; the old
 // file is then whole, and no temporary or backup file is left behind.
-void WriteFileSafely(const std::string& fileName, std::string_view bytes);
+void writeFileSafely(const std::string& fileName, std::string_view bytes);
 
 // Makes a write beyond the process's file-size limit fail with its error instead of killing the process.
-// WriteFileSafely calls it before every write; it is public so that start-up can do it early as well.
-void IgnoreFileSizeSignal();
+// writeFileSafely calls it before every write; it is public so that start-up can do it early as well.
+void ignoreFileSizeSignal();

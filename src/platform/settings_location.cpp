@@ -9,25 +9,25 @@
 
 namespace {
 
-bool Exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0 || errno != ENOENT; }
+bool exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0 || errno != ENOENT; }
 
 // Only a refusal counts: a folder that is not there at all is no installed copy, and writing there fails
 // and is reported as it always was.
-bool Refused(const std::string& name)
+bool refused(const std::string& name)
 {
     return ::access(name.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
 }
 
 } // namespace
 
-TSettingsLocation LocateSettings(const std::string& programFolder, const std::string& configFolder,
-                                 const std::string& homeFolder)
+SettingsLocation locateSettings(const std::string& programFolder, const std::string& configFolder,
+                                const std::string& homeFolder)
 {
     const std::string setupFile = programFolder + "setup.ini";
     // setup.ini is replaced through a new file beside it, so the folder has to be writable as well as the
     // file itself.
-    const bool programFolderTakesSettings = !Exists(programFolder + kInstalledMark) && !Refused(programFolder) &&
-        (!Exists(setupFile) || !Refused(setupFile));
+    const bool programFolderTakesSettings = !exists(programFolder + kInstalledMark) && !refused(programFolder) &&
+        (!exists(setupFile) || !refused(setupFile));
     if (programFolderTakesSettings)
         return {programFolder, programFolder + "projects", false};
 
@@ -37,7 +37,7 @@ TSettingsLocation LocateSettings(const std::string& programFolder, const std::st
     return {configFolder, home + "/kavro-projects", true};
 }
 
-std::string HomeFolder()
+std::string homeFolder()
 {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         return home;

@@ -8,13 +8,13 @@ inline constexpr const char* kInstalledMark = "installed-copy";
 
 // A copy started from a folder it may write keeps both there. An installed copy, whose folder belongs to
 // the system, keeps them with the user instead.
-struct TSettingsLocation {
+struct SettingsLocation {
     // The folder of setup.ini, ending in '/'.
-    std::string SetupFolder;
+    std::string setupFolder;
     // The "projects" folder, without a trailing '/'.
-    std::string ProjectsFolder;
+    std::string projectsFolder;
     // True when the program folder could not take the settings.
-    bool InUserFolders = false;
+    bool inUserFolders = false;
 };
 
 // programFolder and configFolder end in '/'; homeFolder is the user's home. The program folder keeps the
@@ -23,8 +23,8 @@ struct TSettingsLocation {
 // is an installed copy's (it holds kInstalledMark), setup.ini goes to configFolder and the projects folder
 // to ~/kavro-projects: an administrator who starts an installed copy must not leave files in a folder that
 // belongs to the package manager.
-TSettingsLocation LocateSettings(const std::string& programFolder, const std::string& configFolder,
-                                 const std::string& homeFolder);
+SettingsLocation locateSettings(const std::string& programFolder, const std::string& configFolder,
+                                const std::string& homeFolder);
 
 // The user's home folder: $HOME, else the account's entry in the user database.
-std::string HomeFolder();
+std::string homeFolder();

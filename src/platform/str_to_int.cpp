@@ -3,7 +3,7 @@
 
 namespace {
 
-int HexDigit(char c)
+int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -16,7 +16,7 @@ int HexDigit(char c)
 
 } // namespace
 
-bool TryStrToInt(std::string_view text, std::int32_t& value)
+bool tryStrToInt(std::string_view text, std::int32_t& value)
 {
     std::size_t pos = 0;
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
@@ -39,7 +39,7 @@ bool TryStrToInt(std::string_view text, std::int32_t& value)
     std::int64_t magnitude = 0;
     const std::int64_t limit = hex ? 0xFFFFFFFFll : (negative ? 0x80000000ll : 0x7FFFFFFFll);
     for (; pos < text.size(); ++pos) {
-        const int digit = hex ? HexDigit(text[pos]) : (text[pos] >= '0' && text[pos] <= '9' ? text[pos] - '0' : -1);
+        const int digit = hex ? hexDigit(text[pos]) : (text[pos] >= '0' && text[pos] <= '9' ? text[pos] - '0' : -1);
         if (digit < 0)
             return false;
         magnitude = magnitude * (hex ? 16 : 10) + digit;

@@ -5,24 +5,24 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+AboutBox::AboutBox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setObjectName(QStringLiteral("AboutBox"));
+    setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(QStringLiteral("About"));
     auto* layout = new QVBoxLayout(this);
-    ProductName = new QLabel(QStringLiteral("KAVRO Editor"), this);
-    QFont productFont = ProductName->font();
+    productName = new QLabel(QStringLiteral("KAVRO Editor"), this);
+    QFont productFont = productName->font();
     productFont.setBold(true);
-    ProductName->setFont(productFont);
-    Version = new QLabel(QStringLiteral("Version 1.0"), this);
-    Comments = new QLabel(QStringLiteral("An editor for Z80 assembly source for the ZX Spectrum."), this);
-    Comments->setWordWrap(true);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(ProductName);
-    layout->addWidget(Version);
-    layout->addWidget(Comments, 1);
-    layout->addWidget(OKButton, 0, Qt::AlignCenter);
+    productName->setFont(productFont);
+    version = new QLabel(QStringLiteral("Version 1.0"), this);
+    comments = new QLabel(QStringLiteral("An editor for Z80 assembly source for the ZX Spectrum."), this);
+    comments->setWordWrap(true);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(productName);
+    layout->addWidget(version);
+    layout->addWidget(comments, 1);
+    layout->addWidget(okButton, 0, Qt::AlignCenter);
     setFixedSize(298, 160);
 }

@@ -6,14 +6,14 @@
 class QLabel;
 class QPushButton;
 
-class TAboutBox final : public QDialog {
+class AboutBox final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAboutBox(QWidget* owner = nullptr);
+    explicit AboutBox(QWidget* owner = nullptr);
 
-    QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;
-    QLabel* Comments = nullptr;
-    QPushButton* OKButton = nullptr;
+    QLabel* productName = nullptr;
+    QLabel* version = nullptr;
+    QLabel* comments = nullptr;
+    QPushButton* okButton = nullptr;
 };

@@ -6,9 +6,9 @@
 #include "platform/errors.h"
 #include "platform/str_to_int.h"
 
-std::string BinToHex(std::string_view bits)
+std::string binToHex(std::string_view bits)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
+    static constexpr char digits[] = "0123456789ABCDEF";
     // The leading zeros that make the length a multiple of four shift every group to whole nibbles.
     const std::size_t padding = (4 - bits.size() % 4) % 4;
     std::string hex;
@@ -18,7 +18,7 @@ std::string BinToHex(std::string_view bits)
     for (const char bit : bits) {
         nibble = (nibble << 1) | (bit == '1' ? 1U : 0U);
         if (++filled == 4) {
-            hex += Digits[nibble];
+            hex += digits[nibble];
             nibble = 0;
             filled = 0;
         }
@@ -26,17 +26,17 @@ std::string BinToHex(std::string_view bits)
     return hex;
 }
 
-int HexToInt(std::string_view hex)
+int hexToInt(std::string_view hex)
 {
     // Read as "$" and the digits, so that signs, blanks and an empty string are rejected.
     const std::string text = "$" + std::string(hex);
     std::int32_t value = 0;
-    if (!TryStrToInt(text, value))
-        throw EConvertError("'" + text + "' is not a valid integer value");
+    if (!tryStrToInt(text, value))
+        throw ConversionError("'" + text + "' is not a valid integer value");
     return value;
 }
 
-std::string PatternRowsText(const TPatternRows& rows)
+std::string patternRowsText(const PatternRows& rows)
 {
     std::string text;
     for (std::size_t r = 0; r < rows.size(); ++r)
@@ -44,7 +44,7 @@ std::string PatternRowsText(const TPatternRows& rows)
     return text;
 }
 
-std::string PatternDbLine(const TPatternRows& rows)
+std::string patternDbLine(const PatternRows& rows)
 {
     std::string line = "DB";
     for (std::size_t r = 0; r < rows.size(); ++r)

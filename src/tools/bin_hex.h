@@ -8,17 +8,17 @@
 
 // The hexadecimal digits (upper case) of a string of '0' and '1', most significant bit first. The string
 // is padded with leading zeros to whole groups of four; any character other than '1' counts as 0.
-std::string BinToHex(std::string_view bits);
+std::string binToHex(std::string_view bits);
 
-// The value of a string of hexadecimal digits (read as "$" followed by them). Raises EConvertError for
+// The value of a string of hexadecimal digits (read as "$" followed by them). Raises ConversionError for
 // anything else, an empty string included; eight digits and more than $7FFFFFFF wrap to negative values.
-int HexToInt(std::string_view hex);
+int hexToInt(std::string_view hex);
 
 // The two hexadecimal digits of each row of an 8 x 8 pattern, top row first.
-using TPatternRows = std::array<std::string, 8>;
+using PatternRows = std::array<std::string, 8>;
 
 // "80, 00, ..." : the rows joined by ", ".
-std::string PatternRowsText(const TPatternRows& rows);
+std::string patternRowsText(const PatternRows& rows);
 
 // "DB #80, #00, ..." : the rows as one assembler data line, without a line break.
-std::string PatternDbLine(const TPatternRows& rows);
+std::string patternDbLine(const PatternRows& rows);

@@ -12,11 +12,11 @@
 namespace {
 
 // The row of bit switches: the first box's left edge, the step between boxes and their top.
-constexpr int BoxLeft = 7;
-constexpr int BoxStep = 16;
-constexpr int BoxTop = 14;
+constexpr int boxLeft = 7;
+constexpr int boxStep = 16;
+constexpr int boxTop = 14;
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int width)
+QLabel* makeLabel(QWidget* parent, const QString& text, int left, int top, int width)
 {
     auto* label = new QLabel(text, parent);
     label->setGeometry(left, top, width, 13);
@@ -25,54 +25,54 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int w
 
 } // namespace
 
-TForm1::TForm1(QWidget* owner) : TToolDialog(owner, QStringLiteral("BIN->HEX"), 142, 82)
+BinHexDialog::BinHexDialog(QWidget* owner) : ToolDialog(owner, QStringLiteral("BIN->HEX"), 142, 82)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("binHexDialog"));
     // Bit numbers over the first and the last two boxes.
-    MakeLabel(this, QStringLiteral("7"), BoxLeft + 4, 1, 8);
-    MakeLabel(this, QStringLiteral("1"), BoxLeft + 6 * BoxStep + 4, 1, 8);
-    MakeLabel(this, QStringLiteral("0"), BoxLeft + 7 * BoxStep + 4, 1, 8);
-    for (std::size_t i = 0; i < Boxes.size(); ++i) {
+    makeLabel(this, QStringLiteral("7"), boxLeft + 4, 1, 8);
+    makeLabel(this, QStringLiteral("1"), boxLeft + 6 * boxStep + 4, 1, 8);
+    makeLabel(this, QStringLiteral("0"), boxLeft + 7 * boxStep + 4, 1, 8);
+    for (std::size_t i = 0; i < m_bitBoxes.size(); ++i) {
         auto* box = new QCheckBox(this);
-        box->setObjectName(QStringLiteral("chk%1").arg(i + 1));
-        box->setGeometry(BoxLeft + static_cast<int>(i) * BoxStep, BoxTop, BoxStep, 17);
-        connect(box, &QCheckBox::toggled, this, &TForm1::check);
-        Boxes[i] = box;
+        box->setObjectName(QStringLiteral("bitBox%1").arg(i + 1));
+        box->setGeometry(boxLeft + static_cast<int>(i) * boxStep, boxTop, boxStep, 17);
+        connect(box, &QCheckBox::toggled, this, &BinHexDialog::updateValue);
+        m_bitBoxes[i] = box;
     }
 
-    MakeLabel(this, QStringLiteral("HEX:"), 8, 36, 28);
-    lbl6 = MakeLabel(this, QStringLiteral("00"), 36, 36, 30);
-    lbl6->setObjectName(QStringLiteral("lbl6"));
-    MakeLabel(this, QStringLiteral("DEC:"), 74, 36, 28);
-    lbl7 = MakeLabel(this, QStringLiteral("00"), 102, 36, 36);
-    lbl7->setObjectName(QStringLiteral("lbl7"));
+    makeLabel(this, QStringLiteral("HEX:"), 8, 36, 28);
+    m_hexLabel = makeLabel(this, QStringLiteral("00"), 36, 36, 30);
+    m_hexLabel->setObjectName(QStringLiteral("hexLabel"));
+    makeLabel(this, QStringLiteral("DEC:"), 74, 36, 28);
+    m_decimalLabel = makeLabel(this, QStringLiteral("00"), 102, 36, 36);
+    m_decimalLabel->setObjectName(QStringLiteral("decimalLabel"));
 
-    btn1 = new QPushButton(QStringLiteral("Hex to buf"), this);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn1->setGeometry(4, 54, 65, 24);
-    connect(btn1, &QPushButton::clicked, this, &TForm1::btn1Click);
-    btn2 = new QPushButton(QStringLiteral("Dec to buf"), this);
-    btn2->setObjectName(QStringLiteral("btn2"));
-    btn2->setGeometry(73, 54, 65, 24);
-    connect(btn2, &QPushButton::clicked, this, &TForm1::btn2Click);
+    m_hexButton = new QPushButton(QStringLiteral("Hex to buf"), this);
+    m_hexButton->setObjectName(QStringLiteral("hexButton"));
+    m_hexButton->setGeometry(4, 54, 65, 24);
+    connect(m_hexButton, &QPushButton::clicked, this, &BinHexDialog::copyHex);
+    m_decimalButton = new QPushButton(QStringLiteral("Dec to buf"), this);
+    m_decimalButton->setObjectName(QStringLiteral("decimalButton"));
+    m_decimalButton->setGeometry(73, 54, 65, 24);
+    connect(m_decimalButton, &QPushButton::clicked, this, &BinHexDialog::copyDecimal);
 }
 
-void TForm1::check()
+void BinHexDialog::updateValue()
 {
-    for (std::size_t i = 0; i < Boxes.size(); ++i)
-        Bits[i] = Boxes[i]->isChecked() ? '1' : '0';
-    lbl6->setText(QString::fromStdString(BinToHex(Bits)));
-    lbl7->setText(QString::number(HexToInt(BinToHex(Bits))));
+    for (std::size_t i = 0; i < m_bitBoxes.size(); ++i)
+        m_bits[i] = m_bitBoxes[i]->isChecked() ? '1' : '0';
+    m_hexLabel->setText(QString::fromStdString(binToHex(m_bits)));
+    m_decimalLabel->setText(QString::number(hexToInt(binToHex(m_bits))));
 }
 
-void TForm1::btn1Click()
+void BinHexDialog::copyHex()
 {
-    QGuiApplication::clipboard()->setText(QString::fromStdString("#" + BinToHex(Bits)));
+    QGuiApplication::clipboard()->setText(QString::fromStdString("#" + binToHex(m_bits)));
     close();
 }
 
-void TForm1::btn2Click()
+void BinHexDialog::copyDecimal()
 {
-    QGuiApplication::clipboard()->setText(QString::number(HexToInt(BinToHex(Bits))));
+    QGuiApplication::clipboard()->setText(QString::number(hexToInt(binToHex(m_bits))));
     close();
 }

@@ -10,25 +10,25 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-class TForm1 final : public TToolDialog {
+class BinHexDialog final : public ToolDialog {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* owner = nullptr);
+    explicit BinHexDialog(QWidget* owner = nullptr);
 
     // Recomputes Bits and the two value labels from the boxes.
-    void check();
+    void updateValue();
     // "Hex to buf" and "Dec to buf": the value on the clipboard as plain text, then the dialog hides.
-    void btn1Click();
-    void btn2Click();
+    void copyHex();
+    void copyDecimal();
 
-    // chk1 .. chk8, left to right: bit 7 down to bit 0.
-    std::array<QCheckBox*, 8> Boxes{};
-    QLabel* lbl6 = nullptr; // the value in hex
-    QLabel* lbl7 = nullptr; // the value in decimal
-    QPushButton* btn1 = nullptr;
-    QPushButton* btn2 = nullptr;
+    // bitBox1 .. bitBox8, left to right: bit 7 down to bit 0.
+    std::array<QCheckBox*, 8> m_bitBoxes{};
+    QLabel* m_hexLabel = nullptr;     // the value in hex
+    QLabel* m_decimalLabel = nullptr; // the value in decimal
+    QPushButton* m_hexButton = nullptr;
+    QPushButton* m_decimalButton = nullptr;
 
     // The boxes as '0' and '1', bit 7 first.
-    std::string Bits = "00000000";
+    std::string m_bits = "00000000";
 };

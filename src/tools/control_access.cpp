@@ -5,24 +5,24 @@
 #include "editor/model/range.h"
 #include "editor/model/sections.h"
 
-std::vector<TUndoItemInfo> ReadUndoItems(const TLXSynMemoModel& document)
+std::vector<UndoItemInfo> readUndoItems(const Document& document)
 {
-    std::vector<TUndoItemInfo> items;
-    for (const auto& undo : document.Range()->UndoItems()) {
-        TUndoItemInfo& item = items.emplace_back();
-        item.Pos = undo->Pos;
-        item.SelStart = undo->SelStart;
-        item.SelEnd = undo->SelEnd;
-        item.Sealing = undo->Sealing;
-        item.Text = undo->Text;
-        item.Sections = reinterpret_cast<std::uintptr_t>(undo->Sections);
-        item.SecRefCount = undo->Sections != nullptr ? undo->Sections->RefCount : 0;
+    std::vector<UndoItemInfo> items;
+    for (const auto& undo : document.cursor()->undoSteps()) {
+        UndoItemInfo& item = items.emplace_back();
+        item.pos = undo->caret;
+        item.selStart = undo->spanStart;
+        item.selEnd = undo->spanEnd;
+        item.sealing = undo->collapsesOnMove;
+        item.text = undo->replacedText;
+        item.sections = reinterpret_cast<std::uintptr_t>(undo->sections);
+        item.secRefCount = undo->sections != nullptr ? undo->sections->refCount : 0;
     }
     return items;
 }
 
-std::string ReadSectionDump(const TLXSynMemoModel& document) { return document.Sections()->DumpText(); }
+std::string readSectionDump(const Document& document) { return document.sections()->dump(); }
 
-TLXSynMemoOptions ReadOptions(const TLXSynMemoModel& document) { return document.Options(); }
+EditorOptions readOptions(const Document& document) { return document.options(); }
 
-void WriteOptions(TLXSynMemoModel& document, TLXSynMemoOptions options) { document.SetOptions(options); }
+void writeOptions(Document& document, EditorOptions options) { document.setOptions(options); }

@@ -7,14 +7,14 @@
 #include "editor/model/types.h"
 #include "tools/undo_report.h"
 
-class TLXSynMemoModel;
+class Document;
 
 // The document's undo stack, oldest item first.
-std::vector<TUndoItemInfo> ReadUndoItems(const TLXSynMemoModel& document);
+std::vector<UndoItemInfo> readUndoItems(const Document& document);
 
 // The text dump of the document's section tree.
-std::string ReadSectionDump(const TLXSynMemoModel& document);
+std::string readSectionDump(const Document& document);
 
-TLXSynMemoOptions ReadOptions(const TLXSynMemoModel& document);
+EditorOptions readOptions(const Document& document);
 // Replaces all nine switches.
-void WriteOptions(TLXSynMemoModel& document, TLXSynMemoOptions options);
+void writeOptions(Document& document, EditorOptions options);

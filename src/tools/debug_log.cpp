@@ -7,34 +7,34 @@
 #include <filesystem>
 #include <system_error>
 
-void TDebugLog::Add(std::string_view text, std::string_view now)
+void DebugLog::add(std::string_view text, std::string_view now)
 {
-    if (FLogCount == 0) {
-        FLines.clear();
-        FLines.push_back("Log Begin at " + std::string(now));
+    if (m_logCount == 0) {
+        m_lines.clear();
+        m_lines.push_back("Log Begin at " + std::string(now));
     }
     char number[16];
-    std::snprintf(number, sizeof number, "%.6d ", FLogCount);
-    FLines.push_back(number + std::string(text));
-    ++FLogCount;
+    std::snprintf(number, sizeof number, "%.6d ", m_logCount);
+    m_lines.push_back(number + std::string(text));
+    ++m_logCount;
 }
 
-void TDebugLog::Finish(std::string_view now) { FLines.push_back("Log Finished at " + std::string(now)); }
+void DebugLog::finish(std::string_view now) { m_lines.push_back("Log Finished at " + std::string(now)); }
 
-std::string TDebugLog::Text() const
+std::string DebugLog::text() const
 {
     std::string text;
-    for (const std::string& line : FLines) {
+    for (const std::string& line : m_lines) {
         text += line;
         text += "\r\n";
     }
     return text;
 }
 
-bool TDebugLog::WriteFile(const std::string& fileName) const
+bool DebugLog::writeFile(const std::string& fileName) const
 {
     try {
-        WriteFileSafely(fileName, Text());
+        writeFileSafely(fileName, text());
         return true;
     } catch (const std::exception&) {
         // The caller falls back to another folder; the log has nowhere to report its own failure.
@@ -42,9 +42,9 @@ bool TDebugLog::WriteFile(const std::string& fileName) const
     }
 }
 
-std::optional<std::string> TDebugLog::Save(const std::string& fileName, const std::string& fallbackFolder) const
+std::optional<std::string> DebugLog::save(const std::string& fileName, const std::string& fallbackFolder) const
 {
-    if (WriteFile(fileName))
+    if (writeFile(fileName))
         return fileName;
     if (fallbackFolder.empty())
         return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<std::string> TDebugLog::Save(const std::string& fileName, const st
     if (fallback.back() != '/')
         fallback += '/';
     fallback += std::filesystem::path(fileName).filename().string();
-    if (WriteFile(fallback))
+    if (writeFile(fallback))
         return fallback;
     return std::nullopt;
 }

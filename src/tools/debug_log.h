@@ -6,30 +6,30 @@
 #include <string_view>
 #include <vector>
 
-class TDebugLog {
+class DebugLog {
 public:
     // The lines start as the log memo's placeholder text, which stays when nothing is logged in a run.
-    TDebugLog() : FLines{"MemoLog"} { }
+    DebugLog() : m_lines{"MemoLog"} { }
 
     // The first message of a run replaces the placeholder with "Log Begin at " and the time; each message
     // is one line "%.6d %s" numbered from 0.
-    void Add(std::string_view text, std::string_view now);
+    void add(std::string_view text, std::string_view now);
     // The closing line "Log Finished at " and the time.
-    void Finish(std::string_view now);
+    void finish(std::string_view now);
 
-    const std::vector<std::string>& Lines() const { return FLines; }
-    int LogCount() const { return FLogCount; }
+    const std::vector<std::string>& lines() const { return m_lines; }
+    int logCount() const { return m_logCount; }
     // Every line followed by CR LF, as the file holds them.
-    std::string Text() const;
+    std::string text() const;
 
     // Writes the lines over fileName; when that file cannot be written (a program folder without write
     // access), writes a file of the same name into fallbackFolder, creating the folder. Returns the file
     // written, or nothing when neither could be.
-    std::optional<std::string> Save(const std::string& fileName, const std::string& fallbackFolder) const;
+    std::optional<std::string> save(const std::string& fileName, const std::string& fallbackFolder) const;
 
 private:
-    bool WriteFile(const std::string& fileName) const;
+    bool writeFile(const std::string& fileName) const;
 
-    std::vector<std::string> FLines;
-    int FLogCount = 0;
+    std::vector<std::string> m_lines;
+    int m_logCount = 0;
 };

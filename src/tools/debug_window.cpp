@@ -27,248 +27,248 @@
 
 namespace {
 
-const char* const OptionNames[] = {
+const char* const optionNames[] = {
     "ShowFileNameInTabSheet", "ShowFileNameInFormCaption", "ReadOnly",        "Overwrite",
     "SkipSectionsInfoOnCopy", "SkipSectionsInfoOnPaste",   "AutoGutterWidth", "WriteMarkersOnSave",
     "VSNET_SectionsStyle",
 };
 
-QString MultiLine(const std::string& text)
+QString multiLine(const std::string& text)
 {
     // The section dump ends its lines in CR LF; the memo wants plain line feeds.
-    return Cp1251ToQString(text).remove(QLatin1Char('\r'));
+    return cp1251ToQString(text).remove(QLatin1Char('\r'));
 }
 
 } // namespace
 
-std::string SystemDateTimeText()
+std::string systemDateTimeText()
 {
     const QLocale locale = QLocale::system();
     // The long time format of some locales names the time zone; the log shows the clock time only.
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
     const QDateTime now = QDateTime::currentDateTime();
-    return QStringToCp1251(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+    return qStringToCp1251(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                            locale.toString(now.time(), timeFormat.trimmed()));
 }
 
-TFormDebug::TFormDebug(TCurrentControl currentControl, QWidget* owner)
-    : QWidget(owner, Qt::Window), Now(SystemDateTimeText), FCurrentControl(std::move(currentControl))
+DebugWindow::DebugWindow(CurrentEditor currentControl, QWidget* owner)
+    : QWidget(owner, Qt::Window), clock(systemDateTimeText), m_currentControl(std::move(currentControl))
 {
-    setObjectName(QStringLiteral("FormDebug"));
+    setObjectName(QStringLiteral("debugWindow"));
     setWindowTitle(QStringLiteral("RIDidariRevo RunTime Debug Info"));
     QFont windowFont(QStringLiteral("MS Sans Serif"));
     windowFont.setPixelSize(11);
     setFont(windowFont);
     resize(422, 306);
-    CreatePages();
-    SetLogFolders(ProgramFolder(), UserConfigFolder());
+    createPages();
+    setLogFolders(programFolder(), userConfigFolder());
 }
 
-TFormDebug::~TFormDebug()
+DebugWindow::~DebugWindow()
 {
     // Nothing may leave a destructor; a log that cannot be written is simply not written.
     try {
-        FormDestroy();
+        finishLog();
     } catch (const std::exception&) {
     }
 }
 
-void TFormDebug::CreatePages()
+void DebugWindow::createPages()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    PageControl = new QTabWidget(this);
-    layout->addWidget(PageControl);
+    m_pages = new QTabWidget(this);
+    layout->addWidget(m_pages);
 
     // Undo stack.
     auto* undoPage = new QWidget;
     auto* undoLayout = new QVBoxLayout(undoPage);
     auto* undoBar = new QHBoxLayout;
-    CheckUndoList = new QCheckBox(QStringLiteral("Active"), undoPage);
-    LabelUndoCount = new QLabel(undoPage);
-    LabelUndoSize = new QLabel(undoPage);
-    undoBar->addWidget(CheckUndoList);
-    undoBar->addWidget(LabelUndoCount, 1);
-    undoBar->addWidget(LabelUndoSize, 1);
+    m_undoListCheck = new QCheckBox(QStringLiteral("Active"), undoPage);
+    m_undoCountLabel = new QLabel(undoPage);
+    m_undoSizeLabel = new QLabel(undoPage);
+    undoBar->addWidget(m_undoListCheck);
+    undoBar->addWidget(m_undoCountLabel, 1);
+    undoBar->addWidget(m_undoSizeLabel, 1);
     undoLayout->addLayout(undoBar);
-    ListUndo = new QTreeWidget(undoPage);
-    ListUndo->setRootIsDecorated(false);
-    ListUndo->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListUndo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_undoList = new QTreeWidget(undoPage);
+    m_undoList->setRootIsDecorated(false);
+    m_undoList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_undoList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Narrow enough that all eight columns fit the window's width.
-    ListUndo->header()->setDefaultSectionSize(50);
-    ListUndo->setHeaderLabels({QStringLiteral("Depth"), QStringLiteral("Pos"), QStringLiteral("SelStart"),
-                               QStringLiteral("SelEnd"), QStringLiteral("Sealing"), QStringLiteral("Text"),
-                               QStringLiteral("Sections"), QStringLiteral("SecRefCount")});
-    undoLayout->addWidget(ListUndo, 1);
+    m_undoList->header()->setDefaultSectionSize(50);
+    m_undoList->setHeaderLabels({QStringLiteral("Depth"), QStringLiteral("Pos"), QStringLiteral("SelStart"),
+                                 QStringLiteral("SelEnd"), QStringLiteral("Sealing"), QStringLiteral("Text"),
+                                 QStringLiteral("Sections"), QStringLiteral("SecRefCount")});
+    undoLayout->addWidget(m_undoList, 1);
     // The check box starts clear, and what it switches follows it.
-    for (QWidget* widget : std::initializer_list<QWidget*>{LabelUndoCount, LabelUndoSize, ListUndo})
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_undoCountLabel, m_undoSizeLabel, m_undoList})
         widget->setEnabled(false);
-    connect(CheckUndoList, &QCheckBox::clicked, this, &TFormDebug::CheckUndoListClick);
-    PageControl->addTab(undoPage, QStringLiteral("Undo stack"));
+    connect(m_undoListCheck, &QCheckBox::clicked, this, &DebugWindow::setUndoListActive);
+    m_pages->addTab(undoPage, QStringLiteral("Undo stack"));
 
     // Sections.
     auto* sectionsPage = new QWidget;
     auto* sectionsLayout = new QVBoxLayout(sectionsPage);
-    MemoSections = new QPlainTextEdit(QStringLiteral("MemoSections"), sectionsPage);
-    BtnSections = new QPushButton(QStringLiteral("Refresh"), sectionsPage);
-    sectionsLayout->addWidget(MemoSections, 1);
-    sectionsLayout->addWidget(BtnSections, 0, Qt::AlignLeft);
-    connect(BtnSections, &QPushButton::clicked, this, &TFormDebug::BtnSectionsClick);
-    PageControl->addTab(sectionsPage, QStringLiteral("Sections"));
+    m_sectionsText = new QPlainTextEdit(QStringLiteral("MemoSections"), sectionsPage);
+    m_sectionsButton = new QPushButton(QStringLiteral("Refresh"), sectionsPage);
+    sectionsLayout->addWidget(m_sectionsText, 1);
+    sectionsLayout->addWidget(m_sectionsButton, 0, Qt::AlignLeft);
+    connect(m_sectionsButton, &QPushButton::clicked, this, &DebugWindow::refreshSections);
+    m_pages->addTab(sectionsPage, QStringLiteral("Sections"));
 
     // Log. The memo only shows the log, whose lines go to the file as they were logged, so it is read-only.
     auto* logPage = new QWidget;
     auto* logLayout = new QVBoxLayout(logPage);
     auto* logBar = new QHBoxLayout;
-    CheckLog = new QCheckBox(QStringLiteral("Active"), logPage);
-    CheckSaveLog = new QCheckBox(QStringLiteral("Save on exit"), logPage);
-    logBar->addWidget(CheckLog);
-    logBar->addWidget(CheckSaveLog);
+    m_logCheck = new QCheckBox(QStringLiteral("Active"), logPage);
+    m_saveLogCheck = new QCheckBox(QStringLiteral("Save on exit"), logPage);
+    logBar->addWidget(m_logCheck);
+    logBar->addWidget(m_saveLogCheck);
     logBar->addStretch(1);
     logLayout->addLayout(logBar);
-    MemoLog = new QPlainTextEdit(QStringLiteral("MemoLog"), logPage);
-    MemoLog->setReadOnly(true);
-    MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    logLayout->addWidget(MemoLog, 1);
-    PageControl->addTab(logPage, QStringLiteral("Log"));
+    m_logText = new QPlainTextEdit(QStringLiteral("MemoLog"), logPage);
+    m_logText->setReadOnly(true);
+    m_logText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logLayout->addWidget(m_logText, 1);
+    m_pages->addTab(logPage, QStringLiteral("Log"));
 
     // Options.
-    ListOptions = new QListWidget;
-    ListOptions->setFont(QFont(QStringLiteral("Arial")));
-    for (const char* name : OptionNames) {
-        auto* item = new QListWidgetItem(QString::fromLatin1(name), ListOptions);
+    m_optionsList = new QListWidget;
+    m_optionsList->setFont(QFont(QStringLiteral("Arial")));
+    for (const char* name : optionNames) {
+        auto* item = new QListWidgetItem(QString::fromLatin1(name), m_optionsList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    connect(ListOptions, &QListWidget::itemChanged, this, [this] {
-        if (!FRefreshingOptions)
-            ListOptionsClickCheck();
+    connect(m_optionsList, &QListWidget::itemChanged, this, [this] {
+        if (!m_refreshingOptions)
+            applyOptions();
     });
-    PageControl->addTab(ListOptions, QStringLiteral("Options"));
+    m_pages->addTab(m_optionsList, QStringLiteral("Options"));
 
-    CheckUndoList->setObjectName(QStringLiteral("CheckUndoList"));
-    LabelUndoCount->setObjectName(QStringLiteral("LabelUndoCount"));
-    LabelUndoSize->setObjectName(QStringLiteral("LabelUndoSize"));
-    ListUndo->setObjectName(QStringLiteral("ListUndo"));
-    MemoSections->setObjectName(QStringLiteral("MemoSections"));
-    BtnSections->setObjectName(QStringLiteral("BtnSections"));
-    CheckLog->setObjectName(QStringLiteral("CheckLog"));
-    CheckSaveLog->setObjectName(QStringLiteral("CheckSaveLog"));
-    MemoLog->setObjectName(QStringLiteral("MemoLog"));
-    ListOptions->setObjectName(QStringLiteral("ListOptions"));
+    m_undoListCheck->setObjectName(QStringLiteral("undoListCheck"));
+    m_undoCountLabel->setObjectName(QStringLiteral("undoCountLabel"));
+    m_undoSizeLabel->setObjectName(QStringLiteral("undoSizeLabel"));
+    m_undoList->setObjectName(QStringLiteral("undoList"));
+    m_sectionsText->setObjectName(QStringLiteral("sectionsText"));
+    m_sectionsButton->setObjectName(QStringLiteral("sectionsButton"));
+    m_logCheck->setObjectName(QStringLiteral("logCheck"));
+    m_saveLogCheck->setObjectName(QStringLiteral("saveLogCheck"));
+    m_logText->setObjectName(QStringLiteral("logText"));
+    m_optionsList->setObjectName(QStringLiteral("optionsList"));
 }
 
-void TFormDebug::SetLogFolders(std::string folder, std::string fallbackFolder)
+void DebugWindow::setLogFolders(std::string folder, std::string fallbackFolder)
 {
-    FLogFolder = std::move(folder);
-    FLogFallbackFolder = std::move(fallbackFolder);
+    m_logFolder = std::move(folder);
+    m_logFallbackFolder = std::move(fallbackFolder);
 }
 
-std::string TFormDebug::LogFileName() const
+std::string DebugWindow::logFileName() const
 {
-    std::string name = std::filesystem::path(ProgramPath()).stem().string();
+    std::string name = std::filesystem::path(programPath()).stem().string();
     if (name.empty())
         name = "kavro-editor";
-    return FLogFolder + name + ".log";
+    return m_logFolder + name + ".log";
 }
 
-void TFormDebug::SwitchLogOn()
+void DebugWindow::startLog()
 {
-    CheckLog->setChecked(true);
-    CheckSaveLog->setChecked(true);
+    m_logCheck->setChecked(true);
+    m_saveLogCheck->setChecked(true);
 }
 
-void TFormDebug::AddLog(const std::string& text)
+void DebugWindow::appendLog(const std::string& text)
 {
-    if (!CheckLog->isChecked())
+    if (!m_logCheck->isChecked())
         return;
-    const bool first = FLog.LogCount() == 0;
-    FLog.Add(text, Now());
+    const bool first = m_log.logCount() == 0;
+    m_log.add(text, clock());
     if (first) {
-        MemoLog->clear();
-        for (const std::string& line : FLog.Lines())
-            MemoLog->appendPlainText(Cp1251ToQString(line));
+        m_logText->clear();
+        for (const std::string& line : m_log.lines())
+            m_logText->appendPlainText(cp1251ToQString(line));
     } else {
-        MemoLog->appendPlainText(Cp1251ToQString(FLog.Lines().back()));
+        m_logText->appendPlainText(cp1251ToQString(m_log.lines().back()));
     }
 }
 
-void TFormDebug::RefreshUndo()
+void DebugWindow::refreshUndo()
 {
-    TLXCustomSyntaxMemo* memo = FCurrentControl ? FCurrentControl() : nullptr;
-    if (memo == nullptr || !CheckUndoList->isChecked())
+    EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
+    if (memo == nullptr || !m_undoListCheck->isChecked())
         return;
-    const TUndoReport report = MakeUndoReport(ReadUndoItems(*memo->Document()));
-    ListUndo->setUpdatesEnabled(false);
-    ListUndo->clear();
+    const UndoReport report = makeUndoReport(readUndoItems(*memo->document()));
+    m_undoList->setUpdatesEnabled(false);
+    m_undoList->clear();
     QList<QTreeWidgetItem*> rows;
-    rows.reserve(static_cast<qsizetype>(report.Rows.size()));
-    for (const TUndoRow& row : report.Rows) {
+    rows.reserve(static_cast<qsizetype>(report.rows.size()));
+    for (const UndoRow& row : report.rows) {
         QStringList cells;
         for (const std::string& cell : row)
-            cells << Cp1251ToQString(cell);
+            cells << cp1251ToQString(cell);
         rows << new QTreeWidgetItem(cells);
     }
-    ListUndo->addTopLevelItems(rows);
-    ListUndo->setUpdatesEnabled(true);
-    LabelUndoCount->setText(QString::fromStdString(report.CountText));
-    LabelUndoSize->setText(QString::fromStdString(report.SizeText));
+    m_undoList->addTopLevelItems(rows);
+    m_undoList->setUpdatesEnabled(true);
+    m_undoCountLabel->setText(QString::fromStdString(report.countText));
+    m_undoSizeLabel->setText(QString::fromStdString(report.sizeText));
 }
 
-void TFormDebug::CheckUndoListClick()
+void DebugWindow::setUndoListActive()
 {
-    const bool active = CheckUndoList->isChecked();
-    for (QWidget* widget : std::initializer_list<QWidget*>{LabelUndoCount, LabelUndoSize, ListUndo})
+    const bool active = m_undoListCheck->isChecked();
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_undoCountLabel, m_undoSizeLabel, m_undoList})
         widget->setEnabled(active);
     if (active)
-        RefreshUndo();
+        refreshUndo();
 }
 
-void TFormDebug::BtnSectionsClick()
+void DebugWindow::refreshSections()
 {
-    if (TLXCustomSyntaxMemo* memo = FCurrentControl ? FCurrentControl() : nullptr; memo != nullptr)
-        MemoSections->setPlainText(MultiLine(ReadSectionDump(*memo->Document())));
+    if (EditorView* memo = m_currentControl ? m_currentControl() : nullptr; memo != nullptr)
+        m_sectionsText->setPlainText(multiLine(readSectionDump(*memo->document())));
 }
 
-void TFormDebug::RefreshOptions()
+void DebugWindow::refreshOptions()
 {
-    TLXCustomSyntaxMemo* memo = FCurrentControl ? FCurrentControl() : nullptr;
+    EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
     if (memo == nullptr)
         return;
-    const TLXSynMemoOptions options = ReadOptions(*memo->Document());
-    FRefreshingOptions = true;
-    for (int i = 0; i < ListOptions->count(); ++i)
-        ListOptions->item(i)->setCheckState((options >> i) & 1 ? Qt::Checked : Qt::Unchecked);
-    FRefreshingOptions = false;
+    const EditorOptions options = readOptions(*memo->document());
+    m_refreshingOptions = true;
+    for (int i = 0; i < m_optionsList->count(); ++i)
+        m_optionsList->item(i)->setCheckState((options.toInt() >> i) & 1 ? Qt::Checked : Qt::Unchecked);
+    m_refreshingOptions = false;
 }
 
-void TFormDebug::ListOptionsClickCheck()
+void DebugWindow::applyOptions()
 {
-    TLXCustomSyntaxMemo* memo = FCurrentControl ? FCurrentControl() : nullptr;
+    EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
     if (memo == nullptr)
         return;
-    TLXSynMemoOptions options = 0;
-    for (int i = 0; i < ListOptions->count(); ++i)
-        if (ListOptions->item(i)->checkState() == Qt::Checked)
-            options |= static_cast<TLXSynMemoOptions>(1U << i);
-    WriteOptions(*memo->Document(), options);
+    EditorOptions options;
+    for (int i = 0; i < m_optionsList->count(); ++i)
+        if (m_optionsList->item(i)->checkState() == Qt::Checked)
+            options |= EditorOptions::fromInt(static_cast<std::uint16_t>(1U << i));
+    writeOptions(*memo->document(), options);
 }
 
-void TFormDebug::FormDestroy()
+void DebugWindow::finishLog()
 {
-    if (FDestroyed)
+    if (m_destroyed)
         return;
-    FDestroyed = true;
-    if (!CheckSaveLog->isChecked())
+    m_destroyed = true;
+    if (!m_saveLogCheck->isChecked())
         return;
-    FLog.Finish(Now());
-    FLog.Save(LogFileName(), FLogFallbackFolder);
+    m_log.finish(clock());
+    m_log.save(logFileName(), m_logFallbackFolder);
 }
 
-void TFormDebug::closeEvent(QCloseEvent* event)
+void DebugWindow::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    emit Closed();
+    emit closed();
 }

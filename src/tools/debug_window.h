@@ -16,73 +16,73 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
-class TLXCustomSyntaxMemo;
+class EditorView;
 
-class TFormDebug final : public QWidget {
+class DebugWindow final : public QWidget {
     Q_OBJECT
 
 public:
     // currentControl answers the control that the pages look into; null when there is none.
-    using TCurrentControl = std::function<TLXCustomSyntaxMemo*()>;
+    using CurrentEditor = std::function<EditorView*()>;
 
-    explicit TFormDebug(TCurrentControl currentControl, QWidget* owner = nullptr);
+    explicit DebugWindow(CurrentEditor currentControl, QWidget* owner = nullptr);
     // Runs FormDestroy.
-    ~TFormDebug() override;
+    ~DebugWindow() override;
 
     // The log file is named like the executable with the extension ".log" and goes into folder; when that
     // folder cannot be written, into fallbackFolder. Both end in '/'.
-    void SetLogFolders(std::string folder, std::string fallbackFolder);
-    std::string LogFileName() const;
+    void setLogFolders(std::string folder, std::string fallbackFolder);
+    std::string logFileName() const;
 
     // Checks "Active" and "Save on exit" of the log.
-    void SwitchLogOn();
+    void startLog();
     // Appends a message to the log while "Active" is checked.
-    void AddLog(const std::string& text);
+    void appendLog(const std::string& text);
     // Fills the undo page from the current control, while its "Active" is checked.
-    void RefreshUndo();
+    void refreshUndo();
     // Sets the option list from the current control's options.
-    void RefreshOptions();
+    void refreshOptions();
 
-    void CheckUndoListClick();
-    void BtnSectionsClick();
+    void setUndoListActive();
+    void refreshSections();
     // The checked items replace all nine options of the current control.
-    void ListOptionsClickCheck();
+    void applyOptions();
     // With "Save on exit" checked: closes the log with "Log Finished at " and writes its file. Runs once.
-    void FormDestroy();
+    void finishLog();
 
-    const TDebugLog& Log() const { return FLog; }
+    const DebugLog& log() const { return m_log; }
     // The date and time as the log lines show them; tests replace it.
-    std::function<std::string()> Now;
+    std::function<std::string()> clock;
 
-    QTabWidget* PageControl = nullptr;
-    QCheckBox* CheckUndoList = nullptr;
-    QLabel* LabelUndoCount = nullptr;
-    QLabel* LabelUndoSize = nullptr;
-    QTreeWidget* ListUndo = nullptr;
-    QPlainTextEdit* MemoSections = nullptr;
-    QPushButton* BtnSections = nullptr;
-    QCheckBox* CheckLog = nullptr;
-    QCheckBox* CheckSaveLog = nullptr;
-    QPlainTextEdit* MemoLog = nullptr;
-    QListWidget* ListOptions = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QCheckBox* m_undoListCheck = nullptr;
+    QLabel* m_undoCountLabel = nullptr;
+    QLabel* m_undoSizeLabel = nullptr;
+    QTreeWidget* m_undoList = nullptr;
+    QPlainTextEdit* m_sectionsText = nullptr;
+    QPushButton* m_sectionsButton = nullptr;
+    QCheckBox* m_logCheck = nullptr;
+    QCheckBox* m_saveLogCheck = nullptr;
+    QPlainTextEdit* m_logText = nullptr;
+    QListWidget* m_optionsList = nullptr;
 
 signals:
     // The user closed the window.
-    void Closed();
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CreatePages();
+    void createPages();
 
-    TCurrentControl FCurrentControl;
-    TDebugLog FLog;
-    std::string FLogFolder;
-    std::string FLogFallbackFolder;
-    bool FDestroyed = false;
-    bool FRefreshingOptions = false;
+    CurrentEditor m_currentControl;
+    DebugLog m_log;
+    std::string m_logFolder;
+    std::string m_logFallbackFolder;
+    bool m_destroyed = false;
+    bool m_refreshingOptions = false;
 };
 
 // The system's short date and long time, as the log shows them.
-std::string SystemDateTimeText();
+std::string systemDateTimeText();

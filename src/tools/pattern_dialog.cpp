@@ -13,100 +13,100 @@
 namespace {
 
 // Cells are 20 pixels square and 19 apart, so that neighbours share their border line.
-constexpr int CellSize = 20;
-constexpr int CellStep = 19;
-constexpr int GridMargin = 8;
+constexpr int cellSize = 20;
+constexpr int cellStep = 19;
+constexpr int gridMargin = 8;
 
 } // namespace
 
-TCellShape::TCellShape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+PatternCell::PatternCell(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
-void TCellShape::SetColor(TColor color)
+void PatternCell::setColor(Color color)
 {
-    if (color == FColor)
+    if (color == m_color)
         return;
-    FColor = color;
+    m_color = color;
     update();
 }
 
-void TCellShape::paintEvent(QPaintEvent*)
+void PatternCell::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(ToQColor(FColor));
+    painter.setBrush(toQColor(m_color));
     painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
 }
 
-void TCellShape::mousePressEvent(QMouseEvent* event)
+void PatternCell::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    emit MouseDown();
+    emit clicked();
 }
 
-TForm2::TForm2(QWidget* owner) : TToolDialog(owner, QStringLiteral("8x8 -> DB"), 169, 239)
+PatternDialog::PatternDialog(QWidget* owner) : ToolDialog(owner, QStringLiteral("8x8 -> DB"), 169, 239)
 {
-    setObjectName(QStringLiteral("Form2"));
-    for (int i = 0; i < static_cast<int>(Cells.size()); ++i) {
-        auto* cell = new TCellShape(this);
-        cell->setObjectName(QStringLiteral("shp%1").arg(i));
-        cell->setGeometry(GridMargin + CellStep * (i % 8), GridMargin + CellStep * (i / 8), CellSize, CellSize);
-        connect(cell, &TCellShape::MouseDown, this, [this, i] { CellMouseDown(i); });
-        Cells[static_cast<std::size_t>(i)] = cell;
+    setObjectName(QStringLiteral("patternDialog"));
+    for (int i = 0; i < static_cast<int>(m_cells.size()); ++i) {
+        auto* cell = new PatternCell(this);
+        cell->setObjectName(QStringLiteral("cell%1").arg(i));
+        cell->setGeometry(gridMargin + cellStep * (i % 8), gridMargin + cellStep * (i / 8), cellSize, cellSize);
+        connect(cell, &PatternCell::clicked, this, [this, i] { toggleCell(i); });
+        m_cells[static_cast<std::size_t>(i)] = cell;
     }
-    const int below = GridMargin + CellStep * 7 + CellSize; // the first pixel row under the grid
+    const int below = gridMargin + cellStep * 7 + cellSize; // the first pixel row under the grid
 
-    btn_clear = new QPushButton(QStringLiteral("clear all"), this);
-    btn_clear->setObjectName(QStringLiteral("btn_clear"));
-    btn_clear->setGeometry(8, below + 5, 75, 23);
-    connect(btn_clear, &QPushButton::clicked, this, &TForm2::btn_clearClick);
-    btn1 = new QPushButton(QStringLiteral("set all"), this);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn1->setGeometry(86, below + 5, 75, 23);
-    connect(btn1, &QPushButton::clicked, this, &TForm2::btn1Click);
+    m_clearButton = new QPushButton(QStringLiteral("clear all"), this);
+    m_clearButton->setObjectName(QStringLiteral("clearButton"));
+    m_clearButton->setGeometry(8, below + 5, 75, 23);
+    connect(m_clearButton, &QPushButton::clicked, this, &PatternDialog::clearAll);
+    m_setAllButton = new QPushButton(QStringLiteral("set all"), this);
+    m_setAllButton->setObjectName(QStringLiteral("setAllButton"));
+    m_setAllButton->setGeometry(86, below + 5, 75, 23);
+    connect(m_setAllButton, &QPushButton::clicked, this, &PatternDialog::setAllCells);
 
-    lbl2 = new QLabel(QString::fromStdString(PatternRowsText(RowHex)), this);
-    lbl2->setObjectName(QStringLiteral("lbl2"));
-    lbl2->setAlignment(Qt::AlignCenter);
-    lbl2->setGeometry(0, below + 32, width(), 16);
+    m_dataLineLabel = new QLabel(QString::fromStdString(patternRowsText(m_rowHex)), this);
+    m_dataLineLabel->setObjectName(QStringLiteral("dataLineLabel"));
+    m_dataLineLabel->setAlignment(Qt::AlignCenter);
+    m_dataLineLabel->setGeometry(0, below + 32, width(), 16);
 
-    btn_copy = new QPushButton(QStringLiteral("Copy to buf"), this);
-    btn_copy->setObjectName(QStringLiteral("btn_copy"));
-    btn_copy->setGeometry(8, below + 51, 153, 23);
-    connect(btn_copy, &QPushButton::clicked, this, &TForm2::btn_copyClick);
+    m_copyButton = new QPushButton(QStringLiteral("Copy to buf"), this);
+    m_copyButton->setObjectName(QStringLiteral("copyButton"));
+    m_copyButton->setGeometry(8, below + 51, 153, 23);
+    connect(m_copyButton, &QPushButton::clicked, this, &PatternDialog::copyDataLine);
 }
 
-void TForm2::CellMouseDown(int index)
+void PatternDialog::toggleCell(int index)
 {
-    TCellShape* cell = Cells[static_cast<std::size_t>(index)];
-    cell->SetColor(cell->Color() == clWhite ? clBlack : clWhite);
-    check();
+    PatternCell* cell = m_cells[static_cast<std::size_t>(index)];
+    cell->setColor(cell->color() == colors::white ? colors::black : colors::white);
+    updateRows();
 }
 
-void TForm2::check()
+void PatternDialog::updateRows()
 {
-    for (std::size_t r = 0; r < RowHex.size(); ++r) {
+    for (std::size_t r = 0; r < m_rowHex.size(); ++r) {
         std::string bits(8, '0');
         for (std::size_t c = 0; c < 8; ++c)
-            if (Cells[8 * r + c]->Color() == clBlack)
+            if (m_cells[8 * r + c]->color() == colors::black)
                 bits[c] = '1';
-        RowHex[r] = BinToHex(bits);
+        m_rowHex[r] = binToHex(bits);
     }
-    lbl2->setText(QString::fromStdString(PatternRowsText(RowHex)));
+    m_dataLineLabel->setText(QString::fromStdString(patternRowsText(m_rowHex)));
 }
 
-void TForm2::SetAll(TColor color)
+void PatternDialog::setAll(Color color)
 {
-    for (TCellShape* cell : Cells)
-        cell->SetColor(color);
-    check();
+    for (PatternCell* cell : m_cells)
+        cell->setColor(color);
+    updateRows();
 }
 
-void TForm2::btn_clearClick() { SetAll(clWhite); }
+void PatternDialog::clearAll() { setAll(colors::white); }
 
-void TForm2::btn1Click() { SetAll(clBlack); }
+void PatternDialog::setAllCells() { setAll(colors::black); }
 
-void TForm2::btn_copyClick()
+void PatternDialog::copyDataLine()
 {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(PatternDbLine(RowHex)));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(patternDbLine(m_rowHex)));
     close();
 }

@@ -13,51 +13,51 @@ class QPushButton;
 
 // One cell of the grid: a square with a one-pixel black border, filled with its colour. Any mouse button
 // pressed on it is reported.
-class TCellShape final : public QWidget {
+class PatternCell final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TCellShape(QWidget* parent = nullptr);
+    explicit PatternCell(QWidget* parent = nullptr);
 
-    TColor Color() const { return FColor; }
-    void SetColor(TColor color);
+    Color color() const { return m_color; }
+    void setColor(Color color);
 
 signals:
-    void MouseDown();
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    TColor FColor = clWhite;
+    Color m_color = colors::white;
 };
 
-class TForm2 final : public TToolDialog {
+class PatternDialog final : public ToolDialog {
     Q_OBJECT
 
 public:
-    explicit TForm2(QWidget* owner = nullptr);
+    explicit PatternDialog(QWidget* owner = nullptr);
 
     // A press on cell 8r + c: white turns black, anything else white; then check.
-    void CellMouseDown(int index);
-    // Recomputes the row values and lbl2 from the cells.
-    void check();
-    void btn_clearClick();
-    void btn1Click();
+    void toggleCell(int index);
+    // Recomputes the row values and the data line from the cells.
+    void updateRows();
+    void clearAll();
+    void setAllCells();
     // "Copy to buf": the data line on the clipboard as plain text, then the dialog hides.
-    void btn_copyClick();
+    void copyDataLine();
 
-    // shp0 .. shp63: cell 8r + c in row r and column c; column 0 is the row's most significant bit.
-    std::array<TCellShape*, 64> Cells{};
-    QPushButton* btn_clear = nullptr;
-    QPushButton* btn1 = nullptr;
-    QLabel* lbl2 = nullptr;
-    QPushButton* btn_copy = nullptr;
+    // cell0 .. cell63: cell 8r + c in row r and column c; column 0 is the row's most significant bit.
+    std::array<PatternCell*, 64> m_cells{};
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_setAllButton = nullptr;
+    QLabel* m_dataLineLabel = nullptr;
+    QPushButton* m_copyButton = nullptr;
 
     // Two hex digits per row, top row first.
-    TPatternRows RowHex{"00", "00", "00", "00", "00", "00", "00", "00"};
+    PatternRows m_rowHex{"00", "00", "00", "00", "00", "00", "00", "00"};
 
 private:
-    void SetAll(TColor color);
+    void setAll(Color color);
 };

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-TToolDialog::TToolDialog(QWidget* owner, const QString& caption, int clientWidth, int clientHeight)
+ToolDialog::ToolDialog(QWidget* owner, const QString& caption, int clientWidth, int clientHeight)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(caption);
@@ -15,7 +15,7 @@ TToolDialog::TToolDialog(QWidget* owner, const QString& caption, int clientWidth
     setFont(dialogFont);
 }
 
-void TToolDialog::ShowOverOwner()
+void ToolDialog::showOverOwner()
 {
     QRect over;
     if (parentWidget() != nullptr)

@@ -3,14 +3,14 @@
 
 #include <QDialog>
 
-class TToolDialog : public QDialog {
+class ToolDialog : public QDialog {
     Q_OBJECT
 
 public:
     // A client area of the given size in Tahoma, with a border that cannot be resized. Closing the dialog
     // only hides it, so what it shows lasts for the whole run.
-    TToolDialog(QWidget* owner, const QString& caption, int clientWidth, int clientHeight);
+    ToolDialog(QWidget* owner, const QString& caption, int clientWidth, int clientHeight);
 
     // Shows the dialog centred over its owner (over the screen without one) and brings it to the front.
-    void ShowOverOwner();
+    void showOverOwner();
 };

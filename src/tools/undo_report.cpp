@@ -7,11 +7,11 @@
 namespace {
 
 // How much of a replaced text a row shows.
-constexpr std::size_t ShownTextLength = 32;
+constexpr std::size_t shownTextLength = 32;
 
-std::string PointText(const TPoint& p) { return std::to_string(p.X) + "," + std::to_string(p.Y); }
+std::string pointText(const TextPos& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
-std::string SnapshotIdentity(std::uintptr_t address)
+std::string snapshotIdentity(std::uintptr_t address)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%06" PRIXPTR, address);
@@ -20,20 +20,20 @@ std::string SnapshotIdentity(std::uintptr_t address)
 
 } // namespace
 
-TUndoReport MakeUndoReport(const std::vector<TUndoItemInfo>& items)
+UndoReport makeUndoReport(const std::vector<UndoItemInfo>& items)
 {
-    TUndoReport report;
-    report.Rows.reserve(items.size());
+    UndoReport report;
+    report.rows.reserve(items.size());
     for (std::size_t i = items.size(); i-- > 0;) {
-        const TUndoItemInfo& item = items[i];
-        report.Rows.push_back({std::to_string(i), PointText(item.Pos), PointText(item.SelStart), PointText(item.SelEnd),
-                               item.Sealing ? "+" : "-", "\"" + item.Text.substr(0, ShownTextLength) + "\"",
-                               SnapshotIdentity(item.Sections), std::to_string(item.SecRefCount)});
-        report.Size += static_cast<int>(item.Text.size()) + 4;
+        const UndoItemInfo& item = items[i];
+        report.rows.push_back({std::to_string(i), pointText(item.pos), pointText(item.selStart), pointText(item.selEnd),
+                               item.sealing ? "+" : "-", "\"" + item.text.substr(0, shownTextLength) + "\"",
+                               snapshotIdentity(item.sections), std::to_string(item.secRefCount)});
+        report.size += static_cast<int>(item.text.size()) + 4;
     }
-    report.CountText = "Stack depth = " + std::to_string(items.size());
+    report.countText = "Stack depth = " + std::to_string(items.size());
     char size[48];
-    std::snprintf(size, sizeof size, "Size = %.1fkB", report.Size / 1024.0);
-    report.SizeText = size;
+    std::snprintf(size, sizeof size, "Size = %.1fkB", report.size / 1024.0);
+    report.sizeText = size;
     return report;
 }

@@ -9,26 +9,26 @@
 #include "editor/model/types.h"
 
 // What the undo page shows of one undo item.
-struct TUndoItemInfo {
-    TPoint Pos;
-    TPoint SelStart;
-    TPoint SelEnd;
-    bool Sealing = true;
-    std::string Text;
+struct UndoItemInfo {
+    TextPos pos;
+    TextPos selStart;
+    TextPos selEnd;
+    bool sealing = true;
+    std::string text;
     // Identity of the section snapshot the item holds (its address) and that snapshot's reference count.
-    std::uintptr_t Sections = 0;
-    int SecRefCount = 0;
+    std::uintptr_t sections = 0;
+    int secRefCount = 0;
 };
 
-// Columns: Depth, Pos, SelStart, SelEnd, Sealing, Text, Sections, SecRefCount.
-using TUndoRow = std::array<std::string, 8>;
+// Columns: Depth, Pos, SelStart, SelEnd, Sealing, Text, Sections, secRefCount.
+using UndoRow = std::array<std::string, 8>;
 
-struct TUndoReport {
-    std::vector<TUndoRow> Rows; // newest item first
-    int Size = 0;               // bytes counted for the items: text length + 4 each
-    std::string CountText;      // "Stack depth = %d"
-    std::string SizeText;       // "Size = %.1fkB"
+struct UndoReport {
+    std::vector<UndoRow> rows; // newest item first
+    int size = 0;              // bytes counted for the items: text length + 4 each
+    std::string countText;     // "Stack depth = %d"
+    std::string sizeText;      // "Size = %.1fkB"
 };
 
 // items: the undo stack, oldest first.
-TUndoReport MakeUndoReport(const std::vector<TUndoItemInfo>& items);
+UndoReport makeUndoReport(const std::vector<UndoItemInfo>& items);

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/model/line_store.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 
 namespace fs = std::filesystem;
 
@@ -25,106 +25,106 @@ TEST(CommandLineParse, OptionsAndFiles)
 {
     const std::string cwd = fs::current_path().lexically_normal().string();
     const struct {
-        std::vector<std::string> Args;
-        TCommandLineAction Action;
-        std::vector<std::string> Files;
+        std::vector<std::string> args;
+        CommandLineAction action;
+        std::vector<std::string> files;
     } cases[] = {
-        {{}, TCommandLineAction::OpenEditor, {}},
-        {{"/a/b.asm", "c.asm"}, TCommandLineAction::OpenEditor, {"/a/b.asm", cwd + "/c.asm"}},
-        {{"./x/../y.a80"}, TCommandLineAction::OpenEditor, {cwd + "/y.a80"}},
-        {{"a.asm", "--help"}, TCommandLineAction::ShowHelp, {}},
-        {{"-h"}, TCommandLineAction::ShowHelp, {}},
-        {{"--version", "--help"}, TCommandLineAction::ShowVersion, {}},
+        {{}, CommandLineAction::OpenEditor, {}},
+        {{"/a/b.asm", "c.asm"}, CommandLineAction::OpenEditor, {"/a/b.asm", cwd + "/c.asm"}},
+        {{"./x/../y.a80"}, CommandLineAction::OpenEditor, {cwd + "/y.a80"}},
+        {{"a.asm", "--help"}, CommandLineAction::ShowHelp, {}},
+        {{"-h"}, CommandLineAction::ShowHelp, {}},
+        {{"--version", "--help"}, CommandLineAction::ShowVersion, {}},
         // After "--" everything is a file, even a name that looks like an option.
-        {{"--", "--version", "-"}, TCommandLineAction::OpenEditor, {cwd + "/--version", cwd + "/-"}},
-        {{"--verbose"}, TCommandLineAction::Refuse, {}},
-        {{"a.asm", "-x"}, TCommandLineAction::Refuse, {}},
-        {{""}, TCommandLineAction::Refuse, {}},
+        {{"--", "--version", "-"}, CommandLineAction::OpenEditor, {cwd + "/--version", cwd + "/-"}},
+        {{"--verbose"}, CommandLineAction::Refuse, {}},
+        {{"a.asm", "-x"}, CommandLineAction::Refuse, {}},
+        {{""}, CommandLineAction::Refuse, {}},
     };
     for (const auto& c : cases) {
-        const TCommandLine line = ParseCommandLine(c.Args);
-        EXPECT_EQ(line.Action, c.Action) << testing::PrintToString(c.Args);
-        EXPECT_EQ(line.Files, c.Files) << testing::PrintToString(c.Args);
-        EXPECT_EQ(line.Action == TCommandLineAction::Refuse, !line.Error.empty());
+        const CommandLine line = parseCommandLine(c.args);
+        EXPECT_EQ(line.action, c.action) << testing::PrintToString(c.args);
+        EXPECT_EQ(line.files, c.files) << testing::PrintToString(c.args);
+        EXPECT_EQ(line.action == CommandLineAction::Refuse, !line.error.empty());
     }
     // Only --help and --version are answered before the toolkit starts, and only before "--".
-    EXPECT_TRUE(AsksForTextOnly({"a.asm", "--version"}));
-    EXPECT_FALSE(AsksForTextOnly({"a.asm", "--", "--version"}));
-    EXPECT_FALSE(AsksForTextOnly({"-x"}));
-    EXPECT_NE(VersionText().find("kavro-editor "), std::string::npos);
-    EXPECT_NE(UsageText().find("--version"), std::string::npos);
+    EXPECT_TRUE(asksForTextOnly({"a.asm", "--version"}));
+    EXPECT_FALSE(asksForTextOnly({"a.asm", "--", "--version"}));
+    EXPECT_FALSE(asksForTextOnly({"-x"}));
+    EXPECT_NE(versionText().find("kavro-editor "), std::string::npos);
+    EXPECT_NE(usageText().find("--version"), std::string::npos);
 }
 
 class CommandLineFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        OldCwd = fs::current_path();
+        m_oldCwd = fs::current_path();
         std::string templ = (fs::temp_directory_path() / "kavro-cmdline-XXXXXX").string();
-        Root = ::mkdtemp(templ.data());
+        m_root = ::mkdtemp(templ.data());
         for (const char* folder : {"program", "config", "files"})
-            fs::create_directories(Root / folder);
-        std::ofstream(Root / "files/one.asm", std::ios::binary) << "start ld a,1\r\n        ret";
-        std::ofstream(Root / "files/two.a80", std::ios::binary) << "; two\r\n";
-        Form = std::make_unique<TFormMain>((Root / "program").string() + "/", (Root / "config").string() + "/");
+            fs::create_directories(m_root / folder);
+        std::ofstream(m_root / "files/one.asm", std::ios::binary) << "start ld a,1\r\n        ret";
+        std::ofstream(m_root / "files/two.a80", std::ios::binary) << "; two\r\n";
+        m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
     }
     void TearDown() override
     {
-        Form.reset();
-        fs::current_path(OldCwd);
-        fs::remove_all(Root);
+        m_form.reset();
+        fs::current_path(m_oldCwd);
+        fs::remove_all(m_root);
     }
     // Lets the event loop go idle once, which opens the first page and then the command line's files.
-    void RunUntilIdle()
+    void runUntilIdle()
     {
         QEventLoop loop;
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    std::string Name(const char* file) const { return (Root / "files" / file).string(); }
+    std::string name(const char* file) const { return (m_root / "files" / file).string(); }
 
-    fs::path OldCwd;
-    fs::path Root;
-    std::unique_ptr<TFormMain> Form;
+    fs::path m_oldCwd;
+    fs::path m_root;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 TEST_F(CommandLineFiles, EachReadableFileOpensInItsOwnPageBehindTheFirstAndAMissingOneIsReported)
 {
     std::ostringstream errors;
-    const std::vector<std::string> files = {Name("one.asm"), Name("missing.asm"), Name("two.a80"),
-                                            (Root / "files").string()};
-    Form->OnFirstIdle = [&] { OpenCommandLineFiles(*Form, files, errors); };
-    RunUntilIdle();
+    const std::vector<std::string> files = {name("one.asm"), name("missing.asm"), name("two.a80"),
+                                            (m_root / "files").string()};
+    m_form->firstIdleHook = [&] { openCommandLineFiles(*m_form, files, errors); };
+    runUntilIdle();
 
-    ASSERT_EQ(Form->Memos().size(), 3U);
-    EXPECT_EQ(Form->Memos()[1]->Lines()->FileName(), Name("one.asm"));
-    EXPECT_EQ(Form->Memos()[2]->Lines()->FileName(), Name("two.a80"));
+    ASSERT_EQ(m_form->editors().size(), 3U);
+    EXPECT_EQ(m_form->editors()[1]->lines()->fileName(), name("one.asm"));
+    EXPECT_EQ(m_form->editors()[2]->lines()->fileName(), name("two.a80"));
     // As File > Open leaves them: an empty last line added where the file had text, nothing modified,
     // the last one current, and both in the recent list, newest first.
-    EXPECT_EQ(Form->Memos()[1]->Lines()->Count(), 3);
-    EXPECT_EQ(Form->Memos()[2]->Lines()->Count(), 2);
-    EXPECT_FALSE(Form->Memos()[1]->Lines()->Modified());
-    EXPECT_EQ(Form->ActiveMemo(), Form->Memos()[2]);
-    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->currentIndex(), 2);
-    EXPECT_EQ(Part<QAction>(*Form, "ActRecent1")->text().toStdString(), Name("two.a80"));
-    EXPECT_EQ(Part<QAction>(*Form, "ActRecent2")->text().toStdString(), Name("one.asm"));
-    EXPECT_FALSE(Part<QAction>(*Form, "ActRecent3")->isVisible());
-    EXPECT_EQ(fs::current_path(), Root / "program/projects");
+    EXPECT_EQ(m_form->editors()[1]->lines()->lineCount(), 3);
+    EXPECT_EQ(m_form->editors()[2]->lines()->lineCount(), 2);
+    EXPECT_FALSE(m_form->editors()[1]->lines()->modified());
+    EXPECT_EQ(m_form->currentEditor(), m_form->editors()[2]);
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->currentIndex(), 2);
+    EXPECT_EQ(part<QAction>(*m_form, "recentAction1")->text().toStdString(), name("two.a80"));
+    EXPECT_EQ(part<QAction>(*m_form, "recentAction2")->text().toStdString(), name("one.asm"));
+    EXPECT_FALSE(part<QAction>(*m_form, "recentAction3")->isVisible());
+    EXPECT_EQ(fs::current_path(), m_root / "program/projects");
 
     // One line for each file that could not be opened, naming it and the reason.
     EXPECT_EQ(errors.str(),
-              "kavro-editor: cannot open '" + Name("missing.asm") +
+              "kavro-editor: cannot open '" + name("missing.asm") +
                   "': No such file or directory\n"
                   "kavro-editor: cannot open '" +
-                  (Root / "files").string() + "': Is a directory\n");
+                  (m_root / "files").string() + "': Is a directory\n");
 }
 
 TEST_F(CommandLineFiles, AFileNamedTwiceOpensOnce)
 {
     std::ostringstream errors;
-    Form->OnFirstIdle = [&] { OpenCommandLineFiles(*Form, {Name("one.asm"), Name("one.asm")}, errors); };
-    RunUntilIdle();
-    EXPECT_EQ(Form->Memos().size(), 2U);
+    m_form->firstIdleHook = [&] { openCommandLineFiles(*m_form, {name("one.asm"), name("one.asm")}, errors); };
+    runUntilIdle();
+    EXPECT_EQ(m_form->editors().size(), 2U);
     EXPECT_EQ(errors.str(), "");
 }
 

@@ -19,62 +19,62 @@
 #include "editor/model/range.h"
 #include "editor/model/sections.h"
 #include "editor/model/syntax_attributes.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 #include "main_window_parts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path)
+std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class Documents : public testing::Test {
 protected:
     void SetUp() override
     {
-        OldCwd = fs::current_path();
+        m_oldCwd = fs::current_path();
         std::string templ = (fs::temp_directory_path() / "kavro-docs-XXXXXX").string();
-        Root = ::mkdtemp(templ.data());
-        fs::create_directories(Root / "program");
-        fs::create_directories(Root / "config");
-        fs::create_directories(Root / "files");
-        fs::current_path(Root / "files");
-        Form = std::make_unique<TFormMain>((Root / "program").string() + "/", (Root / "config").string() + "/");
-        TMainDialogs& d = Form->Dialogs;
-        d.OpenFile = [this](QWidget*, const QString&, const QString&, const QString&) { return Pop(OpenAnswers); };
-        d.SaveFile = [this](QWidget*, const std::string&, const QString&, const QString&) {
-            ++SaveDialogs;
-            return Pop(SaveAnswers);
+        m_root = ::mkdtemp(templ.data());
+        fs::create_directories(m_root / "program");
+        fs::create_directories(m_root / "config");
+        fs::create_directories(m_root / "files");
+        fs::current_path(m_root / "files");
+        m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+        DialogHooks& d = m_form->dialogs;
+        d.openFile = [this](QWidget*, const QString&, const QString&, const QString&) { return pop(m_openAnswers); };
+        d.saveFile = [this](QWidget*, const std::string&, const QString&, const QString&) {
+            ++m_saveDialogs;
+            return pop(m_saveAnswers);
         };
-        d.AskYesNoCancel = [this](QWidget*, const QString& text) {
-            Questions.push_back(text);
-            const QMessageBox::StandardButton answer = Answers.empty() ? QMessageBox::Cancel : Answers.front();
-            if (!Answers.empty())
-                Answers.pop_front();
+        d.askYesNoCancel = [this](QWidget*, const QString& text) {
+            m_questions.push_back(text);
+            const QMessageBox::StandardButton answer = m_answers.empty() ? QMessageBox::Cancel : m_answers.front();
+            if (!m_answers.empty())
+                m_answers.pop_front();
             return answer;
         };
-        d.ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
-        d.InputQuery = [this](QWidget*, const QString&, const QString&, QString& value) {
-            if (Inputs.empty())
+        d.showMessage = [this](QWidget*, const QString& text) { m_messages.push_back(text); };
+        d.inputQuery = [this](QWidget*, const QString&, const QString&, QString& value) {
+            if (m_inputs.empty())
                 return false;
-            value = Inputs.front();
-            Inputs.pop_front();
+            value = m_inputs.front();
+            m_inputs.pop_front();
             return true;
         };
     }
     void TearDown() override
     {
-        Form.reset();
-        fs::current_path(OldCwd);
-        fs::remove_all(Root);
+        m_form.reset();
+        fs::current_path(m_oldCwd);
+        fs::remove_all(m_root);
     }
-    static std::string Pop(std::deque<std::string>& answers)
+    static std::string pop(std::deque<std::string>& answers)
     {
         if (answers.empty())
             return {};
@@ -82,452 +82,452 @@ protected:
         answers.pop_front();
         return a;
     }
-    TRIDidariRevo* Memo() const { return Form->ActiveMemo(); }
-    std::string Text() const { return Memo()->Lines()->Text(); }
-    bool CloseWindow()
+    EditorView* memo() const { return m_form->currentEditor(); }
+    std::string text() const { return memo()->lines()->text(); }
+    bool closeWindow()
     {
         QCloseEvent event;
-        QApplication::sendEvent(Form.get(), &event);
+        QApplication::sendEvent(m_form.get(), &event);
         return event.isAccepted();
     }
 
-    fs::path OldCwd;
-    fs::path Root;
-    std::unique_ptr<TFormMain> Form;
-    std::deque<std::string> OpenAnswers;
-    std::deque<std::string> SaveAnswers;
-    std::deque<QMessageBox::StandardButton> Answers;
-    std::deque<QString> Inputs;
-    std::vector<QString> Questions;
-    std::vector<QString> Messages;
-    int SaveDialogs = 0;
+    fs::path m_oldCwd;
+    fs::path m_root;
+    std::unique_ptr<MainWindow> m_form;
+    std::deque<std::string> m_openAnswers;
+    std::deque<std::string> m_saveAnswers;
+    std::deque<QMessageBox::StandardButton> m_answers;
+    std::deque<QString> m_inputs;
+    std::vector<QString> m_questions;
+    std::vector<QString> m_messages;
+    int m_saveDialogs = 0;
 };
 
 } // namespace
 
 TEST_F(Documents, NewPageSavesUnderItsUntitledNameInTheCurrentFolder)
 {
-    Form->NewPage();
-    Part<QAction>(*Form, "ActFileNew")->trigger();
-    ASSERT_EQ(Form->Memos().size(), 2u);
-    const std::string name = Memo()->Lines()->FileName();
+    m_form->newPage();
+    part<QAction>(*m_form, "newAction")->trigger();
+    ASSERT_EQ(m_form->editors().size(), 2u);
+    const std::string name = memo()->lines()->fileName();
     EXPECT_EQ(name.rfind("new", 0), 0u);
-    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->tabText(1), QString::fromStdString("*" + name));
-    EXPECT_EQ(Text(), " \r\n");
-    Part<QAction>(*Form, "ActFileSave")->trigger();
-    EXPECT_EQ(ReadFile(Root / "files" / name), " \r\n");
-    EXPECT_EQ(SaveDialogs, 0);
-    EXPECT_FALSE(Memo()->Lines()->Modified());
-    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->tabText(1), QString::fromStdString(name));
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1), QString::fromStdString("*" + name));
+    EXPECT_EQ(text(), " \r\n");
+    part<QAction>(*m_form, "saveAction")->trigger();
+    EXPECT_EQ(readFile(m_root / "files" / name), " \r\n");
+    EXPECT_EQ(m_saveDialogs, 0);
+    EXPECT_FALSE(memo()->lines()->modified());
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1), QString::fromStdString(name));
 }
 
 TEST_F(Documents, AnUntitledSaveNeverOverwritesAFileSilently)
 {
-    Form->NewPage();
-    const std::string name = Memo()->Lines()->FileName();
-    WriteFile(Root / "files" / name, "precious\r\n");
-    Memo()->Lines()->Add("new text");
-    SaveAnswers = {(Root / "files" / "chosen.asm").string()};
-    EXPECT_TRUE(Form->SaveFile());
-    EXPECT_EQ(SaveDialogs, 1);
-    EXPECT_EQ(ReadFile(Root / "files" / name), "precious\r\n");
-    EXPECT_EQ(ReadFile(Root / "files" / "chosen.asm"), "new text\r\n");
+    m_form->newPage();
+    const std::string name = memo()->lines()->fileName();
+    writeFile(m_root / "files" / name, "precious\r\n");
+    memo()->lines()->appendLine("new text");
+    m_saveAnswers = {(m_root / "files" / "chosen.asm").string()};
+    EXPECT_TRUE(m_form->saveFile());
+    EXPECT_EQ(m_saveDialogs, 1);
+    EXPECT_EQ(readFile(m_root / "files" / name), "precious\r\n");
+    EXPECT_EQ(readFile(m_root / "files" / "chosen.asm"), "new text\r\n");
 }
 
 TEST_F(Documents, OpenShowsAnOpenFileAndMakesProjectsCurrent)
 {
-    const fs::path file = Root / "files" / "prog.asm";
-    WriteFile(file, "  ld a,b\r\n");
-    EXPECT_TRUE(Form->OpenFile(file.string()));
-    EXPECT_EQ(fs::current_path(), Root / "program" / "projects");
-    EXPECT_EQ(Form->Memos().size(), 1u);
+    const fs::path file = m_root / "files" / "prog.asm";
+    writeFile(file, "  ld a,b\r\n");
+    EXPECT_TRUE(m_form->openFile(file.string()));
+    EXPECT_EQ(fs::current_path(), m_root / "program" / "projects");
+    EXPECT_EQ(m_form->editors().size(), 1u);
     // The file ends in text, so it gains an empty last line.
-    EXPECT_EQ(Text(), "  ld a,b\r\n\r\n");
-    EXPECT_EQ(Part<QAction>(*Form, "ActRecent1")->text(), QString::fromStdString(file.string()));
+    EXPECT_EQ(text(), "  ld a,b\r\n\r\n");
+    EXPECT_EQ(part<QAction>(*m_form, "recentAction1")->text(), QString::fromStdString(file.string()));
 
     // The same name shows its page; the name in other letter case is another file.
-    Form->NewPage();
-    EXPECT_TRUE(Form->OpenFile(file.string()));
-    EXPECT_EQ(Form->Memos().size(), 2u);
-    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->currentIndex(), 0);
-    EXPECT_EQ(Memo(), Form->MemoAt(0));
+    m_form->newPage();
+    EXPECT_TRUE(m_form->openFile(file.string()));
+    EXPECT_EQ(m_form->editors().size(), 2u);
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->currentIndex(), 0);
+    EXPECT_EQ(memo(), m_form->editorAt(0));
     std::string upper = file.string();
     upper.replace(upper.size() - 8, 8, "PROG.asm");
-    WriteFile(upper, "x\r\n\r\n");
-    EXPECT_TRUE(Form->OpenFile(upper));
-    EXPECT_EQ(Form->Memos().size(), 3u);
-    EXPECT_EQ(Text(), "x\r\n\r\n") << "a file that ends in an empty line gets none";
+    writeFile(upper, "x\r\n\r\n");
+    EXPECT_TRUE(m_form->openFile(upper));
+    EXPECT_EQ(m_form->editors().size(), 3u);
+    EXPECT_EQ(text(), "x\r\n\r\n") << "a file that ends in an empty line gets none";
 
     // A cancelled dialog opens nothing.
-    EXPECT_FALSE(Form->OpenFile(""));
-    EXPECT_EQ(Form->Memos().size(), 3u);
+    EXPECT_FALSE(m_form->openFile(""));
+    EXPECT_EQ(m_form->editors().size(), 3u);
 }
 
 TEST_F(Documents, AFileThatCannotBeReadLeavesAnEmptyPage)
 {
-    EXPECT_ANY_THROW(Form->OpenFile((Root / "missing.asm").string()));
-    ASSERT_EQ(Form->Memos().size(), 1u);
-    EXPECT_EQ(Memo()->Lines()->Count(), 0);
-    EXPECT_TRUE(Part<QAction>(*Form, "ActRecent1")->text().isEmpty());
+    EXPECT_ANY_THROW(m_form->openFile((m_root / "missing.asm").string()));
+    ASSERT_EQ(m_form->editors().size(), 1u);
+    EXPECT_EQ(memo()->lines()->lineCount(), 0);
+    EXPECT_TRUE(part<QAction>(*m_form, "recentAction1")->text().isEmpty());
 }
 
 TEST_F(Documents, AFailedSaveIsShownAndTheDocumentStaysModified)
 {
-    const fs::path file = Root / "files" / "locked.asm";
-    WriteFile(file, "old\r\n");
-    ASSERT_TRUE(Form->OpenFile(file.string()));
+    const fs::path file = m_root / "files" / "locked.asm";
+    writeFile(file, "old\r\n");
+    ASSERT_TRUE(m_form->openFile(file.string()));
     ::chmod(file.c_str(), 0444);
-    Memo()->Lines()->Put(0, "new");
+    memo()->lines()->setLine(0, "new");
 
-    Part<QAction>(*Form, "ActFileSave")->trigger();
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0],
+    part<QAction>(*m_form, "saveAction")->trigger();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0],
               QString::fromStdString("Cannot create file \"" + file.string() + "\". " + std::strerror(EACCES)));
-    EXPECT_TRUE(Memo()->Lines()->Modified());
-    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->tabText(0), "*locked.asm");
-    EXPECT_EQ(ReadFile(file), "old\r\n");
+    EXPECT_TRUE(memo()->lines()->modified());
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(0), "*locked.asm");
+    EXPECT_EQ(readFile(file), "old\r\n");
 
     // Saving on the way out fails the same way, and the window stays open with the work.
-    Answers = {QMessageBox::Yes};
-    EXPECT_FALSE(CloseWindow());
-    EXPECT_EQ(Messages.size(), 2u);
-    EXPECT_TRUE(Memo()->Lines()->Modified());
+    m_answers = {QMessageBox::Yes};
+    EXPECT_FALSE(closeWindow());
+    EXPECT_EQ(m_messages.size(), 2u);
+    EXPECT_TRUE(memo()->lines()->modified());
 }
 
 TEST_F(Documents, ClosingAModifiedPageAsks)
 {
-    Form->NewPage();
-    Form->NewPage();
-    Memo()->Lines()->Add("edit");
-    const std::string name = Memo()->Lines()->FileName();
+    m_form->newPage();
+    m_form->newPage();
+    memo()->lines()->appendLine("edit");
+    const std::string name = memo()->lines()->fileName();
 
-    Answers = {QMessageBox::Cancel};
-    EXPECT_FALSE(Form->ClosePage());
-    ASSERT_EQ(Questions.size(), 1u);
-    EXPECT_EQ(Questions[0], QString::fromUtf8("Сохранить изменения в ") + QString::fromStdString(name) + " ?");
-    EXPECT_EQ(Form->Memos().size(), 2u);
+    m_answers = {QMessageBox::Cancel};
+    EXPECT_FALSE(m_form->closePage());
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_questions[0], QString::fromUtf8("Сохранить изменения в ") + QString::fromStdString(name) + " ?");
+    EXPECT_EQ(m_form->editors().size(), 2u);
 
-    Answers = {QMessageBox::Yes};
-    EXPECT_TRUE(Form->ClosePage());
-    EXPECT_EQ(ReadFile(Root / "files" / name), "edit\r\n");
-    EXPECT_EQ(Form->Memos().size(), 1u);
-    EXPECT_EQ(Memo(), Form->MemoAt(0)) << "the neighbour page becomes current";
+    m_answers = {QMessageBox::Yes};
+    EXPECT_TRUE(m_form->closePage());
+    EXPECT_EQ(readFile(m_root / "files" / name), "edit\r\n");
+    EXPECT_EQ(m_form->editors().size(), 1u);
+    EXPECT_EQ(memo(), m_form->editorAt(0)) << "the neighbour page becomes current";
 
-    Memo()->Lines()->Add("lost");
-    Answers = {QMessageBox::No};
-    EXPECT_TRUE(Form->ClosePage());
-    EXPECT_EQ(Memo(), nullptr);
-    EXPECT_TRUE(Form->Memos().empty());
-    Form->UpdateActions();
-    for (QAction* action :
-         {Part<QAction>(*Form, "ActFileSave"), Part<QAction>(*Form, "ActFileClose"), Part<QAction>(*Form, "ActSelAll"),
-          Part<QAction>(*Form, "ActPaste"), Part<QAction>(*Form, "ActFont")})
+    memo()->lines()->appendLine("lost");
+    m_answers = {QMessageBox::No};
+    EXPECT_TRUE(m_form->closePage());
+    EXPECT_EQ(memo(), nullptr);
+    EXPECT_TRUE(m_form->editors().empty());
+    m_form->updateActions();
+    for (QAction* action : {part<QAction>(*m_form, "saveAction"), part<QAction>(*m_form, "closeAction"),
+                            part<QAction>(*m_form, "selectAllAction"), part<QAction>(*m_form, "pasteAction"),
+                            part<QAction>(*m_form, "fontAction")})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
-    EXPECT_TRUE(Part<QAction>(*Form, "ActFileNew")->isEnabled());
+    EXPECT_TRUE(part<QAction>(*m_form, "newAction")->isEnabled());
 }
 
 TEST_F(Documents, ExitAsksForEveryModifiedPage)
 {
-    Form->NewPage();
-    Form->NewPage();
-    Form->NewPage();
-    Form->MemoAt(0)->Lines()->Add("first");
-    Form->MemoAt(2)->Lines()->Add("third");
-    const std::string third = Form->MemoAt(2)->Lines()->FileName();
+    m_form->newPage();
+    m_form->newPage();
+    m_form->newPage();
+    m_form->editorAt(0)->lines()->appendLine("first");
+    m_form->editorAt(2)->lines()->appendLine("third");
+    const std::string third = m_form->editorAt(2)->lines()->fileName();
 
-    Answers = {QMessageBox::No, QMessageBox::Cancel};
-    EXPECT_FALSE(CloseWindow());
-    EXPECT_EQ(Questions.size(), 2u);
-    EXPECT_FALSE(fs::exists(Root / "program" / "setup.ini")) << "a cancelled exit writes no settings";
+    m_answers = {QMessageBox::No, QMessageBox::Cancel};
+    EXPECT_FALSE(closeWindow());
+    EXPECT_EQ(m_questions.size(), 2u);
+    EXPECT_FALSE(fs::exists(m_root / "program" / "setup.ini")) << "a cancelled exit writes no settings";
 
-    Answers = {QMessageBox::No, QMessageBox::Yes};
-    EXPECT_TRUE(CloseWindow());
-    EXPECT_EQ(ReadFile(Root / "files" / third), "third\r\n");
-    EXPECT_TRUE(fs::exists(Root / "program" / "setup.ini"));
+    m_answers = {QMessageBox::No, QMessageBox::Yes};
+    EXPECT_TRUE(closeWindow());
+    EXPECT_EQ(readFile(m_root / "files" / third), "third\r\n");
+    EXPECT_TRUE(fs::exists(m_root / "program" / "setup.ini"));
 }
 
 TEST_F(Documents, ExitWithoutChangesAsksNothing)
 {
-    Form->NewPage();
-    EXPECT_TRUE(CloseWindow());
-    EXPECT_TRUE(Questions.empty());
+    m_form->newPage();
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(m_questions.empty());
 }
 
 TEST_F(Documents, ExitStaysOpenWhenTheSaveIsCancelled)
 {
-    Form->NewPage();
-    Memo()->Lines()->New(); // a document only "Save as.." can name
-    Memo()->Lines()->Add("x");
-    Answers = {QMessageBox::Yes};
-    EXPECT_FALSE(CloseWindow());
-    EXPECT_EQ(SaveDialogs, 1);
+    m_form->newPage();
+    memo()->lines()->resetUntitled(); // a document only "Save as.." can name
+    memo()->lines()->appendLine("x");
+    m_answers = {QMessageBox::Yes};
+    EXPECT_FALSE(closeWindow());
+    EXPECT_EQ(m_saveDialogs, 1);
 }
 
 TEST_F(Documents, DropOpensOnlyTheFirstFileWithAnAssemblerExtension)
 {
-    const fs::path a = Root / "files" / "a.asm";
-    const fs::path b = Root / "files" / "b.asm";
-    const fs::path upper = Root / "files" / "c.ASM";
-    WriteFile(a, "a\r\n");
-    WriteFile(b, "b\r\n");
-    WriteFile(upper, "c\r\n");
+    const fs::path a = m_root / "files" / "a.asm";
+    const fs::path b = m_root / "files" / "b.asm";
+    const fs::path upper = m_root / "files" / "c.ASM";
+    writeFile(a, "a\r\n");
+    writeFile(b, "b\r\n");
+    writeFile(upper, "c\r\n");
     auto drop = [this](const std::vector<fs::path>& files) {
         QStringList names;
         for (const fs::path& f : files)
             names << QString::fromStdString(f.string());
-        Form->DropFiles(names);
+        m_form->dropFiles(names);
     };
-    ASSERT_TRUE(Form->acceptDrops());
+    ASSERT_TRUE(m_form->acceptDrops());
     drop({upper, a});
-    EXPECT_TRUE(Form->Memos().empty()) << "upper-case extensions are not taken";
+    EXPECT_TRUE(m_form->editors().empty()) << "upper-case extensions are not taken";
     drop({a, b});
-    ASSERT_EQ(Form->Memos().size(), 1u);
-    EXPECT_EQ(Memo()->Lines()->FileName(), a.string());
+    ASSERT_EQ(m_form->editors().size(), 1u);
+    EXPECT_EQ(memo()->lines()->fileName(), a.string());
 }
 
 TEST_F(Documents, SaveAllGoesFromTheLastPageToTheFirst)
 {
-    Form->NewPage();
-    Form->NewPage();
-    Memo()->Lines()->Add("2");
-    Form->MemoAt(0)->Lines()->Add("1");
-    EXPECT_TRUE(Form->SaveAll());
-    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->currentIndex(), 0);
-    EXPECT_FALSE(Form->MemoAt(0)->Lines()->Modified());
-    EXPECT_FALSE(Form->MemoAt(1)->Lines()->Modified());
+    m_form->newPage();
+    m_form->newPage();
+    memo()->lines()->appendLine("2");
+    m_form->editorAt(0)->lines()->appendLine("1");
+    EXPECT_TRUE(m_form->saveAll());
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->currentIndex(), 0);
+    EXPECT_FALSE(m_form->editorAt(0)->lines()->modified());
+    EXPECT_FALSE(m_form->editorAt(1)->lines()->modified());
 }
 
 TEST_F(Documents, ReadOnlySwitchFollowsTheControl)
 {
-    Form->NewPage();
-    Part<QAction>(*Form, "ActReadOnly")->trigger();
-    EXPECT_TRUE(Memo()->HasOption(smoReadOnly));
-    Memo()->SetOptions(0);
-    EXPECT_FALSE(Part<QAction>(*Form, "ActReadOnly")->isChecked());
-    EXPECT_EQ(Part<QLabel>(*Form, "StatusPanel2")->text(), QStringLiteral("Insert"));
-    Memo()->SetOptions(smoOverwrite);
-    EXPECT_EQ(Part<QLabel>(*Form, "StatusPanel2")->text(), QStringLiteral("Overwrite"));
+    m_form->newPage();
+    part<QAction>(*m_form, "readOnlyAction")->trigger();
+    EXPECT_TRUE(memo()->hasOption(EditorOption::ReadOnly));
+    memo()->setOptions(0);
+    EXPECT_FALSE(part<QAction>(*m_form, "readOnlyAction")->isChecked());
+    EXPECT_EQ(part<QLabel>(*m_form, "statusPanel2")->text(), QStringLiteral("Insert"));
+    memo()->setOptions(EditorOption::Overwrite);
+    EXPECT_EQ(part<QLabel>(*m_form, "statusPanel2")->text(), QStringLiteral("Overwrite"));
 }
 
 TEST_F(Documents, FindStepsThroughOverlappingMatches)
 {
-    Form->NewPage();
-    Memo()->Lines()->Add("ababab");
-    Form->Find1Click();
+    m_form->newPage();
+    memo()->lines()->appendLine("ababab");
+    m_form->showFindDialog();
     std::vector<int> starts;
     for (int i = 0; i < 5; ++i) {
-        const std::size_t messages = Messages.size();
-        Form->dlgFind1Find(QStringLiteral("ab"));
-        starts.push_back(Messages.size() > messages ? -1 : Memo()->Range()->SelStart().X + 1);
+        const std::size_t messages = m_messages.size();
+        m_form->findNext(QStringLiteral("ab"));
+        starts.push_back(m_messages.size() > messages ? -1 : memo()->textCursor()->selectionStart().x + 1);
     }
     EXPECT_EQ(starts, (std::vector<int>{1, 3, 5, -1, 1}));
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0], QStringLiteral("Text ab Not found!"));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], QStringLiteral("Text ab Not found!"));
 
-    Form->FindDialog()->close();
-    EXPECT_EQ(Form->Search().FindStart, 0);
-    Memo()->Lines()->Put(0, "hello");
-    Memo()->Lines()->Add("world");
-    Form->Find1Click();
-    Form->dlgFind1Find(QStringLiteral("wor"));
-    EXPECT_EQ(Form->Search().FindOffset, 8);
-    EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{0, 1}));
-    EXPECT_EQ(Memo()->Range()->SelEnd(), (TPoint{3, 1}));
+    m_form->findDialog()->close();
+    EXPECT_EQ(m_form->search().findStart, 0);
+    memo()->lines()->setLine(0, "hello");
+    memo()->lines()->appendLine("world");
+    m_form->showFindDialog();
+    m_form->findNext(QStringLiteral("wor"));
+    EXPECT_EQ(m_form->search().findOffset, 8);
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{0, 1}));
+    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (TextPos{3, 1}));
 }
 
 TEST_F(Documents, GoToLineSelectsTheLine)
 {
-    Form->NewPage();
-    Form->resize(700, 500);
+    m_form->newPage();
+    m_form->resize(700, 500);
     for (int i = 0; i < 30; ++i)
-        Memo()->Lines()->Add("line" + std::to_string(i + 1));
-    Inputs = {QStringLiteral("12")};
-    Form->GOTOLINE1Click();
-    EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{0, 11}));
-    EXPECT_EQ(Memo()->Range()->SelEnd(), (TPoint{6, 11}));
+        memo()->lines()->appendLine("line" + std::to_string(i + 1));
+    m_inputs = {QStringLiteral("12")};
+    m_form->goToLine();
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{0, 11}));
+    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (TextPos{6, 11}));
 
     // Cancel gives "0": no line 0 to go to, and the caret line is selected from just before the caret,
     // as long as the line is.
-    Memo()->Range()->ResetSelection();
-    Memo()->Range()->SetCaretPos({2, 4});
-    Inputs.clear();
-    Form->GOTOLINE1Click();
-    EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{1, 4}));
-    EXPECT_EQ(Memo()->Range()->SelEnd(), (TPoint{1, 5}));
+    memo()->textCursor()->resetSelection();
+    memo()->textCursor()->setCaretPos({2, 4});
+    m_inputs.clear();
+    m_form->goToLine();
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{1, 4}));
+    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (TextPos{1, 5}));
 
-    Inputs = {QStringLiteral("x")};
-    EXPECT_ANY_THROW(Form->GOTOLINE1Click());
+    m_inputs = {QStringLiteral("x")};
+    EXPECT_ANY_THROW(m_form->goToLine());
 }
 
 TEST_F(Documents, SyntaxImportChangesTheCurrentPageOnly)
 {
-    Form->NewPage();
-    Form->NewPage();
-    const fs::path syn = Root / "files" / "red.syn";
-    WriteFile(syn, "SyntaxVersion=1.0\r\nFore1=255\r\n");
-    OpenAnswers = {syn.string()};
-    Form->ActSyntaxImportExecute();
-    EXPECT_EQ(Memo()->SyntaxAttributes()->GetTokenColor(tokText, false), 255);
-    EXPECT_EQ(Form->MemoAt(0)->SyntaxAttributes()->GetTokenColor(tokText, false), clDefault);
+    m_form->newPage();
+    m_form->newPage();
+    const fs::path syn = m_root / "files" / "red.syn";
+    writeFile(syn, "SyntaxVersion=1.0\r\nFore1=255\r\n");
+    m_openAnswers = {syn.string()};
+    m_form->importSyntax();
+    EXPECT_EQ(memo()->syntaxProfile()->color(TokenKind::Text, false), 255);
+    EXPECT_EQ(m_form->editorAt(0)->syntaxProfile()->color(TokenKind::Text, false), colors::defaultColor);
     // The keyword lookup stays with the imported definition.
-    EXPECT_TRUE(static_cast<bool>(Memo()->SyntaxAttributes()->OnParseWord));
+    EXPECT_TRUE(static_cast<bool>(memo()->syntaxProfile()->onParseWord));
 
-    WriteFile(syn, "SyntaxVersion=2.0\r\n");
-    OpenAnswers = {syn.string()};
-    Form->ActSyntaxImportExecute();
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0], QString::fromUtf8("Неподходящая версия синтаксиса"));
+    writeFile(syn, "SyntaxVersion=2.0\r\n");
+    m_openAnswers = {syn.string()};
+    m_form->importSyntax();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], QString::fromUtf8("Неподходящая версия синтаксиса"));
 }
 
 TEST_F(Documents, ExportRtfWritesTheHighlightedDocument)
 {
-    Form->NewPage();
-    Memo()->Lines()->Add("ld a,1");
-    const fs::path rtf = Root / "files" / "out.rtf";
-    Form->ExportRTF(rtf.string());
-    const std::string bytes = ReadFile(rtf);
+    m_form->newPage();
+    memo()->lines()->appendLine("ld a,1");
+    const fs::path rtf = m_root / "files" / "out.rtf";
+    m_form->exportRTF(rtf.string());
+    const std::string bytes = readFile(rtf);
     EXPECT_EQ(bytes.rfind("{\\rtf1", 0), 0u);
     EXPECT_NE(bytes.find("{\\cf2\\b ld}"), std::string::npos);
 }
 
 TEST_F(Documents, FontAndColourGoToTheCurrentPageAndToNewPages)
 {
-    Form->NewPage();
-    Form->Dialogs.ChooseFont = [](QWidget*, QFont& font) {
+    m_form->newPage();
+    m_form->dialogs.chooseFont = [](QWidget*, QFont& font) {
         font.setPointSize(14);
         return true;
     };
-    Form->ActFontExecute();
-    EXPECT_EQ(Memo()->font().pointSize(), 14);
-    EXPECT_EQ(Form->FontDialogFont().pointSize(), 14);
-    Form->Dialogs.ChooseColor = [](QWidget*, QColor& color) {
+    m_form->chooseFont();
+    EXPECT_EQ(memo()->font().pointSize(), 14);
+    EXPECT_EQ(m_form->newPageFont().pointSize(), 14);
+    m_form->dialogs.chooseColor = [](QWidget*, QColor& color) {
         color = QColor(1, 2, 3);
         return true;
     };
-    Form->Pagecolor1Click();
-    EXPECT_EQ(Memo()->Color(), 0x030201);
-    Form->NewPage();
-    EXPECT_EQ(Memo()->Color(), 0x030201);
-    EXPECT_EQ(Memo()->font().pointSize(), 14);
+    m_form->choosePageColor();
+    EXPECT_EQ(memo()->pageColor(), 0x030201);
+    m_form->newPage();
+    EXPECT_EQ(memo()->pageColor(), 0x030201);
+    EXPECT_EQ(memo()->font().pointSize(), 14);
     // A cancelled font dialog still leaves the dialog's font equal to the control's.
-    Memo()->setFont(QFont(QStringLiteral("Courier New"), 9));
-    Form->Dialogs.ChooseFont = [](QWidget*, QFont&) { return false; };
-    Form->ActFontExecute();
-    EXPECT_EQ(Form->FontDialogFont().pointSize(), 9);
+    memo()->setFont(QFont(QStringLiteral("Courier New"), 9));
+    m_form->dialogs.chooseFont = [](QWidget*, QFont&) { return false; };
+    m_form->chooseFont();
+    EXPECT_EQ(m_form->newPageFont().pointSize(), 9);
 }
 
 TEST_F(Documents, AboutShowsThreeLines)
 {
-    Form->Gotomysite1Click();
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].split(QStringLiteral("\n\r")).size(), 3);
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("12.2018")));
+    m_form->showAboutMessage();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].split(QStringLiteral("\n\r")).size(), 3);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("12.2018")));
 }
 
 TEST_F(Documents, AnUntitledPageThatWroteItsFileSavesOverItWithoutAsking)
 {
-    Form->NewPage();
-    Part<QAction>(*Form, "ActFileNew")->trigger();
-    const std::string name = Memo()->Lines()->FileName();
-    Part<QAction>(*Form, "ActFileSave")->trigger();
-    Memo()->Range()->ReplaceSelection("one");
-    Part<QAction>(*Form, "ActFileSave")->trigger();
-    EXPECT_EQ(ReadFile(Root / "files" / name), "one \r\n");
-    EXPECT_FALSE(Memo()->Lines()->Modified());
+    m_form->newPage();
+    part<QAction>(*m_form, "newAction")->trigger();
+    const std::string name = memo()->lines()->fileName();
+    part<QAction>(*m_form, "saveAction")->trigger();
+    memo()->textCursor()->replaceSelection("one");
+    part<QAction>(*m_form, "saveAction")->trigger();
+    EXPECT_EQ(readFile(m_root / "files" / name), "one \r\n");
+    EXPECT_FALSE(memo()->lines()->modified());
 
     // Save all and a "Yes" on closing take the same way; the file stays the page's even after an open
     // has changed the current folder.
-    WriteFile(Root / "files" / "other.asm", "x\r\n");
-    ASSERT_TRUE(Form->OpenFile((Root / "files" / "other.asm").string()));
-    Form->SelectMemo(1);
-    Part<TPageControl>(*Form, "Pages")->setCurrentIndex(1);
-    Memo()->Range()->ReplaceSelection("two");
-    EXPECT_TRUE(Form->SaveAll());
-    EXPECT_EQ(ReadFile(Root / "files" / name), "onetwo \r\n");
-    Part<TPageControl>(*Form, "Pages")->setCurrentIndex(1);
-    Memo()->Range()->ReplaceSelection("3");
-    Answers = {QMessageBox::Yes};
-    EXPECT_TRUE(Form->ClosePage());
-    EXPECT_EQ(ReadFile(Root / "files" / name), "onetwo3 \r\n");
-    EXPECT_EQ(SaveDialogs, 0);
+    writeFile(m_root / "files" / "other.asm", "x\r\n");
+    ASSERT_TRUE(m_form->openFile((m_root / "files" / "other.asm").string()));
+    m_form->selectPage(1);
+    part<PageTabs>(*m_form, "pages")->setCurrentIndex(1);
+    memo()->textCursor()->replaceSelection("two");
+    EXPECT_TRUE(m_form->saveAll());
+    EXPECT_EQ(readFile(m_root / "files" / name), "onetwo \r\n");
+    part<PageTabs>(*m_form, "pages")->setCurrentIndex(1);
+    memo()->textCursor()->replaceSelection("3");
+    m_answers = {QMessageBox::Yes};
+    EXPECT_TRUE(m_form->closePage());
+    EXPECT_EQ(readFile(m_root / "files" / name), "onetwo3 \r\n");
+    EXPECT_EQ(m_saveDialogs, 0);
 }
 
 TEST_F(Documents, FindFromTheOpenDialogGoesOnWhereItWas)
 {
-    Form->NewPage();
-    Memo()->Lines()->Add("xx ab ab ab");
-    Form->Find1Click();
-    Form->dlgFind1Find(QStringLiteral("ab"));
-    EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{3, 0}));
+    m_form->newPage();
+    memo()->lines()->appendLine("xx ab ab ab");
+    m_form->showFindDialog();
+    m_form->findNext(QStringLiteral("ab"));
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{3, 0}));
     // Ctrl+F again while the dialog is still open: the run goes on, matches stay matches.
-    Form->Find1Click();
+    m_form->showFindDialog();
     for (int x : {6, 9}) {
-        Form->dlgFind1Find(QStringLiteral("ab"));
-        EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{x, 0}));
-        EXPECT_EQ(Memo()->Range()->GetSelText(), "ab");
+        m_form->findNext(QStringLiteral("ab"));
+        EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{x, 0}));
+        EXPECT_EQ(memo()->textCursor()->selectedText(), "ab");
     }
 }
 
 TEST_F(Documents, AnOpenedFileIsUnmodifiedWithNothingToUndo)
 {
-    const fs::path file = Root / "files" / "prog.asm";
-    WriteFile(file, "ld a,b");
-    ASSERT_TRUE(Form->OpenFile(file.string()));
-    EXPECT_EQ(Text(), "ld a,b\r\n\r\n");
-    EXPECT_FALSE(Memo()->Lines()->Modified());
-    EXPECT_FALSE(Memo()->Range()->CanUndo());
-    EXPECT_EQ(Part<TPageControl>(*Form, "Pages")->tabText(0), "prog.asm");
-    EXPECT_EQ(Part<QLabel>(*Form, "StatusPanel1")->text(), QString());
-    Form->UpdateActions();
-    EXPECT_FALSE(Part<QAction>(*Form, "ActSaveAll")->isEnabled());
-    EXPECT_FALSE(Part<QAction>(*Form, "ActUndo")->isEnabled());
-    EXPECT_TRUE(CloseWindow());
-    EXPECT_TRUE(Questions.empty());
+    const fs::path file = m_root / "files" / "prog.asm";
+    writeFile(file, "ld a,b");
+    ASSERT_TRUE(m_form->openFile(file.string()));
+    EXPECT_EQ(text(), "ld a,b\r\n\r\n");
+    EXPECT_FALSE(memo()->lines()->modified());
+    EXPECT_FALSE(memo()->textCursor()->canUndo());
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(0), "prog.asm");
+    EXPECT_EQ(part<QLabel>(*m_form, "statusPanel1")->text(), QString());
+    m_form->updateActions();
+    EXPECT_FALSE(part<QAction>(*m_form, "saveAllAction")->isEnabled());
+    EXPECT_FALSE(part<QAction>(*m_form, "undoAction")->isEnabled());
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(m_questions.empty());
 }
 
 TEST_F(Documents, SectionsAreKeptInFilesThatHeldThemAndWhenSwitchedOn)
 {
-    const fs::path marked = Root / "files" / "marked.asm";
-    const fs::path plain = Root / "files" / "plain.asm";
-    WriteFile(marked, "{<+}a\r\nb\r\n{>>}c\r\n");
-    WriteFile(plain, "a\r\nb\r\nc\r\n");
-    ASSERT_TRUE(Form->OpenFile(marked.string()));
-    ASSERT_TRUE(Form->OpenFile(plain.string()));
-    QAction* option = Part<QAction>(*Form, "SaveSectionsInFiles1");
+    const fs::path marked = m_root / "files" / "marked.asm";
+    const fs::path plain = m_root / "files" / "plain.asm";
+    writeFile(marked, "{<+}a\r\nb\r\n{>>}c\r\n");
+    writeFile(plain, "a\r\nb\r\nc\r\n");
+    ASSERT_TRUE(m_form->openFile(marked.string()));
+    ASSERT_TRUE(m_form->openFile(plain.string()));
+    QAction* option = part<QAction>(*m_form, "saveSectionsAction");
     ASSERT_TRUE(option->isCheckable());
     EXPECT_FALSE(option->isChecked()) << "off by default";
 
     // A file that held markers keeps them; one that did not gets none, even with a section made here.
-    Form->MemoAt(1)->Sections()->AddSection(0, 1, true);
-    EXPECT_TRUE(Form->SaveAll());
-    EXPECT_EQ(ReadFile(marked), "{<+}a\r\nb\r\n{>>}c\r\n\r\n");
-    EXPECT_EQ(ReadFile(plain), "a\r\nb\r\nc\r\n\r\n");
+    m_form->editorAt(1)->sections()->addSection(0, 1, true);
+    EXPECT_TRUE(m_form->saveAll());
+    EXPECT_EQ(readFile(marked), "{<+}a\r\nb\r\n{>>}c\r\n\r\n");
+    EXPECT_EQ(readFile(plain), "a\r\nb\r\nc\r\n\r\n");
 
     // Switched on, every page and every new page writes its sections; the choice is the user's own.
     option->trigger();
-    Form->NewPage();
-    EXPECT_TRUE(Memo()->HasOption(smoWriteMarkersOnSave));
-    EXPECT_TRUE(Form->SaveAll());
-    EXPECT_EQ(ReadFile(plain), "{<-}a\r\n{>>}b\r\nc\r\n\r\n");
+    m_form->newPage();
+    EXPECT_TRUE(memo()->hasOption(EditorOption::WriteMarkersOnSave));
+    EXPECT_TRUE(m_form->saveAll());
+    EXPECT_EQ(readFile(plain), "{<-}a\r\n{>>}b\r\nc\r\n\r\n");
 
     // Switched off again, the file that held markers still keeps them.
     option->trigger();
-    EXPECT_TRUE(Form->MemoAt(0)->HasOption(smoWriteMarkersOnSave));
-    EXPECT_FALSE(Form->MemoAt(1)->HasOption(smoWriteMarkersOnSave));
-    EXPECT_FALSE(Form->MemoAt(2)->HasOption(smoWriteMarkersOnSave));
+    EXPECT_TRUE(m_form->editorAt(0)->hasOption(EditorOption::WriteMarkersOnSave));
+    EXPECT_FALSE(m_form->editorAt(1)->hasOption(EditorOption::WriteMarkersOnSave));
+    EXPECT_FALSE(m_form->editorAt(2)->hasOption(EditorOption::WriteMarkersOnSave));
 }
 
 TEST_F(Documents, TheSectionsSwitchIsKeptBesideTheRecentList)
 {
-    Part<QAction>(*Form, "SaveSectionsInFiles1")->trigger();
-    EXPECT_TRUE(CloseWindow());
-    Form.reset();
-    EXPECT_EQ(ReadFile(Root / "config" / "setup.ini"),
+    part<QAction>(*m_form, "saveSectionsAction")->trigger();
+    EXPECT_TRUE(closeWindow());
+    m_form.reset();
+    EXPECT_EQ(readFile(m_root / "config" / "setup.ini"),
               "[Editor]\r\nSaveSections=1\r\n"
               "[Recents]\r\nRecent#1=\r\nRecent#2=\r\nRecent#3=\r\nRecent#4=\r\nRecent#5=\r\n");
-    EXPECT_EQ(ReadFile(Root / "program" / "setup.ini").find("Sections"), std::string::npos);
-    Form = std::make_unique<TFormMain>((Root / "program").string() + "/", (Root / "config").string() + "/");
-    EXPECT_TRUE(Part<QAction>(*Form, "SaveSectionsInFiles1")->isChecked());
-    Form->NewPage();
-    EXPECT_TRUE(Memo()->HasOption(smoWriteMarkersOnSave));
+    EXPECT_EQ(readFile(m_root / "program" / "setup.ini").find("Sections"), std::string::npos);
+    m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+    EXPECT_TRUE(part<QAction>(*m_form, "saveSectionsAction")->isChecked());
+    m_form->newPage();
+    EXPECT_TRUE(memo()->hasOption(EditorOption::WriteMarkersOnSave));
 }

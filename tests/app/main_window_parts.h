@@ -7,7 +7,7 @@
 #include <QString>
 
 template <class T>
-T* Part(const QObject& form, const char* name)
+T* part(const QObject& form, const char* name)
 {
     T* part = form.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(part, nullptr) << "no component " << name;

@@ -8,23 +8,23 @@
 
 namespace {
 
-std::string Export(TTestHost& host)
+std::string exportRtf(TestHost& host)
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < host.Lines()->Count(); ++i)
-        lines.emplace_back(host.Lines()->Get(i));
-    return WriteRtf(lines, DocumentRuns(host), "Courier New", 10, ClassicSystemColor);
+    for (int i = 0; i < host.lines()->lineCount(); ++i)
+        lines.emplace_back(host.lines()->line(i));
+    return writeRtf(lines, documentRuns(host), "Courier New", 10, classicSystemColor);
 }
 
 } // namespace
 
 TEST(RtfExport, KeywordsAreColouredAndPlainWordsLeftAlone)
 {
-    TZ80Keywords keywords;
-    TTestHost host;
-    ApplyZ80Profile(*host.SyntaxAttributes(), keywords);
-    LoadText(host, "\tld a,1 ; x{\r\nlabel: \"\xC0\"\r\n");
-    EXPECT_EQ(Export(host),
+    Z80Keywords keywords;
+    TestHost host;
+    applyZ80Profile(*host.syntaxProfile(), keywords);
+    loadText(host, "\tld a,1 ; x{\r\nlabel: \"\xC0\"\r\n");
+    EXPECT_EQ(exportRtf(host),
               "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Courier New;}}\r\n"
               "{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red128\\green0\\blue0;"
               "\\red255\\green0\\blue0;\\red0\\green128\\blue0;}\r\n"
@@ -34,10 +34,10 @@ TEST(RtfExport, KeywordsAreColouredAndPlainWordsLeftAlone)
 
 TEST(RtfExport, PlainWordsAreBlackRegularText)
 {
-    TTestHost host;
-    host.SyntaxAttributes()->Flags = 0; // no comments, strings or numbers: only words and symbols
-    LoadText(host, "just some words\r\nmore words\r\n");
-    EXPECT_EQ(Export(host),
+    TestHost host;
+    host.syntaxProfile()->flags = 0; // no comments, strings or numbers: only words and symbols
+    loadText(host, "just some words\r\nmore words\r\n");
+    EXPECT_EQ(exportRtf(host),
               "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Courier New;}}\r\n"
               "{\\colortbl ;\\red0\\green0\\blue0;}\r\n"
               "\\pard\\plain\\f0\\fs20\\cf1 just some words\\par\r\nmore words\\par\r\n}\r\n");

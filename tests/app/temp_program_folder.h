@@ -9,23 +9,23 @@
 
 // Root is made under /tmp and removed with everything in it. ProgramFolder exists; RecentsFolder, the
 // configuration folder, is left missing, so that saving into it has to create it. Both end in '/'.
-class TTempProgramFolder {
+class TempProgramFolder {
 public:
-    explicit TTempProgramFolder(const char* prefix)
+    explicit TempProgramFolder(const char* prefix)
     {
         std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
         const char* made = mkdtemp(pattern.data());
         EXPECT_NE(made, nullptr) << "cannot make a temporary folder";
-        Root = pattern;
-        ProgramFolder = Root + "/program/";
-        RecentsFolder = Root + "/config/kavro-editor/";
-        std::filesystem::create_directories(ProgramFolder);
+        root = pattern;
+        programFolder = root + "/program/";
+        recentsFolder = root + "/config/kavro-editor/";
+        std::filesystem::create_directories(programFolder);
     }
-    ~TTempProgramFolder() { std::filesystem::remove_all(Root); }
-    TTempProgramFolder(const TTempProgramFolder&) = delete;
-    TTempProgramFolder& operator=(const TTempProgramFolder&) = delete;
+    ~TempProgramFolder() { std::filesystem::remove_all(root); }
+    TempProgramFolder(const TempProgramFolder&) = delete;
+    TempProgramFolder& operator=(const TempProgramFolder&) = delete;
 
-    std::string Root;
-    std::string ProgramFolder;
-    std::string RecentsFolder;
+    std::string root;
+    std::string programFolder;
+    std::string recentsFolder;
 };

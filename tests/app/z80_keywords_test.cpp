@@ -14,27 +14,27 @@ namespace {
 
 TEST(Z80Keywords, TableHoldsThe175SortedEntries)
 {
-    const TZ80Keywords keywords;
-    ASSERT_EQ(keywords.Count(), 175);
+    const Z80Keywords keywords;
+    ASSERT_EQ(keywords.count(), 175);
     std::map<int, int> perClass;
     std::set<std::string_view> words;
-    for (int i = 0; i < keywords.Count(); ++i) {
-        const TZ80Keyword& entry = keywords.Entry(i);
-        ++perClass[entry.Class];
-        words.insert(entry.Word);
+    for (int i = 0; i < keywords.count(); ++i) {
+        const Z80Keyword& entry = keywords.entry(i);
+        ++perClass[entry.wordClass];
+        words.insert(entry.word);
         if (i > 0) {
-            EXPECT_LT(keywords.Entry(i - 1).Word, entry.Word);
+            EXPECT_LT(keywords.entry(i - 1).word, entry.word);
         }
-        for (char c : entry.Word)
-            EXPECT_FALSE(c >= 'A' && c <= 'Z') << entry.Word;
+        for (char c : entry.word)
+            EXPECT_FALSE(c >= 'A' && c <= 'Z') << entry.word;
         // Every entry is found by its own word in any letter case.
-        std::string upper(entry.Word);
+        std::string upper(entry.word);
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        TToken token = 0;
-        EXPECT_TRUE(keywords.Lookup(entry.Word, token) && token == entry.Class) << entry.Word;
-        token = 0;
-        EXPECT_TRUE(keywords.Lookup(upper, token) && token == entry.Class) << upper;
+        TokenKind token = TokenKind::Blank;
+        EXPECT_TRUE(keywords.lookup(entry.word, token) && token == tokenKind(entry.wordClass)) << entry.word;
+        token = TokenKind::Blank;
+        EXPECT_TRUE(keywords.lookup(upper, token) && token == tokenKind(entry.wordClass)) << upper;
     }
     EXPECT_EQ(words.size(), 175u);
     EXPECT_EQ(perClass, (std::map<int, int>{{253, 10}, {254, 21}, {255, 144}}));
@@ -42,10 +42,10 @@ TEST(Z80Keywords, TableHoldsThe175SortedEntries)
 
 TEST(Z80Keywords, LookupOfWords)
 {
-    const TZ80Keywords keywords;
+    const Z80Keywords keywords;
     struct {
-        const char* Word;
-        int Class; // 0: not a keyword
+        const char* word;
+        int wordClass; // 0: not a keyword
     } cases[] = {
         {"LD", 255},
         {"Ld", 255},
@@ -73,40 +73,40 @@ TEST(Z80Keywords, LookupOfWords)
         {"ld\xFF", 0},
     };
     for (const auto& c : cases) {
-        TToken token = 7;
-        const bool found = keywords.Lookup(c.Word, token);
-        EXPECT_EQ(found, c.Class != 0) << c.Word;
-        EXPECT_EQ(int(token), c.Class != 0 ? c.Class : 7) << c.Word;
+        TokenKind token = TokenKind::InlineComment;
+        const bool found = keywords.lookup(c.word, token);
+        EXPECT_EQ(found, c.wordClass != 0) << c.word;
+        EXPECT_EQ(int(token), c.wordClass != 0 ? c.wordClass : 7) << c.word;
 
         // The handler leaves the token alone when the word is no keyword.
-        token = tokText;
-        keywords.MemoParseWord(nullptr, c.Word, 1, 0, token);
-        EXPECT_EQ(int(token), c.Class != 0 ? c.Class : int(tokText)) << c.Word;
+        token = TokenKind::Text;
+        keywords.memoParseWord(nullptr, c.word, 1, 0, token);
+        EXPECT_EQ(int(token), c.wordClass != 0 ? c.wordClass : int(TokenKind::Text)) << c.word;
     }
 }
 
 TEST(Z80Profile, SetsTheClassRowsAndTheWordHandler)
 {
-    const TZ80Keywords keywords;
-    TLXSyntaxAttributes attributes;
-    const TLXSyntaxAttributes defaults;
-    ApplyZ80Profile(attributes, keywords);
+    const Z80Keywords keywords;
+    SyntaxProfile attributes;
+    const SyntaxProfile defaults;
+    applyZ80Profile(attributes, keywords);
     // Exactly the four rows change, and an exported syntax file shows them.
-    EXPECT_EQ(attributes.SaveToText(),
-              defaults.SaveToText() +
+    EXPECT_EQ(attributes.saveToText(),
+              defaults.saveToText() +
                   "Fore155=255\r\n"
                   "Fore253=0\r\nBold253=Y\r\n"
                   "Fore254=128\r\nBold254=Y\r\n"
                   "Fore255=16711680\r\nBold255=Y\r\n");
 
     // Through the tokenizer: "_ziduvozer" is offered as one word, condition codes stay text.
-    ASSERT_TRUE(attributes.OnParseWord);
-    TLXSyntaxParser parser;
+    ASSERT_TRUE(attributes.onParseWord);
+    LineTokens parser;
     const std::string line = "\tLD HL,_ziduvozer\tjr nz,label1 ; ld";
-    parser.Parse(line, 0, &attributes, tokText);
+    parser.parse(line, 0, &attributes, TokenKind::Text);
     std::string values;
-    for (const TLXSyntaxToken& t : parser.Tokens)
-        values += std::to_string(t.Token) + " ";
+    for (const Token& t : parser.tokens)
+        values += std::to_string(toInt(t.token)) + " ";
     EXPECT_EQ(values, "255 254 19 253 255 1 19 1 7 7 ");
 }
 

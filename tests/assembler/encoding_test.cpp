@@ -4,21 +4,21 @@
 #include "memory_files.h"
 #include "opcode_table.h"
 
-namespace kavroasm::test {
+namespace kavro::assembler::test {
 namespace {
 
 TEST(Encoding, EveryOpcode)
 {
-    for (const TEncodingCase& c : kOpcodes) {
-        const TBuild build = Build(std::string("  org #8000\n  ") + c.Text + "\n");
-        EXPECT_EQ(build.Result.Errors, 0) << c.Text << "\n" << build.Text();
-        EXPECT_EQ(HexText(build.Bytes), c.Bytes) << c.Text;
+    for (const EncodingCase& c : kOpcodes) {
+        const Build build = assemble(std::string("  org #8000\n  ") + c.text + "\n");
+        EXPECT_EQ(build.result.errors, 0) << c.text << "\n" << build.text();
+        EXPECT_EQ(hexText(build.bytes), c.bytes) << c.text;
     }
 }
 
 TEST(Encoding, AliasesCaseAndBracketForms)
 {
-    const TEncodingCase cases[] = {
+    const EncodingCase cases[] = {
         {"LD A,(IX+5)", "DD 7E 05"},
         {"Ld Hl,(#1234)", "2A 34 12"},
         {"sli b", "CB 30"},
@@ -44,10 +44,10 @@ TEST(Encoding, AliasesCaseAndBracketForms)
         {"out (c),0", "ED 71"},
         {"res 7,(iy-1),a", "FD CB FF BF"},
     };
-    for (const TEncodingCase& c : cases) {
-        const TBuild build = Build(std::string("  org #8000\n  ") + c.Text + "\n");
-        EXPECT_EQ(build.Result.Errors, 0) << c.Text << "\n" << build.Text();
-        EXPECT_EQ(HexText(build.Bytes), c.Bytes) << c.Text;
+    for (const EncodingCase& c : cases) {
+        const Build build = assemble(std::string("  org #8000\n  ") + c.text + "\n");
+        EXPECT_EQ(build.result.errors, 0) << c.text << "\n" << build.text();
+        EXPECT_EQ(hexText(build.bytes), c.bytes) << c.text;
     }
 }
 
@@ -62,12 +62,12 @@ TEST(Encoding, FormsThatDoNotExist)
         "rlc (ix+1),ixh", "bit 1,(ix+1),b", "djnz nz,$",
     };
     for (const char* text : cases) {
-        const TBuild build = Build(std::string("  ") + text + "\n");
-        EXPECT_EQ(build.Result.Errors, 1) << text << "\n" << build.Text();
-        ASSERT_EQ(build.Result.Lines.size(), 1u) << text;
-        EXPECT_NE(build.Result.Lines[0].find("main.asm(1): error: "), std::string::npos) << build.Result.Lines[0];
+        const Build build = assemble(std::string("  ") + text + "\n");
+        EXPECT_EQ(build.result.errors, 1) << text << "\n" << build.text();
+        ASSERT_EQ(build.result.lines.size(), 1u) << text;
+        EXPECT_NE(build.result.lines[0].find("main.asm(1): error: "), std::string::npos) << build.result.lines[0];
     }
 }
 
 } // namespace
-} // namespace kavroasm::test
+} // namespace kavro::assembler::test

@@ -3,17 +3,17 @@
 
 #include "memory_files.h"
 
-namespace kavroasm::test {
+namespace kavro::assembler::test {
 namespace {
 
-struct TErrorCase {
-    const char* Source;
-    const char* Diagnostics;
+struct ErrorCase {
+    const char* source;
+    const char* diagnostics;
 };
 
 TEST(Errors, DiagnosticLines)
 {
-    const TErrorCase cases[] = {
+    const ErrorCase cases[] = {
         {"  ld a,300\n", "main.asm(1): error: value 300 does not fit in a byte\n"},
         {"  jr far\n  ds 200\nfar nop\n", "main.asm(1): error: relative jump out of range (offset 200)\n"},
         {"back nop\n  ds 126\n  djnz back\n", "main.asm(3): error: relative jump out of range (offset -129)\n"},
@@ -73,50 +73,50 @@ TEST(Errors, DiagnosticLines)
         {"  incbin \"d.bin\",2,5\n",
          "main.asm(1): error: length 5 from offset 2 reaches past the end of 'd.bin' (4 bytes)\n"},
     };
-    for (const TErrorCase& c : cases) {
-        const TBuild build = Build(c.Source, {{"d.bin", "abcd"}}, false);
-        EXPECT_EQ(build.Text(), c.Diagnostics) << c.Source;
-        const bool failed = *c.Diagnostics != '\0';
-        EXPECT_EQ(build.Result.Status, failed ? TExitStatus::Errors : TExitStatus::Success) << c.Source;
+    for (const ErrorCase& c : cases) {
+        const Build build = assemble(c.source, {{"d.bin", "abcd"}}, false);
+        EXPECT_EQ(build.text(), c.diagnostics) << c.source;
+        const bool failed = *c.diagnostics != '\0';
+        EXPECT_EQ(build.result.status, failed ? ExitStatus::Errors : ExitStatus::Success) << c.source;
         if (failed) {
-            EXPECT_TRUE(build.Written.empty()) << c.Source;
+            EXPECT_TRUE(build.written.empty()) << c.source;
         }
     }
 }
 
 TEST(Errors, EveryErrorInSourceOrderWithItsFileName)
 {
-    const TBuild build = Build("  ld a,300\n"
-                               "  nop\n"
-                               "  include \"inc.asm\"\n"
-                               "  foo\n"
-                               "  jp nowhere\n",
-                               {{"inc.asm", "  nop\n  ld b,1000 ; too big\n  ld c,1\n  ld d,-999\n"}});
-    EXPECT_EQ(build.Text(),
+    const Build build = assemble("  ld a,300\n"
+                                 "  nop\n"
+                                 "  include \"inc.asm\"\n"
+                                 "  foo\n"
+                                 "  jp nowhere\n",
+                                 {{"inc.asm", "  nop\n  ld b,1000 ; too big\n  ld c,1\n  ld d,-999\n"}});
+    EXPECT_EQ(build.text(),
               "main.asm(1): error: value 300 does not fit in a byte\n"
               "inc.asm(2): error: value 1000 does not fit in a byte\n"
               "inc.asm(4): error: value -999 does not fit in a byte\n"
               "main.asm(4): error: unknown instruction 'foo'\n"
               "main.asm(5): error: undefined symbol 'nowhere'\n");
-    EXPECT_EQ(build.Result.Errors, 5);
-    EXPECT_EQ(build.Result.Status, TExitStatus::Errors);
-    EXPECT_EQ(build.Result.Summary, "kavroplus: 5 errors, 0 warnings; nothing written");
+    EXPECT_EQ(build.result.errors, 5);
+    EXPECT_EQ(build.result.status, ExitStatus::Errors);
+    EXPECT_EQ(build.result.summary, "kavroplus: 5 errors, 0 warnings; nothing written");
 }
 
 TEST(Errors, OneMessagePerFaultyLine)
 {
     // A repeated line and a macro body report once, at the line the user wrote (the call for a macro).
-    const TBuild build = Build("m macro v\n"
-                               "  ld a,v\n"
-                               "  ld b,v\n"
-                               "  endm\n"
-                               "  m 1\n"
-                               "  m 300\n"
-                               "  rept 3\n"
-                               "  ld c,400\n"
-                               "  endr\n"
-                               "  ld a,(ix+200) ; two faults, one message\n");
-    EXPECT_EQ(build.Text(),
+    const Build build = assemble("m macro v\n"
+                                 "  ld a,v\n"
+                                 "  ld b,v\n"
+                                 "  endm\n"
+                                 "  m 1\n"
+                                 "  m 300\n"
+                                 "  rept 3\n"
+                                 "  ld c,400\n"
+                                 "  endr\n"
+                                 "  ld a,(ix+200) ; two faults, one message\n");
+    EXPECT_EQ(build.text(),
               "main.asm(6): error: value 300 does not fit in a byte\n"
               "main.asm(8): error: value 400 does not fit in a byte\n"
               "main.asm(10): error: index displacement 200 is out of range -128..127\n");
@@ -124,15 +124,15 @@ TEST(Errors, OneMessagePerFaultyLine)
 
 TEST(Errors, DuplicateLabelNamesTheOtherFile)
 {
-    const TBuild build = Build("  include \"a.asm\"\nstart nop\n", {{"a.asm", "\n\nstart nop\n"}});
-    EXPECT_EQ(build.Text(), "main.asm(2): error: label 'start' is already defined at line 3 of a.asm\n");
+    const Build build = assemble("  include \"a.asm\"\nstart nop\n", {{"a.asm", "\n\nstart nop\n"}});
+    EXPECT_EQ(build.text(), "main.asm(2): error: label 'start' is already defined at line 3 of a.asm\n");
 }
 
 TEST(Errors, PredefinedErrorAndWarningCounts)
 {
-    const TBuild counted = Build("  dd 0\n  if _errors == 0\n  db 7\n  endif\n");
-    EXPECT_EQ(HexText(counted.Bytes), "00 00 00 00 07");
+    const Build counted = assemble("  dd 0\n  if _errors == 0\n  db 7\n  endif\n");
+    EXPECT_EQ(hexText(counted.bytes), "00 00 00 00 07");
 }
 
 } // namespace
-} // namespace kavroasm::test
+} // namespace kavro::assembler::test

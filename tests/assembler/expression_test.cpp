@@ -3,27 +3,27 @@
 
 #include "memory_files.h"
 
-namespace kavroasm::test {
+namespace kavro::assembler::test {
 namespace {
 
-struct TExpressionCase {
-    const char* Expression;
-    std::int32_t Value;
+struct ExpressionCase {
+    const char* expression;
+    std::int32_t value;
 };
 
-std::int32_t ValueOf(const TBuild& build)
+std::int32_t valueOf(const Build& build)
 {
-    if (build.Bytes.size() != 4)
+    if (build.bytes.size() != 4)
         return -999999;
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
-        v = (v << 8) | build.Bytes[static_cast<std::size_t>(i)];
+        v = (v << 8) | build.bytes[static_cast<std::size_t>(i)];
     return static_cast<std::int32_t>(v);
 }
 
 TEST(Expressions, Values)
 {
-    const TExpressionCase cases[] = {
+    const ExpressionCase cases[] = {
         // Numbers in every notation.
         {"#1F", 31},
         {"$1F", 31},
@@ -98,18 +98,18 @@ TEST(Expressions, Values)
         {"later-early", 0x8004 - 10},
         {"_version", 1},
     };
-    for (const TExpressionCase& c : cases) {
-        const TBuild build = Build(std::string("early equ 10\n  org #8000\n  dd ") + c.Expression + "\nlater\n");
-        EXPECT_EQ(build.Result.Errors, 0) << c.Expression << "\n" << build.Text();
-        EXPECT_EQ(ValueOf(build), c.Value) << c.Expression;
+    for (const ExpressionCase& c : cases) {
+        const Build build = assemble(std::string("early equ 10\n  org #8000\n  dd ") + c.expression + "\nlater\n");
+        EXPECT_EQ(build.result.errors, 0) << c.expression << "\n" << build.text();
+        EXPECT_EQ(valueOf(build), c.value) << c.expression;
     }
 }
 
 TEST(Expressions, BadExpressionsReportTheirFault)
 {
     const struct {
-        const char* Expression;
-        const char* Message;
+        const char* expression;
+        const char* message;
     } cases[] = {
         {"1+", "missing operand in expression"},
         {"(1+2", "missing ')' in expression"},
@@ -129,17 +129,17 @@ TEST(Expressions, BadExpressionsReportTheirFault)
         {"*", "unexpected '*' in expression"},
     };
     for (const auto& c : cases) {
-        const TBuild build = Build(std::string("  dd ") + c.Expression + "\n");
-        EXPECT_EQ(build.Text(), std::string("main.asm(1): error: ") + c.Message + "\n") << c.Expression;
-        EXPECT_EQ(build.Result.Status, TExitStatus::Errors);
+        const Build build = assemble(std::string("  dd ") + c.expression + "\n");
+        EXPECT_EQ(build.text(), std::string("main.asm(1): error: ") + c.message + "\n") << c.expression;
+        EXPECT_EQ(build.result.status, ExitStatus::Errors);
     }
 }
 
 TEST(Expressions, RangeIsCheckedWhereTheValueIsUsed)
 {
     const struct {
-        const char* Line;
-        const char* Message; // empty: accepted
+        const char* line;
+        const char* message; // empty: accepted
     } cases[] = {
         {"db 255", ""},
         {"db -256", ""},
@@ -157,11 +157,11 @@ TEST(Expressions, RangeIsCheckedWhereTheValueIsUsed)
         {"out (256),a", "value 256 does not fit in a byte"},
     };
     for (const auto& c : cases) {
-        const TBuild build = Build(std::string("  ") + c.Line + "\n");
-        const std::string expected = *c.Message ? std::string("main.asm(1): error: ") + c.Message + "\n" : "";
-        EXPECT_EQ(build.Text(), expected) << c.Line;
+        const Build build = assemble(std::string("  ") + c.line + "\n");
+        const std::string expected = *c.message ? std::string("main.asm(1): error: ") + c.message + "\n" : "";
+        EXPECT_EQ(build.text(), expected) << c.line;
     }
 }
 
 } // namespace
-} // namespace kavroasm::test
+} // namespace kavro::assembler::test

@@ -3,18 +3,18 @@
 
 #include "memory_files.h"
 
-namespace kavroasm::test {
+namespace kavro::assembler::test {
 namespace {
 
-struct TSourceCase {
-    const char* Name;
-    const char* Source;
-    const char* Bytes;
+struct SourceCase {
+    const char* name;
+    const char* source;
+    const char* bytes;
 };
 
 TEST(Language, SourcesToBytes)
 {
-    const TSourceCase cases[] = {
+    const SourceCase cases[] = {
         {"local labels belong to the last global label", "a1 nop\n.l jr .l\nb1 nop\n.l jr .l\n  jp a1.l\n  jp .l\n",
          "00 18 FE 00 18 FE C3 01 00 C3 04 00"},
         {"forward references", "  jp fwd\n  nop\nfwd ret\n", "C3 04 00 00 C9"},
@@ -71,10 +71,10 @@ TEST(Language, SourcesToBytes)
         {"labels that move in a later pass settle", "  ds later - first\nfirst nop\n  jp later\nlater nop\n",
          "00 00 00 00 00 C3 08 00 00"},
     };
-    for (const TSourceCase& c : cases) {
-        const TBuild build = Build(c.Source);
-        EXPECT_EQ(build.Text(), "") << c.Name;
-        EXPECT_EQ(HexText(build.Bytes), c.Bytes) << c.Name;
+    for (const SourceCase& c : cases) {
+        const Build build = assemble(c.source);
+        EXPECT_EQ(build.text(), "") << c.name;
+        EXPECT_EQ(hexText(build.bytes), c.bytes) << c.name;
     }
 }
 
@@ -89,31 +89,31 @@ TEST(Language, IncludesAreFoundBesideTheIncludingFileThenBesideTheMainFile)
         {"src/c.asm", "  db 3\n"},
         {"src/data.bin", "ABCDEF"},
     };
-    TMemoryFiles memory;
-    memory.Files = files;
-    TAssembler assembler(memory, {"out.bin"});
-    const TAssembly result = assembler.Run("src/main.asm");
-    EXPECT_TRUE(result.Lines.empty()) << result.Lines.front();
-    EXPECT_EQ(HexText(memory.Written["out.bin"]), "01 03 42 43 44 45 46");
+    MemoryFiles memory;
+    memory.files = files;
+    Assembler assembler(memory, {"out.bin"});
+    const Assembly result = assembler.run("src/main.asm");
+    EXPECT_TRUE(result.lines.empty()) << result.lines.front();
+    EXPECT_EQ(hexText(memory.written["out.bin"]), "01 03 42 43 44 45 46");
 }
 
 TEST(Language, DisplayShowsTextAndNumbersAsAsked)
 {
-    const TBuild build = Build("x equ 31\n  display \"x=\",x,\" \",/d,x,\" \",/a,x\n  display \"big \",/h,#12345\n");
-    EXPECT_EQ(build.Text(), "> x=0x001F 31 0x001F, 31\n> big 0x00012345\n");
+    const Build build = assemble("x equ 31\n  display \"x=\",x,\" \",/d,x,\" \",/a,x\n  display \"big \",/h,#12345\n");
+    EXPECT_EQ(build.text(), "> x=0x001F 31 0x001F, 31\n> big 0x00012345\n");
 }
 
 TEST(Language, OutputWritesWhatFollowsBesideTheSource)
 {
-    TMemoryFiles memory;
-    memory.Files["dir/p.asm"] = "  org #8000\n  nop\n  output \"o.bin\"\n  db 1,2\n  org #9000\n  db 3\n";
-    TAssembler assembler(memory);
-    const TAssembly result = assembler.Run("dir/p.asm");
-    EXPECT_EQ(result.Status, TExitStatus::Success);
-    EXPECT_EQ(HexText(memory.Written["dir/o.bin"]), "01 02 03");
-    EXPECT_EQ(memory.Written.size(), 1u) << "no snapshot when the source names its output";
-    EXPECT_EQ(result.Summary, "kavroplus: 0 errors, 0 warnings; wrote o.bin");
+    MemoryFiles memory;
+    memory.files["dir/p.asm"] = "  org #8000\n  nop\n  output \"o.bin\"\n  db 1,2\n  org #9000\n  db 3\n";
+    Assembler assembler(memory);
+    const Assembly result = assembler.run("dir/p.asm");
+    EXPECT_EQ(result.status, ExitStatus::Success);
+    EXPECT_EQ(hexText(memory.written["dir/o.bin"]), "01 02 03");
+    EXPECT_EQ(memory.written.size(), 1u) << "no snapshot when the source names its output";
+    EXPECT_EQ(result.summary, "kavroplus: 0 errors, 0 warnings; wrote o.bin");
 }
 
 } // namespace
-} // namespace kavroasm::test
+} // namespace kavro::assembler::test

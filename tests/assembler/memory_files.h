@@ -8,65 +8,65 @@
 
 #include "assembler/assembler.h"
 
-namespace kavroasm::test {
+namespace kavro::assembler::test {
 
-class TMemoryFiles final : public TFileAccess {
+class MemoryFiles final : public FileAccess {
 public:
-    std::map<std::string, std::string> Files;
-    std::map<std::string, std::vector<std::uint8_t>> Written;
+    std::map<std::string, std::string> files;
+    std::map<std::string, std::vector<std::uint8_t>> written;
 
-    std::optional<std::string> Read(const std::string& path) override
+    std::optional<std::string> read(const std::string& path) override
     {
-        const auto it = Files.find(path);
-        if (it == Files.end())
+        const auto it = files.find(path);
+        if (it == files.end())
             return std::nullopt;
         return it->second;
     }
-    std::optional<std::size_t> WriteAll(const std::vector<TOutputFile>& files) override
+    std::optional<std::size_t> writeAll(const std::vector<OutputFile>& files) override
     {
-        for (const TOutputFile& file : files)
-            Written[file.Path] = file.Bytes;
+        for (const OutputFile& file : files)
+            written[file.path] = file.bytes;
         return std::nullopt;
     }
 };
 
-struct TBuild {
-    TAssembly Result;
-    std::vector<std::uint8_t> Bytes; // from the lowest to the highest address written
-    std::map<std::string, std::vector<std::uint8_t>> Written;
+struct Build {
+    Assembly result;
+    std::vector<std::uint8_t> bytes; // from the lowest to the highest address written
+    std::map<std::string, std::vector<std::uint8_t>> written;
 
     // Every output line (diagnostics and DISPLAY texts), one per line.
-    std::string Text() const
+    std::string text() const
     {
         std::string text;
-        for (const std::string& line : Result.Lines)
+        for (const std::string& line : result.lines)
             text += line + "\n";
         return text;
     }
 };
 
 // Assembles source as "main.asm" beside the given extra files and returns what came out.
-inline TBuild Build(const std::string& source, std::map<std::string, std::string> files = {}, bool raw = true)
+inline Build assemble(const std::string& source, std::map<std::string, std::string> files = {}, bool raw = true)
 {
-    TMemoryFiles memory;
-    memory.Files = std::move(files);
-    memory.Files["main.asm"] = source;
-    TAssemblerOptions options;
+    MemoryFiles memory;
+    memory.files = std::move(files);
+    memory.files["main.asm"] = source;
+    AssemblerOptions options;
     if (raw)
-        options.RawOutput = "raw.bin";
-    TAssembler assembler(memory, options);
-    TBuild build;
-    build.Result = assembler.Run("main.asm");
-    build.Written = memory.Written;
-    if (const auto it = memory.Written.find("raw.bin"); it != memory.Written.end()) {
-        build.Bytes = it->second;
-        build.Written.erase("raw.bin");
+        options.rawOutput = "raw.bin";
+    Assembler assembler(memory, options);
+    Build build;
+    build.result = assembler.run("main.asm");
+    build.written = memory.written;
+    if (const auto it = memory.written.find("raw.bin"); it != memory.written.end()) {
+        build.bytes = it->second;
+        build.written.erase("raw.bin");
     }
     return build;
 }
 
 // "3E 05 C9" for the bytes 3E 05 C9; an empty text for none.
-inline std::string HexText(const std::vector<std::uint8_t>& bytes)
+inline std::string hexText(const std::vector<std::uint8_t>& bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
@@ -79,4 +79,4 @@ inline std::string HexText(const std::vector<std::uint8_t>& bytes)
     return text;
 }
 
-} // namespace kavroasm::test
+} // namespace kavro::assembler::test

@@ -2,16 +2,16 @@
 // cross-check against another assembler.
 #pragma once
 
-namespace kavroasm::test {
+namespace kavro::assembler::test {
 
-struct TEncodingCase {
-    const char* Text;
-    const char* Bytes;
+struct EncodingCase {
+    const char* text;
+    const char* bytes;
 };
 
 // Relative jumps go to $+#14 (offset #12), index displacements are +5, bytes #12 and words #1234. The
 // DDCB and FDCB codes of BIT other than xx46+8n only repeat those and have no text of their own.
-inline constexpr TEncodingCase kOpcodes[] = {
+inline constexpr EncodingCase kOpcodes[] = {
     {"nop", "00"},
     {"ld bc,#1234", "01 34 12"},
     {"ld (bc),a", "02"},
@@ -1150,4 +1150,4 @@ inline constexpr TEncodingCase kOpcodes[] = {
     {"set 7,(iy+5),a", "FD CB 05 FF"},
 };
 
-} // namespace kavroasm::test
+} // namespace kavro::assembler::test

@@ -8,12 +8,12 @@
 #include "opcode_table.h"
 #include "temp_folder.h"
 
-namespace kavroasm::test {
+namespace kavro::assembler::test {
 namespace {
 
-bool PasmoInstalled() { return RunIn("/", "command -v pasmo >/dev/null 2>&1").Status == 0; }
+bool pasmoInstalled() { return runIn("/", "command -v pasmo >/dev/null 2>&1").status == 0; }
 
-bool IsUndocumented(std::string_view text)
+bool isUndocumented(std::string_view text)
 {
     for (const std::string_view mark : {"ixh", "ixl", "iyh", "iyl", "sll", "in f", "(c),0"}) {
         if (text.find(mark) != std::string_view::npos)
@@ -25,20 +25,20 @@ bool IsUndocumented(std::string_view text)
         index + 4 < text.size() && text[index + 4] >= 'a' && text[index + 4] <= 'z';
 }
 
-std::string DocumentedInstructions()
+std::string documentedInstructions()
 {
     // The undocumented forms are this assembler's own extension; the other one has no text for them.
     std::string source = "  org #8000\n";
-    for (const TEncodingCase& c : kOpcodes) {
-        if (!IsUndocumented(c.Text))
-            source += std::string("  ") + c.Text + "\n";
+    for (const EncodingCase& c : kOpcodes) {
+        if (!isUndocumented(c.text))
+            source += std::string("  ") + c.text + "\n";
     }
     return source;
 }
 
 // The documented instructions again, with random values in place of the table's #12, #1234, +5 and $+#14:
 // bytes of both signs, words and label sums, displacements and jumps at either end of their reach.
-std::string RandomOperands(unsigned seed, int count)
+std::string randomOperands(unsigned seed, int count)
 {
     std::mt19937 random(seed);
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -48,9 +48,9 @@ std::string RandomOperands(unsigned seed, int count)
             text.replace(at, from.size(), to);
     };
     std::vector<std::string> documented;
-    for (const TEncodingCase& c : kOpcodes) {
-        if (!IsUndocumented(c.Text))
-            documented.emplace_back(c.Text);
+    for (const EncodingCase& c : kOpcodes) {
+        if (!isUndocumented(c.text))
+            documented.emplace_back(c.text);
     }
     std::string source = "  org #7000\nlab:\n";
     for (int i = 0; i < count; ++i) {
@@ -136,24 +136,24 @@ const char* const kPrograms[] = {
 
 TEST(PasmoCrossCheck, SameBytes)
 {
-    if (!PasmoInstalled())
+    if (!pasmoInstalled())
         GTEST_SKIP() << "pasmo is not installed";
     std::vector<std::string> programs(std::begin(kPrograms), std::end(kPrograms));
-    programs.push_back(DocumentedInstructions());
-    programs.push_back(RandomOperands(7, 3000));
-    TTempFolder folder;
+    programs.push_back(documentedInstructions());
+    programs.push_back(randomOperands(7, 3000));
+    TempFolder folder;
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const std::string name = "p" + std::to_string(i);
-        folder.Write(name + ".asm", programs[i]);
-        const TCommandResult pasmo = RunIn(folder.Path(), "pasmo " + name + ".asm " + name + ".bin 2>&1");
-        ASSERT_EQ(pasmo.Status, 0) << pasmo.Output << programs[i];
-        const std::string expected = folder.Read(name + ".bin");
-        const TBuild build = Build(programs[i]);
-        EXPECT_EQ(build.Text(), "") << name;
-        EXPECT_EQ(HexText(build.Bytes), HexText(std::vector<std::uint8_t>(expected.begin(), expected.end())))
+        folder.write(name + ".asm", programs[i]);
+        const CommandResult pasmo = runIn(folder.path(), "pasmo " + name + ".asm " + name + ".bin 2>&1");
+        ASSERT_EQ(pasmo.status, 0) << pasmo.output << programs[i];
+        const std::string expected = folder.read(name + ".bin");
+        const Build build = assemble(programs[i]);
+        EXPECT_EQ(build.text(), "") << name;
+        EXPECT_EQ(hexText(build.bytes), hexText(std::vector<std::uint8_t>(expected.begin(), expected.end())))
             << programs[i];
     }
 }
 
 } // namespace
-} // namespace kavroasm::test
+} // namespace kavro::assembler::test

@@ -8,52 +8,52 @@
 #include <string>
 #include <sys/wait.h>
 
-namespace kavroasm::test {
+namespace kavro::assembler::test {
 
-class TTempFolder {
+class TempFolder {
 public:
-    TTempFolder()
+    TempFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "kavroasm-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr)
-            FPath = pattern;
+            m_path = pattern;
     }
-    ~TTempFolder()
+    ~TempFolder()
     {
         std::error_code ignored;
-        if (!FPath.empty())
-            std::filesystem::remove_all(FPath, ignored);
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
     }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::string& Path() const { return FPath; }
-    std::string File(const std::string& name) const { return FPath + "/" + name; }
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
 
-    void Write(const std::string& name, const std::string& bytes) const
+    void write(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream(File(name), std::ios::binary) << bytes;
+        std::ofstream(file(name), std::ios::binary) << bytes;
     }
-    std::string Read(const std::string& name) const
+    std::string read(const std::string& name) const
     {
-        std::ifstream in(File(name), std::ios::binary);
+        std::ifstream in(file(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
 private:
-    std::string FPath;
+    std::string m_path;
 };
 
-struct TCommandResult {
-    std::string Output;
-    int Status = -1;
+struct CommandResult {
+    std::string output;
+    int status = -1;
 };
 
 // Runs command with sh in folder and collects its standard output and exit status.
-inline TCommandResult RunIn(const std::string& folder, const std::string& command)
+inline CommandResult runIn(const std::string& folder, const std::string& command)
 {
-    TCommandResult result;
+    CommandResult result;
     const std::string line = "cd '" + folder + "' && " + command;
     FILE* pipe = ::popen(line.c_str(), "r");
     if (pipe == nullptr)
@@ -61,10 +61,10 @@ inline TCommandResult RunIn(const std::string& folder, const std::string& comman
     char buffer[4096];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.Output.append(buffer, n);
+        result.output.append(buffer, n);
     const int status = ::pclose(pipe);
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 
-} // namespace kavroasm::test
+} // namespace kavro::assembler::test

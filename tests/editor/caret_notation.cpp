@@ -9,49 +9,49 @@
 #include "editor/model/range.h"
 #include "editor/model/section_markers.h"
 
-TCaretNotation ParseCaretNotation(const std::string& notation)
+CaretNotation parseCaretNotation(const std::string& notation)
 {
-    TCaretNotation out;
+    CaretNotation out;
     bool haveCaret = false, haveStart = false, haveEnd = false;
     int x = 0, y = 0;
     for (std::size_t i = 0; i < notation.size(); ++i) {
         const char c = notation[i];
         const bool lineStart = i == 0 || notation[i - 1] == '\n';
-        if (lineStart && MarkerKind(std::string_view(notation).substr(i)) != TLXMarker::None) {
-            out.FileText.append(notation, i, kMarkerLength);
+        if (lineStart && markerKind(std::string_view(notation).substr(i)) != SectionMarker::None) {
+            out.fileText.append(notation, i, kMarkerLength);
             i += kMarkerLength - 1;
         } else if (c == '|') {
-            out.Caret = {x, y};
+            out.caret = {x, y};
             haveCaret = true;
         } else if (c == '[') {
-            out.SelStart = {x, y};
+            out.selStart = {x, y};
             haveStart = true;
         } else if (c == ']') {
-            out.SelEnd = {x, y};
+            out.selEnd = {x, y};
             haveEnd = true;
         } else if (c == '~') {
             ++x;
         } else if (c == '\n') {
-            out.FileText += "\r\n";
+            out.fileText += "\r\n";
             x = 0;
             ++y;
         } else {
-            out.FileText += c;
+            out.fileText += c;
             ++x;
         }
     }
-    out.FileText += "\r\n";
-    out.HasSelection = haveStart && haveEnd;
-    if (out.HasSelection) {
-        if (!(haveCaret && out.Caret == out.SelStart))
-            out.Caret = out.SelEnd;
+    out.fileText += "\r\n";
+    out.hasSelection = haveStart && haveEnd;
+    if (out.hasSelection) {
+        if (!(haveCaret && out.caret == out.selStart))
+            out.caret = out.selEnd;
     } else {
-        out.SelStart = out.SelEnd = out.Caret;
+        out.selStart = out.selEnd = out.caret;
     }
     return out;
 }
 
-void LoadLines(TLXSynMemoModel& document, const std::string& text)
+void loadLines(Document& document, const std::string& text)
 {
     std::string crlf;
     for (char c : text) {
@@ -60,42 +60,42 @@ void LoadLines(TLXSynMemoModel& document, const std::string& text)
         crlf += c;
     }
     std::istringstream in(crlf);
-    document.Lines()->LoadFromStream(in);
+    document.lines()->load(in);
 }
 
-void SetCaretNotation(TLXSynMemoModel& document, const std::string& notation, bool scroll)
+void setCaretNotation(Document& document, const std::string& notation, bool scroll)
 {
-    const TCaretNotation parsed = ParseCaretNotation(notation);
-    std::istringstream in(parsed.FileText);
-    document.Lines()->LoadFromStream(in);
-    document.Lines()->SetModified(false);
-    TLXSynMemoRange& r = *document.Range();
+    const CaretNotation parsed = parseCaretNotation(notation);
+    std::istringstream in(parsed.fileText);
+    document.lines()->load(in);
+    document.lines()->setModified(false);
+    TextCursor& r = *document.cursor();
     if (scroll)
-        r.SetCaretPos(parsed.Caret);
-    r.SetSelection(parsed.SelStart, parsed.SelEnd, parsed.HasSelection && parsed.Caret == parsed.SelStart);
+        r.setCaretPos(parsed.caret);
+    r.setSelection(parsed.selStart, parsed.selEnd, parsed.hasSelection && parsed.caret == parsed.selStart);
 }
 
-std::string CaretNotationOf(const TLXSynMemoModel& document)
+std::string caretNotationOf(const Document& document)
 {
-    const TLXSynMemoRange& r = *document.Range();
-    const TLXSynMemoStrings& lines = *document.Lines();
-    const bool empty = r.SelectionIsEmpty();
+    const TextCursor& r = *document.cursor();
+    const LineStore& lines = *document.lines();
+    const bool empty = r.selectionIsEmpty();
     std::string out;
-    for (int y = 0; y < std::max(lines.Count(), r.CaretPos().Y + 1); ++y) {
+    for (int y = 0; y < std::max(lines.lineCount(), r.caret().y + 1); ++y) {
         if (y > 0)
             out += '\n';
-        const std::string line = y < lines.Count() ? std::string(lines.Get(y)) : std::string();
+        const std::string line = y < lines.lineCount() ? std::string(lines.line(y)) : std::string();
         int width = static_cast<int>(line.size());
-        for (const TPoint p : {r.CaretPos(), r.SelStart(), r.SelEnd()})
-            if (p.Y == y)
-                width = std::max(width, p.X);
+        for (const TextPos p : {r.caret(), r.selectionStart(), r.selectionEnd()})
+            if (p.y == y)
+                width = std::max(width, p.x);
         for (int x = 0; x <= width; ++x) {
-            const TPoint p{x, y};
-            if (!empty && p == r.SelStart())
+            const TextPos p{x, y};
+            if (!empty && p == r.selectionStart())
                 out += '[';
-            if (p == r.CaretPos() && (empty || p == r.SelStart()))
+            if (p == r.caret() && (empty || p == r.selectionStart()))
                 out += '|';
-            if (!empty && p == r.SelEnd())
+            if (!empty && p == r.selectionEnd())
                 out += ']';
             if (x < static_cast<int>(line.size()))
                 out += line[static_cast<std::size_t>(x)];

@@ -5,32 +5,32 @@
 
 #include "editor/model/types.h"
 
-class TLXSynMemoModel;
+class Document;
 
 // Lines are separated by '\n' (every '\n' starts a new line, so a final '\n' makes a last empty line).
 // '|' is the caret with an empty selection; '[' and ']' enclose a selection, the caret at ']' unless '|'
 // stands right after '['; '~' is a column of virtual space beyond the line's end. A line may begin with
 // a section marker ("{<+}", "{<-}", "{>>}"), which opens or closes a section as in a file and takes no
 // column.
-struct TCaretNotation {
+struct CaretNotation {
     // The lines as a file holds them, each ended by CR LF, markers included.
-    std::string FileText;
-    TPoint Caret;
-    TPoint SelStart;
-    TPoint SelEnd;
-    bool HasSelection = false;
+    std::string fileText;
+    TextPos caret;
+    TextPos selStart;
+    TextPos selEnd;
+    bool hasSelection = false;
 };
 
-TCaretNotation ParseCaretNotation(const std::string& notation);
+CaretNotation parseCaretNotation(const std::string& notation);
 
 // Loads lines separated by '\n' as a file with those lines is loaded (a final '\n' ends the last line;
 // markers open and close sections).
-void LoadLines(TLXSynMemoModel& document, const std::string& text);
+void loadLines(Document& document, const std::string& text);
 
 // Loads the text as a file is loaded, then places the caret and the selection. With scroll, the caret
 // is placed as a user would place it (scrolling it into view); without, the caret and selection are
 // only set.
-void SetCaretNotation(TLXSynMemoModel& document, const std::string& notation, bool scroll);
+void setCaretNotation(Document& document, const std::string& notation, bool scroll);
 
 // The document in the same notation, without markers.
-std::string CaretNotationOf(const TLXSynMemoModel& document);
+std::string caretNotationOf(const Document& document);

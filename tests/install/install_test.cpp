@@ -25,17 +25,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path)
+std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A child process with its output in files; the environment is this one's with some variables replaced.
-class TChild {
+class Child {
 public:
-    TChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, const fs::path& out,
-           const fs::path& err, const fs::path& folder = {})
+    Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, const fs::path& out,
+          const fs::path& err, const fs::path& folder = {})
     {
         std::vector<std::string> envText;
         for (char** var = environ; *var != nullptr; ++var) {
@@ -60,29 +60,29 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (!folder.empty())
             posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        if (posix_spawnp(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            FPid = -1;
+        if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
-    ~TChild()
+    ~Child()
     {
-        if (FPid > 0 && !FDone) {
-            ::kill(FPid, SIGKILL);
-            Wait();
+        if (m_pid > 0 && !m_done) {
+            ::kill(m_pid, SIGKILL);
+            wait();
         }
     }
 
-    pid_t Pid() const { return FPid; }
+    pid_t pid() const { return m_pid; }
 
     // The exit status, or -1 when the child did not end normally within the time allowed.
-    int Wait(std::chrono::seconds limit = std::chrono::seconds(120))
+    int wait(std::chrono::seconds limit = std::chrono::seconds(120))
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
         while (std::chrono::steady_clock::now() < end) {
-            const pid_t done = ::waitpid(FPid, &status, WNOHANG);
-            if (done == FPid) {
-                FDone = true;
+            const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+            if (done == m_pid) {
+                m_done = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -91,12 +91,12 @@ public:
     }
 
     // Waits until the child has installed its handler for SIGTERM, the sign that it will close cleanly.
-    bool WaitForTermHandler(std::chrono::seconds limit = std::chrono::seconds(120)) const
+    bool waitForTermHandler(std::chrono::seconds limit = std::chrono::seconds(120)) const
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         const unsigned long long termBit = 1ULL << (SIGTERM - 1);
         while (std::chrono::steady_clock::now() < end) {
-            std::istringstream status(ReadFile("/proc/" + std::to_string(FPid) + "/status"));
+            std::istringstream status(readFile("/proc/" + std::to_string(m_pid) + "/status"));
             for (std::string line; std::getline(status, line);)
                 if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & termBit) != 0)
                     return true;
@@ -106,8 +106,8 @@ public:
     }
 
 private:
-    pid_t FPid = -1;
-    bool FDone = false;
+    pid_t m_pid = -1;
+    bool m_done = false;
 };
 
 class ProgramTest : public testing::Test {
@@ -115,51 +115,51 @@ protected:
     void SetUp() override
     {
         std::string templ = (fs::temp_directory_path() / "kavro-install-XXXXXX").string();
-        Root = ::mkdtemp(templ.data());
+        m_root = ::mkdtemp(templ.data());
     }
     void TearDown() override
     {
         std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(Root, ignored))
+        for (const auto& entry : fs::recursive_directory_iterator(m_root, ignored))
             if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(Root, ignored);
+        fs::remove_all(m_root, ignored);
     }
     // Runs a program to its end; returns the exit status.
-    int Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
+    int run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {})
     {
-        TChild child(args, env, Root / "out.txt", Root / "err.txt");
-        return child.Wait();
+        Child child(args, env, m_root / "out.txt", m_root / "err.txt");
+        return child.wait();
     }
-    std::string Out() const { return ReadFile(Root / "out.txt"); }
-    std::string Err() const { return ReadFile(Root / "err.txt"); }
+    std::string out() const { return readFile(m_root / "out.txt"); }
+    std::string err() const { return readFile(m_root / "err.txt"); }
 
     // Installs the build into Root/prefix; returns that prefix.
-    fs::path Install()
+    fs::path install()
     {
-        const fs::path prefix = Root / "prefix";
-        EXPECT_EQ(Run({KAVRO_CMAKE, "--install", KAVRO_BUILD_DIR, "--prefix", prefix.string()}), 0) << Err();
+        const fs::path prefix = m_root / "prefix";
+        EXPECT_EQ(run({KAVRO_CMAKE, "--install", KAVRO_BUILD_DIR, "--prefix", prefix.string()}), 0) << err();
         return prefix;
     }
 
-    fs::path Root;
+    fs::path m_root;
 };
 
 TEST_F(ProgramTest, VersionAndHelpPrintWithoutADisplay)
 {
     const std::map<std::string, std::string> noDisplay = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}};
-    EXPECT_EQ(Run({KAVRO_EDITOR, "--version"}, noDisplay), 0);
-    EXPECT_EQ(Out(), "kavro-editor " KAVRO_VERSION "\n");
-    EXPECT_EQ(Run({KAVRO_EDITOR, "some.asm", "--help"}, noDisplay), 0);
-    EXPECT_EQ(Out().rfind("Usage: kavro-editor [OPTION]... [FILE]...\n", 0), 0U) << Out();
-    EXPECT_EQ(Run({KAVRO_EDITOR, "--frobnicate"}), 2);
-    EXPECT_EQ(Out(), "");
-    EXPECT_NE(Err().find("unknown option '--frobnicate'"), std::string::npos) << Err();
+    EXPECT_EQ(run({KAVRO_EDITOR, "--version"}, noDisplay), 0);
+    EXPECT_EQ(out(), "kavro-editor " KAVRO_VERSION "\n");
+    EXPECT_EQ(run({KAVRO_EDITOR, "some.asm", "--help"}, noDisplay), 0);
+    EXPECT_EQ(out().rfind("Usage: kavro-editor [OPTION]... [FILE]...\n", 0), 0U) << out();
+    EXPECT_EQ(run({KAVRO_EDITOR, "--frobnicate"}), 2);
+    EXPECT_EQ(out(), "");
+    EXPECT_NE(err().find("unknown option '--frobnicate'"), std::string::npos) << err();
 }
 
 TEST_F(ProgramTest, AnInstallHoldsTheProgramFolderALinkADesktopEntryAndAnIcon)
 {
-    const fs::path prefix = Install();
+    const fs::path prefix = install();
     const fs::path program = prefix / "lib/kavro-editor";
     for (const fs::path& file : {program / "kavro-editor", program / "kavro/kavroplus", program / "spec/Speccy"}) {
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
@@ -173,25 +173,25 @@ TEST_F(ProgramTest, AnInstallHoldsTheProgramFolderALinkADesktopEntryAndAnIcon)
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/mime/packages/kavro-editor.xml"));
 
     const fs::path desktop = prefix / "share/applications/kavro-editor.desktop";
-    EXPECT_EQ(Run({"desktop-file-validate", desktop.string()}), 0) << Out() << Err();
-    EXPECT_EQ(Out() + Err(), "");
-    const std::string entry = ReadFile(desktop);
+    EXPECT_EQ(run({"desktop-file-validate", desktop.string()}), 0) << out() << err();
+    EXPECT_EQ(out() + err(), "");
+    const std::string entry = readFile(desktop);
     for (const char* line :
          {"Exec=kavro-editor %F\n", "Icon=kavro-editor\n", "Categories=Development;IDE;\n", "MimeType=text/x-asm;\n"})
         EXPECT_NE(entry.find(line), std::string::npos) << line;
 
     // Started through the link, the program still finds itself in its program folder.
-    EXPECT_EQ(Run({(prefix / "bin/kavro-editor").string(), "--version"}), 0);
-    EXPECT_EQ(Out(), "kavro-editor " KAVRO_VERSION "\n");
+    EXPECT_EQ(run({(prefix / "bin/kavro-editor").string(), "--version"}), 0);
+    EXPECT_EQ(out(), "kavro-editor " KAVRO_VERSION "\n");
 }
 
 TEST_F(ProgramTest, AnInstalledCopyWithAReadOnlyFolderKeepsItsSettingsWithTheUser)
 {
-    const fs::path prefix = Install();
+    const fs::path prefix = install();
     const fs::path program = prefix / "lib/kavro-editor";
-    const fs::path config = Root / "config";
-    const fs::path home = Root / "home";
-    const fs::path files = Root / "files";
+    const fs::path config = m_root / "config";
+    const fs::path home = m_root / "home";
+    const fs::path files = m_root / "files";
     fs::create_directories(home);
     fs::create_directories(files);
     std::ofstream(files / "one.asm", std::ios::binary) << "        ld a,1\r\n";
@@ -206,7 +206,7 @@ TEST_F(ProgramTest, AnInstalledCopyWithAReadOnlyFolderKeepsItsSettingsWithTheUse
     // folder's permissions bind it as they bind everybody else.
     std::vector<std::string> command;
     if (::geteuid() == 0) {
-        if (Run({"unshare", "--user", "true"}) != 0)
+        if (run({"unshare", "--user", "true"}) != 0)
             GTEST_SKIP() << "running as root, and no user namespace to run the program without that power";
         command = {"unshare", "--user"};
     }
@@ -219,25 +219,25 @@ TEST_F(ProgramTest, AnInstalledCopyWithAReadOnlyFolderKeepsItsSettingsWithTheUse
     const auto runAndTerminate = [&](std::vector<std::string> args) {
         const bool opensFiles = !args.empty();
         args.insert(args.begin(), command.begin(), command.end());
-        TChild child(args, env, Root / "out.txt", Root / "err.txt", files);
-        EXPECT_TRUE(child.WaitForTermHandler());
+        Child child(args, env, m_root / "out.txt", m_root / "err.txt", files);
+        EXPECT_TRUE(child.waitForTermHandler());
         for (int i = 0; opensFiles && i < 6000 && !fs::exists(home / "kavro-projects"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ::kill(child.Pid(), SIGTERM);
-        return child.Wait();
+        ::kill(child.pid(), SIGTERM);
+        return child.wait();
     };
 
-    ASSERT_EQ(runAndTerminate({(files / "one.asm").string(), (files / "gone.asm").string(), "two.asm"}), 0) << Err();
+    ASSERT_EQ(runAndTerminate({(files / "one.asm").string(), (files / "gone.asm").string(), "two.asm"}), 0) << err();
     EXPECT_NE(
-        Err().find("kavro-editor: cannot open '" + (files / "gone.asm").string() + "': No such file or directory\n"),
+        err().find("kavro-editor: cannot open '" + (files / "gone.asm").string() + "': No such file or directory\n"),
         std::string::npos)
-        << Err();
+        << err();
     EXPECT_FALSE(fs::exists(program / "setup.ini"));
     EXPECT_FALSE(fs::exists(program / "projects"));
     EXPECT_FALSE(fs::exists(program / "kavro-editor.log"));
     EXPECT_TRUE(fs::is_regular_file(config / "kavro-editor/kavro-editor.log"));
     EXPECT_TRUE(fs::is_directory(home / "kavro-projects"));
-    const std::string first = ReadFile(config / "kavro-editor/setup.ini");
+    const std::string first = readFile(config / "kavro-editor/setup.ini");
     // The settings in their order, then the recent list that shares the file.
     EXPECT_EQ(first.find("[CMD]\r\nHeight=100\r\n[PageColor]\r\nColor=clWindow\r\n[Font]\r\nSize=10\r\n"), 0U) << first;
     EXPECT_NE(first.find("[Window]\r\nHeight="), std::string::npos) << first;
@@ -252,8 +252,8 @@ TEST_F(ProgramTest, AnInstalledCopyWithAReadOnlyFolderKeepsItsSettingsWithTheUse
     changed.replace(changed.find("Height=100"), 10, "Height=137");
     changed.replace(changed.find("Color=clWindow"), 14, "Color=$00123456");
     std::ofstream(config / "kavro-editor/setup.ini", std::ios::binary) << changed;
-    ASSERT_EQ(runAndTerminate({}), 0) << Err();
-    const std::string second = ReadFile(config / "kavro-editor/setup.ini");
+    ASSERT_EQ(runAndTerminate({}), 0) << err();
+    const std::string second = readFile(config / "kavro-editor/setup.ini");
     EXPECT_NE(second.find("[CMD]\r\nHeight=137\r\n[PageColor]\r\nColor=$00123456\r\n"), std::string::npos) << second;
     EXPECT_FALSE(fs::exists(program / "setup.ini"));
 }

@@ -10,46 +10,47 @@ namespace {
 TEST(Colors, NamesBothWays)
 {
     const struct {
-        TColor Color;
-        const char* Text;
+        Color color;
+        const char* text;
     } cases[] = {
-        {clBlack, "clBlack"},     {clRed, "clRed"},          {clMedGray, "clMedGray"},  {clScrollBar, "clScrollBar"},
-        {clWindow, "clWindow"},   {clBtnFace, "clBtnFace"},  {clInfoBk, "clInfoBk"},    {clNone, "clNone"},
-        {clDefault, "clDefault"}, {0x00123456, "$00123456"}, {0x00ABCDEF, "$00ABCDEF"}, {SystemColor(30), "$FF00001E"},
+        {colors::black, "clBlack"},         {colors::red, "clRed"},       {colors::medGray, "clMedGray"},
+        {colors::scrollBar, "clScrollBar"}, {colors::window, "clWindow"}, {colors::btnFace, "clBtnFace"},
+        {colors::infoBk, "clInfoBk"},       {colors::none, "clNone"},     {colors::defaultColor, "clDefault"},
+        {0x00123456, "$00123456"},          {0x00ABCDEF, "$00ABCDEF"},    {systemColor(30), "$FF00001E"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ColorToString(c.Color), c.Text);
-        EXPECT_EQ(StringToColor(c.Text), c.Color) << c.Text;
+        EXPECT_EQ(colorToString(c.color), c.text);
+        EXPECT_EQ(stringToColor(c.text), c.color) << c.text;
     }
-    EXPECT_EQ(ColorName(0x00123456), "");
+    EXPECT_EQ(colorName(0x00123456), "");
 }
 
 TEST(Colors, ReadsNamesIgnoringCaseAndNumbers)
 {
     const struct {
-        const char* Text;
-        TColor Color;
+        const char* text;
+        Color color;
     } cases[] = {
-        {"CLWINDOW", clWindow},
-        {"clbtnface", clBtnFace},
-        {"$ff000005", clWindow},
-        {"0xFF", clRed},
-        {"255", clRed},
-        {"-16777211", clWindow},
+        {"CLWINDOW", colors::window},
+        {"clbtnface", colors::btnFace},
+        {"$ff000005", colors::window},
+        {"0xFF", colors::red},
+        {"255", colors::red},
+        {"-16777211", colors::window},
         {"+16", 16},
         {"-2147483648", INT32_MIN},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StringToColor(c.Text), c.Color) << c.Text;
+        EXPECT_EQ(stringToColor(c.text), c.color) << c.text;
 }
 
 TEST(Colors, AnythingElseIsAConversionError)
 {
     for (const char* bad : {"xyz", "", "$", "12abc", "clWindowz", "2147483648", "$100000000", "12 "}) {
         try {
-            StringToColor(bad);
+            stringToColor(bad);
             ADD_FAILURE() << "accepted '" << bad << "'";
-        } catch (const EConvertError& e) {
+        } catch (const ConversionError& e) {
             EXPECT_EQ(std::string(e.what()), "'" + std::string(bad) + "' is not a valid integer value");
         }
     }

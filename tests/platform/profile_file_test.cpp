@@ -19,35 +19,35 @@ protected:
     {
         char pattern[] = "/tmp/kavro-profile-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        Folder = pattern;
-        FileName = Folder + "/setup.ini";
+        m_folder = pattern;
+        m_fileName = m_folder + "/setup.ini";
     }
-    void TearDown() override { std::filesystem::remove_all(Folder); }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
 
-    void SetContent(const std::optional<std::string>& content)
+    void setContent(const std::optional<std::string>& content)
     {
-        std::filesystem::remove(FileName);
+        std::filesystem::remove(m_fileName);
         if (content)
-            std::ofstream(FileName, std::ios::binary) << *content;
+            std::ofstream(m_fileName, std::ios::binary) << *content;
     }
-    std::string Content() const
+    std::string content() const
     {
-        std::ifstream file(FileName, std::ios::binary);
+        std::ifstream file(m_fileName, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    std::string Folder;
-    std::string FileName;
+    std::string m_folder;
+    std::string m_fileName;
 };
 
 TEST_F(ProfileFileTest, ReadString)
 {
     const struct {
-        const char* Name;
-        std::optional<std::string> Content;
-        const char* Section;
-        const char* Key;
-        const char* Expected;
+        const char* name;
+        std::optional<std::string> content;
+        const char* section;
+        const char* key;
+        const char* expected;
     } cases[] = {
         {"missing file", std::nullopt, "Window", "Left", "def"},
         {"missing section", "[Font]\r\nLeft=1\r\n", "Window", "Left", "def"},
@@ -67,37 +67,37 @@ TEST_F(ProfileFileTest, ReadString)
         {"mixed line ends", "[B]\r\n[A]\rx=1\nk=2\r\n", "A", "k", "2"},
     };
     for (const auto& c : cases) {
-        SetContent(c.Content);
-        EXPECT_EQ(TProfileFile(FileName).ReadString(c.Section, c.Key, "def"), c.Expected) << c.Name;
+        setContent(c.content);
+        EXPECT_EQ(IniFile(m_fileName).readString(c.section, c.key, "def"), c.expected) << c.name;
     }
 }
 
 TEST_F(ProfileFileTest, ReadIntegerGivesTheDefaultForNonNumbers)
 {
     const struct {
-        const char* Value;
-        int Expected;
+        const char* value;
+        int expected;
     } cases[] = {
         {"12", 12},  {"-7", -7},    {" 40 ", 40}, {"0x1F", 31}, {"$10", 16},
         {"abc", 99}, {"12abc", 99}, {"", 99},     {"1.5", 99},  {"99999999999", 99},
     };
     for (const auto& c : cases) {
-        SetContent("[CMD]\r\nHeight=" + std::string(c.Value) + "\r\n");
-        EXPECT_EQ(TProfileFile(FileName).ReadInteger("CMD", "Height", 99), c.Expected) << c.Value;
+        setContent("[CMD]\r\nHeight=" + std::string(c.value) + "\r\n");
+        EXPECT_EQ(IniFile(m_fileName).readInteger("CMD", "Height", 99), c.expected) << c.value;
     }
-    std::filesystem::remove(FileName);
-    EXPECT_EQ(TProfileFile(FileName).ReadInteger("CMD", "Height", 99), 99);
+    std::filesystem::remove(m_fileName);
+    EXPECT_EQ(IniFile(m_fileName).readInteger("CMD", "Height", 99), 99);
 }
 
 TEST_F(ProfileFileTest, WriteKeepsOtherLines)
 {
     const struct {
-        const char* Name;
-        std::optional<std::string> Before;
-        const char* Section;
-        const char* Key;
-        const char* Value;
-        const char* After;
+        const char* name;
+        std::optional<std::string> before;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
     } cases[] = {
         {"file created at the first write", std::nullopt, "CMD", "Height", "100", "[CMD]\r\nHeight=100\r\n"},
         {"new section at the end", "; note\r\n[A]\r\nx=1\r\n", "B", "y", "2", "; note\r\n[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
@@ -110,26 +110,26 @@ TEST_F(ProfileFileTest, WriteKeepsOtherLines)
         {"LF and CR lines rewritten with CR LF", "[A]\nx=1\rjunk\n", "A", "x", "2", "[A]\r\nx=2\r\njunk\r\n"},
     };
     for (const auto& c : cases) {
-        SetContent(c.Before);
-        TProfileFile(FileName).WriteString(c.Section, c.Key, c.Value);
-        EXPECT_EQ(Content(), c.After) << c.Name;
+        setContent(c.before);
+        IniFile(m_fileName).writeString(c.section, c.key, c.value);
+        EXPECT_EQ(content(), c.after) << c.name;
     }
 }
 
 TEST_F(ProfileFileTest, WritesAreSeenByEveryObjectOfTheFile)
 {
-    TProfileFile writer(FileName);
-    writer.WriteInteger("Window", "Left", -3);
-    writer.WriteString("Window", "Top", "50");
-    EXPECT_EQ(TProfileFile(FileName).ReadInteger("Window", "Left", 0), -3);
-    EXPECT_EQ(Content(), "[Window]\r\nLeft=-3\r\nTop=50\r\n");
+    IniFile writer(m_fileName);
+    writer.writeInteger("Window", "Left", -3);
+    writer.writeString("Window", "Top", "50");
+    EXPECT_EQ(IniFile(m_fileName).readInteger("Window", "Left", 0), -3);
+    EXPECT_EQ(content(), "[Window]\r\nLeft=-3\r\nTop=50\r\n");
 }
 
 TEST_F(ProfileFileTest, UnwritableLocationRaisesFileError)
 {
-    TProfileFile profile(Folder + "/no-such-folder/setup.ini");
-    EXPECT_THROW(profile.WriteString("A", "x", "1"), EFileError);
-    EXPECT_EQ(profile.ReadString("A", "x", "def"), "def");
+    IniFile profile(m_folder + "/no-such-folder/setup.ini");
+    EXPECT_THROW(profile.writeString("A", "x", "1"), FileError);
+    EXPECT_EQ(profile.readString("A", "x", "def"), "def");
 }
 
 } // namespace

@@ -19,21 +19,21 @@ protected:
     void SetUp() override
     {
         std::string templ = (fs::temp_directory_path() / "kavro-where-XXXXXX").string();
-        Root = ::mkdtemp(templ.data());
-        fs::create_directories(Root / "program");
-        Program = (Root / "program").string() + "/";
-        Config = (Root / "config").string() + "/";
-        Home = (Root / "home").string();
+        m_root = ::mkdtemp(templ.data());
+        fs::create_directories(m_root / "program");
+        m_program = (m_root / "program").string() + "/";
+        m_config = (m_root / "config").string() + "/";
+        m_home = (m_root / "home").string();
     }
     void TearDown() override
     {
-        fs::permissions(Root / "program", fs::perms::owner_all);
-        fs::remove_all(Root);
+        fs::permissions(m_root / "program", fs::perms::owner_all);
+        fs::remove_all(m_root);
     }
     // The owner's write permission is no bar to a process with the power to override it.
-    bool PermissionsBind() const
+    bool permissionsBind() const
     {
-        const fs::path probe = Root / "probe";
+        const fs::path probe = m_root / "probe";
         fs::create_directories(probe);
         fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);
         const bool bind = ::access(probe.c_str(), W_OK) != 0;
@@ -41,45 +41,45 @@ protected:
         return bind;
     }
 
-    fs::path Root;
-    std::string Program, Config, Home;
+    fs::path m_root;
+    std::string m_program, m_config, m_home;
 };
 
 TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsBothUnlessItIsAnInstalledCopys)
 {
-    TSettingsLocation location = LocateSettings(Program, Config, Home);
-    EXPECT_EQ(location.SetupFolder, Program);
-    EXPECT_EQ(location.ProjectsFolder, Program + "projects");
-    EXPECT_FALSE(location.InUserFolders);
+    SettingsLocation location = locateSettings(m_program, m_config, m_home);
+    EXPECT_EQ(location.setupFolder, m_program);
+    EXPECT_EQ(location.projectsFolder, m_program + "projects");
+    EXPECT_FALSE(location.inUserFolders);
 
-    std::ofstream(Program + "setup.ini") << "[CMD]\r\nHeight=120\r\n";
-    location = LocateSettings(Program, Config, Home + "/");
-    EXPECT_EQ(location.SetupFolder, Program);
+    std::ofstream(m_program + "setup.ini") << "[CMD]\r\nHeight=120\r\n";
+    location = locateSettings(m_program, m_config, m_home + "/");
+    EXPECT_EQ(location.setupFolder, m_program);
 
     // An installed copy keeps them with the user even where it could write its own folder.
-    std::ofstream(Program + kInstalledMark) << "installed\n";
-    location = LocateSettings(Program, Config, Home);
-    EXPECT_TRUE(location.InUserFolders);
-    EXPECT_EQ(location.SetupFolder, Config);
-    EXPECT_EQ(location.ProjectsFolder, Home + "/kavro-projects");
-    fs::remove(Program + kInstalledMark);
+    std::ofstream(m_program + kInstalledMark) << "installed\n";
+    location = locateSettings(m_program, m_config, m_home);
+    EXPECT_TRUE(location.inUserFolders);
+    EXPECT_EQ(location.setupFolder, m_config);
+    EXPECT_EQ(location.projectsFolder, m_home + "/kavro-projects");
+    fs::remove(m_program + kInstalledMark);
 
     // A folder that is not there is no installed copy: writing there fails and is reported as before.
-    location = LocateSettings(Program + "gone/", Config, Home);
-    EXPECT_EQ(location.SetupFolder, Program + "gone/");
+    location = locateSettings(m_program + "gone/", m_config, m_home);
+    EXPECT_EQ(location.setupFolder, m_program + "gone/");
 }
 
 TEST_F(SettingsLocationTest, WhatCannotBeWrittenSendsBothToTheUser)
 {
-    if (!PermissionsBind())
+    if (!permissionsBind())
         GTEST_SKIP() << "this process may write whatever the permissions say";
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
     const struct {
-        const char* What;
-        bool SetupExists;
-        bool SetupWritable;
-        bool FolderWritable;
-        bool InUserFolders;
+        const char* what;
+        bool setupExists;
+        bool setupWritable;
+        bool folderWritable;
+        bool inUserFolders;
     } cases[] = {
         {"read-only folder, no setup.ini", false, false, false, true},
         {"read-only folder, writable setup.ini", true, true, false, true},
@@ -87,19 +87,20 @@ TEST_F(SettingsLocationTest, WhatCannotBeWrittenSendsBothToTheUser)
         {"writable folder, writable setup.ini", true, true, true, false},
     };
     for (const auto& c : cases) {
-        fs::permissions(Root / "program", fs::perms::owner_all);
-        fs::remove(Root / "program/setup.ini");
-        if (c.SetupExists) {
-            std::ofstream(Root / "program/setup.ini") << "[CMD]\r\n";
-            if (!c.SetupWritable)
-                fs::permissions(Root / "program/setup.ini", fs::perms::owner_read);
+        fs::permissions(m_root / "program", fs::perms::owner_all);
+        fs::remove(m_root / "program/setup.ini");
+        if (c.setupExists) {
+            std::ofstream(m_root / "program/setup.ini") << "[CMD]\r\n";
+            if (!c.setupWritable)
+                fs::permissions(m_root / "program/setup.ini", fs::perms::owner_read);
         }
-        if (!c.FolderWritable)
-            fs::permissions(Root / "program", readOnly);
-        const TSettingsLocation location = LocateSettings(Program, Config, Home);
-        EXPECT_EQ(location.InUserFolders, c.InUserFolders) << c.What;
-        EXPECT_EQ(location.SetupFolder, c.InUserFolders ? Config : Program) << c.What;
-        EXPECT_EQ(location.ProjectsFolder, c.InUserFolders ? Home + "/kavro-projects" : Program + "projects") << c.What;
+        if (!c.folderWritable)
+            fs::permissions(m_root / "program", readOnly);
+        const SettingsLocation location = locateSettings(m_program, m_config, m_home);
+        EXPECT_EQ(location.inUserFolders, c.inUserFolders) << c.what;
+        EXPECT_EQ(location.setupFolder, c.inUserFolders ? m_config : m_program) << c.what;
+        EXPECT_EQ(location.projectsFolder, c.inUserFolders ? m_home + "/kavro-projects" : m_program + "projects")
+            << c.what;
     }
 }
 

@@ -24,7 +24,7 @@
 #include "app/main_window_parts.h"
 #include "app/temp_program_folder.h"
 #include "editor/model/range.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 #include "platform/errors.h"
 #include "tools/about_box.h"
 #include "tools/bin_hex_dialog.h"
@@ -36,14 +36,14 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace {
 
-void RunEventLoop(int milliseconds)
+void runEventLoop(int milliseconds)
 {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-std::string ReadFile(const std::string& fileName)
+std::string readFile(const std::string& fileName)
 {
     std::ifstream file(fileName, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -51,7 +51,7 @@ std::string ReadFile(const std::string& fileName)
 
 // The log text with the date and time of its opening and closing lines as "<time>"; a line whose time has
 // no digit is left alone, so that the comparison fails.
-std::string MaskTimes(const std::string& text)
+std::string maskTimes(const std::string& text)
 {
     std::string masked;
     std::size_t start = 0;
@@ -69,17 +69,17 @@ std::string MaskTimes(const std::string& text)
 }
 
 // Raises an error from an event handler, as any window of the program might.
-class TFailingObject : public QObject {
+class FailingObject : public QObject {
 protected:
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::User)
-            throw EAssertionFailed("Bad nested section index: 5");
+            throw InvariantError("Bad nested section index: 5");
         return QObject::event(e);
     }
 };
 
-QStringList RowTexts(const QTreeWidgetItem* row)
+QStringList rowTexts(const QTreeWidgetItem* row)
 {
     QStringList texts;
     for (int i = 0; i < row->columnCount(); ++i)
@@ -87,7 +87,7 @@ QStringList RowTexts(const QTreeWidgetItem* row)
     return texts;
 }
 
-void ClickCheckOf(QListWidget* list, int index)
+void clickCheckOf(QListWidget* list, int index)
 {
     QStyleOptionViewItem option;
     option.initFrom(list->viewport());
@@ -101,107 +101,108 @@ void ClickCheckOf(QListWidget* list, int index)
 class DebugWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { QGuiApplication::setQuitOnLastWindowClosed(false); }
-    void TearDown() override { App()->OnException = nullptr; }
+    void TearDown() override { app()->onException = nullptr; }
 
-    static TKavroApplication* App() { return static_cast<TKavroApplication*>(QCoreApplication::instance()); }
+    static Application* app() { return static_cast<Application*>(QCoreApplication::instance()); }
 
     // A main window as the program starts it, run up to its first idle moment.
-    std::unique_ptr<TFormMain> StartMainWindow(const std::string& programFolder)
+    std::unique_ptr<MainWindow> startMainWindow(const std::string& programFolder)
     {
-        auto form = std::make_unique<TFormMain>(programFolder, RecentsFolder);
+        auto form = std::make_unique<MainWindow>(programFolder, m_recentsFolder);
         // Edits are dropped at the end of a run.
-        form->Dialogs.AskYesNoCancel = [](QWidget*, const QString&) { return QMessageBox::No; };
-        App()->OnException = [f = form.get()](const std::string& message) { f->EventsException(message); };
+        form->dialogs.askYesNoCancel = [](QWidget*, const QString&) { return QMessageBox::No; };
+        app()->onException = [f = form.get()](const std::string& message) { f->logError(message); };
         form->show();
-        RunEventLoop(20);
+        runEventLoop(20);
         return form;
     }
 
     // Ends the run as the program does: the window closes, then everything is destroyed.
-    void EndRun(std::unique_ptr<TFormMain>& form)
+    void endRun(std::unique_ptr<MainWindow>& form)
     {
         EXPECT_TRUE(form->close());
-        App()->OnException = nullptr;
+        app()->onException = nullptr;
         form.reset();
     }
 
-    std::string LogName(const std::string& folder) const
+    std::string logName(const std::string& folder) const
     {
         return folder + std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()).stem().string() +
             ".log";
     }
 
-    TTempProgramFolder Folders{"kavro-tools"};
-    const std::string& Root = Folders.Root;
-    const std::string& ProgramFolder = Folders.ProgramFolder;
-    const std::string& RecentsFolder = Folders.RecentsFolder;
+    TempProgramFolder m_folders{"kavro-tools"};
+    const std::string& m_root = m_folders.root;
+    const std::string& m_programFolder = m_folders.programFolder;
+    const std::string& m_recentsFolder = m_folders.recentsFolder;
 };
 
 TEST_F(DebugWindowTest, WindowsExistHiddenAndTheCommandsShowThem)
 {
-    auto form = StartMainWindow(ProgramFolder);
-    TFormDebug* debug = Part<TFormDebug>(*form, "FormDebug");
+    auto form = startMainWindow(m_programFolder);
+    DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
     EXPECT_EQ(debug->windowTitle(), "RIDidariRevo RunTime Debug Info");
     EXPECT_EQ(debug->size(), QSize(422, 306));
     QStringList pages;
-    for (int i = 0; i < debug->PageControl->count(); ++i)
-        pages << debug->PageControl->tabText(i);
+    for (int i = 0; i < debug->m_pages->count(); ++i)
+        pages << debug->m_pages->tabText(i);
     EXPECT_EQ(pages, (QStringList{"Undo stack", "Sections", "Log", "Options"}));
-    EXPECT_EQ(Part<TAboutBox>(*form, "AboutBox")->OKButton->text(), "OK");
-    for (const QWidget* window : std::initializer_list<const QWidget*>{
-             debug, Part<TAboutBox>(*form, "AboutBox"), Part<TForm1>(*form, "Form1"), Part<TForm2>(*form, "Form2")})
+    EXPECT_EQ(part<AboutBox>(*form, "aboutBox")->okButton->text(), "OK");
+    for (const QWidget* window : std::initializer_list<const QWidget*>{debug, part<AboutBox>(*form, "aboutBox"),
+                                                                       part<BinHexDialog>(*form, "binHexDialog"),
+                                                                       part<PatternDialog>(*form, "patternDialog")})
         EXPECT_FALSE(window->isVisible());
 
-    Part<QAction>(*form, "InsertBINHEX1")->trigger();
-    EXPECT_TRUE(Part<TForm1>(*form, "Form1")->isVisible());
-    Part<QAction>(*form, "N8x8DB1")->trigger();
-    EXPECT_TRUE(Part<TForm2>(*form, "Form2")->isVisible());
+    part<QAction>(*form, "binHexAction")->trigger();
+    EXPECT_TRUE(part<BinHexDialog>(*form, "binHexDialog")->isVisible());
+    part<QAction>(*form, "patternAction")->trigger();
+    EXPECT_TRUE(part<PatternDialog>(*form, "patternDialog")->isVisible());
 
     // "Debug Window" shows and hides after its checked state; closing the window clears the check.
-    Part<QAction>(*form, "ActDebugWindow")->trigger();
+    part<QAction>(*form, "debugWindowAction")->trigger();
     EXPECT_TRUE(debug->isVisible());
-    Part<QAction>(*form, "ActDebugWindow")->trigger();
+    part<QAction>(*form, "debugWindowAction")->trigger();
     EXPECT_FALSE(debug->isVisible());
-    Part<QAction>(*form, "ActDebugWindow")->trigger();
+    part<QAction>(*form, "debugWindowAction")->trigger();
     debug->close();
     EXPECT_FALSE(debug->isVisible());
-    EXPECT_FALSE(Part<QAction>(*form, "ActDebugWindow")->isChecked());
+    EXPECT_FALSE(part<QAction>(*form, "debugWindowAction")->isChecked());
 
     // The about box runs modally until "OK".
-    QTimer::singleShot(0, Part<TAboutBox>(*form, "AboutBox"), [about = Part<TAboutBox>(*form, "AboutBox")] {
+    QTimer::singleShot(0, part<AboutBox>(*form, "aboutBox"), [about = part<AboutBox>(*form, "aboutBox")] {
         EXPECT_TRUE(about->isVisible());
-        QTest::mouseClick(about->OKButton, Qt::LeftButton);
+        QTest::mouseClick(about->okButton, Qt::LeftButton);
     });
-    Part<QAction>(*form, "ActAbout")->trigger();
-    EXPECT_FALSE(Part<TAboutBox>(*form, "AboutBox")->isVisible());
-    EndRun(form);
+    part<QAction>(*form, "aboutAction")->trigger();
+    EXPECT_FALSE(part<AboutBox>(*form, "aboutBox")->isVisible());
+    endRun(form);
 }
 
 TEST_F(DebugWindowTest, UndoPageListsTheStackFromTheNewest)
 {
-    auto form = StartMainWindow(ProgramFolder);
-    TFormDebug* debug = Part<TFormDebug>(*form, "FormDebug");
-    TLXSynMemoRange* range = form->ActiveMemo()->Range();
+    auto form = startMainWindow(m_programFolder);
+    DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
+    TextCursor* range = form->currentEditor()->textCursor();
     const std::string forty = "0123456789012345678901234567890123456789";
-    range->ReplaceSelection(forty);
+    range->replaceSelection(forty);
     // Nothing is listed while the page is not active.
-    EXPECT_EQ(debug->ListUndo->topLevelItemCount(), 0);
-    EXPECT_FALSE(debug->ListUndo->isEnabled());
+    EXPECT_EQ(debug->m_undoList->topLevelItemCount(), 0);
+    EXPECT_FALSE(debug->m_undoList->isEnabled());
 
     debug->show();
-    QTest::mouseClick(debug->CheckUndoList, Qt::LeftButton, {}, QPoint(6, debug->CheckUndoList->height() / 2));
-    ASSERT_TRUE(debug->CheckUndoList->isChecked());
-    EXPECT_TRUE(debug->ListUndo->isEnabled());
-    EXPECT_EQ(debug->ListUndo->topLevelItemCount(), 1);
+    QTest::mouseClick(debug->m_undoListCheck, Qt::LeftButton, {}, QPoint(6, debug->m_undoListCheck->height() / 2));
+    ASSERT_TRUE(debug->m_undoListCheck->isChecked());
+    EXPECT_TRUE(debug->m_undoList->isEnabled());
+    EXPECT_EQ(debug->m_undoList->topLevelItemCount(), 1);
 
     // Each further edit refreshes the page.
-    range->SelectRange(0, 40);
-    range->ReplaceSelection("x");
-    range->ReplaceSelection("y");
-    ASSERT_EQ(debug->ListUndo->topLevelItemCount(), 3);
-    const QStringList newest = RowTexts(debug->ListUndo->topLevelItem(0));
-    const QStringList middle = RowTexts(debug->ListUndo->topLevelItem(1));
-    const QStringList oldest = RowTexts(debug->ListUndo->topLevelItem(2));
+    range->selectRange(0, 40);
+    range->replaceSelection("x");
+    range->replaceSelection("y");
+    ASSERT_EQ(debug->m_undoList->topLevelItemCount(), 3);
+    const QStringList newest = rowTexts(debug->m_undoList->topLevelItem(0));
+    const QStringList middle = rowTexts(debug->m_undoList->topLevelItem(1));
+    const QStringList oldest = rowTexts(debug->m_undoList->topLevelItem(2));
     EXPECT_EQ(newest.mid(0, 6), (QStringList{"2", "1,0", "1,0", "2,0", "+", "\"\""}));
     EXPECT_EQ(middle.mid(0, 6), (QStringList{"1", "40,0", "0,0", "1,0", "-", "\"01234567890123456789012345678901\""}));
     EXPECT_EQ(oldest.mid(0, 6), (QStringList{"0", "0,0", "0,0", "40,0", "+", "\"\""}));
@@ -213,110 +214,111 @@ TEST_F(DebugWindowTest, UndoPageListsTheStackFromTheNewest)
     EXPECT_GE(newest[6].size(), 6);
     EXPECT_EQ(newest[6], newest[6].toUpper());
     EXPECT_EQ(newest[7], "3");
-    EXPECT_EQ(debug->LabelUndoCount->text(), "Stack depth = 3");
-    EXPECT_EQ(debug->LabelUndoSize->text(), "Size = 0.1kB");
+    EXPECT_EQ(debug->m_undoCountLabel->text(), "Stack depth = 3");
+    EXPECT_EQ(debug->m_undoSizeLabel->text(), "Size = 0.1kB");
 
     // Unchecked, the page stops following.
-    QTest::mouseClick(debug->CheckUndoList, Qt::LeftButton, {}, QPoint(6, debug->CheckUndoList->height() / 2));
-    EXPECT_FALSE(debug->ListUndo->isEnabled());
-    range->Undo();
-    EXPECT_EQ(debug->ListUndo->topLevelItemCount(), 3);
+    QTest::mouseClick(debug->m_undoListCheck, Qt::LeftButton, {}, QPoint(6, debug->m_undoListCheck->height() / 2));
+    EXPECT_FALSE(debug->m_undoList->isEnabled());
+    range->undo();
+    EXPECT_EQ(debug->m_undoList->topLevelItemCount(), 3);
 
-    debug->PageControl->setCurrentIndex(1);
-    QTest::mouseClick(debug->BtnSections, Qt::LeftButton);
-    EXPECT_TRUE(debug->MemoSections->toPlainText().startsWith("Sections\n"));
-    EXPECT_TRUE(debug->MemoSections->toPlainText().endsWith("End of sections\n"));
-    EndRun(form);
+    debug->m_pages->setCurrentIndex(1);
+    QTest::mouseClick(debug->m_sectionsButton, Qt::LeftButton);
+    EXPECT_TRUE(debug->m_sectionsText->toPlainText().startsWith("Sections\n"));
+    EXPECT_TRUE(debug->m_sectionsText->toPlainText().endsWith("End of sections\n"));
+    endRun(form);
 }
 
 TEST_F(DebugWindowTest, OptionsListDrivesTheControlAndTheReadOnlyEntry)
 {
-    auto form = StartMainWindow(ProgramFolder);
-    TFormDebug* debug = Part<TFormDebug>(*form, "FormDebug");
-    TRIDidariRevo* memo = form->ActiveMemo();
-    Part<QAction>(*form, "ActDebugWindow")->trigger();
-    debug->PageControl->setCurrentIndex(3);
-    QListWidget* list = debug->ListOptions;
+    auto form = startMainWindow(m_programFolder);
+    DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
+    EditorView* memo = form->currentEditor();
+    part<QAction>(*form, "debugWindowAction")->trigger();
+    debug->m_pages->setCurrentIndex(3);
+    QListWidget* list = debug->m_optionsList;
     ASSERT_EQ(list->count(), 9);
     EXPECT_EQ(list->item(4)->text(), "SkipSectionsInfoOnCopy");
 
     const auto checkedBits = [list] {
-        TLXSynMemoOptions bits = 0;
+        EditorOptions bits = 0;
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->checkState() == Qt::Checked)
-                bits |= static_cast<TLXSynMemoOptions>(1U << i);
+                bits |= EditorOptions::fromInt(static_cast<std::uint16_t>(1U << i));
         return bits;
     };
-    EXPECT_EQ(checkedBits(), memo->Options());
+    EXPECT_EQ(checkedBits(), memo->options());
 
     // Each item switches its own option and leaves the other eight as they were.
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
-        const TLXSynMemoOptions before = memo->Options();
-        ClickCheckOf(list, i);
-        EXPECT_EQ(memo->Options(), before ^ (1U << i));
-        EXPECT_EQ(checkedBits(), memo->Options());
-        EXPECT_EQ(Part<QAction>(*form, "ActReadOnly")->isChecked(), memo->HasOption(smoReadOnly));
+        const EditorOptions before = memo->options();
+        clickCheckOf(list, i);
+        EXPECT_EQ(memo->options(), before ^ EditorOptions::fromInt(static_cast<std::uint16_t>(1U << i)));
+        EXPECT_EQ(checkedBits(), memo->options());
+        EXPECT_EQ(part<QAction>(*form, "readOnlyAction")->isChecked(), memo->hasOption(EditorOption::ReadOnly));
     }
 
     // Unchecking "ReadOnly" clears the option, and the main window's "Read only" follows.
-    ASSERT_TRUE(memo->HasOption(smoReadOnly));
-    ClickCheckOf(list, 2);
-    EXPECT_FALSE(memo->HasOption(smoReadOnly));
-    EXPECT_FALSE(Part<QAction>(*form, "ActReadOnly")->isChecked());
+    ASSERT_TRUE(memo->hasOption(EditorOption::ReadOnly));
+    clickCheckOf(list, 2);
+    EXPECT_FALSE(memo->hasOption(EditorOption::ReadOnly));
+    EXPECT_FALSE(part<QAction>(*form, "readOnlyAction")->isChecked());
     // And the other way round.
-    Part<QAction>(*form, "ActReadOnly")->trigger();
+    part<QAction>(*form, "readOnlyAction")->trigger();
     EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
-    EndRun(form);
+    endRun(form);
 }
 
 TEST_F(DebugWindowTest, LogFileOfARunWithOneException)
 {
-    auto form = StartMainWindow(ProgramFolder);
-    TFormDebug* debug = Part<TFormDebug>(*form, "FormDebug");
-    EXPECT_TRUE(debug->CheckLog->isChecked());
-    EXPECT_TRUE(debug->CheckSaveLog->isChecked());
-    EXPECT_EQ(debug->MemoLog->toPlainText(), "MemoLog");
+    auto form = startMainWindow(m_programFolder);
+    DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
+    EXPECT_TRUE(debug->m_logCheck->isChecked());
+    EXPECT_TRUE(debug->m_saveLogCheck->isChecked());
+    EXPECT_EQ(debug->m_logText->toPlainText(), "MemoLog");
 
-    TFailingObject failing;
+    FailingObject failing;
     QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
-    RunEventLoop(20);
-    const std::string started = debug->Log().Lines().front();
-    EXPECT_EQ(debug->MemoLog->toPlainText(), QString::fromStdString(started) + "\n000000 Bad nested section index: 5");
-    EXPECT_EQ(debug->LogFileName(), LogName(ProgramFolder));
+    runEventLoop(20);
+    const std::string started = debug->log().lines().front();
+    EXPECT_EQ(debug->m_logText->toPlainText(),
+              QString::fromStdString(started) + "\n000000 Bad nested section index: 5");
+    EXPECT_EQ(debug->logFileName(), logName(m_programFolder));
 
-    EndRun(form);
-    const std::string log = ReadFile(LogName(ProgramFolder));
-    EXPECT_EQ(MaskTimes(log),
+    endRun(form);
+    const std::string log = readFile(logName(m_programFolder));
+    EXPECT_EQ(maskTimes(log),
               "Log Begin at <time>\r\n000000 Bad nested section index: 5\r\nLog Finished at <time>\r\n");
     EXPECT_EQ(log.substr(0, started.size()), started);
 }
 
 TEST_F(DebugWindowTest, LogFileOfARunWithoutExceptionsAndWithoutAnIdleMoment)
 {
-    auto form = StartMainWindow(ProgramFolder);
-    EndRun(form);
-    EXPECT_EQ(MaskTimes(ReadFile(LogName(ProgramFolder))), "MemoLog\r\nLog Finished at <time>\r\n");
+    auto form = startMainWindow(m_programFolder);
+    endRun(form);
+    EXPECT_EQ(maskTimes(readFile(logName(m_programFolder))), "MemoLog\r\nLog Finished at <time>\r\n");
 
     // Before the first idle moment the log is off: the error of the start is not logged, and no file is
     // written at the end.
-    std::filesystem::remove(LogName(ProgramFolder));
-    std::ofstream(ProgramFolder + "setup.ini") << "[PageColor]\r\nColor=xyz\r\n";
-    form = std::make_unique<TFormMain>(ProgramFolder, RecentsFolder);
-    EXPECT_EQ(form->LogLines().size(), 1u);
-    EXPECT_EQ(Part<TFormDebug>(*form, "FormDebug")->Log().LogCount(), 0);
-    EndRun(form);
-    EXPECT_FALSE(std::filesystem::exists(LogName(ProgramFolder)));
+    std::filesystem::remove(logName(m_programFolder));
+    std::ofstream(m_programFolder + "setup.ini") << "[PageColor]\r\nColor=xyz\r\n";
+    form = std::make_unique<MainWindow>(m_programFolder, m_recentsFolder);
+    EXPECT_EQ(form->logLines().size(), 1u);
+    EXPECT_EQ(part<DebugWindow>(*form, "debugWindow")->log().logCount(), 0);
+    endRun(form);
+    EXPECT_FALSE(std::filesystem::exists(logName(m_programFolder)));
 }
 
 TEST_F(DebugWindowTest, LogGoesToTheConfigurationFolderWhenTheProgramFolderCannotBeWritten)
 {
-    const std::string readOnlyFolder = Root + "/installed/";
-    auto form = StartMainWindow(readOnlyFolder);
-    EndRun(form);
-    EXPECT_FALSE(std::filesystem::exists(LogName(readOnlyFolder)));
+    const std::string readOnlyFolder = m_root + "/installed/";
+    auto form = startMainWindow(readOnlyFolder);
+    endRun(form);
+    EXPECT_FALSE(std::filesystem::exists(logName(readOnlyFolder)));
     // The settings could not be written either, which the log tells.
-    EXPECT_EQ(MaskTimes(ReadFile(LogName(RecentsFolder))),
+    EXPECT_EQ(maskTimes(readFile(logName(m_recentsFolder))),
               "Log Begin at <time>\r\n000000 Cannot create file \"" + readOnlyFolder +
                   "setup.ini\". No such file or directory\r\nLog Finished at <time>\r\n");
 }

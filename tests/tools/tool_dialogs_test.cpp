@@ -17,41 +17,41 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace {
 
-QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
+QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 
 TEST(BinHexDialog, BoxesMakeTheByteAndTheButtonsCopyIt)
 {
     const struct {
-        const char* Name;
-        std::vector<int> Clicks; // boxes clicked in turn, 0 for chk1 (bit 7)
-        const char* Hex;
-        const char* Dec;
-        const char* HexCopy;
-        const char* DecCopy;
+        const char* name;
+        std::vector<int> clicks; // boxes clicked in turn, 0 for bitBox1 (bit 7)
+        const char* hex;
+        const char* dec;
+        const char* hexCopy;
+        const char* decCopy;
     } cases[] = {
-        {"chk1 only", {0}, "80", "128", "#80", "128"},
+        {"bitBox1 only", {0}, "80", "128", "#80", "128"},
         {"all eight", {0, 1, 2, 3, 4, 5, 6, 7}, "FF", "255", "#FF", "255"},
         {"untouched", {}, "00", "00", "#00", "0"},
         {"bits 7, 5, 2, 0", {0, 2, 5, 7}, "A5", "165", "#A5", "165"},
         {"bit 0 twice", {7, 7}, "00", "0", "#00", "0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TForm1 form;
-        form.ShowOverOwner();
-        for (const int box : c.Clicks)
-            QTest::mouseClick(form.Boxes[static_cast<std::size_t>(box)], Qt::LeftButton);
-        EXPECT_EQ(form.lbl6->text(), c.Hex);
-        EXPECT_EQ(form.lbl7->text(), c.Dec);
+        SCOPED_TRACE(c.name);
+        BinHexDialog form;
+        form.showOverOwner();
+        for (const int box : c.clicks)
+            QTest::mouseClick(form.m_bitBoxes[static_cast<std::size_t>(box)], Qt::LeftButton);
+        EXPECT_EQ(form.m_hexLabel->text(), c.hex);
+        EXPECT_EQ(form.m_decimalLabel->text(), c.dec);
 
         QGuiApplication::clipboard()->clear();
-        QTest::mouseClick(form.btn1, Qt::LeftButton);
-        EXPECT_EQ(ClipboardText(), c.HexCopy);
+        QTest::mouseClick(form.m_hexButton, Qt::LeftButton);
+        EXPECT_EQ(clipboardText(), c.hexCopy);
         EXPECT_FALSE(form.isVisible());
 
-        form.ShowOverOwner();
-        QTest::mouseClick(form.btn2, Qt::LeftButton);
-        EXPECT_EQ(ClipboardText(), c.DecCopy);
+        form.showOverOwner();
+        QTest::mouseClick(form.m_decimalButton, Qt::LeftButton);
+        EXPECT_EQ(clipboardText(), c.decCopy);
         EXPECT_FALSE(form.isVisible());
     }
 }
@@ -61,39 +61,39 @@ TEST(BinHexDialog, LayoutAndStateKeptBetweenOpenings)
     QWidget owner;
     owner.setGeometry(200, 100, 600, 400);
     owner.show();
-    TForm1 form(&owner);
+    BinHexDialog form(&owner);
     EXPECT_EQ(form.windowTitle(), "BIN->HEX");
     EXPECT_EQ(form.size(), QSize(142, 82));
-    // The boxes stand in one row, chk1 leftmost.
-    for (std::size_t i = 1; i < form.Boxes.size(); ++i) {
-        EXPECT_EQ(form.Boxes[i]->y(), form.Boxes[0]->y());
-        EXPECT_GT(form.Boxes[i]->x(), form.Boxes[i - 1]->x());
-        EXPECT_EQ(form.Boxes[i]->objectName(), QStringLiteral("chk%1").arg(i + 1));
+    // The boxes stand in one row, bitBox1 leftmost.
+    for (std::size_t i = 1; i < form.m_bitBoxes.size(); ++i) {
+        EXPECT_EQ(form.m_bitBoxes[i]->y(), form.m_bitBoxes[0]->y());
+        EXPECT_GT(form.m_bitBoxes[i]->x(), form.m_bitBoxes[i - 1]->x());
+        EXPECT_EQ(form.m_bitBoxes[i]->objectName(), QStringLiteral("bitBox%1").arg(i + 1));
     }
 
-    form.ShowOverOwner();
+    form.showOverOwner();
     // Centred up to the rounding of an even size.
     EXPECT_LE((form.geometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
-    QTest::mouseClick(form.Boxes[0], Qt::LeftButton);
-    QTest::mouseClick(form.btn1, Qt::LeftButton);
+    QTest::mouseClick(form.m_bitBoxes[0], Qt::LeftButton);
+    QTest::mouseClick(form.m_hexButton, Qt::LeftButton);
     ASSERT_FALSE(form.isVisible());
-    form.ShowOverOwner();
-    EXPECT_TRUE(form.Boxes[0]->isChecked());
-    EXPECT_EQ(form.Bits, "10000000");
-    EXPECT_EQ(form.lbl6->text(), "80");
+    form.showOverOwner();
+    EXPECT_TRUE(form.m_bitBoxes[0]->isChecked());
+    EXPECT_EQ(form.m_bits, "10000000");
+    EXPECT_EQ(form.m_hexLabel->text(), "80");
 }
 
-constexpr int SetAll = -1;
-constexpr int ClearAll = -2;
+constexpr int setAll = -1;
+constexpr int clearAll = -2;
 
 TEST(PatternDialog, CellsMakeTheRowsAndCopyGivesTheDataLine)
 {
     const struct {
-        const char* Name;
-        std::vector<int> Steps; // cells pressed in turn, or SetAll / ClearAll
-        Qt::MouseButton Button;
-        const char* Rows;
-        const char* Copy;
+        const char* name;
+        std::vector<int> steps; // cells pressed in turn, or setAll / ClearAll
+        Qt::MouseButton button;
+        const char* rows;
+        const char* copy;
     } cases[] = {
         {"nothing touched",
          {},
@@ -116,72 +116,72 @@ TEST(PatternDialog, CellsMakeTheRowsAndCopyGivesTheDataLine)
          "00, 00, 00, 00, 00, 00, 00, 00",
          "DB #00, #00, #00, #00, #00, #00, #00, #00"},
         {"set all",
-         {SetAll},
+         {setAll},
          Qt::LeftButton,
          "FF, FF, FF, FF, FF, FF, FF, FF",
          "DB #FF, #FF, #FF, #FF, #FF, #FF, #FF, #FF"},
         {"set all, one cell off",
-         {SetAll, 7},
+         {setAll, 7},
          Qt::MiddleButton,
          "FE, FF, FF, FF, FF, FF, FF, FF",
          "DB #FE, #FF, #FF, #FF, #FF, #FF, #FF, #FF"},
         {"clear all",
-         {0, 9, ClearAll},
+         {0, 9, clearAll},
          Qt::LeftButton,
          "00, 00, 00, 00, 00, 00, 00, 00",
          "DB #00, #00, #00, #00, #00, #00, #00, #00"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TForm2 form;
-        form.ShowOverOwner();
-        for (const int step : c.Steps) {
-            if (step == SetAll)
-                QTest::mouseClick(form.btn1, Qt::LeftButton);
-            else if (step == ClearAll)
-                QTest::mouseClick(form.btn_clear, Qt::LeftButton);
+        SCOPED_TRACE(c.name);
+        PatternDialog form;
+        form.showOverOwner();
+        for (const int step : c.steps) {
+            if (step == setAll)
+                QTest::mouseClick(form.m_setAllButton, Qt::LeftButton);
+            else if (step == clearAll)
+                QTest::mouseClick(form.m_clearButton, Qt::LeftButton);
             else
-                QTest::mouseClick(form.Cells[static_cast<std::size_t>(step)], c.Button);
+                QTest::mouseClick(form.m_cells[static_cast<std::size_t>(step)], c.button);
         }
-        EXPECT_EQ(form.lbl2->text(), c.Rows);
+        EXPECT_EQ(form.m_dataLineLabel->text(), c.rows);
         QGuiApplication::clipboard()->clear();
-        QTest::mouseClick(form.btn_copy, Qt::LeftButton);
-        EXPECT_EQ(ClipboardText(), c.Copy);
+        QTest::mouseClick(form.m_copyButton, Qt::LeftButton);
+        EXPECT_EQ(clipboardText(), c.copy);
         EXPECT_FALSE(form.isVisible());
     }
 }
 
 TEST(PatternDialog, GridLayoutCellColoursAndStateKeptBetweenOpenings)
 {
-    TForm2 form;
+    PatternDialog form;
     EXPECT_EQ(form.windowTitle(), "8x8 -> DB");
     EXPECT_EQ(form.size(), QSize(169, 239));
     for (int i = 0; i < 64; ++i) {
-        const TCellShape* cell = form.Cells[static_cast<std::size_t>(i)];
+        const PatternCell* cell = form.m_cells[static_cast<std::size_t>(i)];
         EXPECT_EQ(cell->geometry(), QRect(8 + 19 * (i % 8), 8 + 19 * (i / 8), 20, 20)) << i;
-        EXPECT_EQ(cell->Color(), clWhite);
+        EXPECT_EQ(cell->color(), colors::white);
     }
     // Everything under the grid fits in the client area.
-    for (const QWidget* below :
-         std::initializer_list<const QWidget*>{form.btn_clear, form.btn1, form.lbl2, form.btn_copy}) {
+    for (const QWidget* below : std::initializer_list<const QWidget*>{form.m_clearButton, form.m_setAllButton,
+                                                                      form.m_dataLineLabel, form.m_copyButton}) {
         EXPECT_GE(below->y(), 8 + 19 * 7 + 20);
         EXPECT_LE(below->geometry().bottom(), 238);
     }
 
-    form.ShowOverOwner();
-    QTest::mouseClick(form.Cells[0], Qt::LeftButton);
-    EXPECT_EQ(form.Cells[0]->Color(), clBlack);
+    form.showOverOwner();
+    QTest::mouseClick(form.m_cells[0], Qt::LeftButton);
+    EXPECT_EQ(form.m_cells[0]->color(), colors::black);
     // The cell shows its colour inside a black border.
-    const QImage image = form.Cells[0]->grab().toImage();
+    const QImage image = form.m_cells[0]->grab().toImage();
     EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::black));
-    const QImage white = form.Cells[1]->grab().toImage();
+    const QImage white = form.m_cells[1]->grab().toImage();
     EXPECT_EQ(white.pixelColor(10, 10), QColor(Qt::white));
     EXPECT_EQ(white.pixelColor(0, 10), QColor(Qt::black));
 
-    QTest::mouseClick(form.btn_copy, Qt::LeftButton);
-    form.ShowOverOwner();
-    EXPECT_EQ(form.Cells[0]->Color(), clBlack);
-    EXPECT_EQ(form.RowHex[0], "80");
+    QTest::mouseClick(form.m_copyButton, Qt::LeftButton);
+    form.showOverOwner();
+    EXPECT_EQ(form.m_cells[0]->color(), colors::black);
+    EXPECT_EQ(form.m_rowHex[0], "80");
 }
 
 } // namespace

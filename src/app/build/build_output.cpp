@@ -11,131 +11,131 @@ namespace {
 
 constexpr std::string_view kAsmOpen = "asm(";
 
-bool IsWordChar(char ch)
+bool isWordChar(char ch)
 {
     const auto byte = static_cast<unsigned char>(ch);
-    return ch == '_' || cp1251::IsAlphaNumeric(byte);
+    return ch == '_' || cp1251::isAlphaNumeric(byte);
 }
 
 } // namespace
 
-void TBuildOutput::Clear() { *this = TBuildOutput(); }
+void BuildOutput::clear() { *this = BuildOutput(); }
 
-void TBuildOutput::AppendLineText(std::string_view text)
+void BuildOutput::appendLineText(std::string_view text)
 {
     if (text.empty())
         return;
-    if (FLineCount < kBannerLines.size()) {
+    if (m_lineCount < kBannerLines.size()) {
         // The banner line stands for the whole line from its first character on.
-        if (!FLineStarted) {
-            FText += kBannerLines[FLineCount];
-            FText += '\n';
+        if (!m_lineStarted) {
+            m_text += kBannerLines[m_lineCount];
+            m_text += '\n';
         }
     } else {
-        FText += text;
+        m_text += text;
     }
-    FLineStarted = true;
+    m_lineStarted = true;
 }
 
-void TBuildOutput::EndLine()
+void BuildOutput::endLine()
 {
-    if (FLineCount < kBannerLines.size()) {
-        if (!FLineStarted) {
-            FText += kBannerLines[FLineCount];
-            FText += '\n';
+    if (m_lineCount < kBannerLines.size()) {
+        if (!m_lineStarted) {
+            m_text += kBannerLines[m_lineCount];
+            m_text += '\n';
         }
     } else {
-        FText += '\n';
+        m_text += '\n';
     }
-    ++FLineCount;
-    FLineStarted = false;
+    ++m_lineCount;
+    m_lineStarted = false;
 }
 
-TPaneUpdate TBuildOutput::Add(std::string_view chunk)
+PaneUpdate BuildOutput::add(std::string_view chunk)
 {
-    TPaneUpdate update;
+    PaneUpdate update;
     // A started line past the banner ends in a provisional line end that its continuation replaces.
-    if (FLineStarted && FLineCount >= kBannerLines.size()) {
-        FText.pop_back();
-        update.Erase = 1;
+    if (m_lineStarted && m_lineCount >= kBannerLines.size()) {
+        m_text.pop_back();
+        update.erase = 1;
     }
-    const std::size_t changedFrom = FText.size();
+    const std::size_t changedFrom = m_text.size();
 
     std::size_t pos = 0;
-    if (FAfterCarriageReturn && !chunk.empty()) {
+    if (m_afterCarriageReturn && !chunk.empty()) {
         if (chunk.front() == '\n')
             pos = 1; // the LF of a CR LF split by the chunk boundary
-        FAfterCarriageReturn = false;
+        m_afterCarriageReturn = false;
     }
     while (pos < chunk.size()) {
         const std::size_t end = chunk.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) {
-            AppendLineText(chunk.substr(pos));
+            appendLineText(chunk.substr(pos));
             break;
         }
-        AppendLineText(chunk.substr(pos, end - pos));
-        EndLine();
+        appendLineText(chunk.substr(pos, end - pos));
+        endLine();
         std::size_t next = end + 1;
         if (chunk[end] == '\r') {
             if (next == chunk.size())
-                FAfterCarriageReturn = true;
+                m_afterCarriageReturn = true;
             else if (chunk[next] == '\n')
                 ++next;
         }
         pos = next;
     }
-    if (FLineStarted && FLineCount >= kBannerLines.size())
-        FText += '\n';
+    if (m_lineStarted && m_lineCount >= kBannerLines.size())
+        m_text += '\n';
 
-    update.Insert = FText.substr(changedFrom);
-    FindErrors(changedFrom, update.Errors);
-    update.Jump = FindJump(changedFrom);
+    update.insert = m_text.substr(changedFrom);
+    findErrors(changedFrom, update.errors);
+    update.jump = findJump(changedFrom);
     return update;
 }
 
-void TBuildOutput::FindErrors(std::size_t from, std::vector<std::size_t>& errors) const
+void BuildOutput::findErrors(std::size_t from, std::vector<std::size_t>& errors) const
 {
     // A word that starts up to five characters before the change can only now have been completed.
     std::size_t pos = from >= kErrorWord.size() - 1 ? from - (kErrorWord.size() - 1) : 0;
-    for (; pos + kErrorWord.size() <= FText.size(); ++pos) {
-        if ((FText[pos] | 0x20) != 'e' ||
-            !cp1251::SameText(std::string_view(FText).substr(pos, kErrorWord.size()), kErrorWord))
+    for (; pos + kErrorWord.size() <= m_text.size(); ++pos) {
+        if ((m_text[pos] | 0x20) != 'e' ||
+            !cp1251::sameText(std::string_view(m_text).substr(pos, kErrorWord.size()), kErrorWord))
             continue;
         // "error:" ends in a non-word character, so only its start needs a word boundary.
-        if (pos > 0 && IsWordChar(FText[pos - 1]))
+        if (pos > 0 && isWordChar(m_text[pos - 1]))
             continue;
         errors.push_back(pos);
     }
 }
 
-TErrorJump TBuildOutput::FindJump(std::size_t from)
+ErrorJump BuildOutput::findJump(std::size_t from)
 {
-    if (FJumpState == TJumpState::Searching) {
+    if (m_jumpState == JumpState::Searching) {
         const std::size_t start = from >= kAsmOpen.size() - 1 ? from - (kAsmOpen.size() - 1) : 0;
-        const std::size_t hit = FText.find(kAsmOpen, start);
+        const std::size_t hit = m_text.find(kAsmOpen, start);
         if (hit == std::string::npos)
             return {};
-        FJumpState = TJumpState::Open;
-        FNumberStart = hit + kAsmOpen.size();
-        FCloseSearch = FNumberStart;
+        m_jumpState = JumpState::Open;
+        m_numberStart = hit + kAsmOpen.size();
+        m_closeSearch = m_numberStart;
     }
-    if (FJumpState == TJumpState::Open) {
+    if (m_jumpState == JumpState::Open) {
         // Until its ")" arrives the number may still be growing; nothing is decided yet.
-        const std::size_t close = FText.find(')', std::max(FNumberStart, std::min(FCloseSearch, from)));
+        const std::size_t close = m_text.find(')', std::max(m_numberStart, std::min(m_closeSearch, from)));
         if (close == std::string::npos) {
-            FCloseSearch = FText.size();
+            m_closeSearch = m_text.size();
             return {};
         }
-        const std::string_view number = std::string_view(FText).substr(FNumberStart, close - FNumberStart);
+        const std::string_view number = std::string_view(m_text).substr(m_numberStart, close - m_numberStart);
         std::int32_t line = 0;
-        if (!TryStrToInt(number, line)) {
-            FJumpState = TJumpState::Done;
-            return {TErrorJump::TKind::BadNumber, 0, std::string(number)};
+        if (!tryStrToInt(number, line)) {
+            m_jumpState = JumpState::Done;
+            return {ErrorJump::Kind::BadNumber, 0, std::string(number)};
         }
-        FJumpState = TJumpState::Line;
-        FJumpLine = line;
+        m_jumpState = JumpState::Line;
+        m_jumpLine = line;
     }
-    if (FJumpState == TJumpState::Line)
-        return {TErrorJump::TKind::Line, FJumpLine, {}};
+    if (m_jumpState == JumpState::Line)
+        return {ErrorJump::Kind::Line, m_jumpLine, {}};
     return {};
 }

@@ -18,24 +18,24 @@ inline constexpr std::array<std::string_view, 3> kBannerLines = {
 };
 
 // What a chunk of output did to the first reported error line.
-struct TErrorJump {
-    enum class TKind {
+struct ErrorJump {
+    enum class Kind {
         None,      // nothing to jump to (yet)
         Line,      // go to Line (counted from 1)
         BadNumber, // the first "asm(" holds no number: Text is what it holds; reported once per build
     };
-    TKind Kind = TKind::None;
-    std::int32_t Line = 0;
-    std::string Text;
+    Kind kind = Kind::None;
+    std::int32_t line = 0;
+    std::string text;
 };
 
 // How the pane changes for one chunk: first Erase characters come off its end, then Insert is appended.
-struct TPaneUpdate {
-    std::size_t Erase = 0;
-    std::string Insert;
+struct PaneUpdate {
+    std::size_t erase = 0;
+    std::string insert;
     // Starts, in the pane's text, of the "error:" words that this chunk completed.
-    std::vector<std::size_t> Errors;
-    TErrorJump Jump;
+    std::vector<std::size_t> errors;
+    ErrorJump jump;
 };
 
 // The pane as a function of the output seen since the last Clear, updated chunk by chunk at a cost that
@@ -44,37 +44,37 @@ struct TPaneUpdate {
 // line still being written, never runs on from older text. A line that a chunk boundary splits is
 // continued by the next chunk, so that words and line numbers are never torn apart. CR LF and a lone
 // CR end a line as LF does. Text is CP1251.
-class TBuildOutput {
+class BuildOutput {
 public:
     // Empties the pane for a new build.
-    void Clear();
+    void clear();
 
-    TPaneUpdate Add(std::string_view chunk);
+    PaneUpdate add(std::string_view chunk);
 
     // The whole text of the pane.
-    const std::string& Text() const { return FText; }
+    const std::string& text() const { return m_text; }
 
     static constexpr std::string_view kErrorWord = "error:";
 
 private:
-    void AppendLineText(std::string_view text);
-    void EndLine();
-    void FindErrors(std::size_t from, std::vector<std::size_t>& errors) const;
-    TErrorJump FindJump(std::size_t from);
+    void appendLineText(std::string_view text);
+    void endLine();
+    void findErrors(std::size_t from, std::vector<std::size_t>& errors) const;
+    ErrorJump findJump(std::size_t from);
 
-    enum class TJumpState {
+    enum class JumpState {
         Searching, // no "asm(" in the pane yet
         Open,      // "asm(" found, its ")" not yet
         Line,      // the line number is known
         Done,      // the number was bad; nothing more for this build
     };
 
-    std::string FText;
-    std::size_t FLineCount = 0; // complete output lines
-    bool FLineStarted = false;  // the current output line has characters
-    bool FAfterCarriageReturn = false;
-    TJumpState FJumpState = TJumpState::Searching;
-    std::size_t FNumberStart = 0; // just after the "(" of the first "asm("
-    std::size_t FCloseSearch = 0; // where the search for its ")" goes on
-    std::int32_t FJumpLine = 0;
+    std::string m_text;
+    std::size_t m_lineCount = 0; // complete output lines
+    bool m_lineStarted = false;  // the current output line has characters
+    bool m_afterCarriageReturn = false;
+    JumpState m_jumpState = JumpState::Searching;
+    std::size_t m_numberStart = 0; // just after the "(" of the first "asm("
+    std::size_t m_closeSearch = 0; // where the search for its ")" goes on
+    std::int32_t m_jumpLine = 0;
 };

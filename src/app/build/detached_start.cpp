@@ -5,11 +5,11 @@
 #include "app/build/emulator_launch.h"
 #include "app/file_names.h"
 
-bool StartDetached(const std::string& program, const std::string& argument, const std::string& folder)
+bool startDetached(const std::string& program, const std::string& argument, const std::string& folder)
 {
     if (program.empty())
         return false;
     // The process gets a session of its own, so it outlives the editor and its shell's process group.
-    return QProcess::startDetached(NativeToQString(program), QStringList{NativeToQString(argument)},
-                                   NativeToQString(folder));
+    return QProcess::startDetached(nativeToQString(program), QStringList{nativeToQString(argument)},
+                                   nativeToQString(folder));
 }

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SameFolder(const std::string& a, const std::string& b)
+bool sameFolder(const std::string& a, const std::string& b)
 {
     if (a == b)
         return true;
@@ -21,9 +21,9 @@ bool SameFolder(const std::string& a, const std::string& b)
 
 } // namespace
 
-TEmulatorLaunch::TEmulatorLaunch(const std::string& documentFileName, const std::string& extension,
-                                 const std::string& programFolder, const std::string& currentFolder)
-    : FProgramFolder(programFolder)
+EmulatorLaunch::EmulatorLaunch(const std::string& documentFileName, const std::string& extension,
+                               const std::string& programFolder, const std::string& currentFolder)
+    : m_programFolder(programFolder)
 {
     const std::size_t slash = documentFileName.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : documentFileName.substr(0, slash + 1);
@@ -32,23 +32,23 @@ TEmulatorLaunch::TEmulatorLaunch(const std::string& documentFileName, const std:
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos)
         name.erase(dot);
-    FSnapName = name + extension;
+    m_snapName = name + extension;
     if (folder.empty() || folder.front() != '/')
         folder = currentFolder + folder;
-    FFolder = std::move(folder);
-    FSnapshot = FFolder + FSnapName;
+    m_folder = std::move(folder);
+    m_snapshot = m_folder + m_snapName;
 }
 
-TEmulatorLaunch::TMoveResult TEmulatorLaunch::MoveSnapshot() const
+EmulatorLaunch::MoveResult EmulatorLaunch::moveSnapshot() const
 {
-    if (SameFolder(FFolder, FProgramFolder))
-        return TMoveResult::InPlace;
-    const std::string stray = Stray();
+    if (sameFolder(m_folder, m_programFolder))
+        return MoveResult::InPlace;
+    const std::string strayFile = stray();
     std::error_code error;
-    if (!fs::is_regular_file(stray, error))
-        return TMoveResult::NoStray;
-    if (!fs::copy_file(stray, FSnapshot, fs::copy_options::overwrite_existing, error) || error)
-        return TMoveResult::Failed;
-    fs::remove(stray, error);
-    return TMoveResult::Moved;
+    if (!fs::is_regular_file(strayFile, error))
+        return MoveResult::NoStray;
+    if (!fs::copy_file(strayFile, m_snapshot, fs::copy_options::overwrite_existing, error) || error)
+        return MoveResult::Failed;
+    fs::remove(strayFile, error);
+    return MoveResult::Moved;
 }

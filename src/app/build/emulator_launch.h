@@ -5,23 +5,23 @@
 
 // The assembler may leave the snapshot in the program's folder; the launch moves it beside the document
 // and starts the emulator in that folder with the bare snapshot name.
-class TEmulatorLaunch {
+class EmulatorLaunch {
 public:
     // documentFileName: the document; a name without a folder, or with a relative one, lies in
     // currentFolder. extension: the snapshot's, with its dot; empty removes the extension. Folders end in '/'.
-    TEmulatorLaunch(const std::string& documentFileName, const std::string& extension, const std::string& programFolder,
-                    const std::string& currentFolder);
+    EmulatorLaunch(const std::string& documentFileName, const std::string& extension, const std::string& programFolder,
+                   const std::string& currentFolder);
 
     // The snapshot beside the document.
-    const std::string& Snapshot() const { return FSnapshot; }
+    const std::string& snapshot() const { return m_snapshot; }
     // Its name without the folder: the emulator's only argument.
-    const std::string& SnapName() const { return FSnapName; }
+    const std::string& snapName() const { return m_snapName; }
     // The snapshot's folder, where the emulator starts, ending in '/'.
-    const std::string& Folder() const { return FFolder; }
+    const std::string& folder() const { return m_folder; }
     // Where the snapshot may have been left: the program's folder.
-    std::string Stray() const { return FProgramFolder + FSnapName; }
+    std::string stray() const { return m_programFolder + m_snapName; }
 
-    enum class TMoveResult {
+    enum class MoveResult {
         InPlace, // the document lies in the program's folder: nothing to move
         Moved,   // the stray snapshot now lies beside the document, over any older one
         NoStray, // none in the program's folder: the one beside the document, if any, is used
@@ -29,15 +29,15 @@ public:
     };
     // Moves the stray snapshot beside the document. It leaves the program's folder only once the copy is
     // complete, so a failing copy loses nothing.
-    TMoveResult MoveSnapshot() const;
+    MoveResult moveSnapshot() const;
 
 private:
-    std::string FSnapshot;
-    std::string FSnapName;
-    std::string FFolder;
-    std::string FProgramFolder;
+    std::string m_snapshot;
+    std::string m_snapName;
+    std::string m_folder;
+    std::string m_programFolder;
 };
 
 // Starts a program detached from the editor, in the given folder, with one argument; the editor neither
 // waits for it nor ends it. False when it could not be started.
-bool StartDetached(const std::string& program, const std::string& argument, const std::string& folder);
+bool startDetached(const std::string& program, const std::string& argument, const std::string& folder);

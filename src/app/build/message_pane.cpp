@@ -9,72 +9,72 @@
 
 #include "editor/view/qt_strings.h"
 
-TMessagePane::TMessagePane(QPlainTextEdit* pane, std::string charset) : FPane(pane), FDecoder(std::move(charset))
+MessagePane::MessagePane(QPlainTextEdit* pane, std::string charset) : m_pane(pane), m_decoder(std::move(charset))
 {
     // The pane only grows during a build; an undo history of every chunk would cost memory and time.
-    FPane->setUndoRedoEnabled(false);
-    FFlushTimer.setSingleShot(true);
-    FFlushTimer.setInterval(kFlushDelayMs);
-    QObject::connect(&FFlushTimer, &QTimer::timeout, [this] { Flush(); });
+    m_pane->setUndoRedoEnabled(false);
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(kFlushDelayMs);
+    QObject::connect(&m_flushTimer, &QTimer::timeout, [this] { flush(); });
 }
 
-void TMessagePane::Clear()
+void MessagePane::clear()
 {
-    FFlushTimer.stop();
-    FEraseCount = 0;
-    FInsert.clear();
-    FErrors.clear();
-    FPane->clear();
-    FOutput.Clear();
+    m_flushTimer.stop();
+    m_eraseCount = 0;
+    m_insert.clear();
+    m_errors.clear();
+    m_pane->clear();
+    m_output.clear();
 }
 
-TErrorJump TMessagePane::ShowOutput(std::string_view chunk)
+ErrorJump MessagePane::showOutput(std::string_view chunk)
 {
-    TPaneUpdate update = FOutput.Add(FDecoder.Decode(chunk));
+    PaneUpdate update = m_output.add(m_decoder.decode(chunk));
     // What is taken off the end comes first out of what the widget has not got yet.
-    const std::size_t fromPending = std::min(update.Erase, FInsert.size());
-    FInsert.resize(FInsert.size() - fromPending);
-    FEraseCount += update.Erase - fromPending;
-    FInsert += update.Insert;
-    FErrors.insert(FErrors.end(), update.Errors.begin(), update.Errors.end());
-    if (!FFlushTimer.isActive())
-        FFlushTimer.start();
-    return update.Jump;
+    const std::size_t fromPending = std::min(update.erase, m_insert.size());
+    m_insert.resize(m_insert.size() - fromPending);
+    m_eraseCount += update.erase - fromPending;
+    m_insert += update.insert;
+    m_errors.insert(m_errors.end(), update.errors.begin(), update.errors.end());
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+    return update.jump;
 }
 
-void TMessagePane::Flush()
+void MessagePane::flush()
 {
-    FFlushTimer.stop();
-    if (FEraseCount == 0 && FInsert.empty() && FErrors.empty())
+    m_flushTimer.stop();
+    if (m_eraseCount == 0 && m_insert.empty() && m_errors.empty())
         return;
-    QTextDocument* document = FPane->document();
+    QTextDocument* document = m_pane->document();
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     // The provisional line end is the pane's last character, unless the user has removed it.
-    for (; FEraseCount > 0; --FEraseCount) {
+    for (; m_eraseCount > 0; --m_eraseCount) {
         if (cursor.position() == 0 || document->characterAt(cursor.position() - 1) != QChar::ParagraphSeparator)
             break;
         cursor.deletePreviousChar();
     }
-    FEraseCount = 0;
+    m_eraseCount = 0;
     // Plain text in the pane's own colour, whatever colour the text before it has.
-    cursor.insertText(Cp1251ToQString(FInsert), QTextCharFormat());
-    FInsert.clear();
+    cursor.insertText(cp1251ToQString(m_insert), QTextCharFormat());
+    m_insert.clear();
 
     // Positions count from the end, which is the output's own text even when the user has typed above it.
     const int end = cursor.position();
-    const auto textSize = static_cast<int>(FOutput.Text().size());
+    const auto textSize = static_cast<int>(m_output.text().size());
     QTextCharFormat red;
     red.setForeground(QColor::fromRgb(kErrorColor));
-    for (const std::size_t start : FErrors) {
+    for (const std::size_t start : m_errors) {
         const int from = end - (textSize - static_cast<int>(start));
         if (from < 0)
             continue;
         cursor.setPosition(from);
-        cursor.setPosition(from + static_cast<int>(TBuildOutput::kErrorWord.size()), QTextCursor::KeepAnchor);
+        cursor.setPosition(from + static_cast<int>(BuildOutput::kErrorWord.size()), QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(red);
     }
-    FErrors.clear();
+    m_errors.clear();
     cursor.endEditBlock();
 }

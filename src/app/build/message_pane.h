@@ -16,19 +16,19 @@ class QPlainTextEdit;
 // that arrive within a few milliseconds in one go: the text is the same, and a fast build is not slowed
 // down by a screen update per chunk. Text that the user typed into the pane stays where it is and is not
 // read as output.
-class TMessagePane {
+class MessagePane {
 public:
     // charset: the shell output's character set; empty for the locale's.
-    explicit TMessagePane(QPlainTextEdit* pane, std::string charset = std::string());
+    explicit MessagePane(QPlainTextEdit* pane, std::string charset = std::string());
 
     // Empties the pane for a new build.
-    void Clear();
+    void clear();
 
     // Adds one chunk of the shell's output, as it came from the pipe; tells where to jump.
-    TErrorJump ShowOutput(std::string_view chunk);
+    ErrorJump showOutput(std::string_view chunk);
 
     // Brings the widget up to date at once.
-    void Flush();
+    void flush();
 
     // The red of the "error:" words, as 0xRRGGBB.
     static constexpr unsigned kErrorColor = 0xFF0000;
@@ -36,12 +36,12 @@ public:
     static constexpr int kFlushDelayMs = 25;
 
 private:
-    QPlainTextEdit* FPane;
-    TOutputDecoder FDecoder;
-    TBuildOutput FOutput;
-    QTimer FFlushTimer;
+    QPlainTextEdit* m_pane;
+    OutputDecoder m_decoder;
+    BuildOutput m_output;
+    QTimer m_flushTimer;
     // Not yet in the widget: characters to take off its end, then text to append, and the "error:" words.
-    std::size_t FEraseCount = 0;
-    std::string FInsert;
-    std::vector<std::size_t> FErrors;
+    std::size_t m_eraseCount = 0;
+    std::string m_insert;
+    std::vector<std::size_t> m_errors;
 };

@@ -13,7 +13,7 @@ namespace {
 
 const auto kNoConverter = reinterpret_cast<iconv_t>(-1); // iconv_open's failure
 
-std::string LocaleCharset()
+std::string localeCharset()
 {
     // The C locale claims plain ASCII; output from tools that write UTF-8 would then lose every other
     // character, and UTF-8 reads ASCII unchanged.
@@ -25,25 +25,25 @@ std::string LocaleCharset()
 
 } // namespace
 
-TOutputDecoder::TOutputDecoder(std::string charset) : FCharset(charset.empty() ? LocaleCharset() : std::move(charset))
+OutputDecoder::OutputDecoder(std::string charset) : m_charset(charset.empty() ? localeCharset() : std::move(charset))
 {
-    iconv_t converter = ::iconv_open("UTF-32LE", FCharset.c_str());
+    iconv_t converter = ::iconv_open("UTF-32LE", m_charset.c_str());
     if (converter == kNoConverter) {
-        FCharset = "UTF-8";
-        converter = ::iconv_open("UTF-32LE", FCharset.c_str());
+        m_charset = "UTF-8";
+        converter = ::iconv_open("UTF-32LE", m_charset.c_str());
     }
     if (converter == kNoConverter)
-        throw EKavroError("No converter from " + FCharset);
-    FConverter = converter;
+        throw Error("No converter from " + m_charset);
+    m_converter = converter;
 }
 
-TOutputDecoder::~TOutputDecoder() { ::iconv_close(static_cast<iconv_t>(FConverter)); }
+OutputDecoder::~OutputDecoder() { ::iconv_close(static_cast<iconv_t>(m_converter)); }
 
-std::string TOutputDecoder::Decode(std::string_view chunk)
+std::string OutputDecoder::decode(std::string_view chunk)
 {
-    std::string input = FPending;
+    std::string input = m_pending;
     input.append(chunk);
-    FPending.clear();
+    m_pending.clear();
 
     std::string result;
     result.reserve(input.size());
@@ -53,20 +53,20 @@ std::string TOutputDecoder::Decode(std::string_view chunk)
     while (inLeft > 0) {
         char* out = units;
         std::size_t outLeft = sizeof units;
-        const std::size_t done = ::iconv(static_cast<iconv_t>(FConverter), &in, &inLeft, &out, &outLeft);
+        const std::size_t done = ::iconv(static_cast<iconv_t>(m_converter), &in, &inLeft, &out, &outLeft);
         const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
         const auto* unit = reinterpret_cast<const unsigned char*>(units);
         for (; unit + 4 <= reinterpret_cast<const unsigned char*>(out); unit += 4) {
             const char32_t codePoint = static_cast<char32_t>(unit[0]) | static_cast<char32_t>(unit[1]) << 8 |
                 static_cast<char32_t>(unit[2]) << 16 | static_cast<char32_t>(unit[3]) << 24;
-            const int byte = cp1251::FromUnicode(codePoint);
+            const int byte = cp1251::fromUnicode(codePoint);
             result += byte >= 0 ? static_cast<char>(byte) : '?';
         }
         if (error == EINVAL) {
             // An incomplete character at the end: the next chunk completes it. The converter may have
             // kept a part of it in its own state; the bytes kept here are the only copy that counts.
-            FPending.assign(in, inLeft);
-            ::iconv(static_cast<iconv_t>(FConverter), nullptr, nullptr, nullptr, nullptr);
+            m_pending.assign(in, inLeft);
+            ::iconv(static_cast<iconv_t>(m_converter), nullptr, nullptr, nullptr, nullptr);
             break;
         }
         if (error == EILSEQ) {

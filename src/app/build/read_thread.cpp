@@ -1,4 +1,4 @@
-// TReadThread: reads the shell's output pipe and hands each chunk to the main thread, waiting until it is shown.
+// OutputReader: reads the shell's output pipe and hands each chunk to the main thread, waiting until it is shown.
 #include "app/build/read_thread.h"
 
 #include <cerrno>
@@ -6,60 +6,60 @@
 #include <poll.h>
 #include <unistd.h>
 
-TReadThread::TReadThread(int fd, TPost post, TShow show)
-    : FFd(fd), FPost(std::move(post)), FShared(std::make_shared<TShared>())
+OutputReader::OutputReader(int fd, Post post, Show show)
+    : m_fd(fd), m_post(std::move(post)), m_shared(std::make_shared<Shared>())
 {
-    FShared->Show = std::move(show);
-    if (::pipe2(FWake, O_CLOEXEC) != 0)
-        FWake[0] = FWake[1] = -1;
-    FThread = std::thread([this] { Execute(); });
+    m_shared->show = std::move(show);
+    if (::pipe2(m_wake, O_CLOEXEC) != 0)
+        m_wake[0] = m_wake[1] = -1;
+    m_thread = std::thread([this] { execute(); });
 }
 
-TReadThread::~TReadThread()
+OutputReader::~OutputReader()
 {
-    Stop();
-    Join();
-    for (int fd : FWake)
+    stop();
+    join();
+    for (int fd : m_wake)
         if (fd >= 0)
             ::close(fd);
 }
 
-void TReadThread::Stop()
+void OutputReader::stop()
 {
     {
-        const std::lock_guard lock(FShared->Mutex);
-        if (FShared->Stopping)
+        const std::lock_guard lock(m_shared->mutex);
+        if (m_shared->stopping)
             return;
-        FShared->Stopping = true;
-        FShared->Show = nullptr;
+        m_shared->stopping = true;
+        m_shared->show = nullptr;
     }
-    FShared->Shown.notify_all();
-    if (FWake[1] >= 0) {
+    m_shared->shown.notify_all();
+    if (m_wake[1] >= 0) {
         const char byte = 0;
-        while (::write(FWake[1], &byte, 1) < 0 && errno == EINTR) {
+        while (::write(m_wake[1], &byte, 1) < 0 && errno == EINTR) {
         }
     }
 }
 
-void TReadThread::Join()
+void OutputReader::join()
 {
-    if (FThread.joinable())
-        FThread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
-void TReadThread::Execute()
+void OutputReader::execute()
 {
-    pollfd fds[2] = {{FFd, POLLIN, 0}, {FWake[0], POLLIN, 0}};
+    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
     // After the end of the output (the shell has gone) only the stop request is left to wait for.
-    nfds_t watched = FFd >= 0 ? 2 : 1;
-    pollfd* first = FFd >= 0 ? &fds[0] : &fds[1];
+    nfds_t watched = m_fd >= 0 ? 2 : 1;
+    pollfd* first = m_fd >= 0 ? &fds[0] : &fds[1];
     for (;;) {
         {
-            const std::lock_guard lock(FShared->Mutex);
-            if (FShared->Stopping)
+            const std::lock_guard lock(m_shared->mutex);
+            if (m_shared->stopping)
                 return;
         }
-        if (FWake[0] < 0 && watched == 1)
+        if (m_wake[0] < 0 && watched == 1)
             return; // nothing could ever wake the thread again
         if (::poll(first, watched, -1) < 0) {
             if (errno == EINTR)
@@ -71,7 +71,7 @@ void TReadThread::Execute()
         if (watched == 1 || first->revents == 0)
             continue;
 
-        const ssize_t count = ::read(FFd, FShared->ReadBuffer, kBufferSize);
+        const ssize_t count = ::read(m_fd, m_shared->readBuffer, kBufferSize);
         if (count < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (count <= 0) {
@@ -79,37 +79,37 @@ void TReadThread::Execute()
             watched = 1;
             continue;
         }
-        std::unique_lock lock(FShared->Mutex);
-        FShared->BytesRead = static_cast<std::size_t>(count);
-        FShared->ChunkShown = false;
+        std::unique_lock lock(m_shared->mutex);
+        m_shared->bytesRead = static_cast<std::size_t>(count);
+        m_shared->chunkShown = false;
         lock.unlock();
-        FPost([shared = FShared] { ShowOutput(shared); });
+        m_post([shared = m_shared] { showOutput(shared); });
         lock.lock();
-        FShared->Shown.wait(lock, [this] { return FShared->ChunkShown || FShared->Stopping; });
+        m_shared->shown.wait(lock, [this] { return m_shared->chunkShown || m_shared->stopping; });
     }
 }
 
-void TReadThread::ShowOutput(const std::shared_ptr<TShared>& shared)
+void OutputReader::showOutput(const std::shared_ptr<Shared>& shared)
 {
-    TShow show;
+    Show show;
     {
-        const std::lock_guard lock(shared->Mutex);
-        if (shared->Stopping)
+        const std::lock_guard lock(shared->mutex);
+        if (shared->stopping)
             return;
-        show = shared->Show;
+        show = shared->show;
     }
     // The reader waits until the chunk is shown, whatever the showing does, errors included.
-    struct TRelease {
-        TShared& Shared;
-        ~TRelease()
+    struct Release {
+        Shared& shared;
+        ~Release()
         {
             {
-                const std::lock_guard lock(Shared.Mutex);
-                Shared.ChunkShown = true;
+                const std::lock_guard lock(shared.mutex);
+                shared.chunkShown = true;
             }
-            Shared.Shown.notify_all();
+            shared.shown.notify_all();
         }
     } release{*shared};
     if (show)
-        show(std::string_view(shared->ReadBuffer, shared->BytesRead));
+        show(std::string_view(shared->readBuffer, shared->bytesRead));
 }

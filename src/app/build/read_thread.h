@@ -1,4 +1,4 @@
-// TReadThread: reads the shell's output pipe and hands each chunk to the main thread, waiting until it is shown.
+// OutputReader: reads the shell's output pipe and hands each chunk to the main thread, waiting until it is shown.
 #pragma once
 
 #include <condition_variable>
@@ -12,47 +12,47 @@
 // The thread only reads into its own buffer; the main thread shows the chunk while the thread waits, so
 // the buffer needs no lock. Stop never waits for the main thread, so the main thread can stop and join
 // the reader at any moment, also while a chunk is on its way to it.
-class TReadThread {
+class OutputReader {
 public:
     // Runs a task on the main thread, later (a queued call).
-    using TPost = std::function<void(std::function<void()>)>;
+    using Post = std::function<void(std::function<void()>)>;
     // Shows one chunk; runs on the main thread.
-    using TShow = std::function<void(std::string_view chunk)>;
+    using Show = std::function<void(std::string_view chunk)>;
 
     // Chunks are at most this long.
     static constexpr std::size_t kBufferSize = 261;
 
     // Starts reading fd at once.
-    TReadThread(int fd, TPost post, TShow show);
+    OutputReader(int fd, Post post, Show show);
     // Stops and joins.
-    ~TReadThread();
-    TReadThread(const TReadThread&) = delete;
-    TReadThread& operator=(const TReadThread&) = delete;
+    ~OutputReader();
+    OutputReader(const OutputReader&) = delete;
+    OutputReader& operator=(const OutputReader&) = delete;
 
     // Asks the thread to stop and wakes it, wherever it waits; a chunk not yet shown is dropped.
-    void Stop();
+    void stop();
     // Waits until the thread has ended.
-    void Join();
+    void join();
 
 private:
     // What the thread and the tasks it posts share; a posted task may outlive this object.
-    struct TShared {
-        std::mutex Mutex;
-        std::condition_variable Shown;
-        bool Stopping = false;
-        bool ChunkShown = false;
-        TShow Show;
-        char ReadBuffer[kBufferSize];
-        std::size_t BytesRead = 0;
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable shown;
+        bool stopping = false;
+        bool chunkShown = false;
+        Show show;
+        char readBuffer[kBufferSize];
+        std::size_t bytesRead = 0;
     };
 
-    void Execute();
+    void execute();
     // The main thread's part of a hand-over.
-    static void ShowOutput(const std::shared_ptr<TShared>& shared);
+    static void showOutput(const std::shared_ptr<Shared>& shared);
 
-    int FFd;
-    int FWake[2] = {-1, -1}; // written by Stop to end a wait in poll
-    TPost FPost;
-    std::shared_ptr<TShared> FShared;
-    std::thread FThread;
+    int m_fd;
+    int m_wake[2] = {-1, -1}; // written by Stop to end a wait in poll
+    Post m_post;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
 };

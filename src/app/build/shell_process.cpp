@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace {
 
-void CloseFd(int& fd)
+void closeFd(int& fd)
 {
     if (fd >= 0)
         ::close(fd);
@@ -22,7 +22,7 @@ void CloseFd(int& fd)
 
 } // namespace
 
-TShellProcess::TShellProcess()
+ShellProcess::ShellProcess()
 {
     int input[2];
     int output[2];
@@ -69,28 +69,28 @@ TShellProcess::TShellProcess()
     // The child's ends belong to the shell alone: once it is gone, the reader sees the end of the output.
     ::close(input[0]);
     ::close(output[1]);
-    FStdInWrite = input[1];
-    FStdOutRead = output[0];
+    m_stdInWrite = input[1];
+    m_stdOutRead = output[0];
     if (error != 0) {
-        CloseFd(FStdInWrite);
-        CloseFd(FStdOutRead);
+        closeFd(m_stdInWrite);
+        closeFd(m_stdOutRead);
         return;
     }
     // A build command must never block the window: a full pipe means a shell that reads nothing.
-    ::fcntl(FStdInWrite, F_SETFL, ::fcntl(FStdInWrite, F_GETFL) | O_NONBLOCK);
-    FShellProcess = pid;
+    ::fcntl(m_stdInWrite, F_SETFL, ::fcntl(m_stdInWrite, F_GETFL) | O_NONBLOCK);
+    m_shellProcess = pid;
 }
 
-TShellProcess::~TShellProcess()
+ShellProcess::~ShellProcess()
 {
-    Terminate();
-    CloseFd(FStdOutRead);
+    terminate();
+    closeFd(m_stdOutRead);
 }
 
-TShellProcess::TSendResult TShellProcess::Send(std::string_view text)
+ShellProcess::SendResult ShellProcess::send(std::string_view text)
 {
-    if (FStdInWrite < 0)
-        return TSendResult::Gone;
+    if (m_stdInWrite < 0)
+        return SendResult::Gone;
 
     // A shell that has gone would raise SIGPIPE, which ends a program by default; it is held back for
     // this thread and taken off again, so that the write just reports the broken pipe.
@@ -100,20 +100,20 @@ TShellProcess::TSendResult TShellProcess::Send(std::string_view text)
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
 
-    TSendResult result = TSendResult::Sent;
+    SendResult result = SendResult::Sent;
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t written = ::write(FStdInWrite, text.data() + done, text.size() - done);
+        const ssize_t written = ::write(m_stdInWrite, text.data() + done, text.size() - done);
         if (written > 0) {
             done += static_cast<std::size_t>(written);
             continue;
         }
         if (written < 0 && errno == EINTR)
             continue;
-        result = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? TSendResult::Busy : TSendResult::Gone;
+        result = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? SendResult::Busy : SendResult::Gone;
         break;
     }
-    if (result == TSendResult::Gone) {
+    if (result == SendResult::Gone) {
         const timespec noWait{0, 0};
         while (::sigtimedwait(&pipeSignal, nullptr, &noWait) == SIGPIPE) {
         }
@@ -122,14 +122,14 @@ TShellProcess::TSendResult TShellProcess::Send(std::string_view text)
     return result;
 }
 
-void TShellProcess::Terminate()
+void ShellProcess::terminate()
 {
-    if (FShellProcess > 0) {
+    if (m_shellProcess > 0) {
         // SIGKILL cannot be caught or ignored, so the wait that follows cannot hang on the shell.
-        ::kill(-FShellProcess, SIGKILL);
-        while (::waitpid(FShellProcess, nullptr, 0) < 0 && errno == EINTR) {
+        ::kill(-m_shellProcess, SIGKILL);
+        while (::waitpid(m_shellProcess, nullptr, 0) < 0 && errno == EINTR) {
         }
-        FShellProcess = -1;
+        m_shellProcess = -1;
     }
-    CloseFd(FStdInWrite);
+    closeFd(m_stdInWrite);
 }

@@ -1,7 +1,7 @@
 // Quoting of file names for the POSIX shell.
 #include "app/build/shell_quote.h"
 
-std::string ShellQuote(std::string_view text)
+std::string shellQuote(std::string_view text)
 {
     std::string quoted;
     quoted.reserve(text.size() + 2);

@@ -7,4 +7,4 @@
 // The text as one single-quoted shell word: inside single quotes the shell expands nothing, so blanks,
 // ';', '$(...)' and backquotes stay plain characters; an embedded quote closes the word, is added as \'
 // and the word reopens.
-std::string ShellQuote(std::string_view text);
+std::string shellQuote(std::string_view text);

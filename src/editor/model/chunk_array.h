@@ -11,97 +11,98 @@
 // kilobytes instead of megabytes. The chunk that the last index fell in is remembered, so a walk over
 // neighbouring elements finds each in constant time.
 template <class T>
-class TLXChunkArray {
+class ChunkedVector {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
-    std::size_t Size() const { return FSize; }
+    std::size_t size() const { return m_size; }
     T& operator[](std::size_t index)
     {
-        const std::size_t c = Find(index);
-        return FChunks[c][index - FStarts[c]];
+        const std::size_t c = find(index);
+        return m_chunks[c][index - m_starts[c]];
     }
     const T& operator[](std::size_t index) const
     {
-        const std::size_t c = Find(index);
-        return FChunks[c][index - FStarts[c]];
+        const std::size_t c = find(index);
+        return m_chunks[c][index - m_starts[c]];
     }
 
     // Appends at the end, filling the last chunk up to its size first; how a new array is filled.
-    void PushBack(const T& value)
+    void pushBack(const T& value)
     {
-        if (FChunks.empty() || FChunks.back().size() >= kChunk) {
-            FChunks.emplace_back().reserve(kChunk);
-            FStarts.push_back(FSize);
+        if (m_chunks.empty() || m_chunks.back().size() >= kChunk) {
+            m_chunks.emplace_back().reserve(kChunk);
+            m_starts.push_back(m_size);
         }
-        FChunks.back().push_back(value);
-        ++FSize;
+        m_chunks.back().push_back(value);
+        ++m_size;
     }
 
-    void Insert(std::size_t at, std::size_t count, const T& value)
+    void insert(std::size_t at, std::size_t count, const T& value)
     {
         if (count == 0)
             return;
-        if (FChunks.empty()) {
-            FChunks.emplace_back();
-            FStarts.push_back(0);
+        if (m_chunks.empty()) {
+            m_chunks.emplace_back();
+            m_starts.push_back(0);
         }
-        const std::size_t c = at == FSize ? FChunks.size() - 1 : Find(at);
-        std::vector<T>& chunk = FChunks[c];
-        chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(at - FStarts[c]), count, value);
-        FSize += count;
-        for (std::size_t k = c + 1; k < FStarts.size(); ++k)
-            FStarts[k] += count;
+        const std::size_t c = at == m_size ? m_chunks.size() - 1 : find(at);
+        std::vector<T>& chunk = m_chunks[c];
+        chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(at - m_starts[c]), count, value);
+        m_size += count;
+        for (std::size_t k = c + 1; k < m_starts.size(); ++k)
+            m_starts[k] += count;
         if (chunk.size() > 2 * kChunk)
-            Split(c);
+            split(c);
     }
 
-    void Erase(std::size_t at, std::size_t count)
+    void erase(std::size_t at, std::size_t count)
     {
         while (count > 0) {
-            const std::size_t c = Find(at);
-            std::vector<T>& chunk = FChunks[c];
-            const std::size_t from = at - FStarts[c];
+            const std::size_t c = find(at);
+            std::vector<T>& chunk = m_chunks[c];
+            const std::size_t from = at - m_starts[c];
             const std::size_t n = std::min(count, chunk.size() - from);
             chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(from),
                         chunk.begin() + static_cast<std::ptrdiff_t>(from + n));
-            FSize -= n;
+            m_size -= n;
             count -= n;
-            for (std::size_t k = c + 1; k < FStarts.size(); ++k)
-                FStarts[k] -= n;
+            for (std::size_t k = c + 1; k < m_starts.size(); ++k)
+                m_starts[k] -= n;
             if (chunk.empty()) {
-                FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(c));
-                FStarts.erase(FStarts.begin() + static_cast<std::ptrdiff_t>(c));
-                FLast = 0;
+                m_chunks.erase(m_chunks.begin() + static_cast<std::ptrdiff_t>(c));
+                m_starts.erase(m_starts.begin() + static_cast<std::ptrdiff_t>(c));
+                m_last = 0;
             }
         }
     }
 
-    void Clear()
+    void clear()
     {
-        std::vector<std::vector<T>>().swap(FChunks);
-        std::vector<std::size_t>().swap(FStarts);
-        FSize = 0;
-        FLast = 0;
+        std::vector<std::vector<T>>().swap(m_chunks);
+        std::vector<std::size_t>().swap(m_starts);
+        m_size = 0;
+        m_last = 0;
     }
 
 private:
     static constexpr std::size_t kChunk = 4096;
 
-    std::size_t Find(std::size_t index) const
+    std::size_t find(std::size_t index) const
     {
-        if (FLast < FChunks.size() && index >= FStarts[FLast] && index - FStarts[FLast] < FChunks[FLast].size())
-            return FLast;
-        FLast = static_cast<std::size_t>(std::upper_bound(FStarts.begin(), FStarts.end(), index) - FStarts.begin()) - 1;
-        return FLast;
+        if (m_last < m_chunks.size() && index >= m_starts[m_last] && index - m_starts[m_last] < m_chunks[m_last].size())
+            return m_last;
+        m_last =
+            static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), index) - m_starts.begin()) - 1;
+        return m_last;
     }
 
     // Cuts an overfull chunk into chunks of kChunk elements.
-    void Split(std::size_t c)
+    void split(std::size_t c)
     {
         std::vector<T> whole;
-        whole.swap(FChunks[c]);
-        const std::size_t start = FStarts[c];
+        whole.swap(m_chunks[c]);
+        const std::size_t start = m_starts[c];
         std::vector<std::vector<T>> pieces;
         std::vector<std::size_t> starts;
         for (std::size_t from = 0; from < whole.size(); from += kChunk) {
@@ -110,17 +111,17 @@ private:
                                 whole.begin() + static_cast<std::ptrdiff_t>(to));
             starts.push_back(start + from);
         }
-        FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(c));
-        FStarts.erase(FStarts.begin() + static_cast<std::ptrdiff_t>(c));
-        FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(c), std::make_move_iterator(pieces.begin()),
-                       std::make_move_iterator(pieces.end()));
-        FStarts.insert(FStarts.begin() + static_cast<std::ptrdiff_t>(c), starts.begin(), starts.end());
-        FLast = 0;
+        m_chunks.erase(m_chunks.begin() + static_cast<std::ptrdiff_t>(c));
+        m_starts.erase(m_starts.begin() + static_cast<std::ptrdiff_t>(c));
+        m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(c), std::make_move_iterator(pieces.begin()),
+                        std::make_move_iterator(pieces.end()));
+        m_starts.insert(m_starts.begin() + static_cast<std::ptrdiff_t>(c), starts.begin(), starts.end());
+        m_last = 0;
     }
 
-    std::vector<std::vector<T>> FChunks;
-    // FStarts[k] is the index of the first element of chunk k.
-    std::vector<std::size_t> FStarts;
-    std::size_t FSize = 0;
-    mutable std::size_t FLast = 0;
+    std::vector<std::vector<T>> m_chunks;
+    // m_starts[k] is the index of the first element of chunk k.
+    std::vector<std::size_t> m_starts;
+    std::size_t m_size = 0;
+    mutable std::size_t m_last = 0;
 };

@@ -9,112 +9,112 @@
 #include "editor/model/sections.h"
 #include "editor/model/text_lines.h"
 
-std::string TLXSynMemoRange::GetSelTextWithMarkers() const
+std::string TextCursor::selectedTextWithMarkers() const
 {
-    const TLXSynMemoStrings* lines = FOwner->Lines();
-    TLXSynMemoSections* sections = FOwner->Sections();
-    const TPoint s = FSelStart;
-    const TPoint e = FSelEnd;
-    if (!lines->IsValidLine(s.Y) || !lines->IsValidLine(e.Y))
+    const LineStore* lines = m_owner->lines();
+    SectionTree* sections = m_owner->sections();
+    const TextPos s = m_selectionStart;
+    const TextPos e = m_selectionEnd;
+    if (!lines->hasLine(s.y) || !lines->hasLine(e.y))
         return {};
-    const int a = s.X > 0 ? s.Y + 1 : s.Y;
-    const int b = e.X < static_cast<int>(lines->Get(e.Y).size()) ? e.Y - 1 : e.Y;
+    const int a = s.x > 0 ? s.y + 1 : s.y;
+    const int b = e.x < static_cast<int>(lines->line(e.y).size()) ? e.y - 1 : e.y;
     std::string text;
-    if (s.X > 0) {
-        const std::string_view first = lines->Get(s.Y);
-        if (static_cast<std::size_t>(s.X) < first.size())
-            text.append(first, static_cast<std::size_t>(s.X), std::string::npos);
+    if (s.x > 0) {
+        const std::string_view first = lines->line(s.y);
+        if (static_cast<std::size_t>(s.x) < first.size())
+            text.append(first, static_cast<std::size_t>(s.x), std::string::npos);
         text += "\r\n";
     }
     // Only sections that lie wholly inside the whole lines a..b get markers.
     for (int i = a; i <= b; ++i) {
-        const TLXSynMemoSection* section = sections->SectionOfLine(i);
-        if (section->Level > 0 && i == section->FirstLine && section->LastLine <= b)
-            text += section->Collapsed ? kMarkerCollapsed : kMarkerExpanded;
-        else if (section->Level > 0 && i == section->LastLine && section->FirstLine >= a)
+        const Section* section = sections->sectionOfLine(i);
+        if (section->level > 0 && i == section->firstLine && section->lastLine <= b)
+            text += section->collapsed ? kMarkerCollapsed : kMarkerExpanded;
+        else if (section->level > 0 && i == section->lastLine && section->firstLine >= a)
             text += kMarkerEnd;
-        text += lines->Get(i);
+        text += lines->line(i);
         text += "\r\n";
     }
-    if (b < e.Y)
-        text.append(lines->Get(e.Y), 0, static_cast<std::size_t>(e.X));
+    if (b < e.y)
+        text.append(lines->line(e.y), 0, static_cast<std::size_t>(e.x));
     else if (text.size() >= 2)
         text.resize(text.size() - 2);
     return text;
 }
 
-void TLXSynMemoRange::CopyToClipboard()
+void TextCursor::copyToClipboard()
 {
-    if (SelectionIsEmpty() || FOwner->Clipboard() == nullptr)
+    if (selectionIsEmpty() || m_owner->clipboard() == nullptr)
         return;
-    const std::string plain = GetSelText();
+    const std::string plain = selectedText();
     // The private text ends at its first NUL on the clipboard; a text holding one travels as plain text
     // only, whole, rather than cut short with its sections closed on the wrong lines.
-    if (!FOwner->HasOption(smoSkipSectionsOnCopy) && FSelStart.Y != FSelEnd.Y &&
+    if (!m_owner->hasOption(EditorOption::SkipSectionsOnCopy) && m_selectionStart.y != m_selectionEnd.y &&
         plain.find('\0') == std::string::npos) {
-        const std::string marked = GetSelTextWithMarkers();
-        FOwner->Clipboard()->SetContent(plain, &marked);
+        const std::string marked = selectedTextWithMarkers();
+        m_owner->clipboard()->setContent(plain, &marked);
     } else {
-        FOwner->Clipboard()->SetContent(plain, nullptr);
+        m_owner->clipboard()->setContent(plain, nullptr);
     }
 }
 
-void TLXSynMemoRange::CutToClipboard()
+void TextCursor::cutToClipboard()
 {
-    if (SelectionIsEmpty() || FOwner->HasOption(smoReadOnly))
+    if (selectionIsEmpty() || m_owner->hasOption(EditorOption::ReadOnly))
         return;
-    CopyToClipboard();
-    ReplaceSelection("");
+    copyToClipboard();
+    replaceSelection("");
 }
 
-void TLXSynMemoRange::PasteFromClipboard()
+void TextCursor::pasteFromClipboard()
 {
-    TLXClipboard* clipboard = FOwner->Clipboard();
-    if (FOwner->HasOption(smoReadOnly) || clipboard == nullptr)
+    ClipboardPort* clipboard = m_owner->clipboard();
+    if (m_owner->hasOption(EditorOption::ReadOnly) || clipboard == nullptr)
         return;
-    TLXSynMemoStrings* lines = FOwner->Lines();
-    TLXUpdateBracket bracket(lines);
-    if (!FOwner->HasOption(smoSkipSectionsOnPaste) && clipboard->HasSections())
-        PasteWithSections(clipboard->GetSections());
-    else if (clipboard->HasText())
-        ReplaceSelection(clipboard->GetText());
-    bracket.Close();
+    LineStore* lines = m_owner->lines();
+    UpdateScope bracket(lines);
+    if (!m_owner->hasOption(EditorOption::SkipSectionsOnPaste) && clipboard->hasSections())
+        pasteWithSections(clipboard->getSections());
+    else if (clipboard->hasText())
+        replaceSelection(clipboard->getText());
+    bracket.close();
 }
 
-void TLXSynMemoRange::PasteWithSections(std::string text)
+void TextCursor::pasteWithSections(std::string text)
 {
-    TLXSynMemoStrings* lines = FOwner->Lines();
-    TLXUpdateBracket bracket(lines);
-    const int y = FSelStart.Y;
+    LineStore* lines = m_owner->lines();
+    UpdateScope bracket(lines);
+    const int y = m_selectionStart.y;
     // Pasted into the middle of a line, the first line is no whole line and cannot open a section.
-    if (FSelStart.X > 0 && MarkerKind(text) != TLXMarker::None)
+    if (m_selectionStart.x > 0 && markerKind(text) != SectionMarker::None)
         text.erase(0, kMarkerLength);
-    const std::vector<TLXSectionSpan> spans = ExtractMarkers(text);
-    ReplaceSelection(text);
-    FOwner->Sections()->UpdateLayout();
-    for (const TLXSectionSpan& span : spans)
-        FOwner->Sections()->AddSection(span.FirstLine + y, span.LastLine + y, span.Collapsed);
-    bracket.Close();
+    const std::vector<SectionSpan> spans = extractMarkers(text);
+    replaceSelection(text);
+    m_owner->sections()->updateLayout();
+    for (const SectionSpan& span : spans)
+        m_owner->sections()->addSection(span.firstLine + y, span.lastLine + y, span.collapsed);
+    bracket.close();
 }
 
-std::vector<TLXSectionSpan> TLXSynMemoRange::ExtractMarkers(std::string& text)
+std::vector<SectionSpan> TextCursor::extractMarkers(std::string& text)
 {
-    std::vector<std::string> split = SplitLines(text);
+    std::vector<std::string> split = splitLines(text);
 
     // Sections are listed as they close, inner ones first; an unclosed opener makes none.
-    std::vector<TLXSectionSpan> spans;
-    std::vector<TLXSectionSpan> open;
+    std::vector<SectionSpan> spans;
+    std::vector<SectionSpan> open;
     for (std::size_t i = 0; i < split.size(); ++i) {
-        const TLXMarker kind = MarkerKind(split[i]);
+        const SectionMarker kind = markerKind(split[i]);
         const int index = static_cast<int>(i);
-        if (kind == TLXMarker::Expanded || kind == TLXMarker::Collapsed) {
-            open.push_back(TLXSectionSpan{index, -1, kind == TLXMarker::Collapsed});
-        } else if (kind == TLXMarker::End && !open.empty()) {
-            open.back().LastLine = index;
+        if (kind == SectionMarker::Expanded || kind == SectionMarker::Collapsed) {
+            open.push_back(SectionSpan{index, -1, kind == SectionMarker::Collapsed});
+        } else if (kind == SectionMarker::End && !open.empty()) {
+            open.back().lastLine = index;
             spans.push_back(open.back());
             open.pop_back();
         }
-        if (kind != TLXMarker::None)
+        if (kind != SectionMarker::None)
             split[i].erase(0, kMarkerLength);
     }
     text.clear();
@@ -127,83 +127,83 @@ std::vector<TLXSectionSpan> TLXSynMemoRange::ExtractMarkers(std::string& text)
 
 // ---- Section commands ---------------------------------------------------------------------------
 
-void TLXSynMemoRange::CollapseSectionAtCaret(bool nested)
+void TextCursor::collapseSectionAtCaret(bool nested)
 {
-    TLXSynMemoSections* sections = FOwner->Sections();
-    const TLXLineRole role = sections->LineRole(FCaretPos.Y);
-    if (role == TLXLineRole::Inner || role == TLXLineRole::Closer) {
-        const TLXSynMemoSection* section = sections->SectionOfLine(FCaretPos.Y);
-        SetCaretPos(TPoint{0, section->Level == 0 ? 0 : section->FirstLine});
+    SectionTree* sections = m_owner->sections();
+    const LineRole role = sections->lineRole(m_caret.y);
+    if (role == LineRole::Inner || role == LineRole::Closer) {
+        const Section* section = sections->sectionOfLine(m_caret.y);
+        setCaretPos(TextPos{0, section->level == 0 ? 0 : section->firstLine});
     }
-    sections->Collapse(FCaretPos.Y, nested, nested);
+    sections->collapse(m_caret.y, nested, nested);
 }
 
-void TLXSynMemoRange::ExpandSectionAtCaret(bool nested) { FOwner->Sections()->Expand(FCaretPos.Y, nested, false); }
+void TextCursor::expandSectionAtCaret(bool nested) { m_owner->sections()->expand(m_caret.y, nested, false); }
 
-void TLXSynMemoRange::RemoveSectionAtCaret(bool nested)
+void TextCursor::removeSectionAtCaret(bool nested)
 {
-    const TPoint selStart = FSelStart;
-    const TPoint selEnd = FSelEnd;
-    const bool sealing = FSealing;
-    ResetSelection();
-    TLXSynMemoUndoItem* item = PushUndo("");
+    const TextPos selStart = m_selectionStart;
+    const TextPos selEnd = m_selectionEnd;
+    const bool sealing = m_collapsesOnMove;
+    resetSelection();
+    UndoStep* item = recordUndoStep("");
     // Undo selects again what was selected before the command.
-    item->SelectedStart = selStart;
-    item->SelectedEnd = selEnd;
-    item->SelectionSealed = sealing;
-    FOwner->Sections()->RemoveSection(FCaretPos.Y, nested);
+    item->selectedStart = selStart;
+    item->selectedEnd = selEnd;
+    item->selectionSealed = sealing;
+    m_owner->sections()->removeSection(m_caret.y, nested);
 }
 
-void TLXSynMemoRange::CreateSectionFromSelection()
+void TextCursor::createSectionFromSelection()
 {
-    TLXSynMemoStrings* lines = FOwner->Lines();
-    TLXSynMemoSections* sections = FOwner->Sections();
-    TLXUpdateBracket bracket(lines);
-    if (FSelStart.Y != FSelEnd.Y) {
-        if (sections->LineRole(FSelStart.Y) == TLXLineRole::Inner &&
-            sections->LineRole(FSelEnd.Y) == TLXLineRole::Inner) {
-            TLXSynMemoUndoItem* item = PushUndo("");
-            item->SelStart = item->SelEnd = FCaretPos;
-            item->Sealing = true;
-            sections->AddSection(FSelStart.Y, FSelEnd.Y, false);
-            ResetSelection();
+    LineStore* lines = m_owner->lines();
+    SectionTree* sections = m_owner->sections();
+    UpdateScope bracket(lines);
+    if (m_selectionStart.y != m_selectionEnd.y) {
+        if (sections->lineRole(m_selectionStart.y) == LineRole::Inner &&
+            sections->lineRole(m_selectionEnd.y) == LineRole::Inner) {
+            UndoStep* item = recordUndoStep("");
+            item->spanStart = item->spanEnd = m_caret;
+            item->collapsesOnMove = true;
+            sections->addSection(m_selectionStart.y, m_selectionEnd.y, false);
+            resetSelection();
         }
-    } else if (lines->IsValidLine(FCaretPos.Y) && sections->LineRole(FCaretPos.Y) == TLXLineRole::Inner) {
-        const int y = FCaretPos.Y;
-        const TPoint selStart = FSelStart;
-        const TPoint selEnd = FSelEnd;
-        const bool sealing = FSealing;
-        ResetSelection();
-        TLXSynMemoUndoItem* item = PushUndo("");
-        item->SelectedStart = selStart;
-        item->SelectedEnd = selEnd;
-        item->SelectionSealed = sealing;
-        if (y + 1 < lines->Count()) {
-            item->SelStart = TPoint{0, y + 1};
-            item->SelEnd = TPoint{0, y + 2};
+    } else if (lines->hasLine(m_caret.y) && sections->lineRole(m_caret.y) == LineRole::Inner) {
+        const int y = m_caret.y;
+        const TextPos selStart = m_selectionStart;
+        const TextPos selEnd = m_selectionEnd;
+        const bool sealing = m_collapsesOnMove;
+        resetSelection();
+        UndoStep* item = recordUndoStep("");
+        item->selectedStart = selStart;
+        item->selectedEnd = selEnd;
+        item->selectionSealed = sealing;
+        if (y + 1 < lines->lineCount()) {
+            item->spanStart = TextPos{0, y + 1};
+            item->spanEnd = TextPos{0, y + 2};
         } else {
             // On the last line there is no line after the inserted one: undo joins it back instead.
-            item->SelStart = TPoint{static_cast<int>(lines->Get(y).size()), y};
-            item->SelEnd = TPoint{0, y + 1};
+            item->spanStart = TextPos{static_cast<int>(lines->line(y).size()), y};
+            item->spanEnd = TextPos{0, y + 1};
         }
-        item->Sealing = false;
-        lines->Insert(y + 1, "");
-        sections->AddSection(y, y + 1, false);
+        item->collapsesOnMove = false;
+        lines->insertLine(y + 1, "");
+        sections->addSection(y, y + 1, false);
     }
-    SetCaretPos(TPoint{0, FSelStart.Y});
-    bracket.Close();
+    setCaretPos(TextPos{0, m_selectionStart.y});
+    bracket.close();
 }
 
-void TLXSynMemoRange::JumpToSection(bool forward)
+void TextCursor::jumpToSection(bool forward)
 {
-    TLXSynMemoSections* sections = FOwner->Sections();
-    TLXSynMemoSection* section = sections->SectionOfLine(FCaretPos.Y);
+    SectionTree* sections = m_owner->sections();
+    Section* section = sections->sectionOfLine(m_caret.y);
     for (;;) {
-        section = forward ? sections->NextSection(section) : sections->PrevSection(section);
+        section = forward ? sections->nextSection(section) : sections->prevSection(section);
         if (section == nullptr)
             return;
-        if (sections->IsSectionVisible(section)) {
-            SetCaretPos(TPoint{0, section->FirstLine});
+        if (sections->isSectionVisible(section)) {
+            setCaretPos(TextPos{0, section->firstLine});
             return;
         }
     }

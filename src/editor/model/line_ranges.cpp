@@ -3,72 +3,72 @@
 
 #include <algorithm>
 
-void TLXLineRanges::Add(int first, int last)
+void LineRangeSet::add(int first, int last)
 {
     if (first > last)
         return;
     // The runs that touch or overlap first..last are merged into one.
-    auto from = std::lower_bound(FRuns.begin(), FRuns.end(), first,
-                                 [](const TRun& run, int line) { return run.Last + 1 < line; });
+    auto from = std::lower_bound(m_runs.begin(), m_runs.end(), first,
+                                 [](const Run& run, int line) { return run.last + 1 < line; });
     auto to = from;
-    while (to != FRuns.end() && to->First <= last + 1) {
-        first = std::min(first, to->First);
-        last = std::max(last, to->Last);
+    while (to != m_runs.end() && to->first <= last + 1) {
+        first = std::min(first, to->first);
+        last = std::max(last, to->last);
         ++to;
     }
-    from = FRuns.erase(from, to);
-    FRuns.insert(from, TRun{first, last});
+    from = m_runs.erase(from, to);
+    m_runs.insert(from, Run{first, last});
 }
 
-void TLXLineRanges::LinesInserted(int at, int count)
+void LineRangeSet::linesInserted(int at, int count)
 {
-    for (TRun& run : FRuns) {
-        if (run.First >= at)
-            run.First += count;
-        if (run.Last >= at)
-            run.Last += count;
+    for (Run& run : m_runs) {
+        if (run.first >= at)
+            run.first += count;
+        if (run.last >= at)
+            run.last += count;
     }
 }
 
-void TLXLineRanges::LinesDeleted(int at, int count)
+void LineRangeSet::linesDeleted(int at, int count)
 {
     const int end = at + count;
-    std::vector<TRun> runs;
-    runs.reserve(FRuns.size());
-    for (const TRun& run : FRuns) {
-        const int first = run.First < at ? run.First : (run.First >= end ? run.First - count : at);
-        const int last = run.Last < at ? run.Last : (run.Last >= end ? run.Last - count : at - 1);
+    std::vector<Run> runs;
+    runs.reserve(m_runs.size());
+    for (const Run& run : m_runs) {
+        const int first = run.first < at ? run.first : (run.first >= end ? run.first - count : at);
+        const int last = run.last < at ? run.last : (run.last >= end ? run.last - count : at - 1);
         if (first > last)
             continue;
-        if (!runs.empty() && runs.back().Last + 1 >= first)
-            runs.back().Last = std::max(runs.back().Last, last);
+        if (!runs.empty() && runs.back().last + 1 >= first)
+            runs.back().last = std::max(runs.back().last, last);
         else
-            runs.push_back(TRun{first, last});
+            runs.push_back(Run{first, last});
     }
-    FRuns.swap(runs);
+    m_runs.swap(runs);
 }
 
-void TLXLineRanges::RemoveBefore(int line)
+void LineRangeSet::removeBefore(int line)
 {
-    auto keep = FRuns.begin();
-    while (keep != FRuns.end() && keep->Last < line)
+    auto keep = m_runs.begin();
+    while (keep != m_runs.end() && keep->last < line)
         ++keep;
-    FRuns.erase(FRuns.begin(), keep);
-    if (!FRuns.empty() && FRuns.front().First < line)
-        FRuns.front().First = line;
+    m_runs.erase(m_runs.begin(), keep);
+    if (!m_runs.empty() && m_runs.front().first < line)
+        m_runs.front().first = line;
 }
 
-std::optional<int> TLXLineRanges::NextFrom(int from) const
+std::optional<int> LineRangeSet::nextFrom(int from) const
 {
     auto run =
-        std::lower_bound(FRuns.begin(), FRuns.end(), from, [](const TRun& r, int line) { return r.Last < line; });
-    if (run == FRuns.end())
+        std::lower_bound(m_runs.begin(), m_runs.end(), from, [](const Run& r, int line) { return r.last < line; });
+    if (run == m_runs.end())
         return std::nullopt;
-    return std::max(run->First, from);
+    return std::max(run->first, from);
 }
 
-bool TLXLineRanges::Contains(int line) const
+bool LineRangeSet::contains(int line) const
 {
-    const std::optional<int> next = NextFrom(line);
+    const std::optional<int> next = nextFrom(line);
     return next && *next == line;
 }

@@ -4,27 +4,27 @@
 #include <optional>
 #include <vector>
 
-class TLXLineRanges {
+class LineRangeSet {
 public:
-    bool Empty() const { return FRuns.empty(); }
+    bool empty() const { return m_runs.empty(); }
     // Adds the lines first..last (inclusive).
-    void Add(int first, int last);
+    void add(int first, int last);
     // Lines were inserted before line `at`: the lines from there move down by count.
-    void LinesInserted(int at, int count);
+    void linesInserted(int at, int count);
     // Lines at..at+count-1 were deleted: they leave the set and the lines below move up.
-    void LinesDeleted(int at, int count);
+    void linesDeleted(int at, int count);
     // Drops every line before `line`.
-    void RemoveBefore(int line);
+    void removeBefore(int line);
     // The smallest line of the set at or after `from`.
-    std::optional<int> NextFrom(int from) const;
-    bool Contains(int line) const;
-    void Clear() { FRuns.clear(); }
+    std::optional<int> nextFrom(int from) const;
+    bool contains(int line) const;
+    void clear() { m_runs.clear(); }
 
 private:
-    struct TRun {
-        int First;
-        int Last;
+    struct Run {
+        int first;
+        int last;
     };
     // Sorted, disjoint and never touching: neighbouring runs are merged.
-    std::vector<TRun> FRuns;
+    std::vector<Run> m_runs;
 };

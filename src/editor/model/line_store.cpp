@@ -18,50 +18,50 @@
 #include "platform/errors.h"
 #include "platform/safe_file_writer.h"
 
-int TLXSynMemoStrings::NewDocCounter = 1;
+int LineStore::newDocCounter = 1;
 
 namespace {
 
 // The start state that a line with tokens hands down to the lines below it: its last token's class when
 // that is an open multi-line comment, plain text otherwise. A line without tokens hands down what it
 // received, so callers pass over such lines.
-TToken StateAfter(const TLXSyntaxParser& info)
+TokenKind stateAfter(const LineTokens& info)
 {
-    const TToken last = info.LastValue();
-    return (last == tokMLCommentBeg || last == tokELCommentBeg) ? last : tokText;
+    const TokenKind last = info.lastValue();
+    return (last == TokenKind::MultiLineCommentStart || last == TokenKind::SecondCommentStart) ? last : TokenKind::Text;
 }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string errorText(int error) { return std::strerror(error); }
 
 } // namespace
 
-TLXSynMemoStrings::TLXSynMemoStrings(TLXSynMemoModel* owner) : FOwner(owner)
+LineStore::LineStore(Document* owner) : m_owner(owner)
 {
-    SetFileName("new" + std::to_string(NewDocCounter) + ".asm");
-    ++NewDocCounter;
+    setFileName("new" + std::to_string(newDocCounter) + ".asm");
+    ++newDocCounter;
 }
 
-TLXSynMemoStrings::~TLXSynMemoStrings() = default;
+LineStore::~LineStore() = default;
 
-void TLXSynMemoStrings::CheckIndex(int index) const
+void LineStore::checkIndex(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= lineCount())
+        throw IndexError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-std::string_view TLXSynMemoStrings::Get(int index) const
+std::string_view LineStore::line(int index) const
 {
-    CheckIndex(index);
-    return LineAt(index).View();
+    checkIndex(index);
+    return lineAt(index).view();
 }
 
-std::string TLXSynMemoStrings::Text() const
+std::string LineStore::text() const
 {
-    const int count = Count();
+    const int count = lineCount();
     std::string result;
-    result.reserve(FTextBytes + 2 * static_cast<std::size_t>(count));
+    result.reserve(m_textBytes + 2 * static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        result += LineAt(i).View();
+        result += lineAt(i).view();
         result += "\r\n";
     }
     return result;
@@ -69,119 +69,119 @@ std::string TLXSynMemoStrings::Text() const
 
 // ---- Text storage -------------------------------------------------------------------------------
 
-void TLXSynMemoStrings::SetLineText(int index, std::string_view stored)
+void LineStore::setLineText(int index, std::string_view stored)
 {
-    TLine& line = LineAt(index);
+    Line& line = lineAt(index);
     if (stored.size() > UINT32_MAX)
-        throw EListError("Line too long (" + std::to_string(stored.size()) + " characters)");
-    NoteLengthRemoved(line.Length);
-    FTextBytes -= line.Length;
-    line.Text = stored.data();
-    line.Length = static_cast<std::uint32_t>(stored.size());
-    FTextBytes += line.Length;
-    NoteLengthAdded(line.Length);
+        throw IndexError("Line too long (" + std::to_string(stored.size()) + " characters)");
+    noteLengthRemoved(line.length);
+    m_textBytes -= line.length;
+    line.text = stored.data();
+    line.length = static_cast<std::uint32_t>(stored.size());
+    m_textBytes += line.length;
+    noteLengthAdded(line.length);
 }
 
-bool TLXSynMemoStrings::TextWantsCompacting() const
+bool LineStore::textWantsCompacting() const
 {
     // Copying the live texts costs about as much as what they take, so it pays once the dead texts
     // weigh as much as the live ones, and a few megabytes of dead text are not worth a pause.
-    return FText.UsedBytes() > 2 * FTextBytes + (16u << 20);
+    return m_text.usedBytes() > 2 * m_textBytes + (16u << 20);
 }
 
-void TLXSynMemoStrings::CompactText()
+void LineStore::compactText()
 {
-    TLXTextBlocks fresh;
-    const int count = Count();
+    TextBlocks fresh;
+    const int count = lineCount();
     for (int i = 0; i < count; ++i) {
-        TLine& line = LineAt(i);
-        line.Text = fresh.Store(line.View()).data();
+        Line& line = lineAt(i);
+        line.text = fresh.store(line.view()).data();
     }
-    FText = std::move(fresh);
+    m_text = std::move(fresh);
 }
 
 // ---- Longest line -------------------------------------------------------------------------------
 
-void TLXSynMemoStrings::NoteLengthAdded(std::size_t length)
+void LineStore::noteLengthAdded(std::size_t length)
 {
-    if (!FMaxValid)
+    if (!m_maxValid)
         return;
-    if (length > FMaxLength) {
-        FMaxLength = length;
-        FMaxCount = 1;
-    } else if (length == FMaxLength) {
-        ++FMaxCount;
+    if (length > m_maxLength) {
+        m_maxLength = length;
+        m_maxCount = 1;
+    } else if (length == m_maxLength) {
+        ++m_maxCount;
     }
 }
 
-void TLXSynMemoStrings::NoteLengthRemoved(std::size_t length)
+void LineStore::noteLengthRemoved(std::size_t length)
 {
-    if (!FMaxValid || length != FMaxLength)
+    if (!m_maxValid || length != m_maxLength)
         return;
-    if (--FMaxCount == 0)
-        FMaxValid = false;
+    if (--m_maxCount == 0)
+        m_maxValid = false;
 }
 
-int TLXSynMemoStrings::MaxLineLength() const
+int LineStore::maxLineLength() const
 {
-    if (!FMaxValid) {
-        FMaxLength = 0;
-        FMaxCount = 0;
-        const int count = Count();
+    if (!m_maxValid) {
+        m_maxLength = 0;
+        m_maxCount = 0;
+        const int count = lineCount();
         for (int i = 0; i < count; ++i) {
-            const std::size_t length = LineAt(i).Length;
-            if (length > FMaxLength) {
-                FMaxLength = length;
-                FMaxCount = 1;
-            } else if (length == FMaxLength) {
-                ++FMaxCount;
+            const std::size_t length = lineAt(i).length;
+            if (length > m_maxLength) {
+                m_maxLength = length;
+                m_maxCount = 1;
+            } else if (length == m_maxLength) {
+                ++m_maxCount;
             }
         }
-        FMaxValid = true;
+        m_maxValid = true;
     }
-    return static_cast<int>(std::min<std::size_t>(FMaxLength, INT_MAX));
+    return static_cast<int>(std::min<std::size_t>(m_maxLength, INT_MAX));
 }
 
 // ---- Line changes -------------------------------------------------------------------------------
 
-void TLXSynMemoStrings::Put(int index, std::string_view text)
+void LineStore::setLine(int index, std::string_view text)
 {
-    CheckIndex(index);
-    SetLineText(index, FText.Store(text));
-    if (FRawMode)
+    checkIndex(index);
+    setLineText(index, m_text.store(text));
+    if (m_rawMode)
         return;
-    TLXUpdateBracket bracket(this);
-    MarkStale(index, index);
-    FEdited.Add(index, index);
-    FOwner->InvalidateLine(index);
-    FUpdateFlags |= ufTextChanged;
+    UpdateScope bracket(this);
+    markStale(index, index);
+    m_edited.add(index, index);
+    m_owner->markLineChanged(index);
+    m_updateFlags |= Pending::TextChanged;
 }
 
-void TLXSynMemoStrings::InsertItem(int index, std::string_view text)
+void LineStore::insertLine(int index, std::string_view text)
 {
-    if (index < 0 || index > Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-    if (FRawMode) {
-        InsertRawLine(index, text);
+    if (index < 0 || index > lineCount())
+        throw IndexError("List index out of bounds (" + std::to_string(index) + ")");
+    if (m_rawMode) {
+        insertRawLine(index, text);
         return;
     }
-    TLXUpdateBracket bracket(this);
-    InsertLines(index, 1);
+    UpdateScope bracket(this);
+    insertLines(index, 1);
     if (!text.empty())
-        Put(index, text);
+        setLine(index, text);
 }
 
-void TLXSynMemoStrings::InsertRawLine(int index, std::string_view text)
+void LineStore::insertRawLine(int index, std::string_view text)
 {
-    InsertBlankLines(index, 1);
-    SetLineText(index, FText.Store(text));
+    insertBlankLines(index, 1);
+    setLineText(index, m_text.store(text));
 }
 
-std::string TLXSynMemoStrings::TrimLineEnd(int index)
+std::string LineStore::trimLineEnd(int index)
 {
-    if (!IsValidLine(index))
+    if (!hasLine(index))
         return {};
-    const std::string_view text = Get(index);
+    const std::string_view text = line(index);
     std::size_t end = text.size();
     while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32)
         --end;
@@ -189,281 +189,282 @@ std::string TLXSynMemoStrings::TrimLineEnd(int index)
         return {};
     std::string cut(text.substr(end));
     // The kept part is where it was: a shorter view of the same text.
-    SetLineText(index, text.substr(0, end));
+    setLineText(index, text.substr(0, end));
     return cut;
 }
 
-void TLXSynMemoStrings::InsertBlankLines(int index, int count)
+void LineStore::insertBlankLines(int index, int count)
 {
     // The new lines start out handing down what the line above hands down, which is the state the
     // line now below them was settled from, so that only the new lines are stale.
-    MoveFrontierTo(index);
-    TLine blank;
-    blank.Exit = index > 0 ? LineAt(index - 1).Exit : tokText;
-    FLines.Insert(static_cast<std::size_t>(index), static_cast<std::size_t>(count), blank);
-    FStale.LinesInserted(index, count);
-    FStale.Add(index, index + count - 1);
-    FEdited.LinesInserted(index, count);
-    FEdited.Add(index, index + count - 1);
+    moveFrontierTo(index);
+    Line blank;
+    blank.exit = index > 0 ? lineAt(index - 1).exit : TokenKind::Text;
+    m_lines.insert(static_cast<std::size_t>(index), static_cast<std::size_t>(count), blank);
+    m_stale.linesInserted(index, count);
+    m_stale.add(index, index + count - 1);
+    m_edited.linesInserted(index, count);
+    m_edited.add(index, index + count - 1);
     for (int k = 0; k < count; ++k)
-        NoteLengthAdded(0);
+        noteLengthAdded(0);
 }
 
-void TLXSynMemoStrings::EraseLines(int index, int count)
+void LineStore::eraseLines(int index, int count)
 {
-    MoveFrontierTo(index);
+    moveFrontierTo(index);
     for (int k = 0; k < count; ++k) {
-        SetLineText(index + k, {});
-        NoteLengthRemoved(0);
+        setLineText(index + k, {});
+        noteLengthRemoved(0);
     }
-    FLines.Erase(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
-    FStale.LinesDeleted(index, count);
-    FEdited.LinesDeleted(index, count);
+    m_lines.erase(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
+    m_stale.linesDeleted(index, count);
+    m_edited.linesDeleted(index, count);
     // The line that moved up follows a different line now.
-    if (index < Count()) {
-        FStale.Add(index, index);
-        FEdited.Add(index, index);
+    if (index < lineCount()) {
+        m_stale.add(index, index);
+        m_edited.add(index, index);
     }
 }
 
-void TLXSynMemoStrings::InsertLines(int index, int count)
+void LineStore::insertLines(int index, int count)
 {
-    if (index < 0 || index > Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index > lineCount())
+        throw IndexError("List index out of bounds (" + std::to_string(index) + ")");
     if (count <= 0)
         return;
-    TLXUpdateBracket bracket(this);
-    InsertBlankLines(index, count);
-    FUpdateFlags |= ufTextChanged;
-    if ((FUpdateFlags & ufReplaying) == 0)
-        FOwner->Sections()->LinesInserted(index, count);
-    FOwner->InvalidateFromLine(index);
-    bracket.Close();
+    UpdateScope bracket(this);
+    insertBlankLines(index, count);
+    m_updateFlags |= Pending::TextChanged;
+    if (!m_updateFlags.testAnyFlag(Pending::Replaying))
+        m_owner->sections()->linesInserted(index, count);
+    m_owner->markLinesShifted(index);
+    bracket.close();
 }
 
-void TLXSynMemoStrings::Delete(int index)
+void LineStore::removeLine(int index)
 {
-    CheckIndex(index);
-    if (FRawMode) {
-        EraseLines(index, 1);
+    checkIndex(index);
+    if (m_rawMode) {
+        eraseLines(index, 1);
         return;
     }
-    DeleteLines(index, 1);
+    removeLines(index, 1);
 }
 
-void TLXSynMemoStrings::DeleteLines(int index, int count)
+void LineStore::removeLines(int index, int count)
 {
     if (count <= 0)
         return;
-    CheckIndex(index);
-    CheckIndex(index + count - 1);
-    TLXUpdateBracket bracket(this);
+    checkIndex(index);
+    checkIndex(index + count - 1);
+    UpdateScope bracket(this);
     // The section manager sees each line leave in turn; the lines themselves go in one step.
-    if ((FUpdateFlags & ufReplaying) == 0)
+    if (!m_updateFlags.testAnyFlag(Pending::Replaying))
         for (int k = 0; k < count; ++k)
-            FOwner->Sections()->LineDeleted(index);
-    EraseLines(index, count);
-    FUpdateFlags |= ufTextChanged;
-    FOwner->InvalidateFromLine(index);
-    bracket.Close();
+            m_owner->sections()->lineDeleted(index);
+    eraseLines(index, count);
+    m_updateFlags |= Pending::TextChanged;
+    m_owner->markLinesShifted(index);
+    bracket.close();
 }
 
-void TLXSynMemoStrings::Clear()
+void LineStore::clear()
 {
-    TLXUpdateBracket bracket(this);
-    const bool oldRaw = FRawMode;
-    FRawMode = true;
-    FLines.Clear();
-    FText.Clear();
-    FTextBytes = 0;
-    FMaxLength = 0;
-    FMaxCount = 0;
-    FMaxValid = true;
-    FSettled = 0;
-    FStale.Clear();
-    FEdited.Clear();
-    FLoadedWithMarkers = false;
-    FOwner->Sections()->Rebuild();
-    FOwner->ResetView();
-    FRawMode = oldRaw;
-    FUpdateFlags |= ufLayoutDirty | ufReparseAll;
-    SetModified(true);
-    bracket.Close();
+    UpdateScope bracket(this);
+    const bool oldRaw = m_rawMode;
+    m_rawMode = true;
+    m_lines.clear();
+    m_text.clear();
+    m_textBytes = 0;
+    m_maxLength = 0;
+    m_maxCount = 0;
+    m_maxValid = true;
+    m_settled = 0;
+    m_stale.clear();
+    m_edited.clear();
+    m_loadedWithMarkers = false;
+    m_owner->sections()->rebuild();
+    m_owner->resetView();
+    m_rawMode = oldRaw;
+    m_updateFlags |= Pending::LayoutDirty | Pending::RetokenizeAll;
+    setModified(true);
+    bracket.close();
 }
 
-void TLXSynMemoStrings::New()
+void LineStore::resetUntitled()
 {
-    Clear();
-    FOwner->ResetView();
-    SetFileName("new" + std::to_string(NewDocCounter) + ".asm");
-    FIsNew = true;
-    ++NewDocCounter;
-    FUpdateFlags = 0;
-    FOwner->DoChange(ciText | ciSelection | ciSections | ciUndoStack);
+    clear();
+    m_owner->resetView();
+    setFileName("new" + std::to_string(newDocCounter) + ".asm");
+    m_isNew = true;
+    ++newDocCounter;
+    m_updateFlags = {};
+    m_owner->reportChanges(Change::FileState | Change::Selection | Change::Sections | Change::UndoStack);
 }
 
 // ---- Update bracket -----------------------------------------------------------------------------
 
-TLXUpdateBracket::TLXUpdateBracket(TLXSynMemoStrings* lines) : FLines(lines), FExceptions(std::uncaught_exceptions())
+UpdateScope::UpdateScope(LineStore* lines) : m_lines(lines), m_exceptions(std::uncaught_exceptions())
 {
-    if (FLines != nullptr)
-        FLines->BeginUpdate();
+    if (m_lines != nullptr)
+        m_lines->beginUpdate();
 }
 
-TLXUpdateBracket::~TLXUpdateBracket() noexcept(false)
+UpdateScope::~UpdateScope() noexcept(false)
 {
-    if (FLines == nullptr)
+    if (m_lines == nullptr)
         return;
-    if (std::uncaught_exceptions() > FExceptions) {
+    if (std::uncaught_exceptions() > m_exceptions) {
         // Already unwinding: the bracket still closes, and a second error on the way is dropped.
         try {
-            Close();
+            close();
         } catch (...) {
         }
     } else {
-        Close();
+        close();
     }
 }
 
-void TLXUpdateBracket::Close()
+void UpdateScope::close()
 {
-    TLXSynMemoStrings* lines = FLines;
-    FLines = nullptr;
+    LineStore* lines = m_lines;
+    m_lines = nullptr;
     if (lines != nullptr)
-        lines->EndUpdate();
+        lines->endUpdate();
 }
 
-void TLXSynMemoStrings::BeginUpdate()
+void LineStore::beginUpdate()
 {
-    if (FUpdateCount++ == 0) {
-        if (!FSettling)
-            FOwner->UpdateStarted();
-        FUpdateFlags &= ufReplaying;
-        FOwner->DoChange(0);
+    if (m_updateCount++ == 0) {
+        if (!m_settling)
+            m_owner->updateStarted();
+        m_updateFlags &= Pending::Replaying;
+        m_owner->reportChanges({});
     }
 }
 
-void TLXSynMemoStrings::EndUpdate()
+void LineStore::endUpdate()
 {
-    if (FUpdateCount <= 0)
+    if (m_updateCount <= 0)
         return;
-    if (--FUpdateCount == 0)
-        Settle();
+    if (--m_updateCount == 0)
+        settle();
 }
 
-void TLXSynMemoStrings::SetReplaying(bool on)
+void LineStore::setReplaying(bool on)
 {
     if (on)
-        FUpdateFlags |= ufReplaying;
+        m_updateFlags |= Pending::Replaying;
     else
-        FUpdateFlags &= static_cast<TUpdateFlags>(~ufReplaying);
+        m_updateFlags.setFlag(Pending::Replaying, false);
 }
 
-void TLXSynMemoStrings::Settle()
+void LineStore::settle()
 {
     // The pending work is read once: a change handler called on the way may open and close an update
     // of its own, which settles its own work and leaves the screen to the outermost settling.
-    const TUpdateFlags flags = FUpdateFlags;
-    const bool outermost = !FSettling;
-    FSettling = true;
+    const PendingWork flags = m_updateFlags;
+    const bool outermost = !m_settling;
+    m_settling = true;
     try {
-        if ((flags & (ufTextChanged | ufSectionsChanged)) != 0)
-            SetModified(true);
-        if ((flags & ufLayoutDirty) != 0)
-            FOwner->Sections()->UpdateLayout();
-        if ((flags & ufReparseAll) != 0) {
-            StaleAll();
-            FOwner->InvalidateAll();
-        } else if ((flags & (ufTextChanged | ufReparseChanged)) != 0) {
-            SettleEdits();
+        if (flags.testAnyFlag(Pending::TextChanged | Pending::SectionsChanged))
+            setModified(true);
+        if (flags.testAnyFlag(Pending::LayoutDirty))
+            m_owner->sections()->updateLayout();
+        if (flags.testAnyFlag(Pending::RetokenizeAll)) {
+            staleAll();
+            m_owner->markAllChanged();
+        } else if (flags.testAnyFlag(Pending::TextChanged | Pending::RetokenizeChanged)) {
+            settleEdits();
         }
-        FUpdateFlags &= static_cast<TUpdateFlags>(~(ufTextChanged | ufReparseAll | ufReparseChanged));
-        if (FRepaintFrom < Count())
-            FOwner->InvalidateLines(FRepaintFrom, Count() - 1);
-        FRepaintFrom = INT_MAX;
+        m_updateFlags &=
+            static_cast<PendingWork>(~(Pending::TextChanged | Pending::RetokenizeAll | Pending::RetokenizeChanged));
+        if (m_repaintFrom < lineCount())
+            m_owner->markLinesChanged(m_repaintFrom, lineCount() - 1);
+        m_repaintFrom = INT_MAX;
     } catch (...) {
         // The screen still gets what changed, so that the control keeps working after the error.
-        FSettling = !outermost;
+        m_settling = !outermost;
         if (outermost) {
             try {
-                FOwner->UpdateFinished();
+                m_owner->updateFinished();
             } catch (...) {
             }
         }
         throw;
     }
-    FSettling = !outermost;
+    m_settling = !outermost;
     if (outermost)
-        FOwner->UpdateFinished();
+        m_owner->updateFinished();
 }
 
 // ---- Comment states and tokens -----------------------------------------------------------------
 
-void TLXSynMemoStrings::MoveFrontierTo(int index)
+void LineStore::moveFrontierTo(int index)
 {
-    if (index > FSettled)
+    if (index > m_settled)
         return;
     // The line at the frontier is the one line below it that may not follow from the line above;
     // once the frontier moves up past it (or it moves away from the frontier), it is stale like any
     // edited line.
-    if (FSettled < Count())
-        FStale.Add(FSettled, FSettled);
-    FSettled = index;
+    if (m_settled < lineCount())
+        m_stale.add(m_settled, m_settled);
+    m_settled = index;
 }
 
-void TLXSynMemoStrings::MarkStale(int first, int last)
+void LineStore::markStale(int first, int last)
 {
-    MoveFrontierTo(first);
-    FStale.Add(first, last);
+    moveFrontierTo(first);
+    m_stale.add(first, last);
 }
 
-void TLXSynMemoStrings::StaleAll()
+void LineStore::staleAll()
 {
-    FStale.Clear();
-    FEdited.Clear();
-    FSettled = 0;
-    if (Count() > 0)
-        FStale.Add(0, Count() - 1);
+    m_stale.clear();
+    m_edited.clear();
+    m_settled = 0;
+    if (lineCount() > 0)
+        m_stale.add(0, lineCount() - 1);
 }
 
-TToken TLXSynMemoStrings::EntryState(int index) const { return index > 0 ? LineAt(index - 1).Exit : tokText; }
+TokenKind LineStore::entryState(int index) const { return index > 0 ? lineAt(index - 1).exit : TokenKind::Text; }
 
-bool TLXSynMemoStrings::StepSettled() const
+bool LineStore::stepSettled() const
 {
-    const int i = FSettled;
-    TLine& line = FLines[static_cast<std::size_t>(i)];
-    const TToken entry = EntryState(i);
-    FScratch.Parse(line.View(), i, FOwner->SyntaxAttributes(), entry);
-    const TToken exit = FScratch.Count() > 0 ? StateAfter(FScratch) : entry;
-    const bool same = exit == line.Exit;
-    line.Exit = exit;
-    FStale.RemoveBefore(i + 1);
+    const int i = m_settled;
+    Line& line = m_lines[static_cast<std::size_t>(i)];
+    const TokenKind entry = entryState(i);
+    m_scratch.parse(line.view(), i, m_owner->syntaxProfile(), entry);
+    const TokenKind exit = m_scratch.count() > 0 ? stateAfter(m_scratch) : entry;
+    const bool same = exit == line.exit;
+    line.exit = exit;
+    m_stale.removeBefore(i + 1);
     // Handing down what it handed down before, the line leaves every line below it as it was up to
     // the next stale one.
-    FSettled = same ? FStale.NextFrom(i + 1).value_or(Count()) : i + 1;
+    m_settled = same ? m_stale.nextFrom(i + 1).value_or(lineCount()) : i + 1;
     // A line asked for inside an update (a word under the caret) may settle past edited lines before
     // the update's end walks them; the rows whose state changed meanwhile are repainted at that end.
-    if (!same && FUpdateCount > 0)
-        FRepaintFrom = std::min(FRepaintFrom, i + 1);
+    if (!same && m_updateCount > 0)
+        m_repaintFrom = std::min(m_repaintFrom, i + 1);
     return !same;
 }
 
-void TLXSynMemoStrings::SettleTo(int index) const
+void LineStore::settleTo(int index) const
 {
-    while (FSettled < index)
-        StepSettled();
+    while (m_settled < index)
+        stepSettled();
 }
 
-TLXSyntaxParser TLXSynMemoStrings::LineInfo(int index) const
+LineTokens LineStore::tokens(int index) const
 {
-    CheckIndex(index);
-    SettleTo(index);
-    TLXSyntaxParser tokens;
-    tokens.Parse(LineAt(index).View(), index, FOwner->SyntaxAttributes(), EntryState(index));
+    checkIndex(index);
+    settleTo(index);
+    LineTokens tokens;
+    tokens.parse(lineAt(index).view(), index, m_owner->syntaxProfile(), entryState(index));
     return tokens;
 }
 
-void TLXSynMemoStrings::SettleEdits()
+void LineStore::settleEdits()
 {
     // The edited lines and the lines their change of state reaches are settled now, and repainted,
     // up to a bound: a comment opened above a million lines must not cost a million lines before the
@@ -476,41 +477,41 @@ void TLXSynMemoStrings::SettleEdits()
     // settles every line it paints. So the rest is left to painting and idle time.
     constexpr int kEagerLines = 256;
     bool carried = false;
-    for (int n = 0; n < kEagerLines && FSettled < Count(); ++n) {
-        if (!carried && !FEdited.Contains(FSettled))
+    for (int n = 0; n < kEagerLines && m_settled < lineCount(); ++n) {
+        if (!carried && !m_edited.contains(m_settled))
             break;
-        const int line = FSettled;
-        const bool changed = StepSettled();
-        if (carried && FScratch.Count() > 0)
-            FOwner->InvalidateLine(line);
+        const int line = m_settled;
+        const bool changed = stepSettled();
+        if (carried && m_scratch.count() > 0)
+            m_owner->markLineChanged(line);
         carried = changed;
     }
-    if (carried && FSettled < Count())
-        FOwner->InvalidateLines(FSettled, Count() - 1);
-    FEdited.Clear();
+    if (carried && m_settled < lineCount())
+        m_owner->markLinesChanged(m_settled, lineCount() - 1);
+    m_edited.clear();
 }
 
-bool TLXSynMemoStrings::DoIdleWork(int lines)
+bool LineStore::settleSome(int lines)
 {
     // Inside an update (a dialog's event loop may run idle work) the update's own settling comes
     // first; its end schedules the idle work again.
-    if (Updating())
+    if (updating())
         return false;
     // The rows on the screen were settled when they were painted, so settling further down changes
     // nothing that is shown.
-    SettleTo(std::min(Count(), FSettled + std::max(lines, 1)));
-    if (FSettled >= Count() && TextWantsCompacting())
-        CompactText();
-    return IdleWorkPending();
+    settleTo(std::min(lineCount(), m_settled + std::max(lines, 1)));
+    if (m_settled >= lineCount() && textWantsCompacting())
+        compactText();
+    return idleWorkPending();
 }
 
 // ---- Files --------------------------------------------------------------------------------------
 
-void TLXSynMemoStrings::AdoptText(std::string&& content)
+void LineStore::adoptText(std::string&& content)
 {
-    Clear();
+    clear();
     // The lines are views into the text as it was read: a load copies no line.
-    const std::string_view text = FText.Adopt(std::move(content));
+    const std::string_view text = m_text.adopt(std::move(content));
     const char* p = text.data();
     const char* const end = p + text.size();
     // Lines end at CR LF, lone CR or lone LF. The next CR and LF anywhere ahead are searched again
@@ -530,14 +531,14 @@ void TLXSynMemoStrings::AdoptText(std::string&& content)
         const char* q = cr != nullptr && cr < stop ? cr : stop;
         const std::size_t length = static_cast<std::size_t>(q - p);
         if (length > UINT32_MAX)
-            throw EListError("Line too long (" + std::to_string(length) + " characters)");
-        FLines.PushBack(TLine{p, static_cast<std::uint32_t>(length), tokText});
-        FTextBytes += length;
-        if (length > FMaxLength) {
-            FMaxLength = length;
-            FMaxCount = 1;
-        } else if (length == FMaxLength) {
-            ++FMaxCount;
+            throw IndexError("Line too long (" + std::to_string(length) + " characters)");
+        m_lines.pushBack(Line{p, static_cast<std::uint32_t>(length), TokenKind::Text});
+        m_textBytes += length;
+        if (length > m_maxLength) {
+            m_maxLength = length;
+            m_maxCount = 1;
+        } else if (length == m_maxLength) {
+            ++m_maxCount;
         }
         if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
             q += 2;
@@ -545,66 +546,66 @@ void TLXSynMemoStrings::AdoptText(std::string&& content)
             ++q;
         p = q;
     }
-    StaleAll();
+    staleAll();
 }
 
-void TLXSynMemoStrings::LoadText(std::string&& content)
+void LineStore::loadText(std::string&& content)
 {
-    TLXUpdateBracket bracket(this);
-    FRawMode = true;
-    std::vector<TLXSectionSpan> spans;
+    UpdateScope bracket(this);
+    m_rawMode = true;
+    std::vector<SectionSpan> spans;
     try {
-        AdoptText(std::move(content));
-        spans = TakeMarkers();
+        adoptText(std::move(content));
+        spans = takeMarkers();
     } catch (...) {
-        FRawMode = false;
+        m_rawMode = false;
         throw;
     }
-    FRawMode = false;
-    FLoadedWithMarkers = !spans.empty();
-    FOwner->Sections()->Rebuild(spans);
-    FOwner->InvalidateAll();
+    m_rawMode = false;
+    m_loadedWithMarkers = !spans.empty();
+    m_owner->sections()->rebuild(spans);
+    m_owner->markAllChanged();
     // Replaces whatever the loading noted, so a load never leaves the document modified.
-    FUpdateFlags = ufLayoutDirty | ufReparseAll;
-    bracket.Close();
-    FOwner->DoChange(ciText | ciSelection | ciSections | ciUndoStack);
+    m_updateFlags = Pending::LayoutDirty | Pending::RetokenizeAll;
+    bracket.close();
+    m_owner->reportChanges(Change::FileState | Change::Selection | Change::Sections | Change::UndoStack);
 }
 
-std::vector<TLXSectionSpan> TLXSynMemoStrings::TakeMarkers()
+std::vector<SectionSpan> LineStore::takeMarkers()
 {
-    std::vector<TLXSectionSpan> spans;
+    std::vector<SectionSpan> spans;
     std::vector<std::size_t> open;
     int i = 0;
     for (;;) {
-        if (i >= Count()) {
+        if (i >= lineCount()) {
             if (open.empty())
                 break;
             // Sections still open at the end are closed by lines added for them.
-            InsertRawLine(Count(), kMarkerEnd);
+            insertRawLine(lineCount(), kMarkerEnd);
             continue;
         }
-        const std::string_view text = LineAt(i).View();
-        const TLXMarker kind = MarkerKind(text);
-        if (kind == TLXMarker::Expanded || kind == TLXMarker::Collapsed) {
+        const std::string_view text = lineAt(i).view();
+        const SectionMarker kind = markerKind(text);
+        if (kind == SectionMarker::Expanded || kind == SectionMarker::Collapsed) {
             open.push_back(spans.size());
-            spans.push_back(TLXSectionSpan{i, -1, kind == TLXMarker::Collapsed});
-        } else if (kind == TLXMarker::End) {
+            spans.push_back(SectionSpan{i, -1, kind == SectionMarker::Collapsed});
+        } else if (kind == SectionMarker::End) {
             if (open.empty()) {
                 // A closer without an opener ends a section that starts on a line added before it.
-                InsertRawLine(i, kMarkerExpanded);
+                insertRawLine(i, kMarkerExpanded);
                 continue;
             }
-            spans[open.back()].LastLine = i;
+            spans[open.back()].lastLine = i;
             open.pop_back();
         }
-        if (kind != TLXMarker::None)
-            SetLineText(i, text.substr(kMarkerLength));
+        if (kind != SectionMarker::None)
+            setLineText(i, text.substr(kMarkerLength));
         ++i;
     }
     return spans;
 }
 
-void TLXSynMemoStrings::LoadFromStream(std::istream& stream)
+void LineStore::load(std::istream& stream)
 {
     // The whole stream is read before anything changes, so a read error leaves the document as it was.
     std::string content;
@@ -632,19 +633,19 @@ void TLXSynMemoStrings::LoadFromStream(std::istream& stream)
     }
     content.resize(filled);
     if (stream.bad())
-        throw EFileError("Stream read error");
-    LoadText(std::move(content));
+        throw FileError("Stream read error");
+    loadText(std::move(content));
 }
 
-std::string TLXSynMemoStrings::DocumentTextForSave()
+std::string LineStore::documentTextForSave()
 {
-    if (!FOwner->HasOption(smoWriteMarkersOnSave))
-        return Text();
+    if (!m_owner->hasOption(EditorOption::WriteMarkersOnSave))
+        return text();
     std::vector<std::string> copy;
-    copy.reserve(FLines.Size());
-    for (int i = 0; i < Count(); ++i)
-        copy.emplace_back(LineAt(i).View());
-    WriteMarkers(*FOwner->Sections()->Root(), copy);
+    copy.reserve(m_lines.size());
+    for (int i = 0; i < lineCount(); ++i)
+        copy.emplace_back(lineAt(i).view());
+    writeMarkers(*m_owner->sections()->root(), copy);
     std::string result;
     for (const std::string& line : copy) {
         result += line;
@@ -653,26 +654,26 @@ std::string TLXSynMemoStrings::DocumentTextForSave()
     return result;
 }
 
-void TLXSynMemoStrings::SaveToStream(std::ostream& stream)
+void LineStore::save(std::ostream& stream)
 {
-    const std::string text = DocumentTextForSave();
+    const std::string text = documentTextForSave();
     stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!stream)
-        throw EFileError("Stream write error");
-    SetModified(false);
-    FOwner->DoChange(ciText);
+        throw FileError("Stream write error");
+    setModified(false);
+    m_owner->reportChanges(Change::FileState);
 }
 
-void TLXSynMemoStrings::LoadFromFile(const std::string& fileName)
+void LineStore::load(const std::string& fileName)
 {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw EFileError("Cannot open file \"" + fileName + "\". " + ErrorText(errno));
+        throw FileError("Cannot open file \"" + fileName + "\". " + errorText(errno));
     std::string content;
     struct stat st { };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throw EFileError("Cannot open file \"" + fileName + "\". " + ErrorText(EISDIR));
+        throw FileError("Cannot open file \"" + fileName + "\". " + errorText(EISDIR));
     }
     if (st.st_size > 0)
         content.reserve(static_cast<std::size_t>(st.st_size));
@@ -686,63 +687,63 @@ void TLXSynMemoStrings::LoadFromFile(const std::string& fileName)
                 continue;
             const int error = errno;
             ::close(fd);
-            throw EFileError("Cannot read file \"" + fileName + "\". " + ErrorText(error));
+            throw FileError("Cannot read file \"" + fileName + "\". " + errorText(error));
         }
         content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    LoadText(std::move(content));
-    SetFileName(fileName);
-    FIsNew = false;
-    SetModified(false);
+    loadText(std::move(content));
+    setFileName(fileName);
+    m_isNew = false;
+    setModified(false);
 }
 
-void TLXSynMemoStrings::SaveToFile(const std::string& fileName)
+void LineStore::save(const std::string& fileName)
 {
-    WriteFileSafely(fileName, DocumentTextForSave());
-    SetModified(false);
-    FOwner->DoChange(ciText);
-    SetFileName(fileName);
-    FIsNew = false;
-    SetModified(false);
+    writeFileSafely(fileName, documentTextForSave());
+    setModified(false);
+    m_owner->reportChanges(Change::FileState);
+    setFileName(fileName);
+    m_isNew = false;
+    setModified(false);
 }
 
 // ---- Names, flags, offsets ----------------------------------------------------------------------
 
-void TLXSynMemoStrings::SetFileName(const std::string& name)
+void LineStore::setFileName(const std::string& name)
 {
-    FFileName = name;
-    FOwner->ShowFileName(name);
+    m_fileName = name;
+    m_owner->showFileName(name);
 }
 
-void TLXSynMemoStrings::SetModified(bool value)
+void LineStore::setModified(bool value)
 {
-    if (value == FModified)
+    if (value == m_modified)
         return;
-    FModified = value;
-    FOwner->DoChange(ciText);
+    m_modified = value;
+    m_owner->reportChanges(Change::FileState);
 }
 
-int TLXSynMemoStrings::PosToOffset(int x, int y) const
+int LineStore::offsetOf(int x, int y) const
 {
     long long offset = 0;
-    const int last = std::min(y, Count());
+    const int last = std::min(y, lineCount());
     for (int i = 0; i < last; ++i)
-        offset += static_cast<long long>(LineAt(i).Length) + 2;
+        offset += static_cast<long long>(lineAt(i).length) + 2;
     offset += x;
     return static_cast<int>(std::clamp<long long>(offset, INT_MIN, INT_MAX));
 }
 
-TPoint TLXSynMemoStrings::OffsetToPos(int offset) const
+TextPos LineStore::positionOf(int offset) const
 {
-    const int count = Count();
+    const int count = lineCount();
     for (int i = 0; i < count; ++i) {
-        const long long size = static_cast<long long>(LineAt(i).Length) + 2;
+        const long long size = static_cast<long long>(lineAt(i).length) + 2;
         if (offset < size)
-            return TPoint{offset, i};
+            return TextPos{offset, i};
         offset -= static_cast<int>(size);
     }
     if (count == 0)
-        return TPoint{0, -1};
-    return TPoint{static_cast<int>(std::min<std::size_t>(LineAt(count - 1).Length, INT_MAX)), count - 1};
+        return TextPos{0, -1};
+    return TextPos{static_cast<int>(std::min<std::size_t>(lineAt(count - 1).length, INT_MAX)), count - 1};
 }

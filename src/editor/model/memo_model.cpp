@@ -10,168 +10,168 @@
 
 // ---- Update record ------------------------------------------------------------------------------
 
-void TLXUpdateRecord::AddLines(int first, int last)
+void ChangeRecord::addLines(int first, int last)
 {
     if (first > last)
         return;
-    if (!Lines.empty()) {
-        TLineRange& back = Lines.back();
+    if (!lines.empty()) {
+        LineSpan& back = lines.back();
         // Joins the last range when it touches or overlaps it, the usual case of a walk down the lines.
-        if (first <= back.Last + 1 && last >= back.First - 1) {
-            back.First = std::min(back.First, first);
-            back.Last = std::max(back.Last, last);
+        if (first <= back.last + 1 && last >= back.first - 1) {
+            back.first = std::min(back.first, first);
+            back.last = std::max(back.last, last);
             return;
         }
-        if (Lines.size() >= kMaxRanges) {
-            for (const TLineRange& r : Lines) {
-                first = std::min(first, r.First);
-                last = std::max(last, r.Last);
+        if (lines.size() >= kMaxRanges) {
+            for (const LineSpan& r : lines) {
+                first = std::min(first, r.first);
+                last = std::max(last, r.last);
             }
-            Lines.assign(1, TLineRange{first, last});
+            lines.assign(1, LineSpan{first, last});
             return;
         }
     }
-    Lines.push_back(TLineRange{first, last});
+    lines.push_back(LineSpan{first, last});
 }
 
-bool TLXUpdateRecord::Contains(int line) const
+bool ChangeRecord::contains(int line) const
 {
-    for (const TLineRange& r : Lines)
-        if (line >= r.First && line <= r.Last)
+    for (const LineSpan& r : lines)
+        if (line >= r.first && line <= r.last)
             return true;
     return false;
 }
 
 // ---- Document -----------------------------------------------------------------------------------
 
-TLXSynMemoModel::TLXSynMemoModel()
+Document::Document()
 {
-    FLines = std::make_unique<TLXSynMemoStrings>(this);
-    FRange = std::make_unique<TLXSynMemoRange>(this);
-    FSections = std::make_unique<TLXSynMemoSections>(this);
-    FSyntaxAttributes = std::make_unique<TLXSyntaxAttributes>(this);
+    m_lines = std::make_unique<LineStore>(this);
+    m_cursor = std::make_unique<TextCursor>(this);
+    m_sections = std::make_unique<SectionTree>(this);
+    m_syntaxProfile = std::make_unique<SyntaxProfile>(this);
 }
 
-TLXSynMemoModel::~TLXSynMemoModel()
+Document::~Document()
 {
-    FScreen = nullptr;
+    m_observer = nullptr;
     // Undo items hold section trees; free them before the sections, then the rest in reverse order.
-    FSyntaxAttributes.reset();
-    FSections.reset();
-    FRange.reset();
-    FLines.reset();
+    m_syntaxProfile.reset();
+    m_sections.reset();
+    m_cursor.reset();
+    m_lines.reset();
 }
 
-void TLXSynMemoModel::SetOptions(TLXSynMemoOptions value)
+void Document::setOptions(EditorOptions value)
 {
-    if (value == FOptions)
+    if (value == m_options)
         return;
-    const TLXSynMemoOptions changed = value ^ FOptions;
-    FOptions = value;
-    const TLXSynMemoOptions captionBits = smoShowFileNameInTabSheet | smoShowFileNameInFormCaption;
-    if ((changed & value & captionBits) != 0)
-        FLines->SetFileName(FLines->FileName());
-    if ((changed & (smoAutoGutterWidth | smoVSNET_SectionsStyle)) != 0)
-        InvalidateAll();
-    DoChange(ciOptions);
+    const EditorOptions changed = value ^ m_options;
+    m_options = value;
+    const EditorOptions captionBits = EditorOption::FileNameInTab | EditorOption::FileNameInWindowTitle;
+    if (changed & value & captionBits)
+        m_lines->setFileName(m_lines->fileName());
+    if (changed.testAnyFlag(EditorOption::AutoGutterWidth | EditorOption::SectionsBesideText))
+        markAllChanged();
+    reportChanges(Change::Options);
 }
 
-void TLXSynMemoModel::DoChange(TChangedItems items)
+void Document::reportChanges(Changes items)
 {
-    if (items == 0) {
-        FPendingChanges = 0;
+    if (!items) {
+        m_pendingChanges = {};
         return;
     }
-    FPendingChanges |= items;
+    m_pendingChanges |= items;
     // While the outermost update settles, reports still go straight through (the host sees the modified
     // flag turn on before the layout is done); only an open update holds them back.
-    if (FLines && FLines->UpdateCount() > 0)
+    if (m_lines && m_lines->updateCount() > 0)
         return;
-    const TChangedItems delivered = FPendingChanges;
-    FPendingChanges = 0;
-    if (OnChange)
-        OnChange(this, delivered);
+    const Changes delivered = m_pendingChanges;
+    m_pendingChanges = {};
+    if (onChanged)
+        onChanged(this, delivered);
 }
 
-void TLXSynMemoModel::UpdateStarted()
+void Document::updateStarted()
 {
-    if (FRange != nullptr)
-        FRange->UpdateBoundary();
-    if (FScreen != nullptr)
-        FScreen->HideTextCaret();
+    if (m_cursor != nullptr)
+        m_cursor->updateBoundary();
+    if (m_observer != nullptr)
+        m_observer->hideTextCaret();
 }
 
-void TLXSynMemoModel::UpdateFinished()
+void Document::updateFinished()
 {
     // The record is taken first: a screen or change handler may open an update of its own.
-    const TLXUpdateRecord record = std::move(FRecord);
-    FRecord = TLXUpdateRecord();
-    if (FRange != nullptr)
-        FRange->UpdateBoundary();
-    if (FScreen != nullptr)
-        FScreen->UpdateFinished(record);
-    if (FPendingChanges != 0 && FLines->UpdateCount() == 0) {
-        const TChangedItems delivered = FPendingChanges;
-        FPendingChanges = 0;
-        if (OnChange)
-            OnChange(this, delivered);
+    const ChangeRecord record = std::move(m_record);
+    m_record = ChangeRecord();
+    if (m_cursor != nullptr)
+        m_cursor->updateBoundary();
+    if (m_observer != nullptr)
+        m_observer->updateFinished(record);
+    if (m_pendingChanges && m_lines->updateCount() == 0) {
+        const Changes delivered = m_pendingChanges;
+        m_pendingChanges = {};
+        if (onChanged)
+            onChanged(this, delivered);
     }
 }
 
-void TLXSynMemoModel::InvalidateLines(int first, int last)
+void Document::markLinesChanged(int first, int last)
 {
     // Inside an update (or while one settles) the record is delivered at its end; outside, an update of
     // its own delivers it. Opening one while an update settles would drop the changes it has pending.
-    const TLXUpdateBracket bracket(FLines->Updating() ? nullptr : FLines.get());
-    FRecord.AddLines(first, last);
+    const UpdateScope bracket(m_lines->updating() ? nullptr : m_lines.get());
+    m_record.addLines(first, last);
 }
 
-void TLXSynMemoModel::InvalidateFromLine(int line)
+void Document::markLinesShifted(int line)
 {
-    const TLXUpdateBracket bracket(FLines->Updating() ? nullptr : FLines.get());
-    FRecord.AddShift(line);
+    const UpdateScope bracket(m_lines->updating() ? nullptr : m_lines.get());
+    m_record.addShift(line);
 }
 
-void TLXSynMemoModel::InvalidateAll()
+void Document::markAllChanged()
 {
-    const TLXUpdateBracket bracket(FLines->Updating() ? nullptr : FLines.get());
-    FRecord.AddAll();
+    const UpdateScope bracket(m_lines->updating() ? nullptr : m_lines.get());
+    m_record.addAll();
 }
 
-void TLXSynMemoModel::ScrollIntoView(int col, int line, int marginChars)
+void Document::scrollIntoView(int col, int line, int marginChars)
 {
-    if (FScreen != nullptr)
-        FScreen->ScrollIntoView(col, line, marginChars);
+    if (m_observer != nullptr)
+        m_observer->scrollIntoView(col, line, marginChars);
 }
 
-void TLXSynMemoModel::ShowFileName(const std::string& fileName)
+void Document::showFileName(const std::string& fileName)
 {
-    if (FScreen == nullptr)
+    if (m_observer == nullptr)
         return;
-    if (HasOption(smoShowFileNameInTabSheet))
-        FScreen->ShowFileName(TLXCaption::TabSheet, fileName);
-    if (HasOption(smoShowFileNameInFormCaption))
-        FScreen->ShowFileName(TLXCaption::FormCaption, fileName);
+    if (hasOption(EditorOption::FileNameInTab))
+        m_observer->showFileName(CaptionPlace::TabSheet, fileName);
+    if (hasOption(EditorOption::FileNameInWindowTitle))
+        m_observer->showFileName(CaptionPlace::FormCaption, fileName);
 }
 
-void TLXSynMemoModel::ResetView()
+void Document::resetView()
 {
-    FOptions &= static_cast<TLXSynMemoOptions>(~(smoReadOnly | smoOverwrite));
-    if (FScreen != nullptr)
-        FScreen->ResetView();
-    if (FRange != nullptr)
-        FRange->Reset();
+    m_options &= static_cast<EditorOptions>(~(EditorOption::ReadOnly | EditorOption::Overwrite));
+    if (m_observer != nullptr)
+        m_observer->resetView();
+    if (m_cursor != nullptr)
+        m_cursor->reset();
 }
 
-int TLXSynMemoModel::MapLine(int value, TLXMap direction) const
+int Document::mapLine(int value, MapDirection direction) const
 {
-    return direction == TLXMap::LineToRow ? FSections->LineRow(value) : FSections->RowLine(value);
+    return direction == MapDirection::LineToRow ? m_sections->lineRow(value) : m_sections->rowLine(value);
 }
 
-int TLXSynMemoModel::VisibleLineOffset(int line, int delta, bool clamp) const
+int Document::lineAtRowOffset(int line, int delta, bool clamp) const
 {
-    int v = MapLine(line, TLXMap::LineToRow) + delta;
+    int v = mapLine(line, MapDirection::LineToRow) + delta;
     if (clamp)
-        v = std::clamp(v, 0, std::max(FSections->RowCount() - 1, 0));
-    return MapLine(v, TLXMap::RowToLine);
+        v = std::clamp(v, 0, std::max(m_sections->rowCount() - 1, 0));
+    return mapLine(v, MapDirection::RowToLine);
 }

@@ -8,14 +8,14 @@
 #include "editor/model/screen.h"
 #include "editor/model/types.h"
 
-class TLXSynMemoStrings;
-class TLXSynMemoRange;
-class TLXSynMemoSections;
-class TLXSyntaxAttributes;
-class TLXClipboard;
+class LineStore;
+class TextCursor;
+class SectionTree;
+class SyntaxProfile;
+class ClipboardPort;
 
-// Which way MapLine maps: a document line to its visible index, or a visible index to its line.
-enum class TLXMap {
+// Which way mapLine maps: a document line to its visible index, or a visible index to its line.
+enum class MapDirection {
     LineToRow,
     RowToLine
 };
@@ -23,70 +23,70 @@ enum class TLXMap {
 // Owns the line store, the range (caret, selection, undo), the section manager and the syntax
 // attributes, reports changes in batches, and maps document lines to visible rows. A screen, when one
 // is attached, is told what to repaint at the end of every update; the document never paints.
-class TLXSynMemoModel {
+class Document {
 public:
-    using TLXChangeEvent = std::function<void(TLXSynMemoModel* sender, TChangedItems items)>;
+    using ChangeHandler = std::function<void(Document* sender, Changes items)>;
 
-    TLXSynMemoModel();
-    ~TLXSynMemoModel();
-    TLXSynMemoModel(const TLXSynMemoModel&) = delete;
-    TLXSynMemoModel& operator=(const TLXSynMemoModel&) = delete;
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
 
-    TLXSynMemoStrings* Lines() const { return FLines.get(); }
-    TLXSynMemoRange* Range() const { return FRange.get(); }
-    TLXSynMemoSections* Sections() const { return FSections.get(); }
-    TLXSyntaxAttributes* SyntaxAttributes() const { return FSyntaxAttributes.get(); }
+    LineStore* lines() const { return m_lines.get(); }
+    TextCursor* cursor() const { return m_cursor.get(); }
+    SectionTree* sections() const { return m_sections.get(); }
+    SyntaxProfile* syntaxProfile() const { return m_syntaxProfile.get(); }
 
     // The screen that shows the document, or none.
-    void SetScreen(TLXSynMemoScreen* screen) { FScreen = screen; }
-    TLXSynMemoScreen* Screen() const { return FScreen; }
+    void setObserver(DocumentObserver* screen) { m_observer = screen; }
+    DocumentObserver* observer() const { return m_observer; }
     // The clipboard the copy and paste commands use; none means they do nothing.
-    void SetClipboard(TLXClipboard* clipboard) { FClipboard = clipboard; }
-    TLXClipboard* Clipboard() const { return FClipboard; }
+    void setClipboard(ClipboardPort* clipboard) { m_clipboard = clipboard; }
+    ClipboardPort* clipboard() const { return m_clipboard; }
 
-    TLXSynMemoOptions Options() const { return FOptions; }
+    EditorOptions options() const { return m_options; }
     // Stores the options; file-name captions are applied when their switch turns on, the gutter
     // repainted when its style switches change; reports ciOptions once. Same value: nothing.
-    void SetOptions(TLXSynMemoOptions value);
-    bool HasOption(TLXSynMemoOptions option) const { return (FOptions & option) != 0; }
+    void setOptions(EditorOptions value);
+    bool hasOption(EditorOptions option) const { return m_options.testAnyFlag(option); }
 
     // Collects change items; delivers their union to OnChange when no update is open. An empty set
     // discards what is pending.
-    void DoChange(TChangedItems items);
-    TChangedItems PendingChanges() const { return FPendingChanges; }
-    TLXChangeEvent OnChange;
+    void reportChanges(Changes items);
+    Changes pendingChanges() const { return m_pendingChanges; }
+    ChangeHandler onChanged;
 
     // Puts the document's view back to the start: caret and selection (0, 0), undo emptied, read-only
     // and overwrite switched off; the screen resets its scroll position and bookmarks.
-    void ResetView();
+    void resetView();
 
     // Visible lines: a line's visible index (-1 when hidden or absent), or the line shown at a visible
     // index (-1 outside).
-    int MapLine(int value, TLXMap direction) const;
-    int VisibleLineOffset(int line, int delta, bool clamp) const;
+    int mapLine(int value, MapDirection direction) const;
+    int lineAtRowOffset(int line, int delta, bool clamp) const;
 
     // Repaint requests, collected in the record of the open update and handed to the screen when it
     // ends (an update is opened for a request made outside one).
-    void InvalidateLine(int line) { InvalidateLines(line, line); }
-    void InvalidateLines(int first, int last);
-    void InvalidateFromLine(int line);
-    void InvalidateAll();
+    void markLineChanged(int line) { markLinesChanged(line, line); }
+    void markLinesChanged(int first, int last);
+    void markLinesShifted(int line);
+    void markAllChanged();
 
     // Called by the line store: the outermost update begins, and has settled.
-    void UpdateStarted();
-    void UpdateFinished();
+    void updateStarted();
+    void updateFinished();
     // Asks the screen to show a position; nothing without a screen.
-    void ScrollIntoView(int col, int line, int marginChars);
-    void ShowFileName(const std::string& fileName);
+    void scrollIntoView(int col, int line, int marginChars);
+    void showFileName(const std::string& fileName);
 
 private:
-    TLXSynMemoOptions FOptions = 0;
-    TChangedItems FPendingChanges = 0;
-    TLXSynMemoScreen* FScreen = nullptr;
-    TLXClipboard* FClipboard = nullptr;
-    TLXUpdateRecord FRecord;
-    std::unique_ptr<TLXSynMemoStrings> FLines;
-    std::unique_ptr<TLXSynMemoRange> FRange;
-    std::unique_ptr<TLXSynMemoSections> FSections;
-    std::unique_ptr<TLXSyntaxAttributes> FSyntaxAttributes;
+    EditorOptions m_options;
+    Changes m_pendingChanges;
+    DocumentObserver* m_observer = nullptr;
+    ClipboardPort* m_clipboard = nullptr;
+    ChangeRecord m_record;
+    std::unique_ptr<LineStore> m_lines;
+    std::unique_ptr<TextCursor> m_cursor;
+    std::unique_ptr<SectionTree> m_sections;
+    std::unique_ptr<SyntaxProfile> m_syntaxProfile;
 };

@@ -1,4 +1,4 @@
-// Caret, selection and the editing operations; every text change goes through ReplaceSelection.
+// Caret, selection and the editing operations; every text change goes through replaceSelection.
 #include "editor/model/range.h"
 
 #include <algorithm>
@@ -13,400 +13,402 @@ namespace {
 // Splits a text at CR LF, lone CR and lone LF as if a line break were appended, so that the result
 // always has at least one piece and a text ending in a break gives a last empty piece. Every other byte,
 // NUL included, is a character of its line: undo replays texts through here and must get them back whole.
-std::vector<std::string> SplitPieces(std::string_view text)
+std::vector<std::string> splitPieces(std::string_view text)
 {
-    std::vector<std::string> pieces = SplitLines(text);
+    std::vector<std::string> pieces = splitLines(text);
     if (text.empty() || text.back() == '\r' || text.back() == '\n')
         pieces.emplace_back();
     return pieces;
 }
 
-int LengthOf(std::string_view s) { return static_cast<int>(s.size()); }
+int lengthOf(std::string_view s) { return static_cast<int>(s.size()); }
 
 } // namespace
 
-TLXSynMemoRange::TLXSynMemoRange(TLXSynMemoModel* owner) : FOwner(owner) { FUndoList.reserve(100); }
+TextCursor::TextCursor(Document* owner) : m_owner(owner) { m_undoSteps.reserve(100); }
 
-TLXSynMemoRange::~TLXSynMemoRange() = default;
+TextCursor::~TextCursor() = default;
 
 // ---- Caret and selection ------------------------------------------------------------------------
 
-void TLXSynMemoRange::SetCaretPos(TPoint p)
+void TextCursor::setCaretPos(TextPos p)
 {
-    if (p == FCaretPos)
+    if (p == m_caret)
         return;
-    TLXSynMemoStrings* lines = FOwner->Lines();
-    TLXUpdateBracket bracket(lines);
-    const bool leaving = p.Y != FCaretPos.Y;
-    int y = std::clamp(p.Y, 0, lines->Count());
-    if (y == lines->Count() && NeedsLineForCaret(leaving)) {
-        AppendLineForCaret(leaving);
-        SetCaretPos(TPoint{0, lines->Count() - 1});
+    LineStore* lines = m_owner->lines();
+    UpdateScope bracket(lines);
+    const bool leaving = p.y != m_caret.y;
+    int y = std::clamp(p.y, 0, lines->lineCount());
+    if (y == lines->lineCount() && needsLineForCaret(leaving)) {
+        appendLineForCaret(leaving);
+        setCaretPos(TextPos{0, lines->lineCount() - 1});
     } else if (leaving) {
-        TrimCaretLine();
+        trimCaretLine();
     }
-    y = std::min(y, lines->Count() - 1);
-    SettleCaret(TPoint{std::max(0, p.X), y});
-    bracket.Close();
-    FOwner->DoChange(ciSelection);
+    y = std::min(y, lines->lineCount() - 1);
+    settleCaret(TextPos{std::max(0, p.x), y});
+    bracket.close();
+    m_owner->reportChanges(Change::Selection);
 }
 
-bool TLXSynMemoRange::NeedsLineForCaret(bool leaving) const
+bool TextCursor::needsLineForCaret(bool leaving) const
 {
-    const TLXSynMemoStrings* lines = FOwner->Lines();
-    if (lines->Count() == 0)
+    const LineStore* lines = m_owner->lines();
+    if (lines->lineCount() == 0)
         return true;
     // The last line as it will be once the line the caret leaves is trimmed.
-    const int last = lines->Count() - 1;
-    const std::string_view text = lines->Get(last);
-    if (!leaving || FCaretPos.Y != last)
+    const int last = lines->lineCount() - 1;
+    const std::string_view text = lines->line(last);
+    if (!leaving || m_caret.y != last)
         return !text.empty();
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 32; });
 }
 
-void TLXSynMemoRange::PlaceCaret(TPoint p)
+void TextCursor::placeCaret(TextPos p)
 {
-    TLXUpdateBracket bracket(FOwner->Lines());
-    SettleCaret(TPoint{std::max(0, p.X), std::clamp(p.Y, 0, std::max(FOwner->Lines()->Count() - 1, 0))});
-    bracket.Close();
-    FOwner->DoChange(ciSelection);
+    UpdateScope bracket(m_owner->lines());
+    settleCaret(TextPos{std::max(0, p.x), std::clamp(p.y, 0, std::max(m_owner->lines()->lineCount() - 1, 0))});
+    bracket.close();
+    m_owner->reportChanges(Change::Selection);
 }
 
-void TLXSynMemoRange::SettleCaret(TPoint p)
+void TextCursor::settleCaret(TextPos p)
 {
-    FCaretPos = p;
-    if (FSealing) {
-        FSelStart = FSelEnd = FCaretPos;
-    } else if (FCaretPos != FSelStart && FCaretPos != FSelEnd) {
+    m_caret = p;
+    if (m_collapsesOnMove) {
+        m_selectionStart = m_selectionEnd = m_caret;
+    } else if (m_caret != m_selectionStart && m_caret != m_selectionEnd) {
         // A caret away from both ends would leave the next extension moving the wrong end (down to
         // negative columns) and the next edit working on text the user does not see selected.
-        ResetSelection();
+        resetSelection();
     }
-    FOwner->ScrollIntoView(FCaretPos.X, FCaretPos.Y, 1);
+    m_owner->scrollIntoView(m_caret.x, m_caret.y, 1);
 }
 
-void TLXSynMemoRange::AppendLineForCaret(bool trimFirst)
+void TextCursor::appendLineForCaret(bool trimFirst)
 {
-    TLXSynMemoStrings* lines = FOwner->Lines();
-    const int count = lines->Count();
+    LineStore* lines = m_owner->lines();
+    const int count = lines->lineCount();
     // The step is recorded before anything changes: it keeps the section tree of the shorter document,
     // and the trim of the line the caret leaves becomes part of it, so that its undo restores the blanks
     // and then joins the added line back onto the last line as it stood.
-    TLXSynMemoUndoItem* item = lines->Replaying() ? nullptr : PushUndo("");
-    const int lastLength = count > 0 ? LengthOf(lines->Get(count - 1)) : 0;
+    UndoStep* item = lines->replaying() ? nullptr : recordUndoStep("");
+    const int lastLength = count > 0 ? lengthOf(lines->line(count - 1)) : 0;
     if (trimFirst)
-        TrimCaretLine();
-    lines->Add("");
+        trimCaretLine();
+    lines->appendLine("");
     if (item == nullptr)
         return;
-    item->NoLines = count == 0;
+    item->noLines = count == 0;
     if (count > 0) {
-        item->SelStart = TPoint{lastLength, count - 1};
-        item->SelEnd = TPoint{0, count};
+        item->spanStart = TextPos{lastLength, count - 1};
+        item->spanEnd = TextPos{0, count};
     } else {
-        item->SelStart = item->SelEnd = TPoint{};
+        item->spanStart = item->spanEnd = TextPos{};
     }
-    item->Sealing = true;
+    item->collapsesOnMove = true;
 }
 
-void TLXSynMemoRange::SetCaretCoord(TLXCoord coord, int value)
+void TextCursor::setCaretCoordinate(CaretCoordinate coord, int value)
 {
-    if (coord == TLXCoord::X)
-        SetCaretPos(TPoint{value, FCaretPos.Y});
+    if (coord == CaretCoordinate::X)
+        setCaretPos(TextPos{value, m_caret.y});
     else
-        SetCaretPos(TPoint{FCaretPos.X, value});
+        setCaretPos(TextPos{m_caret.x, value});
 }
 
-void TLXSynMemoRange::SetSelection(TPoint start, TPoint end, bool caretAtStart)
+void TextCursor::setSelection(TextPos start, TextPos end, bool caretAtStart)
 {
-    const int lastLine = std::max(FOwner->Lines()->Count() - 1, 0);
-    for (TPoint* p : {&start, &end})
-        *p = TPoint{std::max(p->X, 0), std::clamp(p->Y, 0, lastLine)};
-    if (PointBefore(end, start))
+    const int lastLine = std::max(m_owner->lines()->lineCount() - 1, 0);
+    for (TextPos* p : {&start, &end})
+        *p = TextPos{std::max(p->x, 0), std::clamp(p->y, 0, lastLine)};
+    if (pointBefore(end, start))
         std::swap(start, end);
-    TLXUpdateBracket bracket(FOwner->Lines());
-    const int oldFirst = FSelStart.Y;
-    const int oldLast = FSelEnd.Y;
-    FSelStart = start;
-    FSelEnd = end;
-    FCaretPos = caretAtStart ? start : end;
-    FSealing = start == end;
+    UpdateScope bracket(m_owner->lines());
+    const int oldFirst = m_selectionStart.y;
+    const int oldLast = m_selectionEnd.y;
+    m_selectionStart = start;
+    m_selectionEnd = end;
+    m_caret = caretAtStart ? start : end;
+    m_collapsesOnMove = start == end;
     for (int line = oldFirst; line <= oldLast; ++line)
-        FOwner->InvalidateLine(line);
-    for (int line = start.Y; line <= end.Y; ++line)
-        FOwner->InvalidateLine(line);
-    FOwner->DoChange(ciSelection);
+        m_owner->markLineChanged(line);
+    for (int line = start.y; line <= end.y; ++line)
+        m_owner->markLineChanged(line);
+    m_owner->reportChanges(Change::Selection);
 }
 
-void TLXSynMemoRange::Reset()
+void TextCursor::reset()
 {
-    FCaretPos = TPoint{};
-    FSelStart = TPoint{};
-    FSelEnd = TPoint{};
-    FSealing = true;
-    ClearUndo();
-    UpdateBoundary();
+    m_caret = TextPos{};
+    m_selectionStart = TextPos{};
+    m_selectionEnd = TextPos{};
+    m_collapsesOnMove = true;
+    clearUndo();
+    updateBoundary();
 }
 
-void TLXSynMemoRange::ResetSelection()
+void TextCursor::resetSelection()
 {
-    const int oldFirst = FSelStart.Y;
-    const int oldLast = FSelEnd.Y;
-    const bool wasEmpty = SelectionIsEmpty();
-    FSealing = true;
-    FSelStart = FSelEnd = FCaretPos;
+    const int oldFirst = m_selectionStart.y;
+    const int oldLast = m_selectionEnd.y;
+    const bool wasEmpty = selectionIsEmpty();
+    m_collapsesOnMove = true;
+    m_selectionStart = m_selectionEnd = m_caret;
     if (!wasEmpty) {
-        TLXUpdateBracket bracket(FOwner->Lines());
+        UpdateScope bracket(m_owner->lines());
         for (int line = oldFirst; line <= oldLast; ++line)
-            FOwner->InvalidateLine(line);
+            m_owner->markLineChanged(line);
     }
-    FOwner->DoChange(ciSelection);
+    m_owner->reportChanges(Change::Selection);
 }
 
-void TLXSynMemoRange::ExtendSelection(int delta, bool vertical, bool byRows)
+void TextCursor::extendSelection(int delta, bool vertical, bool byRows)
 {
-    TLXSynMemoStrings* lines = FOwner->Lines();
-    TLXUpdateBracket bracket(lines);
+    LineStore* lines = m_owner->lines();
+    UpdateScope bracket(lines);
     // The end at the caret moves; a caret at neither end starts a new selection where it stands.
-    if (FCaretPos != FSelStart && FCaretPos != FSelEnd)
-        FSelStart = FSelEnd = FCaretPos;
-    FSealing = false;
+    if (m_caret != m_selectionStart && m_caret != m_selectionEnd)
+        m_selectionStart = m_selectionEnd = m_caret;
+    m_collapsesOnMove = false;
     if (vertical) {
-        const int target = byRows ? FOwner->VisibleLineOffset(FCaretPos.Y, delta, true)
-                                  : std::clamp(FCaretPos.Y + delta, 0, std::max(lines->Count() - 1, 0));
-        if (target >= 0 && target != FCaretPos.Y) {
-            if (FCaretPos == FSelStart)
-                FSelStart.Y = target;
+        const int target = byRows ? m_owner->lineAtRowOffset(m_caret.y, delta, true)
+                                  : std::clamp(m_caret.y + delta, 0, std::max(lines->lineCount() - 1, 0));
+        if (target >= 0 && target != m_caret.y) {
+            if (m_caret == m_selectionStart)
+                m_selectionStart.y = target;
             else
-                FSelEnd.Y = target;
-            if (PointBefore(FSelEnd, FSelStart))
-                std::swap(FSelStart, FSelEnd);
-            const int oldLine = FCaretPos.Y;
-            SetCaretCoord(TLXCoord::Y, target);
+                m_selectionEnd.y = target;
+            if (pointBefore(m_selectionEnd, m_selectionStart))
+                std::swap(m_selectionStart, m_selectionEnd);
+            const int oldLine = m_caret.y;
+            setCaretCoordinate(CaretCoordinate::Y, target);
             for (int line = std::min(oldLine, target); line <= std::max(oldLine, target); ++line)
-                FOwner->InvalidateLine(line);
+                m_owner->markLineChanged(line);
         }
-    } else if (lines->IsValidLine(FCaretPos.Y)) {
-        const int length = LengthOf(lines->Get(FCaretPos.Y));
+    } else if (lines->hasLine(m_caret.y)) {
+        const int length = lengthOf(lines->line(m_caret.y));
         int d = delta;
-        if (FCaretPos.X + delta < 0)
-            d = -FCaretPos.X;
-        else if (FCaretPos.X + delta > length)
-            d = length - FCaretPos.X;
+        if (m_caret.x + delta < 0)
+            d = -m_caret.x;
+        else if (m_caret.x + delta > length)
+            d = length - m_caret.x;
         if (d != 0) {
-            if (FCaretPos == FSelStart)
-                FSelStart.X += d;
+            if (m_caret == m_selectionStart)
+                m_selectionStart.x += d;
             else
-                FSelEnd.X += d;
-            if (FSelStart.Y == FSelEnd.Y && FSelEnd.X < FSelStart.X)
-                std::swap(FSelStart.X, FSelEnd.X);
-            SetCaretCoord(TLXCoord::X, FCaretPos.X + d);
-            FOwner->InvalidateLine(FCaretPos.Y);
+                m_selectionEnd.x += d;
+            if (m_selectionStart.y == m_selectionEnd.y && m_selectionEnd.x < m_selectionStart.x)
+                std::swap(m_selectionStart.x, m_selectionEnd.x);
+            setCaretCoordinate(CaretCoordinate::X, m_caret.x + d);
+            m_owner->markLineChanged(m_caret.y);
         }
     }
-    bracket.Close();
-    FOwner->DoChange(ciSelection);
+    bracket.close();
+    m_owner->reportChanges(Change::Selection);
 }
 
-void TLXSynMemoRange::TrimCaretLine() { TrimLine(FCaretPos.Y); }
+void TextCursor::trimCaretLine() { trimLine(m_caret.y); }
 
-void TLXSynMemoRange::TrimLine(int line)
+void TextCursor::trimLine(int line)
 {
-    std::string blanks = FOwner->Lines()->TrimLineEnd(line);
+    std::string blanks = m_owner->lines()->trimLineEnd(line);
     if (blanks.empty())
         return;
     // Not an edit of its own; the newest step remembers it, so that undoing that step starts from the
     // text it left behind, unless the command that trimmed goes on to record a step, which then owns it.
     // The newest redo step remembers it too, so that redo puts back exactly the text of before its
     // undo. With no step to undo or redo and none to come, no undo can need it.
-    TLXTrimmedBlanks trim{line, std::move(blanks)};
-    if (!FUndoList.empty()) {
-        FUndoList.back()->Trims.push_back(trim);
-        ++FUpdateTrimsOnNewest;
+    TrimmedBlanks trim{line, std::move(blanks)};
+    if (!m_undoSteps.empty()) {
+        m_undoSteps.back()->trims.push_back(trim);
+        ++m_updateTrimsOnNewest;
     }
     // A step waiting to be redone starts from the text as the undo left it, blanks included.
-    if (!FRedoList.empty())
-        FRedoList.back()->Trims.push_back(trim);
-    FUpdateTrims.push_back(std::move(trim));
+    if (!m_redoSteps.empty())
+        m_redoSteps.back()->trims.push_back(trim);
+    m_updateTrims.push_back(std::move(trim));
 }
 
-void TLXSynMemoRange::UpdateBoundary()
+void TextCursor::updateBoundary()
 {
-    FUpdateTrims.clear();
-    FUpdateTrimsOnNewest = 0;
+    m_updateTrims.clear();
+    m_updateTrimsOnNewest = 0;
 }
 
 // ---- Editing ------------------------------------------------------------------------------------
 
-void TLXSynMemoRange::ReplaceSelection(std::string_view text)
+void TextCursor::replaceSelection(std::string_view text)
 {
-    TLXSynMemoStrings* lines = FOwner->Lines();
-    TLXUpdateBracket bracket(lines);
-    const bool replaying = lines->Replaying();
-    const TPoint oldCaret = FCaretPos;
-    const bool noLines = lines->Count() == 0;
+    LineStore* lines = m_owner->lines();
+    UpdateScope bracket(lines);
+    const bool replaying = lines->replaying();
+    const TextPos oldCaret = m_caret;
+    const bool noLines = lines->lineCount() == 0;
     if (noLines && replaying) {
         // Undo of a step made on a document without lines: there is no text to put back.
-        FSelStart = FSelEnd = TPoint{};
-        FSealing = true;
+        m_selectionStart = m_selectionEnd = TextPos{};
+        m_collapsesOnMove = true;
         return;
     }
     // Recorded before any line changes, so that the step keeps the section tree as it was.
-    TLXSynMemoUndoItem* item = replaying ? nullptr : PushUndo("");
+    UndoStep* item = replaying ? nullptr : recordUndoStep("");
     // A document without lines gets its first line here, so that the edit has a line to work on; undo
     // takes it away again.
     if (noLines)
-        lines->Add("");
-    FSelStart.Y = std::clamp(FSelStart.Y, 0, lines->Count() - 1);
-    FSelEnd.Y = std::clamp(FSelEnd.Y, FSelStart.Y, lines->Count() - 1);
-    FSelStart.X = std::max(FSelStart.X, 0);
-    FSelEnd.X = std::max(FSelEnd.X, 0);
+        lines->appendLine("");
+    m_selectionStart.y = std::clamp(m_selectionStart.y, 0, lines->lineCount() - 1);
+    m_selectionEnd.y = std::clamp(m_selectionEnd.y, m_selectionStart.y, lines->lineCount() - 1);
+    m_selectionStart.x = std::max(m_selectionStart.x, 0);
+    m_selectionEnd.x = std::max(m_selectionEnd.x, 0);
     // New lines go after the touched ones unless the selection starts at column 0; a start in virtual
     // space counts as past column 0 even on an empty line, whatever the undo record below says.
-    const bool newLinesAfter = FSelStart.X > 0;
+    const bool newLinesAfter = m_selectionStart.x > 0;
 
-    TPoint undoStart = FSelStart;
-    if (SelectionIsEmpty()) {
+    TextPos undoStart = m_selectionStart;
+    if (selectionIsEmpty()) {
         // Typing in virtual space pads the line with blanks up to the insertion point first. The blanks
         // are part of what the step inserted, so its undo takes them away with the text.
-        const std::string line(lines->Get(FSelStart.Y));
-        if (LengthOf(line) < FSelStart.X && !replaying) {
-            undoStart.X = LengthOf(line);
-            lines->Put(FSelStart.Y, line + std::string(static_cast<std::size_t>(FSelStart.X - LengthOf(line)), ' '));
+        const std::string line(lines->line(m_selectionStart.y));
+        if (lengthOf(line) < m_selectionStart.x && !replaying) {
+            undoStart.x = lengthOf(line);
+            lines->setLine(m_selectionStart.y,
+                           line + std::string(static_cast<std::size_t>(m_selectionStart.x - lengthOf(line)), ' '));
         }
-    } else if (FSelStart.X > LengthOf(lines->Get(FSelStart.Y))) {
+    } else if (m_selectionStart.x > lengthOf(lines->line(m_selectionStart.y))) {
         // A selection that starts in virtual space starts, as far as the text goes, at the line's end;
         // recording that point keeps the undo of this edit exact.
-        FSelStart.X = LengthOf(lines->Get(FSelStart.Y));
-        undoStart = FSelStart;
+        m_selectionStart.x = lengthOf(lines->line(m_selectionStart.y));
+        undoStart = m_selectionStart;
     }
-    if (SelectionIsEmpty() && FSelStart.X > LengthOf(lines->Get(FSelStart.Y))) {
+    if (selectionIsEmpty() && m_selectionStart.x > lengthOf(lines->line(m_selectionStart.y))) {
         // Only while replaying: nothing was inserted here, and no blanks are made up.
-        FSelStart.X = FSelEnd.X = LengthOf(lines->Get(FSelStart.Y));
+        m_selectionStart.x = m_selectionEnd.x = lengthOf(lines->line(m_selectionStart.y));
     }
-    const TPoint s = FSelStart;
-    const TPoint e = FSelEnd;
+    const TextPos s = m_selectionStart;
+    const TextPos e = m_selectionEnd;
 
-    std::vector<std::string> pieces = SplitPieces(text);
+    std::vector<std::string> pieces = splitPieces(text);
     const int n = static_cast<int>(pieces.size());
-    const int m = e.Y - s.Y + 1;
+    const int m = e.y - s.y + 1;
     // Copies: the lines change below while these are still read.
-    const std::string first(lines->Get(s.Y));
-    pieces.front().insert(0, first, 0, std::min<std::size_t>(static_cast<std::size_t>(s.X), first.size()));
-    const int l = LengthOf(pieces.back());
-    const std::string last(lines->Get(e.Y));
-    if (static_cast<std::size_t>(e.X) < last.size())
-        pieces.back().append(last, static_cast<std::size_t>(e.X), std::string::npos);
+    const std::string first(lines->line(s.y));
+    pieces.front().insert(0, first, 0, std::min<std::size_t>(static_cast<std::size_t>(s.x), first.size()));
+    const int l = lengthOf(pieces.back());
+    const std::string last(lines->line(e.y));
+    if (static_cast<std::size_t>(e.x) < last.size())
+        pieces.back().append(last, static_cast<std::size_t>(e.x), std::string::npos);
 
     if (item != nullptr) {
         std::string replaced;
-        if (static_cast<std::size_t>(s.X) < first.size())
-            replaced.assign(first, static_cast<std::size_t>(s.X), std::string::npos);
-        for (int y = s.Y + 1; y <= e.Y; ++y) {
+        if (static_cast<std::size_t>(s.x) < first.size())
+            replaced.assign(first, static_cast<std::size_t>(s.x), std::string::npos);
+        for (int y = s.y + 1; y <= e.y; ++y) {
             replaced += "\r\n";
-            replaced += lines->Get(y);
+            replaced += lines->line(y);
         }
         // Cut at column E.X of the last line (its end when E.X lies beyond it).
         const std::size_t lastLength = last.size();
-        const std::size_t cut = lastLength - std::min<std::size_t>(static_cast<std::size_t>(e.X), lastLength);
-        if (s.Y == e.Y) {
+        const std::size_t cut = lastLength - std::min<std::size_t>(static_cast<std::size_t>(e.x), lastLength);
+        if (s.y == e.y) {
             const std::size_t firstTail =
-                first.size() - std::min<std::size_t>(static_cast<std::size_t>(s.X), first.size());
+                first.size() - std::min<std::size_t>(static_cast<std::size_t>(s.x), first.size());
             replaced.resize(firstTail - std::min(cut, firstTail));
         } else {
             replaced.resize(replaced.size() - cut);
         }
-        item->SelStart = undoStart;
-        item->SelEnd = TPoint{l, s.Y + n - 1};
-        item->Text = std::move(replaced);
-        item->NoLines = noLines;
+        item->spanStart = undoStart;
+        item->spanEnd = TextPos{l, s.y + n - 1};
+        item->replacedText = std::move(replaced);
+        item->noLines = noLines;
     }
 
     if (n > m)
-        lines->InsertLines(newLinesAfter ? s.Y + m : s.Y, n - m);
+        lines->insertLines(newLinesAfter ? s.y + m : s.y, n - m);
     else if (m > n)
-        lines->DeleteLines(s.Y, m - n);
+        lines->removeLines(s.y, m - n);
     for (int k = 0; k < n; ++k)
-        lines->Put(s.Y + k, pieces[static_cast<std::size_t>(k)]);
+        lines->setLine(s.y + k, pieces[static_cast<std::size_t>(k)]);
 
-    const TPoint caret{l, s.Y + n - 1};
-    FSelStart = FSelEnd = caret;
-    FSealing = true;
+    const TextPos caret{l, s.y + n - 1};
+    m_selectionStart = m_selectionEnd = caret;
+    m_collapsesOnMove = true;
     // The caret leaves a line only when it stood on the first edited line, which keeps that line's
     // start; from the end of a selection over several lines it stays with the text after the end.
     // Lines outside the edited range are never touched.
-    if (!replaying && oldCaret.Y == s.Y && caret.Y != s.Y)
-        TrimLine(s.Y);
-    PlaceCaret(caret);
-    bracket.Close();
+    if (!replaying && oldCaret.y == s.y && caret.y != s.y)
+        trimLine(s.y);
+    placeCaret(caret);
+    bracket.close();
 }
 
-void TLXSynMemoRange::DeleteForward()
+void TextCursor::deleteForward()
 {
-    TLXSynMemoStrings* lines = FOwner->Lines();
-    if (!SelectionIsEmpty()) {
-        ReplaceSelection("");
+    LineStore* lines = m_owner->lines();
+    if (!selectionIsEmpty()) {
+        replaceSelection("");
         return;
     }
-    if (!lines->IsValidLine(FCaretPos.Y))
+    if (!lines->hasLine(m_caret.y))
         return;
-    const int length = LengthOf(lines->Get(FCaretPos.Y));
-    if (FCaretPos.X < length) {
-        FSelEnd.X = FSelStart.X + 1;
-        ReplaceSelection("");
-    } else if (FCaretPos.Y < lines->Count() - 1) {
+    const int length = lengthOf(lines->line(m_caret.y));
+    if (m_caret.x < length) {
+        m_selectionEnd.x = m_selectionStart.x + 1;
+        replaceSelection("");
+    } else if (m_caret.y < lines->lineCount() - 1) {
         // Joins the next line; from virtual space too, without padding.
-        FSelEnd = TPoint{0, FSelStart.Y + 1};
-        ReplaceSelection("");
+        m_selectionEnd = TextPos{0, m_selectionStart.y + 1};
+        replaceSelection("");
     }
 }
 
-std::string TLXSynMemoRange::GetSelText() const
+std::string TextCursor::selectedText() const
 {
-    if (SelectionIsEmpty())
+    if (selectionIsEmpty())
         return {};
-    const TLXSynMemoStrings* lines = FOwner->Lines();
+    const LineStore* lines = m_owner->lines();
     auto part = [](std::string_view line, int from, int to) {
         const std::size_t a = std::min<std::size_t>(static_cast<std::size_t>(std::max(from, 0)), line.size());
         const std::size_t b = std::min<std::size_t>(static_cast<std::size_t>(std::max(to, 0)), line.size());
         return b > a ? std::string(line.substr(a, b - a)) : std::string();
     };
-    if (!lines->IsValidLine(FSelStart.Y) || !lines->IsValidLine(FSelEnd.Y))
+    if (!lines->hasLine(m_selectionStart.y) || !lines->hasLine(m_selectionEnd.y))
         return {};
-    if (FSelStart.Y == FSelEnd.Y)
-        return part(lines->Get(FSelStart.Y), FSelStart.X, FSelEnd.X);
-    std::string result = part(lines->Get(FSelStart.Y), FSelStart.X, LengthOf(lines->Get(FSelStart.Y)));
-    for (int y = FSelStart.Y + 1; y < FSelEnd.Y; ++y) {
+    if (m_selectionStart.y == m_selectionEnd.y)
+        return part(lines->line(m_selectionStart.y), m_selectionStart.x, m_selectionEnd.x);
+    std::string result =
+        part(lines->line(m_selectionStart.y), m_selectionStart.x, lengthOf(lines->line(m_selectionStart.y)));
+    for (int y = m_selectionStart.y + 1; y < m_selectionEnd.y; ++y) {
         result += "\r\n";
-        result += lines->Get(y);
+        result += lines->line(y);
     }
     result += "\r\n";
-    result += part(lines->Get(FSelEnd.Y), 0, FSelEnd.X);
+    result += part(lines->line(m_selectionEnd.y), 0, m_selectionEnd.x);
     return result;
 }
 
 // ---- Selection shortcuts ------------------------------------------------------------------------
 
-void TLXSynMemoRange::SetSelStart(int offset)
+void TextCursor::setSelStart(int offset)
 {
-    ResetSelection();
-    SetCaretPos(FOwner->Lines()->OffsetToPos(offset));
+    resetSelection();
+    setCaretPos(m_owner->lines()->positionOf(offset));
 }
 
-void TLXSynMemoRange::SetSelLength(int count)
+void TextCursor::setSelLength(int count)
 {
-    const TLXSynMemoStrings* lines = FOwner->Lines();
+    const LineStore* lines = m_owner->lines();
     long long c = count;
-    int column = FSelStart.X;
+    int column = m_selectionStart.x;
     int passed = 0;
-    for (int y = FSelStart.Y; y >= 0 && y < lines->Count(); ++y) {
-        const long long n = LengthOf(lines->Get(y));
+    for (int y = m_selectionStart.y; y >= 0 && y < lines->lineCount(); ++y) {
+        const long long n = lengthOf(lines->line(y));
         const long long r = c + column - n - 2;
         if (r <= 0) {
-            ExtendSelection(passed, true, false);
+            extendSelection(passed, true, false);
             const long long target = n + r + 2;
-            ExtendSelection(static_cast<int>(std::clamp<long long>(target - FCaretPos.X, -(1LL << 30), 1LL << 30)),
-                            false, false);
+            extendSelection(static_cast<int>(std::clamp<long long>(target - m_caret.x, -(1LL << 30), 1LL << 30)), false,
+                            false);
             return;
         }
         c = r;
@@ -415,30 +417,30 @@ void TLXSynMemoRange::SetSelLength(int count)
     }
 }
 
-void TLXSynMemoRange::SelectAll()
+void TextCursor::selectAll()
 {
-    SetSelStart(0);
-    SetSelLength(FOwner->Lines()->PosToOffset(0, FOwner->Lines()->Count()));
+    setSelStart(0);
+    setSelLength(m_owner->lines()->offsetOf(0, m_owner->lines()->lineCount()));
 }
 
-void TLXSynMemoRange::SelectToStart()
+void TextCursor::selectToStart()
 {
-    const int offset = FOwner->Lines()->PosToOffset(FCaretPos.X, FCaretPos.Y);
-    SetSelStart(0);
-    SetSelLength(offset);
+    const int offset = m_owner->lines()->offsetOf(m_caret.x, m_caret.y);
+    setSelStart(0);
+    setSelLength(offset);
 }
 
-void TLXSynMemoRange::SelectLine()
+void TextCursor::selectToSameColumnOnNextLine()
 {
-    const TLXSynMemoStrings* lines = FOwner->Lines();
-    const int o = lines->PosToOffset(FCaretPos.X, FCaretPos.Y);
-    const int o2 = lines->PosToOffset(FCaretPos.X, FCaretPos.Y + 1);
-    SetSelStart(o - 1);
-    SetSelLength(o2 - o);
+    const LineStore* lines = m_owner->lines();
+    const int o = lines->offsetOf(m_caret.x, m_caret.y);
+    const int o2 = lines->offsetOf(m_caret.x, m_caret.y + 1);
+    setSelStart(o - 1);
+    setSelLength(o2 - o);
 }
 
-void TLXSynMemoRange::SelectRange(int start, int length)
+void TextCursor::selectRange(int start, int length)
 {
-    SetSelStart(start - 1);
-    SetSelLength(length);
+    setSelStart(start - 1);
+    setSelLength(length);
 }

@@ -10,192 +10,192 @@
 #include "editor/model/section_markers.h"
 #include "editor/model/types.h"
 
-class TLXSynMemoModel;
-class TLXSMSectionClone;
+class Document;
+class SectionRoot;
 
-// Which coordinate of the caret SetCaretCoord sets.
-enum class TLXCoord {
+// Which coordinate of the caret setCaretCoordinate sets.
+enum class CaretCoordinate {
     X,
     Y
 };
 
 // Blanks cut off the end of a line when the caret left it; kept so that undo can put them back.
-struct TLXTrimmedBlanks {
-    int Line = 0;
-    std::string Blanks;
+struct TrimmedBlanks {
+    int line = 0;
+    std::string blanks;
 };
 
 // One undo step: what the edit replaced and the section tree as it was before it.
-class TLXSynMemoUndoItem {
+class UndoStep {
 public:
-    TLXSynMemoUndoItem() = default;
-    ~TLXSynMemoUndoItem();
-    TLXSynMemoUndoItem(const TLXSynMemoUndoItem&) = delete;
-    TLXSynMemoUndoItem& operator=(const TLXSynMemoUndoItem&) = delete;
+    UndoStep() = default;
+    ~UndoStep();
+    UndoStep(const UndoStep&) = delete;
+    UndoStep& operator=(const UndoStep&) = delete;
 
-    TPoint Pos;
+    TextPos caret;
     // The span that undo replaces by Text: the text the step put in.
-    TPoint SelStart;
-    TPoint SelEnd;
-    bool Sealing = true;
-    std::string Text;
+    TextPos spanStart;
+    TextPos spanEnd;
+    bool collapsesOnMove = true;
+    std::string replacedText;
     // The selection before the step, which undo selects again.
-    TPoint SelectedStart;
-    TPoint SelectedEnd;
-    bool SelectionSealed = true;
+    TextPos selectedStart;
+    TextPos selectedEnd;
+    bool selectionSealed = true;
     // One counted reference to a section tree root, released with the item.
-    TLXSMSectionClone* Sections = nullptr;
+    SectionRoot* sections = nullptr;
     // The document had no lines before the step: undo takes away the line the step gave it.
-    bool NoLines = false;
+    bool noLines = false;
     // Trailing blanks trimmed after the step's edit, in the order they were cut; undo restores them
     // first, so that the edit is taken back on the text exactly as it left it.
-    std::vector<TLXTrimmedBlanks> Trims;
+    std::vector<TrimmedBlanks> trims;
     // Blanks trimmed before the edit by the same command (Backspace steps the caret up a line before it
     // joins); undo restores them after the edit is taken back.
-    std::vector<TLXTrimmedBlanks> TrimsBefore;
+    std::vector<TrimmedBlanks> trimsBefore;
 };
 
 // One redo step: a step that undo took back, and the lines it changed as they stood before the undo, so
 // that redo puts them back exactly and the step becomes undoable again.
-class TLXSynMemoRedoItem {
+class RedoStep {
 public:
-    TLXSynMemoRedoItem() = default;
-    ~TLXSynMemoRedoItem();
-    TLXSynMemoRedoItem(const TLXSynMemoRedoItem&) = delete;
-    TLXSynMemoRedoItem& operator=(const TLXSynMemoRedoItem&) = delete;
+    RedoStep() = default;
+    ~RedoStep();
+    RedoStep(const RedoStep&) = delete;
+    RedoStep& operator=(const RedoStep&) = delete;
 
-    std::unique_ptr<TLXSynMemoUndoItem> Step;
-    int FirstLine = 0;
-    std::vector<std::string> Lines;
+    std::unique_ptr<UndoStep> step;
+    int firstLine = 0;
+    std::vector<std::string> lines;
     // The document's line count before the undo.
-    int LineCount = 0;
-    TPoint Pos;
-    TPoint SelStart;
-    TPoint SelEnd;
-    bool Sealing = true;
+    int lineCount = 0;
+    TextPos caret;
+    TextPos selectionStart;
+    TextPos selectionEnd;
+    bool collapsesOnMove = true;
     // One counted reference to the section tree before the undo.
-    TLXSMSectionClone* Sections = nullptr;
+    SectionRoot* sections = nullptr;
     // Blanks trimmed while this was the newest redo step, in the order they were cut; redo puts them
     // back first, so that it starts from the text exactly as the undo left it.
-    std::vector<TLXTrimmedBlanks> Trims;
+    std::vector<TrimmedBlanks> trims;
     // How many trims the newest undo step held when this step was undone. The newest undo step also
     // records the trims made meanwhile; redo takes them off it again, since the text they were cut
     // from is gone once the step is redone.
-    std::size_t UndoTrimsBefore = 0;
+    std::size_t undoTrimsBefore = 0;
 };
 
-class TLXSynMemoRange {
+class TextCursor {
 public:
-    explicit TLXSynMemoRange(TLXSynMemoModel* owner);
-    ~TLXSynMemoRange();
-    TLXSynMemoRange(const TLXSynMemoRange&) = delete;
-    TLXSynMemoRange& operator=(const TLXSynMemoRange&) = delete;
+    explicit TextCursor(Document* owner);
+    ~TextCursor();
+    TextCursor(const TextCursor&) = delete;
+    TextCursor& operator=(const TextCursor&) = delete;
 
     // Caret and selection. The caret stands at one end of the selection; while the selection is
     // sealed, moving the caret collapses the selection onto it.
-    TPoint CaretPos() const { return FCaretPos; }
-    TPoint SelStart() const { return FSelStart; }
-    TPoint SelEnd() const { return FSelEnd; }
-    bool Sealing() const { return FSealing; }
-    void SetCaretPos(TPoint p);
-    void SetCaretCoord(TLXCoord coord, int value);
+    TextPos caret() const { return m_caret; }
+    TextPos selectionStart() const { return m_selectionStart; }
+    TextPos selectionEnd() const { return m_selectionEnd; }
+    bool collapsesOnMove() const { return m_collapsesOnMove; }
+    void setCaretPos(TextPos p);
+    void setCaretCoordinate(CaretCoordinate coord, int value);
     // Selects from start to end (given in either order) with the caret at the chosen end; an empty
     // selection is sealed.
     // Ends outside the document are clamped to it.
-    void SetSelection(TPoint start, TPoint end, bool caretAtStart = false);
-    void ResetSelection();
-    void ExtendSelection(int delta, bool vertical, bool byRows);
-    bool SelectionIsEmpty() const { return FSelStart == FSelEnd; }
-    void ReplaceSelection(std::string_view text);
-    void DeleteForward();
-    void TrimCaretLine();
-    std::string GetSelText() const;
-    void SetSelStart(int offset);
-    void SetSelLength(int count);
-    void SelectAll();
-    void SelectToStart();
-    void SelectLine();
-    void SelectRange(int start, int length);
+    void setSelection(TextPos start, TextPos end, bool caretAtStart = false);
+    void resetSelection();
+    void extendSelection(int delta, bool vertical, bool byRows);
+    bool selectionIsEmpty() const { return m_selectionStart == m_selectionEnd; }
+    void replaceSelection(std::string_view text);
+    void deleteForward();
+    void trimCaretLine();
+    std::string selectedText() const;
+    void setSelStart(int offset);
+    void setSelLength(int count);
+    void selectAll();
+    void selectToStart();
+    void selectToSameColumnOnNextLine();
+    void selectRange(int start, int length);
 
     // Undo.
-    TLXSynMemoUndoItem* PushUndo(std::string_view oldText);
-    void Undo();
-    bool CanUndo() const { return !FUndoList.empty(); }
+    UndoStep* recordUndoStep(std::string_view oldText);
+    void undo();
+    bool canUndo() const { return !m_undoSteps.empty(); }
     // Redo takes back the last undo: text, caret, selection and section tree as they were before it. Any
     // new step empties the redo list; the undo limit counts both lists together.
-    void Redo();
-    bool CanRedo() const { return !FRedoList.empty(); }
+    void redo();
+    bool canRedo() const { return !m_redoSteps.empty(); }
     // Newest last.
-    const std::vector<std::unique_ptr<TLXSynMemoRedoItem>>& RedoItems() const { return FRedoList; }
-    void ClearUndo();
+    const std::vector<std::unique_ptr<RedoStep>>& redoSteps() const { return m_redoSteps; }
+    void clearUndo();
     // Oldest first.
-    const std::vector<std::unique_ptr<TLXSynMemoUndoItem>>& UndoItems() const { return FUndoList; }
-    int UndoLimit() const { return FUndoLimit; }
+    const std::vector<std::unique_ptr<UndoStep>>& undoSteps() const { return m_undoSteps; }
+    int undoLimit() const { return m_undoLimit; }
     // Caret and selection at the start of the document, undo emptied.
-    void Reset();
+    void reset();
     // An outermost update of the document begins or ends: a step recorded during one owns the trims
     // made in it before the step.
-    void UpdateBoundary();
+    void updateBoundary();
 
     // Clipboard and section commands at the caret.
-    std::string GetSelTextWithMarkers() const;
-    void CopyToClipboard();
-    void CutToClipboard();
-    void PasteFromClipboard();
-    void PasteWithSections(std::string text);
+    std::string selectedTextWithMarkers() const;
+    void copyToClipboard();
+    void cutToClipboard();
+    void pasteFromClipboard();
+    void pasteWithSections(std::string text);
     // Takes the markers out of a private clipboard text; the sections they make, inner ones first, with
     // lines counted from the text's first.
-    static std::vector<TLXSectionSpan> ExtractMarkers(std::string& text);
-    void CollapseSectionAtCaret(bool nested);
-    void ExpandSectionAtCaret(bool nested);
-    void RemoveSectionAtCaret(bool nested);
-    void CreateSectionFromSelection();
-    void JumpToSection(bool forward);
+    static std::vector<SectionSpan> extractMarkers(std::string& text);
+    void collapseSectionAtCaret(bool nested);
+    void expandSectionAtCaret(bool nested);
+    void removeSectionAtCaret(bool nested);
+    void createSectionFromSelection();
+    void jumpToSection(bool forward);
 
-    TLXSynMemoModel* Owner() const { return FOwner; }
+    Document* owner() const { return m_owner; }
 
 private:
     // Puts the caret on an existing position; a caret that an unsealed selection does not end at resets
     // the selection. No line is trimmed or added.
-    void PlaceCaret(TPoint p);
+    void placeCaret(TextPos p);
     // Selects start..end again after an undo or redo put the caret back at one of its ends.
-    void RestoreSelection(TPoint start, TPoint end, bool sealing);
+    void restoreSelection(TextPos start, TextPos end, bool sealing);
     // What Redo needs to take back the undo of the step.
-    std::unique_ptr<TLXSynMemoRedoItem> CaptureForRedo(const TLXSynMemoUndoItem& item) const;
-    void SettleCaret(TPoint p);
+    std::unique_ptr<RedoStep> captureForRedo(const UndoStep& item) const;
+    void settleCaret(TextPos p);
     // Trims a line's trailing blanks, remembered by the newest undo step.
-    void TrimLine(int line);
+    void trimLine(int line);
     // Whether placing the caret past the last line adds a line: the document has none, or its last line
     // is not empty once the line the caret leaves is trimmed.
-    bool NeedsLineForCaret(bool leaving) const;
+    bool needsLineForCaret(bool leaving) const;
     // Gives the caret a line past the last one, as an undo step of its own that includes the trim of
     // the line the caret leaves.
-    void AppendLineForCaret(bool trimFirst);
+    void appendLineForCaret(bool trimFirst);
 
-    TLXSynMemoModel* FOwner;
-    TPoint FSelStart;
-    TPoint FSelEnd;
-    TPoint FCaretPos;
-    bool FSealing = true;
-    int FUndoLimit = 100;
-    std::vector<std::unique_ptr<TLXSynMemoUndoItem>> FUndoList;
+    Document* m_owner;
+    TextPos m_selectionStart;
+    TextPos m_selectionEnd;
+    TextPos m_caret;
+    bool m_collapsesOnMove = true;
+    int m_undoLimit = 100;
+    std::vector<std::unique_ptr<UndoStep>> m_undoSteps;
     // Newest last.
-    std::vector<std::unique_ptr<TLXSynMemoRedoItem>> FRedoList;
+    std::vector<std::unique_ptr<RedoStep>> m_redoSteps;
     // Trims made in the current outermost update that no step of it has taken yet, and how many of them
     // stand, meanwhile, at the end of the newest step's list.
-    std::vector<TLXTrimmedBlanks> FUpdateTrims;
-    std::size_t FUpdateTrimsOnNewest = 0;
+    std::vector<TrimmedBlanks> m_updateTrims;
+    std::size_t m_updateTrimsOnNewest = 0;
 };
 
 // The clipboard as the model sees it: plain text and the private text with section markers, both as
 // 8-bit CP1251 strings.
-class TLXClipboard {
+class ClipboardPort {
 public:
-    virtual ~TLXClipboard() = default;
+    virtual ~ClipboardPort() = default;
     // Replaces the clipboard's content with plain text, and the private text beside it when given.
-    virtual void SetContent(const std::string& plainText, const std::string* sectionsText) = 0;
-    virtual bool HasText() const = 0;
-    virtual std::string GetText() const = 0;
-    virtual bool HasSections() const = 0;
-    virtual std::string GetSections() const = 0;
+    virtual void setContent(const std::string& plainText, const std::string* sectionsText) = 0;
+    virtual bool hasText() const = 0;
+    virtual std::string getText() const = 0;
+    virtual bool hasSections() const = 0;
+    virtual std::string getSections() const = 0;
 };

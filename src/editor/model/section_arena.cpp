@@ -33,7 +33,7 @@ constexpr std::align_val_t kBlockAlign{64};
 // another was freed then writes to memory already mapped, as a pool would.
 constexpr std::size_t kSpareLimit = 128;
 
-std::vector<std::byte*>& SpareBlocks()
+std::vector<std::byte*>& spareBlocks()
 {
     // Never destroyed: arenas of documents that outlive static destruction may still go.
     static auto* spares = [] {
@@ -46,38 +46,38 @@ std::vector<std::byte*>& SpareBlocks()
 
 } // namespace
 
-TLXSectionArena::~TLXSectionArena()
+SectionArena::~SectionArena()
 {
-    while (FLarge != nullptr) {
-        TLarge* next = FLarge->Next;
-        ::operator delete(FLarge);
-        FLarge = next;
+    while (m_large != nullptr) {
+        Large* next = m_large->next;
+        ::operator delete(m_large);
+        m_large = next;
     }
     // The blocks go whole: full ones to the spares while there is room, the rest back to the heap.
-    std::vector<std::byte*>& spares = SpareBlocks();
-    for (const TBlock& block : FBlocks) {
-        KAVRO_UNPOISON(block.Bytes, block.Size);
-        if (block.Size == kFullBlock && spares.size() < kSpareLimit)
-            spares.push_back(block.Bytes);
+    std::vector<std::byte*>& spares = spareBlocks();
+    for (const Block& block : m_blocks) {
+        KAVRO_UNPOISON(block.bytes, block.size);
+        if (block.size == kFullBlock && spares.size() < kSpareLimit)
+            spares.push_back(block.bytes);
         else
-            ::operator delete(block.Bytes, kBlockAlign);
+            ::operator delete(block.bytes, kBlockAlign);
     }
 }
 
-int TLXSectionArena::ClassOf(std::size_t bytes)
+int SectionArena::classOf(std::size_t bytes)
 {
     // Slots of 8 << c bytes: the smallest c with bytes <= 8 << c.
     return bytes <= 8 ? 0 : static_cast<int>(std::bit_width((bytes - 1) >> 3));
 }
 
-void* TLXSectionArena::TakeFresh(int c)
+void* SectionArena::takeFresh(int c)
 {
     const std::size_t size = std::size_t{8} << c;
-    TFresh& fresh = FFresh[c];
-    if (static_cast<std::size_t>(fresh.End - fresh.Next) < size) {
-        const std::size_t blockSize = std::min(kFullBlock, std::max({kFirstBlock, size, 2 * fresh.LastBlock}));
-        FBlocks.reserve(FBlocks.size() + 1);
-        std::vector<std::byte*>& spares = SpareBlocks();
+    Fresh& fresh = m_fresh[c];
+    if (static_cast<std::size_t>(fresh.end - fresh.next) < size) {
+        const std::size_t blockSize = std::min(kFullBlock, std::max({kFirstBlock, size, 2 * fresh.lastBlock}));
+        m_blocks.reserve(m_blocks.size() + 1);
+        std::vector<std::byte*>& spares = spareBlocks();
         std::byte* bytes = nullptr;
         if (blockSize == kFullBlock && !spares.empty()) {
             bytes = spares.back();
@@ -85,71 +85,71 @@ void* TLXSectionArena::TakeFresh(int c)
         } else {
             bytes = static_cast<std::byte*>(::operator new(blockSize, kBlockAlign));
         }
-        FBlocks.push_back(TBlock{bytes, blockSize});
-        fresh.Next = bytes;
-        fresh.End = bytes + blockSize;
-        fresh.LastBlock = blockSize;
+        m_blocks.push_back(Block{bytes, blockSize});
+        fresh.next = bytes;
+        fresh.end = bytes + blockSize;
+        fresh.lastBlock = blockSize;
         // Room not yet handed out stays poisoned, so that a write past a list's end is caught.
         KAVRO_POISON(bytes, blockSize);
     }
-    void* p = fresh.Next;
-    fresh.Next += size;
+    void* p = fresh.next;
+    fresh.next += size;
     KAVRO_UNPOISON(p, size);
     return p;
 }
 
-void* TLXSectionArena::Take(std::size_t bytes)
+void* SectionArena::take(std::size_t bytes)
 {
     if (bytes > kLargestSlot) {
-        static_assert(sizeof(TLarge) <= kLargeHeader);
-        auto* large = static_cast<TLarge*>(::operator new(kLargeHeader + bytes));
-        large->Prev = nullptr;
-        large->Next = FLarge;
-        if (FLarge != nullptr)
-            FLarge->Prev = large;
-        FLarge = large;
+        static_assert(sizeof(Large) <= kLargeHeader);
+        auto* large = static_cast<Large*>(::operator new(kLargeHeader + bytes));
+        large->prev = nullptr;
+        large->next = m_large;
+        if (m_large != nullptr)
+            m_large->prev = large;
+        m_large = large;
         return reinterpret_cast<std::byte*>(large) + kLargeHeader;
     }
-    const int c = ClassOf(bytes);
-    if (TFree* slot = FFree[c]; slot != nullptr) {
+    const int c = classOf(bytes);
+    if (Free* slot = m_free[c]; slot != nullptr) {
         KAVRO_UNPOISON(slot, std::size_t{8} << c);
-        FFree[c] = slot->Next;
+        m_free[c] = slot->next;
         return slot;
     }
-    return TakeFresh(c);
+    return takeFresh(c);
 }
 
-void TLXSectionArena::Give(void* p, std::size_t bytes) noexcept
+void SectionArena::give(void* p, std::size_t bytes) noexcept
 {
     if (p == nullptr)
         return;
     if (bytes > kLargestSlot) {
-        auto* large = reinterpret_cast<TLarge*>(static_cast<std::byte*>(p) - kLargeHeader);
-        if (large->Prev != nullptr)
-            large->Prev->Next = large->Next;
+        auto* large = reinterpret_cast<Large*>(static_cast<std::byte*>(p) - kLargeHeader);
+        if (large->prev != nullptr)
+            large->prev->next = large->next;
         else
-            FLarge = large->Next;
-        if (large->Next != nullptr)
-            large->Next->Prev = large->Prev;
+            m_large = large->next;
+        if (large->next != nullptr)
+            large->next->prev = large->prev;
         ::operator delete(large);
         return;
     }
-    const int c = ClassOf(bytes);
-    auto* slot = static_cast<TFree*>(p);
-    slot->Next = FFree[c];
-    FFree[c] = slot;
+    const int c = classOf(bytes);
+    auto* slot = static_cast<Free*>(p);
+    slot->next = m_free[c];
+    m_free[c] = slot;
     KAVRO_POISON(slot, std::size_t{8} << c);
 }
 
-void* SectionArenaTake(TLXSectionArena* arena, std::size_t bytes)
+void* sectionArenaTake(SectionArena* arena, std::size_t bytes)
 {
-    return arena != nullptr ? arena->Take(bytes) : ::operator new(bytes);
+    return arena != nullptr ? arena->take(bytes) : ::operator new(bytes);
 }
 
-void SectionArenaGive(TLXSectionArena* arena, void* p, std::size_t bytes) noexcept
+void sectionArenaGive(SectionArena* arena, void* p, std::size_t bytes) noexcept
 {
     if (arena != nullptr)
-        arena->Give(p, bytes);
+        arena->give(p, bytes);
     else
         ::operator delete(p);
 }

@@ -5,16 +5,16 @@
 #include <cstddef>
 #include <vector>
 
-class TLXSectionArena {
+class SectionArena {
 public:
-    TLXSectionArena() = default;
-    ~TLXSectionArena();
-    TLXSectionArena(const TLXSectionArena&) = delete;
-    TLXSectionArena& operator=(const TLXSectionArena&) = delete;
+    SectionArena() = default;
+    ~SectionArena();
+    SectionArena(const SectionArena&) = delete;
+    SectionArena& operator=(const SectionArena&) = delete;
 
     // Room for bytes, aligned for pointers; what is given back is used again for the same size.
-    void* Take(std::size_t bytes);
-    void Give(void* p, std::size_t bytes) noexcept;
+    void* take(std::size_t bytes);
+    void give(void* p, std::size_t bytes) noexcept;
 
 private:
     // Sizes up to this go into slots of power-of-two sizes from the blocks; larger ones are taken from
@@ -22,29 +22,29 @@ private:
     static constexpr std::size_t kLargestSlot = 4096;
     static constexpr int kClasses = 10; // 8 .. 4096 bytes
 
-    struct TFree {
-        TFree* Next;
+    struct Free {
+        Free* next;
     };
-    struct TLarge {
-        TLarge* Prev;
-        TLarge* Next;
+    struct Large {
+        Large* prev;
+        Large* next;
     };
-    struct TBlock {
-        std::byte* Bytes;
-        std::size_t Size;
+    struct Block {
+        std::byte* bytes;
+        std::size_t size;
     };
     // Fresh room of one slot size.
-    struct TFresh {
-        std::byte* Next = nullptr;
-        std::byte* End = nullptr;
-        std::size_t LastBlock = 0;
+    struct Fresh {
+        std::byte* next = nullptr;
+        std::byte* end = nullptr;
+        std::size_t lastBlock = 0;
     };
 
-    static int ClassOf(std::size_t bytes);
-    void* TakeFresh(int c);
+    static int classOf(std::size_t bytes);
+    void* takeFresh(int c);
 
-    std::vector<TBlock> FBlocks;
-    TFresh FFresh[kClasses];
-    TFree* FFree[kClasses] = {};
-    TLarge* FLarge = nullptr;
+    std::vector<Block> m_blocks;
+    Fresh m_fresh[kClasses];
+    Free* m_free[kClasses] = {};
+    Large* m_large = nullptr;
 };

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-class TLXSynMemoSection;
+class Section;
 
 inline constexpr std::string_view kMarkerExpanded = "{<+}";
 inline constexpr std::string_view kMarkerCollapsed = "{<-}";
@@ -13,22 +13,22 @@ inline constexpr std::string_view kMarkerEnd = "{>>}";
 inline constexpr std::size_t kMarkerLength = 4;
 
 // What a line's first four characters say about sections.
-enum class TLXMarker {
+enum class SectionMarker {
     None,
     Expanded,
     Collapsed,
     End
 };
 
-TLXMarker MarkerKind(std::string_view text);
+SectionMarker markerKind(std::string_view text);
 
 // One section as the markers describe it: its first and last line and whether it is folded.
-struct TLXSectionSpan {
-    int FirstLine = 0;
-    int LastLine = 0;
-    bool Collapsed = false;
-    friend bool operator==(const TLXSectionSpan&, const TLXSectionSpan&) = default;
+struct SectionSpan {
+    int firstLine = 0;
+    int lastLine = 0;
+    bool collapsed = false;
+    friend bool operator==(const SectionSpan&, const SectionSpan&) = default;
 };
 
 // Puts the markers of every section below root in front of the lines they belong to.
-void WriteMarkers(const TLXSynMemoSection& root, std::vector<std::string>& lines);
+void writeMarkers(const Section& root, std::vector<std::string>& lines);

@@ -12,54 +12,54 @@
 #include "platform/errors.h"
 
 // The walks down the tree, which pass on the moves of whole subtrees that are still due below a section.
-struct TLXSectionWalk {
+struct SectionWalk {
     // Makes the lines of the section's children current.
-    static void PassDown(TLXSynMemoSection* section)
+    static void passDown(Section* section)
     {
-        const int below = section->FBelow;
+        const int below = section->m_below;
         if (below == 0)
             return;
-        for (TLXSynMemoSection* child : section->Children) {
-            child->FirstLine += below;
-            child->LastLine += below;
-            child->FBelow += below;
+        for (Section* child : section->children) {
+            child->firstLine += below;
+            child->lastLine += below;
+            child->m_below += below;
         }
-        section->FBelow = 0;
+        section->m_below = 0;
     }
 
-    static void NoteMovesDue(TLXSMSectionClone* root) { root->FFamily->MovesDue = true; }
+    static void noteMovesDue(SectionRoot* root) { root->m_family->movesDue = true; }
 
     // Makes the lines of every section of the tree current.
-    static void PassDownAll(TLXSMSectionClone* root)
+    static void passDownAll(SectionRoot* root)
     {
-        if (!root->FFamily->MovesDue)
+        if (!root->m_family->movesDue)
             return;
-        std::vector<TLXSynMemoSection*> pending{root};
+        std::vector<Section*> pending{root};
         while (!pending.empty()) {
-            TLXSynMemoSection* s = pending.back();
+            Section* s = pending.back();
             pending.pop_back();
-            PassDown(s);
-            pending.insert(pending.end(), s->Children.begin(), s->Children.end());
+            passDown(s);
+            pending.insert(pending.end(), s->children.begin(), s->children.end());
         }
-        root->FFamily->MovesDue = false;
+        root->m_family->movesDue = false;
     }
 
     // Moves a whole subtree by delta lines: the section itself now, the sections below it when a walk
     // reaches them.
-    static void MoveWhole(TLXSynMemoSection* section, int delta)
+    static void moveWhole(Section* section, int delta)
     {
-        section->FirstLine += delta;
-        section->LastLine += delta;
-        section->FBelow += delta;
+        section->firstLine += delta;
+        section->lastLine += delta;
+        section->m_below += delta;
     }
 
-    static void SetUp(TLXSynMemoSection* section, TLXSynMemoSection* parent)
+    static void SetUp(Section* section, Section* parent)
     {
         // Only roots have level 0.
-        if (parent != nullptr && parent->Level == 0)
-            section->FUp = reinterpret_cast<std::uintptr_t>(static_cast<TLXSMSectionClone*>(parent)->FFamily) | 1;
+        if (parent != nullptr && parent->level == 0)
+            section->m_up = reinterpret_cast<std::uintptr_t>(static_cast<SectionRoot*>(parent)->m_family) | 1;
         else
-            section->FUp = reinterpret_cast<std::uintptr_t>(parent);
+            section->m_up = reinterpret_cast<std::uintptr_t>(parent);
     }
 };
 
@@ -69,79 +69,79 @@ struct TLXSectionWalk {
 namespace {
 
 // A section from the arena that the list it goes into draws on.
-TLXSynMemoSection* NewSection(const TLXSectionList& into)
+Section* newSection(const SectionList& into)
 {
-    TLXSectionArena* arena = into.get_allocator().Arena;
-    return new (SectionArenaTake(arena, sizeof(TLXSynMemoSection))) TLXSynMemoSection(arena);
+    SectionArena* arena = into.get_allocator().arena;
+    return new (sectionArenaTake(arena, sizeof(Section))) Section(arena);
 }
 
 // Frees one section, whose children have gone elsewhere.
-void FreeSection(TLXSynMemoSection* section)
+void freeSection(Section* section)
 {
-    TLXSectionArena* arena = section->Children.get_allocator().Arena;
-    section->~TLXSynMemoSection();
-    SectionArenaGive(arena, section, sizeof(TLXSynMemoSection));
+    SectionArena* arena = section->children.get_allocator().arena;
+    section->~Section();
+    sectionArenaGive(arena, section, sizeof(Section));
 }
 
 // A root's family goes, and with its arena every section and list of the tree at once.
-void DropFamily(TLXSectionFamily* family, TLXSectionList& rootChildren)
+void dropFamily(SectionVersions* family, SectionList& rootChildren)
 {
     // The root's own list gives its room back before the arena goes.
-    TLXSectionList().swap(rootChildren);
-    delete family->Arena;
+    SectionList().swap(rootChildren);
+    delete family->arena;
     delete family;
 }
 
-void ShiftLevels(TLXSynMemoSection* section, int delta)
+void shiftLevels(Section* section, int delta)
 {
-    std::vector<TLXSynMemoSection*> pending{section};
+    std::vector<Section*> pending{section};
     while (!pending.empty()) {
-        TLXSynMemoSection* s = pending.back();
+        Section* s = pending.back();
         pending.pop_back();
-        s->Level += delta;
-        pending.insert(pending.end(), s->Children.begin(), s->Children.end());
+        s->level += delta;
+        pending.insert(pending.end(), s->children.begin(), s->children.end());
     }
 }
 
 // Copies the sections below from, whose lines are all current, in pre-order, so that the copies lie in
 // memory in the order the tree is walked.
-void CopyChildren(const TLXSynMemoSection& from, TLXSynMemoSection& to)
+void copyChildren(const Section& from, Section& to)
 {
-    struct TFrame {
-        const TLXSynMemoSection* Source;
-        TLXSynMemoSection* Target;
-        std::size_t Next;
+    struct Frame {
+        const Section* source;
+        Section* target;
+        std::size_t next;
     };
-    to.Children.reserve(from.Children.size());
-    std::vector<TFrame> frames{{&from, &to, 0}};
+    to.children.reserve(from.children.size());
+    std::vector<Frame> frames{{&from, &to, 0}};
     while (!frames.empty()) {
-        TFrame& frame = frames.back();
-        if (frame.Next == frame.Source->Children.size()) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.source->children.size()) {
             frames.pop_back();
             continue;
         }
-        const TLXSynMemoSection* child = frame.Source->Children[frame.Next++];
-        TLXSynMemoSection* target = frame.Target;
-        TLXSynMemoSection* copy = NewSection(target->Children);
-        copy->SetParent(target);
-        copy->FirstLine = child->FirstLine;
-        copy->LastLine = child->LastLine;
-        copy->Level = child->Level;
-        copy->Collapsed = child->Collapsed;
-        target->Children.push_back(copy);
-        if (!child->Children.empty()) {
-            copy->Children.reserve(child->Children.size());
-            frames.push_back(TFrame{child, copy, 0});
+        const Section* child = frame.source->children[frame.next++];
+        Section* target = frame.target;
+        Section* copy = newSection(target->children);
+        copy->setParent(target);
+        copy->firstLine = child->firstLine;
+        copy->lastLine = child->lastLine;
+        copy->level = child->level;
+        copy->collapsed = child->collapsed;
+        target->children.push_back(copy);
+        if (!child->children.empty()) {
+            copy->children.reserve(child->children.size());
+            frames.push_back(Frame{child, copy, 0});
         }
     }
 }
 
 // The first child that ends at or after line. Siblings do not overlap, so they are ordered by their last
 // lines too: every child before it ends above the line.
-TLXSectionList::iterator FirstEndingFrom(TLXSynMemoSection* section, int line)
+SectionList::iterator firstEndingFrom(Section* section, int line)
 {
-    return std::lower_bound(section->Children.begin(), section->Children.end(), line,
-                            [](const TLXSynMemoSection* c, int l) { return c->LastLine < l; });
+    return std::lower_bound(section->children.begin(), section->children.end(), line,
+                            [](const Section* c, int l) { return c->lastLine < l; });
 }
 
 // Moves every section boundary at or after line from by delta lines: count lines inserted at index are
@@ -150,23 +150,23 @@ TLXSectionList::iterator FirstEndingFrom(TLXSynMemoSection* section, int line)
 // shrinks, one ending before from stays together with its children. Of the children of a section whose
 // last line moves, those ending before from stay, at most one starts before from and is handled the same
 // way, and the rest move whole.
-void ShiftFrom(TLXSMSectionClone* root, int from, int delta)
+void shiftFrom(SectionRoot* root, int from, int delta)
 {
-    for (TLXSynMemoSection* section = root; section != nullptr;) {
-        if (section->FirstLine >= from)
-            section->FirstLine += delta;
-        if (section->LastLine < from)
+    for (Section* section = root; section != nullptr;) {
+        if (section->firstLine >= from)
+            section->firstLine += delta;
+        if (section->lastLine < from)
             return;
-        section->LastLine += delta;
-        TLXSectionWalk::PassDown(section);
-        auto it = FirstEndingFrom(section, from);
-        TLXSynMemoSection* holder = nullptr;
-        if (it != section->Children.end() && (*it)->FirstLine < from)
+        section->lastLine += delta;
+        SectionWalk::passDown(section);
+        auto it = firstEndingFrom(section, from);
+        Section* holder = nullptr;
+        if (it != section->children.end() && (*it)->firstLine < from)
             holder = *it++;
-        if (it != section->Children.end())
-            TLXSectionWalk::NoteMovesDue(root);
-        for (; it != section->Children.end(); ++it)
-            TLXSectionWalk::MoveWhole(*it, delta);
+        if (it != section->children.end())
+            SectionWalk::noteMovesDue(root);
+        for (; it != section->children.end(); ++it)
+            SectionWalk::moveWhole(*it, delta);
         section = holder;
     }
 }
@@ -174,42 +174,42 @@ void ShiftFrom(TLXSMSectionClone* root, int from, int delta)
 // Takes one step on the tree under root and gives the step that takes it back. A shift is taken back
 // exactly as long as no boundary lies in the lines it closes up, which holds for every shift made
 // here: a line deleted that bounds a section dissolves the section first.
-TLXSectionStep Apply(TLXSMSectionClone* root, const TLXSectionStep& step)
+SectionStep apply(SectionRoot* root, const SectionStep& step)
 {
-    if (step.Node != nullptr) {
-        const TLXSectionStep back{step.Node, 0, 0, step.Node->Collapsed};
-        step.Node->Collapsed = step.Collapsed;
+    if (step.node != nullptr) {
+        const SectionStep back{step.node, 0, 0, step.node->collapsed};
+        step.node->collapsed = step.collapsed;
         return back;
     }
-    ShiftFrom(root, step.From, step.Delta);
-    return TLXSectionStep{nullptr, step.From + step.Delta, -step.Delta, false};
+    shiftFrom(root, step.from, step.delta);
+    return SectionStep{nullptr, step.from + step.delta, -step.delta, false};
 }
 
-void CollectBelow(TLXSynMemoSection* section, std::vector<TLXSynMemoSection*>& out)
+void collectBelow(Section* section, std::vector<Section*>& out)
 {
-    std::vector<TLXSynMemoSection*> pending(section->Children.begin(), section->Children.end());
+    std::vector<Section*> pending(section->children.begin(), section->children.end());
     while (!pending.empty()) {
-        TLXSynMemoSection* s = pending.back();
+        Section* s = pending.back();
         pending.pop_back();
         out.push_back(s);
-        pending.insert(pending.end(), s->Children.begin(), s->Children.end());
+        pending.insert(pending.end(), s->children.begin(), s->children.end());
     }
 }
 
-void DumpSection(TLXSynMemoSection& root, std::string& out)
+void dumpSection(Section& root, std::string& out)
 {
-    std::vector<TLXSynMemoSection*> pending{&root};
+    std::vector<Section*> pending{&root};
     while (!pending.empty()) {
-        TLXSynMemoSection* section = pending.back();
+        Section* section = pending.back();
         pending.pop_back();
-        out.append(static_cast<std::size_t>(section->Level) * 4, ' ');
-        out += std::to_string(section->FirstLine) + ".." + std::to_string(section->LastLine) + " ";
-        if (section->Collapsed)
+        out.append(static_cast<std::size_t>(section->level) * 4, ' ');
+        out += std::to_string(section->firstLine) + ".." + std::to_string(section->lastLine) + " ";
+        if (section->collapsed)
             out += "Collapsed";
         out += "\r\n";
-        TLXSectionWalk::PassDown(section);
+        SectionWalk::passDown(section);
         // The first child on top, to come next.
-        pending.insert(pending.end(), section->Children.rbegin(), section->Children.rend());
+        pending.insert(pending.end(), section->children.rbegin(), section->children.rend());
     }
 }
 
@@ -217,167 +217,167 @@ void DumpSection(TLXSynMemoSection& root, std::string& out)
 
 // ---- Nodes --------------------------------------------------------------------------------------
 
-void TLXSynMemoSection::SetParent(TLXSynMemoSection* parent) { TLXSectionWalk::SetUp(this, parent); }
+void Section::setParent(Section* parent) { SectionWalk::SetUp(this, parent); }
 
-TLXSynMemoSection* TLXSynMemoSection::Child(int index) const
+Section* Section::child(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EAssertionFailed("Bad nested section index: " + std::to_string(index));
-    return Children[static_cast<std::size_t>(index)];
+    if (index < 0 || index >= count())
+        throw InvariantError("Bad nested section index: " + std::to_string(index));
+    return children[static_cast<std::size_t>(index)];
 }
 
-int TLXSynMemoSection::IndexOf(const TLXSynMemoSection* child) const
+int Section::indexOf(const Section* child) const
 {
     // Children are ordered by their first line.
-    auto it = std::lower_bound(Children.begin(), Children.end(), child->FirstLine,
-                               [](const TLXSynMemoSection* c, int line) { return c->FirstLine < line; });
-    for (; it != Children.end() && (*it)->FirstLine == child->FirstLine; ++it)
+    auto it = std::lower_bound(children.begin(), children.end(), child->firstLine,
+                               [](const Section* c, int line) { return c->firstLine < line; });
+    for (; it != children.end() && (*it)->firstLine == child->firstLine; ++it)
         if (*it == child)
-            return static_cast<int>(it - Children.begin());
-    const auto found = std::find(Children.begin(), Children.end(), child);
-    return found == Children.end() ? -1 : static_cast<int>(found - Children.begin());
+            return static_cast<int>(it - children.begin());
+    const auto found = std::find(children.begin(), children.end(), child);
+    return found == children.end() ? -1 : static_cast<int>(found - children.begin());
 }
 
-int TLXSynMemoSection::ChildContaining(int line) const
+int Section::childContaining(int line) const
 {
-    auto it = std::upper_bound(Children.begin(), Children.end(), line,
-                               [](int l, const TLXSynMemoSection* c) { return l < c->FirstLine; });
-    if (it == Children.begin())
+    auto it = std::upper_bound(children.begin(), children.end(), line,
+                               [](int l, const Section* c) { return l < c->firstLine; });
+    if (it == children.begin())
         return -1;
     --it;
-    return (*it)->LastLine >= line ? static_cast<int>(it - Children.begin()) : -1;
+    return (*it)->lastLine >= line ? static_cast<int>(it - children.begin()) : -1;
 }
 
 // ---- Versions -----------------------------------------------------------------------------------
 
-TLXSMSectionClone::TLXSMSectionClone()
+SectionRoot::SectionRoot()
 {
-    auto family = std::make_unique<TLXSectionFamily>();
-    auto arena = std::make_unique<TLXSectionArena>();
-    family->Members.push_back(this);
-    family->Current = this;
-    Children = TLXSectionList(TLXSectionAllocator<TLXSynMemoSection*>(arena.get()));
-    family->Arena = arena.release();
-    FFamily = family.release();
+    auto family = std::make_unique<SectionVersions>();
+    auto arena = std::make_unique<SectionArena>();
+    family->members.push_back(this);
+    family->current = this;
+    children = SectionList(SectionAllocator<Section*>(arena.get()));
+    family->arena = arena.release();
+    m_family = family.release();
 }
 
-TLXSMSectionClone::TLXSMSectionClone(TLXSectionFamily* family) : FFamily(family)
+SectionRoot::SectionRoot(SectionVersions* family) : m_family(family)
 {
-    Children = TLXSectionList(TLXSectionAllocator<TLXSynMemoSection*>(family->Arena));
-    family->Members.push_back(this);
+    children = SectionList(SectionAllocator<Section*>(family->arena));
+    family->members.push_back(this);
 }
 
-TLXSMSectionClone::~TLXSMSectionClone()
+SectionRoot::~SectionRoot()
 {
     // Only a root alone in its family, or one that has left it, is freed; one alone takes its
     // sections with it.
-    if (FFamily != nullptr)
-        DropFamily(FFamily, Children);
+    if (m_family != nullptr)
+        dropFamily(m_family, children);
 }
 
-void TLXSMSectionClone::Release(TLXSMSectionClone* root)
+void SectionRoot::release(SectionRoot* root)
 {
-    if (root == nullptr || --root->RefCount > 0)
+    if (root == nullptr || --root->refCount > 0)
         return;
-    if (root->FFamily->Members.size() == 1) {
+    if (root->m_family->members.size() == 1) {
         delete root;
         return;
     }
     // A current member stays for its sections, which the others build on, until another member
     // becomes current or the others go too.
-    if (root->IsCurrent())
+    if (root->isCurrent())
         return;
-    root->Leave();
+    root->leave();
     delete root;
 }
 
-void TLXSMSectionClone::TakeSections(TLXSMSectionClone* from)
+void SectionRoot::takeSections(SectionRoot* from)
 {
     // Top-level sections know the family, not the root: nothing in them changes.
-    Children = std::move(from->Children);
-    from->Children.clear();
+    children = std::move(from->children);
+    from->children.clear();
 }
 
-std::vector<TLXSMSectionClone*> TLXSMSectionClone::Dependents() const
+std::vector<SectionRoot*> SectionRoot::dependents() const
 {
-    std::vector<TLXSMSectionClone*> out;
-    if (FFamily->Members.size() > 1)
-        for (TLXSMSectionClone* member : FFamily->Members)
-            if (member->FBase == this)
+    std::vector<SectionRoot*> out;
+    if (m_family->members.size() > 1)
+        for (SectionRoot* member : m_family->members)
+            if (member->m_base == this)
                 out.push_back(member);
     return out;
 }
 
-void TLXSMSectionClone::Reroot()
+void SectionRoot::reroot()
 {
     // Along the members between this one and the current one, each becomes current in turn.
-    std::vector<TLXSMSectionClone*> path;
-    for (TLXSMSectionClone* member = this; member != FFamily->Current; member = member->FBase)
+    std::vector<SectionRoot*> path;
+    for (SectionRoot* member = this; member != m_family->current; member = member->m_base)
         path.push_back(member);
     for (auto it = path.rbegin(); it != path.rend(); ++it)
-        (*it)->StepIn();
+        (*it)->stepIn();
 }
 
-void TLXSMSectionClone::StepIn()
+void SectionRoot::stepIn()
 {
-    TLXSectionFamily* family = FFamily;
-    TLXSMSectionClone* current = FBase;
-    std::vector<TLXSectionStep> back;
-    back.reserve(FSteps.size());
+    SectionVersions* family = m_family;
+    SectionRoot* current = m_base;
+    std::vector<SectionStep> back;
+    back.reserve(m_steps.size());
     // The steps move the root's last line too; the current member keeps its own.
-    const int lastLine = current->LastLine;
-    for (auto it = FSteps.rbegin(); it != FSteps.rend(); ++it)
-        back.push_back(Apply(current, *it));
-    current->LastLine = lastLine;
-    TakeSections(current);
-    std::vector<TLXSectionStep>().swap(FSteps);
-    FBase = nullptr;
+    const int lastLine = current->lastLine;
+    for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it)
+        back.push_back(apply(current, *it));
+    current->lastLine = lastLine;
+    takeSections(current);
+    std::vector<SectionStep>().swap(m_steps);
+    m_base = nullptr;
     // The steps taken back, in the order taken, are the way back read from its end.
-    current->FBase = this;
-    current->FSteps = std::move(back);
-    family->Current = this;
-    if (current->RefCount <= 0) {
-        current->Leave();
+    current->m_base = this;
+    current->m_steps = std::move(back);
+    family->current = this;
+    if (current->refCount <= 0) {
+        current->leave();
         delete current;
     }
 }
 
-void TLXSMSectionClone::Leave()
+void SectionRoot::leave()
 {
-    TLXSectionFamily* family = FFamily;
-    for (TLXSMSectionClone* member : family->Members) {
-        if (member->FBase == this) {
-            member->FBase = FBase;
-            member->FSteps.insert(member->FSteps.end(), FSteps.begin(), FSteps.end());
+    SectionVersions* family = m_family;
+    for (SectionRoot* member : family->members) {
+        if (member->m_base == this) {
+            member->m_base = m_base;
+            member->m_steps.insert(member->m_steps.end(), m_steps.begin(), m_steps.end());
         }
     }
-    family->Members.erase(std::find(family->Members.begin(), family->Members.end(), this));
-    FFamily = nullptr;
-    FBase = nullptr;
-    FSteps.clear();
+    family->members.erase(std::find(family->members.begin(), family->members.end(), this));
+    m_family = nullptr;
+    m_base = nullptr;
+    m_steps.clear();
     // The one left alone is current; one that no one holds goes with its sections.
-    TLXSMSectionClone* last = family->Members.front();
-    if (family->Members.size() == 1 && last->RefCount <= 0)
+    SectionRoot* last = family->members.front();
+    if (family->members.size() == 1 && last->refCount <= 0)
         delete last;
 }
 
-void TLXSMSectionClone::Materialize()
+void SectionRoot::makeCurrent()
 {
-    if (!IsCurrent())
-        Reroot();
-    TLXSectionWalk::PassDownAll(this);
+    if (!isCurrent())
+        reroot();
+    SectionWalk::passDownAll(this);
 }
 
-TLXSMSectionClone* TLXSMSectionClone::Clone()
+SectionRoot* SectionRoot::clone()
 {
-    Materialize();
-    auto* copy = new TLXSMSectionClone;
-    copy->FirstLine = FirstLine;
-    copy->LastLine = LastLine;
-    copy->Level = 0;
-    copy->Collapsed = false;
+    makeCurrent();
+    auto* copy = new SectionRoot;
+    copy->firstLine = firstLine;
+    copy->lastLine = lastLine;
+    copy->level = 0;
+    copy->collapsed = false;
     try {
-        CopyChildren(*this, *copy);
+        copyChildren(*this, *copy);
     } catch (...) {
         // Out of memory part way: the part copied so far goes with the copy.
         delete copy;
@@ -388,565 +388,566 @@ TLXSMSectionClone* TLXSMSectionClone::Clone()
 
 // ---- Manager ------------------------------------------------------------------------------------
 
-TLXSynMemoSections::TLXSynMemoSections(TLXSynMemoModel* owner) : FOwner(owner)
+SectionTree::SectionTree(Document* owner) : m_owner(owner)
 {
-    FRoot = new TLXSMSectionClone;
-    FRoot->AddRef();
-    Rebuild();
+    m_root = new SectionRoot;
+    m_root->addRef();
+    rebuild();
 }
 
-TLXSynMemoSections::~TLXSynMemoSections() { TLXSMSectionClone::Release(FRoot); }
+SectionTree::~SectionTree() { SectionRoot::release(m_root); }
 
-void TLXSynMemoSections::Rebuild(const std::vector<TLXSectionSpan>& spans)
+void SectionTree::rebuild(const std::vector<SectionSpan>& spans)
 {
-    if (FRoot->RefCount > 1) {
+    if (m_root->refCount > 1) {
         // Undo items still hold this tree; they keep it and the live tree starts afresh.
-        TLXSMSectionClone::Release(FRoot);
-        FRoot = new TLXSMSectionClone;
-        FRoot->AddRef();
+        SectionRoot::release(m_root);
+        m_root = new SectionRoot;
+        m_root->addRef();
     } else {
-        LeaveFamily(false);
+        leaveFamily(false);
     }
-    FLayoutCurrent = false;
-    FRoot->FirstLine = -1;
-    FRoot->LastLine = FOwner->Lines()->Count();
-    FRoot->Level = 0;
-    FRoot->Collapsed = false;
+    m_layoutCurrent = false;
+    m_root->firstLine = -1;
+    m_root->lastLine = m_owner->lines()->lineCount();
+    m_root->level = 0;
+    m_root->collapsed = false;
 
     // Each span goes into the innermost section so far that still contains its first line.
-    TLXSynMemoSection* cur = FRoot;
-    for (const TLXSectionSpan& span : spans) {
-        while (cur != FRoot && cur->LastLine < span.FirstLine)
-            cur = cur->Parent();
-        TLXSynMemoSection* section = NewSection(FRoot->Children);
-        section->FirstLine = span.FirstLine;
-        section->LastLine = span.LastLine;
-        section->Level = cur->Level + 1;
-        section->SetParent(cur);
-        section->Collapsed = span.Collapsed;
-        cur->Children.push_back(section);
+    Section* cur = m_root;
+    for (const SectionSpan& span : spans) {
+        while (cur != m_root && cur->lastLine < span.firstLine)
+            cur = cur->parent();
+        Section* section = newSection(m_root->children);
+        section->firstLine = span.firstLine;
+        section->lastLine = span.lastLine;
+        section->level = cur->level + 1;
+        section->setParent(cur);
+        section->collapsed = span.collapsed;
+        cur->children.push_back(section);
         cur = section;
     }
 }
 
-TLXSMSectionClone* TLXSynMemoSections::Root() const
+SectionRoot* SectionTree::root() const
 {
-    TLXSMSectionClone* root = Tree();
-    TLXSectionWalk::PassDownAll(root);
+    SectionRoot* root = tree();
+    SectionWalk::passDownAll(root);
     return root;
 }
 
-TLXSynMemoSection* TLXSynMemoSections::SectionOfLine(int line) const
+Section* SectionTree::sectionOfLine(int line) const
 {
-    TLXSynMemoSection* section = Tree();
+    Section* section = tree();
     for (;;) {
-        TLXSectionWalk::PassDown(section);
-        const int index = section->ChildContaining(line);
+        SectionWalk::passDown(section);
+        const int index = section->childContaining(line);
         if (index < 0)
             return section;
-        section = section->Children[static_cast<std::size_t>(index)];
+        section = section->children[static_cast<std::size_t>(index)];
     }
 }
 
-TLXLineRole TLXSynMemoSections::LineRole(int line) const
+LineRole SectionTree::lineRole(int line) const
 {
-    if (!FOwner->Lines()->IsValidLine(line))
-        return TLXLineRole::Inner;
-    const TLXSynMemoSection* section = SectionOfLine(line);
-    if (section->Level == 0)
-        return TLXLineRole::Inner;
-    if (line == section->FirstLine)
-        return section->Collapsed ? TLXLineRole::CollapsedOpener : TLXLineRole::Opener;
-    if (line == section->LastLine)
-        return TLXLineRole::Closer;
-    return TLXLineRole::Inner;
+    if (!m_owner->lines()->hasLine(line))
+        return LineRole::Inner;
+    const Section* section = sectionOfLine(line);
+    if (section->level == 0)
+        return LineRole::Inner;
+    if (line == section->firstLine)
+        return section->collapsed ? LineRole::CollapsedOpener : LineRole::Opener;
+    if (line == section->lastLine)
+        return LineRole::Closer;
+    return LineRole::Inner;
 }
 
-bool TLXSynMemoSections::IsSectionVisible(TLXSynMemoSection* section)
+bool SectionTree::isSectionVisible(Section* section)
 {
-    EnsureLayout();
-    return LineRow(section->FirstLine) >= 0;
+    ensureLayout();
+    return lineRow(section->firstLine) >= 0;
 }
 
-void TLXSynMemoSections::EnsureLayout()
+void SectionTree::ensureLayout()
 {
-    if (FOwner->Lines()->LayoutPending())
-        UpdateLayout();
+    if (m_owner->lines()->layoutPending())
+        updateLayout();
 }
 
 // ---- Line upkeep --------------------------------------------------------------------------------
 
-void TLXSynMemoSections::LineDeleted(int index)
+void SectionTree::lineDeleted(int index)
 {
-    bool shift = true;
-    if (LineRole(index) != TLXLineRole::Inner) {
-        Unshare();
-        RemoveSection(index, false);
-        shift = false;
+    bool layoutFollows = true;
+    if (lineRole(index) != LineRole::Inner) {
+        detach();
+        removeSection(index, false);
+        layoutFollows = false;
     } else {
-        NewVersion();
+        newVersion();
     }
-    shift = shift && LayoutFollowsShift(index) && index < FLineCount;
-    Shift(index + 1, -1);
-    if (shift && ShiftHidden(index, -1))
-        --FLineCount;
+    layoutFollows = layoutFollows && layoutFollowsShift(index) && index < m_lineCount;
+    shift(index + 1, -1);
+    if (layoutFollows && shiftHidden(index, -1))
+        --m_lineCount;
     else
-        FLayoutCurrent = false;
-    FOwner->Lines()->NoteSectionsChanged();
+        m_layoutCurrent = false;
+    m_owner->lines()->noteSectionsChanged();
 }
 
-void TLXSynMemoSections::LinesInserted(int index, int count)
+void SectionTree::linesInserted(int index, int count)
 {
-    Tree();
-    NewVersion();
+    tree();
+    newVersion();
     // Called after the lines are in: the layout was for the count before them.
-    const bool shift =
-        count > 0 && LayoutFollowsShift(index) && index <= FLineCount && FLineCount + count == FOwner->Lines()->Count();
-    Shift(index, count);
-    if (shift && ShiftHidden(index, count))
-        FLineCount += count;
+    const bool layoutFollows = count > 0 && layoutFollowsShift(index) && index <= m_lineCount &&
+        m_lineCount + count == m_owner->lines()->lineCount();
+    shift(index, count);
+    if (layoutFollows && shiftHidden(index, count))
+        m_lineCount += count;
     else
-        FLayoutCurrent = false;
-    FOwner->Lines()->NoteSectionsChanged();
+        m_layoutCurrent = false;
+    m_owner->lines()->noteSectionsChanged();
 }
 
 // ---- Creating and removing ----------------------------------------------------------------------
 
-void TLXSynMemoSections::Dissolve(TLXSynMemoSection* section, bool nested)
+void SectionTree::dissolve(Section* section, bool nested)
 {
-    TLXSynMemoSection* parent = section->Parent();
-    const auto at = static_cast<std::ptrdiff_t>(parent->IndexOf(section));
-    TLXSectionList children(section->Children.get_allocator());
-    children.swap(section->Children);
+    Section* parent = section->parent();
+    const auto at = static_cast<std::ptrdiff_t>(parent->indexOf(section));
+    SectionList children(section->children.get_allocator());
+    children.swap(section->children);
     if (nested) {
         // Every section inside goes too.
-        parent->Children.erase(parent->Children.begin() + at);
-        std::vector<TLXSynMemoSection*> below(children.begin(), children.end());
+        parent->children.erase(parent->children.begin() + at);
+        std::vector<Section*> below(children.begin(), children.end());
         while (!below.empty()) {
-            TLXSynMemoSection* s = below.back();
+            Section* s = below.back();
             below.pop_back();
-            below.insert(below.end(), s->Children.begin(), s->Children.end());
-            FreeSection(s);
+            below.insert(below.end(), s->children.begin(), s->children.end());
+            freeSection(s);
         }
     } else {
         // The children take the section's place, a level up and in their order. The section was handed
         // out, so their lines are current.
-        parent->Children.reserve(parent->Children.size() + children.size());
-        for (TLXSynMemoSection* child : children) {
-            ShiftLevels(child, -1);
-            child->SetParent(parent);
+        parent->children.reserve(parent->children.size() + children.size());
+        for (Section* child : children) {
+            shiftLevels(child, -1);
+            child->setParent(parent);
         }
-        parent->Children.erase(parent->Children.begin() + at);
-        parent->Children.insert(parent->Children.begin() + at, children.begin(), children.end());
+        parent->children.erase(parent->children.begin() + at);
+        parent->children.insert(parent->children.begin() + at, children.begin(), children.end());
     }
-    FreeSection(section);
+    freeSection(section);
 }
 
-void TLXSynMemoSections::RemoveSection(int line, bool nested)
+void SectionTree::removeSection(int line, bool nested)
 {
-    EnsureLayout();
-    TLXUpdateBracket bracket(FOwner->Lines());
-    Unshare();
-    TLXSynMemoSection* section = SectionOfLine(line);
-    if (section->Level == 0 || !FOwner->Lines()->IsValidLine(line)) {
+    ensureLayout();
+    UpdateScope bracket(m_owner->lines());
+    detach();
+    Section* section = sectionOfLine(line);
+    if (section->level == 0 || !m_owner->lines()->hasLine(line)) {
         return;
     }
-    Dissolve(section, nested);
-    FLayoutCurrent = false;
-    FOwner->Lines()->NoteSectionsChanged();
-    FOwner->InvalidateAll();
-    FOwner->Lines()->SetModified(true);
-    bracket.Close();
-    FOwner->DoChange(ciText | ciSelection | ciSections);
+    dissolve(section, nested);
+    m_layoutCurrent = false;
+    m_owner->lines()->noteSectionsChanged();
+    m_owner->markAllChanged();
+    m_owner->lines()->setModified(true);
+    bracket.close();
+    m_owner->reportChanges(Change::FileState | Change::Selection | Change::Sections);
 }
 
-TLXSynMemoSection* TLXSynMemoSections::AddSection(int first, int last, bool collapsed)
+Section* SectionTree::addSection(int first, int last, bool collapsed)
 {
-    TLXSynMemoStrings* lines = FOwner->Lines();
-    EnsureLayout();
-    TLXUpdateBracket bracket(FOwner->Lines());
-    Unshare();
+    LineStore* lines = m_owner->lines();
+    ensureLayout();
+    UpdateScope bracket(m_owner->lines());
+    detach();
     // A section spans at least two existing lines.
-    if (!lines->IsValidLine(first) || !lines->IsValidLine(last) || first >= last) {
+    if (!lines->hasLine(first) || !lines->hasLine(last) || first >= last) {
         return nullptr;
     }
     {
-        TLXSynMemoSection* firstSection = SectionOfLine(first);
-        if (firstSection->Parent() != nullptr && SectionOfLine(last) == firstSection->Parent() &&
-            LineRole(last) == TLXLineRole::Inner)
-            RemoveSection(first, false);
+        Section* firstSection = sectionOfLine(first);
+        if (firstSection->parent() != nullptr && sectionOfLine(last) == firstSection->parent() &&
+            lineRole(last) == LineRole::Inner)
+            removeSection(first, false);
     }
-    TLXSynMemoSection* parent = SectionOfLine(first);
-    if (SectionOfLine(last) != parent || LineRole(first) != TLXLineRole::Inner ||
-        LineRole(last) != TLXLineRole::Inner) {
+    Section* parent = sectionOfLine(first);
+    if (sectionOfLine(last) != parent || lineRole(first) != LineRole::Inner || lineRole(last) != LineRole::Inner) {
         return nullptr;
     }
-    TLXSynMemoSection* section = NewSection(parent->Children);
-    section->SetParent(parent);
-    section->FirstLine = first;
-    section->LastLine = last;
-    section->Level = parent->Level + 1;
-    section->Collapsed = collapsed;
+    Section* section = newSection(parent->children);
+    section->setParent(parent);
+    section->firstLine = first;
+    section->lastLine = last;
+    section->level = parent->level + 1;
+    section->collapsed = collapsed;
     // Children of the parent that start inside the new range move into it, keeping their order.
-    auto& siblings = parent->Children;
+    auto& siblings = parent->children;
     auto begin = std::lower_bound(siblings.begin(), siblings.end(), first,
-                                  [](const TLXSynMemoSection* c, int l) { return c->FirstLine < l; });
+                                  [](const Section* c, int l) { return c->firstLine < l; });
     auto end = begin;
-    while (end != siblings.end() && (*end)->FirstLine <= last) {
-        TLXSynMemoSection* child = *end;
-        child->SetParent(section);
-        ShiftLevels(child, 1);
-        section->Children.push_back(child);
+    while (end != siblings.end() && (*end)->firstLine <= last) {
+        Section* child = *end;
+        child->setParent(section);
+        shiftLevels(child, 1);
+        section->children.push_back(child);
         ++end;
     }
     const auto position = siblings.erase(begin, end);
     siblings.insert(position, section);
-    FLayoutCurrent = false;
+    m_layoutCurrent = false;
 
-    lines->NoteSectionsChanged();
-    FOwner->InvalidateAll();
-    lines->SetModified(true);
-    bracket.Close();
-    FOwner->DoChange(ciText | ciSelection | ciSections);
+    lines->noteSectionsChanged();
+    m_owner->markAllChanged();
+    lines->setModified(true);
+    bracket.close();
+    m_owner->reportChanges(Change::FileState | Change::Selection | Change::Sections);
     return section;
 }
 
 // ---- Folding ------------------------------------------------------------------------------------
 
-void TLXSynMemoSections::Collapse(int line, bool nested, bool keepOuter)
+void SectionTree::collapse(int line, bool nested, bool keepOuter)
 {
-    EnsureLayout();
-    TLXUpdateBracket bracket(FOwner->Lines());
-    TLXSynMemoSection* section = SectionOfLine(line);
-    std::vector<TLXSynMemoSection*> folds;
+    ensureLayout();
+    UpdateScope bracket(m_owner->lines());
+    Section* section = sectionOfLine(line);
+    std::vector<Section*> folds;
     if (nested)
-        CollectBelow(section, folds);
-    if (section->Level != 0 && !keepOuter)
+        collectBelow(section, folds);
+    if (section->level != 0 && !keepOuter)
         folds.push_back(section);
     // Rows follow from the fold states alone: when none changed, the layout stays as it is.
-    if (Fold(folds, true))
-        FLayoutCurrent = false;
-    FOwner->Lines()->NoteLayoutChanged();
-    FOwner->InvalidateAll();
-    bracket.Close();
-    FOwner->DoChange(ciSections);
+    if (fold(folds, true))
+        m_layoutCurrent = false;
+    m_owner->lines()->noteLayoutChanged();
+    m_owner->markAllChanged();
+    bracket.close();
+    m_owner->reportChanges(Change::Sections);
 }
 
-void TLXSynMemoSections::Expand(int line, bool nested, bool revealParents)
+void SectionTree::expand(int line, bool nested, bool revealParents)
 {
-    EnsureLayout();
-    TLXUpdateBracket bracket(FOwner->Lines());
-    TLXSynMemoSection* section = SectionOfLine(line);
-    std::vector<TLXSynMemoSection*> folds{section};
+    ensureLayout();
+    UpdateScope bracket(m_owner->lines());
+    Section* section = sectionOfLine(line);
+    std::vector<Section*> folds{section};
     if (nested)
-        CollectBelow(section, folds);
+        collectBelow(section, folds);
     if (revealParents)
-        for (TLXSynMemoSection* p = section->Parent(); p != nullptr && p->Level >= 1; p = p->Parent())
+        for (Section* p = section->parent(); p != nullptr && p->level >= 1; p = p->parent())
             folds.push_back(p);
-    if (Fold(folds, false))
-        FLayoutCurrent = false;
-    FOwner->Lines()->NoteLayoutChanged();
-    FOwner->InvalidateAll();
-    bracket.Close();
-    FOwner->DoChange(ciSections);
+    if (fold(folds, false))
+        m_layoutCurrent = false;
+    m_owner->lines()->noteLayoutChanged();
+    m_owner->markAllChanged();
+    bracket.close();
+    m_owner->reportChanges(Change::Sections);
 }
 
 // ---- Layout -------------------------------------------------------------------------------------
 
-void TLXSynMemoSections::LayoutWalk(TLXSynMemoSection* root)
+void SectionTree::layoutWalk(Section* root)
 {
     // Depth first and in the order of the lines, so that the hidden ranges come in that order.
-    struct TFrame {
-        TLXSynMemoSection* Section;
-        bool ChildVisible;
-        std::size_t Next;
-        std::size_t End;
+    struct Frame {
+        Section* section;
+        bool childVisible;
+        std::size_t next;
+        std::size_t end;
     };
-    std::vector<TFrame> frames;
-    const auto visit = [&](TLXSynMemoSection* section, bool visible) {
-        FMaxLevel = std::max(FMaxLevel, section->Level);
+    std::vector<Frame> frames;
+    const auto visit = [&](Section* section, bool visible) {
+        m_maxLevel = std::max(m_maxLevel, section->level);
         if (visible)
-            FMaxVisibleLevel = std::max(FMaxVisibleLevel, section->Level);
-        if (visible && section->Collapsed && section->Level > 0) {
-            const int first = section->FirstLine + 1;
-            const int last = std::min(section->LastLine, FLineCount - 1);
+            m_maxVisibleLevel = std::max(m_maxVisibleLevel, section->level);
+        if (visible && section->collapsed && section->level > 0) {
+            const int first = section->firstLine + 1;
+            const int last = std::min(section->lastLine, m_lineCount - 1);
             if (first <= last) {
-                const int before =
-                    FHidden.empty() ? 0 : FHidden.back().HiddenBefore + FHidden.back().Last - FHidden.back().First + 1;
-                FHidden.push_back(THiddenRange{first, last, before});
+                const int before = m_hidden.empty()
+                    ? 0
+                    : m_hidden.back().hiddenBefore + m_hidden.back().last - m_hidden.back().first + 1;
+                m_hidden.push_back(HiddenRange{first, last, before});
             }
         }
-        if (section->Children.empty())
+        if (section->children.empty())
             return;
-        TLXSectionWalk::PassDown(section);
+        SectionWalk::passDown(section);
         // Sections past the end of the document (possible only mid-undo) take no part in the layout; the
         // children are in the order of their lines, so those before the first such one do.
-        const TLXSectionList& children = section->Children;
+        const SectionList& children = section->children;
         std::size_t end = 0;
-        while (end < children.size() && children[end]->FirstLine <= FLineCount - 1)
+        while (end < children.size() && children[end]->firstLine <= m_lineCount - 1)
             ++end;
-        frames.push_back(TFrame{section, visible && !section->Collapsed, 0, end});
+        frames.push_back(Frame{section, visible && !section->collapsed, 0, end});
     };
     visit(root, true);
     while (!frames.empty()) {
-        TFrame& frame = frames.back();
-        if (frame.Next == frame.End) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.end) {
             frames.pop_back();
             continue;
         }
-        TLXSynMemoSection* child = frame.Section->Children[frame.Next++];
-        visit(child, frame.ChildVisible);
+        Section* child = frame.section->children[frame.next++];
+        visit(child, frame.childVisible);
     }
 }
 
-bool TLXSynMemoSections::LayoutFollowsShift(int index) const
+bool SectionTree::layoutFollowsShift(int index) const
 {
-    Tree();
+    tree();
     // A walk clamps ranges at the document's end and leaves out sections past it; a shift can follow
     // neither, so the ranges are moved only when every section lies inside the lines the layout was for.
     // The last top-level section ends last of all.
-    return FLayoutCurrent && index >= 0 && (FRoot->Children.empty() || FRoot->Children.back()->LastLine < FLineCount);
+    return m_layoutCurrent && index >= 0 &&
+        (m_root->children.empty() || m_root->children.back()->lastLine < m_lineCount);
 }
 
-bool TLXSynMemoSections::ShiftHidden(int index, int count)
+bool SectionTree::shiftHidden(int index, int count)
 {
     // A range is the inner lines of one collapsed section: First is its first line + 1, Last its last
     // line. Both follow the section's lines as the tree shift moves them. Ranges ending before index
     // stay as they are.
-    auto it = std::lower_bound(FHidden.begin(), FHidden.end(), index,
-                               [](const THiddenRange& h, int l) { return h.Last < l; });
+    auto it = std::lower_bound(m_hidden.begin(), m_hidden.end(), index,
+                               [](const HiddenRange& h, int l) { return h.last < l; });
     int before = 0;
-    if (it != FHidden.begin()) {
-        const THiddenRange& prev = *(it - 1);
-        before = prev.HiddenBefore + prev.Last - prev.First + 1;
+    if (it != m_hidden.begin()) {
+        const HiddenRange& prev = *(it - 1);
+        before = prev.hiddenBefore + prev.last - prev.first + 1;
     }
-    for (; it != FHidden.end(); ++it) {
+    for (; it != m_hidden.end(); ++it) {
         if (count > 0) {
-            if (it->First - 1 >= index)
-                it->First += count;
-            it->Last += count;
+            if (it->first - 1 >= index)
+                it->first += count;
+            it->last += count;
         } else {
-            if (it->First - 1 > index)
-                --it->First;
-            if (it->Last > index)
-                --it->Last;
+            if (it->first - 1 > index)
+                --it->first;
+            if (it->last > index)
+                --it->last;
         }
-        if (it->First > it->Last)
+        if (it->first > it->last)
             return false;
-        it->HiddenBefore = before;
-        before += it->Last - it->First + 1;
+        it->hiddenBefore = before;
+        before += it->last - it->first + 1;
     }
     return true;
 }
 
-void TLXSynMemoSections::UpdateLayout()
+void SectionTree::updateLayout()
 {
     // The layout follows from the tree and the line count alone: when it is current for both (nothing
     // changed since the last walk, as after an undo of a typed character, or only lines moved and the
     // ranges followed them), a walk over every section would give the same rows again.
-    const int lineCount = FOwner->Lines()->Count();
-    Tree();
-    if (!FLayoutCurrent || lineCount != FLineCount) {
-        FLineCount = lineCount;
-        FHidden.clear();
-        FMaxLevel = 0;
-        FMaxVisibleLevel = 0;
-        LayoutWalk(FRoot);
-        FLayoutCurrent = true;
+    const int lineCount = m_owner->lines()->lineCount();
+    tree();
+    if (!m_layoutCurrent || lineCount != m_lineCount) {
+        m_lineCount = lineCount;
+        m_hidden.clear();
+        m_maxLevel = 0;
+        m_maxVisibleLevel = 0;
+        layoutWalk(m_root);
+        m_layoutCurrent = true;
     }
-    FOwner->Lines()->NoteLayoutDone();
-    FOwner->DoChange(ciSections);
+    m_owner->lines()->noteLayoutDone();
+    m_owner->reportChanges(Change::Sections);
 }
 
-int TLXSynMemoSections::RowCount() const
+int SectionTree::rowCount() const
 {
     int hidden = 0;
-    if (!FHidden.empty())
-        hidden = FHidden.back().HiddenBefore + FHidden.back().Last - FHidden.back().First + 1;
-    return std::max(FOwner->Lines()->Count() - hidden, 0);
+    if (!m_hidden.empty())
+        hidden = m_hidden.back().hiddenBefore + m_hidden.back().last - m_hidden.back().first + 1;
+    return std::max(m_owner->lines()->lineCount() - hidden, 0);
 }
 
-int TLXSynMemoSections::RowLine(int row) const
+int SectionTree::rowLine(int row) const
 {
-    if (row < 0 || row >= RowCount())
+    if (row < 0 || row >= rowCount())
         return -1;
     // The last hidden range that starts at or before the row's line.
-    auto it = std::upper_bound(FHidden.begin(), FHidden.end(), row,
-                               [](int r, const THiddenRange& h) { return r < h.First - h.HiddenBefore; });
-    if (it == FHidden.begin())
+    auto it = std::upper_bound(m_hidden.begin(), m_hidden.end(), row,
+                               [](int r, const HiddenRange& h) { return r < h.first - h.hiddenBefore; });
+    if (it == m_hidden.begin())
         return row;
     --it;
-    const int line = row + it->HiddenBefore + (it->Last - it->First + 1);
-    return line < FOwner->Lines()->Count() ? line : -1;
+    const int line = row + it->hiddenBefore + (it->last - it->first + 1);
+    return line < m_owner->lines()->lineCount() ? line : -1;
 }
 
-int TLXSynMemoSections::LineRow(int line) const
+int SectionTree::lineRow(int line) const
 {
-    if (!FOwner->Lines()->IsValidLine(line))
+    if (!m_owner->lines()->hasLine(line))
         return -1;
-    auto it = std::upper_bound(FHidden.begin(), FHidden.end(), line,
-                               [](int l, const THiddenRange& h) { return l < h.First; });
-    if (it == FHidden.begin())
+    auto it = std::upper_bound(m_hidden.begin(), m_hidden.end(), line,
+                               [](int l, const HiddenRange& h) { return l < h.first; });
+    if (it == m_hidden.begin())
         return line;
     --it;
-    if (line <= it->Last)
+    if (line <= it->last)
         return -1;
-    return line - it->HiddenBefore - (it->Last - it->First + 1);
+    return line - it->hiddenBefore - (it->last - it->first + 1);
 }
 
 // ---- Sharing ------------------------------------------------------------------------------------
 
-void TLXSynMemoSections::Unshare()
+void SectionTree::detach()
 {
-    Tree();
-    if (!FOwner->Lines()->Replaying() && FRoot->RefCount >= 2) {
+    tree();
+    if (!m_owner->lines()->replaying() && m_root->refCount >= 2) {
         // The copy has the rows of the tree it copies: whatever layout is current stays current, and one
         // that is pending stays pending, so no walk is needed here.
-        TLXSMSectionClone* copy = FRoot->Clone();
-        TLXSMSectionClone::Release(FRoot);
-        FRoot = copy;
-        FRoot->AddRef();
-        FOwner->DoChange(ciSections);
-    } else if (FRoot->FFamily->Members.size() > 1) {
-        LeaveFamily(true);
+        SectionRoot* copy = m_root->clone();
+        SectionRoot::release(m_root);
+        m_root = copy;
+        m_root->addRef();
+        m_owner->reportChanges(Change::Sections);
+    } else if (m_root->m_family->members.size() > 1) {
+        leaveFamily(true);
     }
 }
 
-void TLXSynMemoSections::LeaveFamily(bool keepSections)
+void SectionTree::leaveFamily(bool keepSections)
 {
-    std::unique_ptr<TLXSMSectionClone> own(keepSections ? FRoot->Clone() : new TLXSMSectionClone);
-    TLXSectionFamily* family = FRoot->FFamily;
-    if (family->Members.size() > 1) {
+    std::unique_ptr<SectionRoot> own(keepSections ? m_root->clone() : new SectionRoot);
+    SectionVersions* family = m_root->m_family;
+    if (family->members.size() > 1) {
         // The family keeps the sections themselves, which its steps name, under a root that no one
         // holds: it stays for them until another member becomes current or the others go.
-        std::unique_ptr<TLXSMSectionClone> keeper(new TLXSMSectionClone(family));
-        keeper->FirstLine = FRoot->FirstLine;
-        keeper->LastLine = FRoot->LastLine;
-        keeper->TakeSections(FRoot);
-        for (TLXSMSectionClone* member : family->Members)
-            if (member->FBase == FRoot)
-                member->FBase = keeper.get();
-        family->Members.erase(std::find(family->Members.begin(), family->Members.end(), FRoot));
-        family->Current = keeper.release();
+        std::unique_ptr<SectionRoot> keeper(new SectionRoot(family));
+        keeper->firstLine = m_root->firstLine;
+        keeper->lastLine = m_root->lastLine;
+        keeper->takeSections(m_root);
+        for (SectionRoot* member : family->members)
+            if (member->m_base == m_root)
+                member->m_base = keeper.get();
+        family->members.erase(std::find(family->members.begin(), family->members.end(), m_root));
+        family->current = keeper.release();
     } else {
-        DropFamily(family, FRoot->Children);
+        dropFamily(family, m_root->children);
     }
     // This root takes the place of the copy in the copy's family, with its sections.
-    TLXSectionFamily* mine = own->FFamily;
-    own->FFamily = nullptr;
-    mine->Members.front() = FRoot;
-    mine->Current = FRoot;
-    FRoot->FFamily = mine;
-    FRoot->TakeSections(own.get());
+    SectionVersions* mine = own->m_family;
+    own->m_family = nullptr;
+    mine->members.front() = m_root;
+    mine->current = m_root;
+    m_root->m_family = mine;
+    m_root->takeSections(own.get());
 }
 
-void TLXSynMemoSections::NewVersion()
+void SectionTree::newVersion()
 {
-    if (FOwner->Lines()->Replaying() || FRoot->RefCount < 2)
+    if (m_owner->lines()->replaying() || m_root->refCount < 2)
         return;
     // The new root takes the sections over; the one the undo items hold keeps the way back to them.
-    TLXSectionFamily* family = FRoot->FFamily;
-    std::unique_ptr<TLXSMSectionClone> root(new TLXSMSectionClone(family));
-    root->FirstLine = FRoot->FirstLine;
-    root->LastLine = FRoot->LastLine;
-    root->TakeSections(FRoot);
-    FRoot->FBase = root.get();
-    family->Current = root.get();
-    TLXSMSectionClone::Release(FRoot);
-    FRoot = root.release();
-    FRoot->AddRef();
-    FOwner->DoChange(ciSections);
+    SectionVersions* family = m_root->m_family;
+    std::unique_ptr<SectionRoot> root(new SectionRoot(family));
+    root->firstLine = m_root->firstLine;
+    root->lastLine = m_root->lastLine;
+    root->takeSections(m_root);
+    m_root->m_base = root.get();
+    family->current = root.get();
+    SectionRoot::release(m_root);
+    m_root = root.release();
+    m_root->addRef();
+    m_owner->reportChanges(Change::Sections);
 }
 
-void TLXSynMemoSections::Shift(int from, int delta)
+void SectionTree::shift(int from, int delta)
 {
     // Versions built on this tree get the step back, so that theirs stays as it was.
-    const std::vector<TLXSMSectionClone*> dependents = FRoot->Dependents();
-    for (TLXSMSectionClone* member : dependents)
-        member->FSteps.reserve(member->FSteps.size() + 1);
-    const TLXSectionStep back = Apply(FRoot, TLXSectionStep{nullptr, from, delta, false});
-    for (TLXSMSectionClone* member : dependents) {
+    const std::vector<SectionRoot*> dependents = m_root->dependents();
+    for (SectionRoot* member : dependents)
+        member->m_steps.reserve(member->m_steps.size() + 1);
+    const SectionStep back = apply(m_root, SectionStep{nullptr, from, delta, false});
+    for (SectionRoot* member : dependents) {
         // Lines deleted one by one at a place give steps back that open up lines at the same place
         // again and again: two such steps, the second opening from within the lines the first opened,
         // are one step opening them all. Replaying the way back stays one shift per edit that way.
-        TLXSectionStep* next = member->FSteps.empty() ? nullptr : &member->FSteps.back();
-        if (next != nullptr && next->Node == nullptr && back.Delta > 0 && next->Delta > 0 && back.From <= next->From &&
-            next->From <= back.From + back.Delta) {
-            next->From = back.From;
-            next->Delta += back.Delta;
+        SectionStep* next = member->m_steps.empty() ? nullptr : &member->m_steps.back();
+        if (next != nullptr && next->node == nullptr && back.delta > 0 && next->delta > 0 && back.from <= next->from &&
+            next->from <= back.from + back.delta) {
+            next->from = back.from;
+            next->delta += back.delta;
         } else {
-            member->FSteps.push_back(back);
+            member->m_steps.push_back(back);
         }
     }
 }
 
-bool TLXSynMemoSections::Fold(const std::vector<TLXSynMemoSection*>& sections, bool collapsed)
+bool SectionTree::fold(const std::vector<Section*>& sections, bool collapsed)
 {
     bool changed = false;
-    const std::vector<TLXSMSectionClone*> dependents = FRoot->Dependents();
-    for (TLXSMSectionClone* member : dependents)
-        member->FSteps.reserve(member->FSteps.size() + sections.size());
-    for (TLXSynMemoSection* section : sections) {
-        if (section->Collapsed == collapsed)
+    const std::vector<SectionRoot*> dependents = m_root->dependents();
+    for (SectionRoot* member : dependents)
+        member->m_steps.reserve(member->m_steps.size() + sections.size());
+    for (Section* section : sections) {
+        if (section->collapsed == collapsed)
             continue;
-        const TLXSectionStep back = Apply(FRoot, TLXSectionStep{section, 0, 0, collapsed});
-        for (TLXSMSectionClone* member : dependents)
-            member->FSteps.push_back(back);
+        const SectionStep back = apply(m_root, SectionStep{section, 0, 0, collapsed});
+        for (SectionRoot* member : dependents)
+            member->m_steps.push_back(back);
         changed = true;
     }
     return changed;
 }
 
-void TLXSynMemoSections::SetRoot(TLXSMSectionClone* root)
+void SectionTree::setRoot(SectionRoot* root)
 {
-    if (root != FRoot) {
-        TLXSMSectionClone::Release(FRoot);
-        FRoot = root;
-        FRoot->AddRef();
-        FLayoutCurrent = false;
+    if (root != m_root) {
+        SectionRoot::release(m_root);
+        m_root = root;
+        m_root->addRef();
+        m_layoutCurrent = false;
     }
-    UpdateLayout();
+    updateLayout();
 }
 
 // ---- Walking and dumping ------------------------------------------------------------------------
 
-TLXSynMemoSection* TLXSynMemoSections::NextSection(TLXSynMemoSection* section) const
+Section* SectionTree::nextSection(Section* section) const
 {
-    Tree();
+    tree();
     if (section == nullptr)
         return nullptr;
-    TLXSectionWalk::PassDown(section);
-    if (!section->Children.empty())
-        return section->Children.front();
-    for (TLXSynMemoSection* s = section; s->Parent() != nullptr; s = s->Parent()) {
-        TLXSynMemoSection* parent = s->Parent();
-        const int index = parent->IndexOf(s);
-        if (index + 1 < parent->Count())
-            return parent->Children[static_cast<std::size_t>(index + 1)];
+    SectionWalk::passDown(section);
+    if (!section->children.empty())
+        return section->children.front();
+    for (Section* s = section; s->parent() != nullptr; s = s->parent()) {
+        Section* parent = s->parent();
+        const int index = parent->indexOf(s);
+        if (index + 1 < parent->count())
+            return parent->children[static_cast<std::size_t>(index + 1)];
     }
     return nullptr;
 }
 
-TLXSynMemoSection* TLXSynMemoSections::PrevSection(TLXSynMemoSection* section) const
+Section* SectionTree::prevSection(Section* section) const
 {
-    Tree();
-    if (section == nullptr || section->Parent() == nullptr)
+    tree();
+    if (section == nullptr || section->parent() == nullptr)
         return nullptr;
-    TLXSynMemoSection* parent = section->Parent();
-    const int index = parent->IndexOf(section);
+    Section* parent = section->parent();
+    const int index = parent->indexOf(section);
     if (index > 0) {
-        TLXSynMemoSection* s = parent->Children[static_cast<std::size_t>(index - 1)];
-        for (TLXSectionWalk::PassDown(s); !s->Children.empty(); TLXSectionWalk::PassDown(s))
-            s = s->Children.back();
+        Section* s = parent->children[static_cast<std::size_t>(index - 1)];
+        for (SectionWalk::passDown(s); !s->children.empty(); SectionWalk::passDown(s))
+            s = s->children.back();
         return s;
     }
-    return parent->Parent() == nullptr ? nullptr : parent;
+    return parent->parent() == nullptr ? nullptr : parent;
 }
 
-std::string TLXSynMemoSections::DumpText() const
+std::string SectionTree::dump() const
 {
     std::string out = "Sections\r\n";
-    DumpSection(*Tree(), out);
+    dumpSection(*tree(), out);
     out += "End of sections\r\n";
     return out;
 }

@@ -16,27 +16,29 @@
 
 namespace {
 
-constexpr std::string_view SyntaxVersion = "1.0";
+constexpr std::string_view syntaxVersion = "1.0";
 
-struct TFlagKey {
-    const char* Name;
-    TLXSyntaxFlags Bit;
+struct FlagKey {
+    const char* name;
+    SyntaxFeature bit;
 };
 // In the order the file lists them.
-constexpr TFlagKey FlagKeys[] = {
-    {"HasELComment", HasELComment},     {"HasMLComment", HasMLComment}, {"HasILComment", HasILComment},
-    {"HasHexPrefix", HasHexPrefix},     {"ValidFloat", ValidFloat},     {"HasReference", HasReference},
-    {"HasDereference", HasDereference}, {"BLSeparated", BLSeparated},
+constexpr FlagKey flagKeys[] = {
+    {"HasELComment", SyntaxFeature::SecondComments}, {"HasMLComment", SyntaxFeature::MultiLineComments},
+    {"HasILComment", SyntaxFeature::InlineComments}, {"HasHexPrefix", SyntaxFeature::HexPrefix},
+    {"ValidFloat", SyntaxFeature::Floats},           {"HasReference", SyntaxFeature::References},
+    {"HasDereference", SyntaxFeature::Dereferences}, {"BLSeparated", SyntaxFeature::BlankSeparatedWords},
 };
 
-struct TStyleKey {
-    const char* Name;
-    TFontStyles Bit;
+struct StyleKey {
+    const char* name;
+    FontStyle bit;
 };
 // Strike-out has no key: the file does not keep it.
-constexpr TStyleKey StyleKeys[] = {{"Bold", fsBold}, {"ULin", fsUnderline}, {"Ital", fsItalic}};
+constexpr StyleKey styleKeys[] = {
+    {"Bold", FontStyle::Bold}, {"ULin", FontStyle::Underline}, {"Ital", FontStyle::Italic}};
 
-std::string AsciiLower(std::string_view text)
+std::string asciiLower(std::string_view text)
 {
     std::string result(text);
     for (char& c : result)
@@ -47,13 +49,13 @@ std::string AsciiLower(std::string_view text)
 
 // A one-character field as a value: code 0 ("not set") is written as no value at all, so that it reads
 // back as code 0 instead of putting a NUL byte into the file.
-std::string CharValue(char c) { return c == '\0' ? std::string() : std::string(1, c); }
+std::string charValue(char c) { return c == '\0' ? std::string() : std::string(1, c); }
 
-char FirstChar(std::string_view value) { return value.empty() ? '\0' : value.front(); }
+char firstChar(std::string_view value) { return value.empty() ? '\0' : value.front(); }
 
 // A colour value: a signed decimal that fits 32 bits, or "$" / "0x" and up to eight hex digits for the
 // whole 32-bit pattern. Anything else is not a colour.
-bool ParseColor(std::string_view text, TColor& color)
+bool parseColor(std::string_view text, Color& color)
 {
     std::uint32_t hex = 0;
     std::size_t digits = 0;
@@ -76,7 +78,7 @@ bool ParseColor(std::string_view text, TColor& color)
                 return false;
             hex = hex * 16 + static_cast<std::uint32_t>(v);
         }
-        color = static_cast<TColor>(hex);
+        color = static_cast<Color>(hex);
         return true;
     }
     std::size_t i = 0;
@@ -97,15 +99,15 @@ bool ParseColor(std::string_view text, TColor& color)
         value = -value;
     if (value > 2147483647LL)
         return false;
-    color = static_cast<TColor>(value);
+    color = static_cast<Color>(value);
     return true;
 }
 
 // The name/value lines of a syntax file, looked up by name ignoring letter case; the first line of a
 // name wins and an absent name reads as the empty value.
-class TNameValues {
+class NameValues {
 public:
-    explicit TNameValues(std::string_view text)
+    explicit NameValues(std::string_view text)
     {
         std::size_t i = 0;
         while (i < text.size()) {
@@ -115,7 +117,7 @@ public:
             const std::string_view line = text.substr(i, end - i);
             const std::size_t eq = line.find('=');
             if (eq != std::string_view::npos)
-                FValues.try_emplace(AsciiLower(line.substr(0, eq)), line.substr(eq + 1));
+                m_values.try_emplace(asciiLower(line.substr(0, eq)), line.substr(eq + 1));
             i = end;
             if (i < text.size() && text[i] == '\r')
                 ++i;
@@ -124,21 +126,21 @@ public:
         }
     }
 
-    std::string_view Value(std::string_view name) const
+    std::string_view value(std::string_view name) const
     {
-        const auto it = FValues.find(AsciiLower(name));
-        return it == FValues.end() ? std::string_view() : it->second;
+        const auto it = m_values.find(asciiLower(name));
+        return it == m_values.end() ? std::string_view() : it->second;
     }
 
 private:
-    std::unordered_map<std::string, std::string_view> FValues;
+    std::unordered_map<std::string, std::string_view> m_values;
 };
 
-std::string ReadFileBytes(const std::string& fileName)
+std::string readFileBytes(const std::string& fileName)
 {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (file == nullptr)
-        throw EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+        throw FileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     std::string content;
     char buffer[1 << 14];
     for (;;) {
@@ -150,7 +152,7 @@ std::string ReadFileBytes(const std::string& fileName)
     if (std::ferror(file)) {
         const int error = errno;
         std::fclose(file);
-        throw EFileError("Cannot read file \"" + fileName + "\". " + std::strerror(error));
+        throw FileError("Cannot read file \"" + fileName + "\". " + std::strerror(error));
     }
     std::fclose(file);
     return content;
@@ -158,42 +160,43 @@ std::string ReadFileBytes(const std::string& fileName)
 
 } // namespace
 
-TLXSyntaxAttributes::TLXSyntaxAttributes(TLXSynMemoModel* owner) : Owner(owner)
+SyntaxProfile::SyntaxProfile(Document* owner) : owner(owner)
 {
-    Tokens.fill({clDefault, clDefault, 0});
-    Tokens[tokString] = {clMaroon, clDefault, fsItalic | fsUnderline};
-    Tokens[tokStringEnd] = {clMaroon, clDefault, fsItalic | fsUnderline};
-    Tokens[tokHexValue].Fore = clRed;
-    Tokens[tokInteger].Fore = clRed;
-    Tokens[tokFloat] = {clNavy, clDefault, fsItalic};
-    for (TToken t = tokILComment; t <= tokELCommentEnd; ++t)
-        Tokens[t].Fore = clGreen;
-    for (TToken t = tokParenBeg; t <= tokBracketEnd; ++t)
-        Tokens[t].Fore = clBlue;
+    tokens.fill({colors::defaultColor, colors::defaultColor, {}});
+    tokens[toInt(TokenKind::String)] = {colors::maroon, colors::defaultColor, FontStyle::Italic | FontStyle::Underline};
+    tokens[toInt(TokenKind::StringEnd)] = {colors::maroon, colors::defaultColor,
+                                           FontStyle::Italic | FontStyle::Underline};
+    tokens[toInt(TokenKind::HexValue)].fore = colors::red;
+    tokens[toInt(TokenKind::Integer)].fore = colors::red;
+    tokens[toInt(TokenKind::Float)] = {colors::navy, colors::defaultColor, FontStyle::Italic};
+    for (int t = toInt(TokenKind::InlineComment); t <= toInt(TokenKind::SecondCommentEnd); ++t)
+        tokens[static_cast<std::size_t>(t)].fore = colors::green;
+    for (int t = toInt(TokenKind::ParenOpen); t <= toInt(TokenKind::BracketClose); ++t)
+        tokens[static_cast<std::size_t>(t)].fore = colors::blue;
 }
 
-TColor TLXSyntaxAttributes::GetTokenColor(TToken token, bool isBack) const
+Color SyntaxProfile::color(TokenKind token, bool isBack) const
 {
-    return isBack ? Tokens[token].Back : Tokens[token].Fore;
+    return isBack ? tokens[toInt(token)].back : tokens[toInt(token)].fore;
 }
 
-void TLXSyntaxAttributes::SetTokenColor(TToken token, bool isBack, TColor color)
+void SyntaxProfile::setColor(TokenKind token, bool isBack, Color color)
 {
-    (isBack ? Tokens[token].Back : Tokens[token].Fore) = color;
+    (isBack ? tokens[toInt(token)].back : tokens[toInt(token)].fore) = color;
 }
 
-TFontStyles TLXSyntaxAttributes::GetTokenStyle(TToken token) const { return Tokens[token].Style; }
+FontStyles SyntaxProfile::style(TokenKind token) const { return tokens[toInt(token)].style; }
 
-void TLXSyntaxAttributes::SetTokenStyle(TToken token, TFontStyles style) { Tokens[token].Style = style; }
+void SyntaxProfile::setStyle(TokenKind token, FontStyles style) { tokens[toInt(token)].style = style; }
 
-bool TLXSyntaxAttributes::IsSameStyle(TToken a, TToken b) const
+bool SyntaxProfile::isSameStyle(TokenKind a, TokenKind b) const
 {
-    const TLXTokenAttributes& x = Tokens[a];
-    const TLXTokenAttributes& y = Tokens[b];
-    return x.Fore == y.Fore && x.Back == y.Back && x.Style == y.Style;
+    const TokenStyle& x = tokens[toInt(a)];
+    const TokenStyle& y = tokens[toInt(b)];
+    return x.fore == y.fore && x.back == y.back && x.style == y.style;
 }
 
-std::string TLXSyntaxAttributes::SaveToText() const
+std::string SyntaxProfile::saveToText() const
 {
     std::string text;
     text.reserve(1024);
@@ -203,89 +206,89 @@ std::string TLXSyntaxAttributes::SaveToText() const
             return;
         text.append(name).append("=").append(value).append("\r\n");
     };
-    put("SyntaxVersion", SyntaxVersion);
-    put("LitString", CharValue(LitString));
-    put("LitILComment", LitILComment);
-    put("LitMLCommentB", LitMLCommentB);
-    put("LitMLCommentE", LitMLCommentE);
-    put("LitELCommentB", LitELCommentB);
-    put("LitELCommentE", LitELCommentE);
-    put("LitHexPrefix", LitHexPrefix);
-    put("LitDecimalPoint", CharValue(LitDecimalPoint));
-    put("LitReference", CharValue(LitReference));
-    put("LitDereference", CharValue(LitDereference));
-    for (const TFlagKey& flag : FlagKeys)
-        put(flag.Name, (Flags & flag.Bit) != 0 ? "Y" : "N");
+    put("SyntaxVersion", syntaxVersion);
+    put("LitString", charValue(litString));
+    put("LitILComment", litILComment);
+    put("LitMLCommentB", litMLCommentB);
+    put("LitMLCommentE", litMLCommentE);
+    put("LitELCommentB", litELCommentB);
+    put("LitELCommentE", litELCommentE);
+    put("LitHexPrefix", litHexPrefix);
+    put("LitDecimalPoint", charValue(litDecimalPoint));
+    put("LitReference", charValue(litReference));
+    put("LitDereference", charValue(litDereference));
+    for (const FlagKey& flag : flagKeys)
+        put(flag.name, flags.testFlag(flag.bit) ? "Y" : "N");
     for (int n = 0; n < 256; ++n) {
-        const TLXTokenAttributes& entry = Tokens[static_cast<std::size_t>(n)];
+        const TokenStyle& entry = tokens[static_cast<std::size_t>(n)];
         const std::string number = std::to_string(n);
-        if (entry.Fore != clDefault)
-            put("Fore" + number, std::to_string(entry.Fore));
-        if (entry.Back != clDefault)
-            put("Back" + number, std::to_string(entry.Back));
-        for (const TStyleKey& style : StyleKeys)
-            if ((entry.Style & style.Bit) != 0)
-                put(style.Name + number, "Y");
+        if (entry.fore != colors::defaultColor)
+            put("Fore" + number, std::to_string(entry.fore));
+        if (entry.back != colors::defaultColor)
+            put("Back" + number, std::to_string(entry.back));
+        for (const StyleKey& style : styleKeys)
+            if (entry.style.testFlag(style.bit))
+                put(style.name + number, "Y");
     }
     return text;
 }
 
-void TLXSyntaxAttributes::LoadFromText(const std::string& text)
+void SyntaxProfile::loadFromText(const std::string& text)
 {
-    const TNameValues values(text);
-    if (values.Value("SyntaxVersion") != SyntaxVersion)
-        throw EKavroError(cp1251::FromUtf8("Неподходящая версия синтаксиса"));
+    const NameValues values(text);
+    if (values.value("SyntaxVersion") != syntaxVersion)
+        throw Error(cp1251::fromUtf8("Неподходящая версия синтаксиса"));
 
     // Everything is read into a copy first, so that the definition is replaced as a whole.
-    TLXSyntaxAttributes loaded(Owner);
-    loaded.LitString = FirstChar(values.Value("LitString"));
-    loaded.LitILComment = values.Value("LitILComment");
-    loaded.LitMLCommentB = values.Value("LitMLCommentB");
-    loaded.LitMLCommentE = values.Value("LitMLCommentE");
-    loaded.LitELCommentB = values.Value("LitELCommentB");
-    loaded.LitELCommentE = values.Value("LitELCommentE");
-    loaded.LitHexPrefix = values.Value("LitHexPrefix");
-    loaded.LitDecimalPoint = FirstChar(values.Value("LitDecimalPoint"));
-    loaded.LitReference = FirstChar(values.Value("LitReference"));
-    loaded.LitDereference = FirstChar(values.Value("LitDereference"));
-    loaded.Flags = 0;
-    for (const TFlagKey& flag : FlagKeys)
-        if (values.Value(flag.Name) == "Y")
-            loaded.Flags |= flag.Bit;
+    SyntaxProfile loaded(owner);
+    loaded.litString = firstChar(values.value("LitString"));
+    loaded.litILComment = values.value("LitILComment");
+    loaded.litMLCommentB = values.value("LitMLCommentB");
+    loaded.litMLCommentE = values.value("LitMLCommentE");
+    loaded.litELCommentB = values.value("LitELCommentB");
+    loaded.litELCommentE = values.value("LitELCommentE");
+    loaded.litHexPrefix = values.value("LitHexPrefix");
+    loaded.litDecimalPoint = firstChar(values.value("LitDecimalPoint"));
+    loaded.litReference = firstChar(values.value("LitReference"));
+    loaded.litDereference = firstChar(values.value("LitDereference"));
+    loaded.flags = {};
+    for (const FlagKey& flag : flagKeys)
+        if (values.value(flag.name) == "Y")
+            loaded.flags |= flag.bit;
     for (int n = 0; n < 256; ++n) {
-        TLXTokenAttributes& entry = loaded.Tokens[static_cast<std::size_t>(n)];
+        TokenStyle& entry = loaded.tokens[static_cast<std::size_t>(n)];
         const std::string number = std::to_string(n);
-        if (!ParseColor(values.Value("Fore" + number), entry.Fore))
-            entry.Fore = clDefault;
-        if (!ParseColor(values.Value("Back" + number), entry.Back))
-            entry.Back = clDefault;
-        entry.Style = 0;
-        for (const TStyleKey& style : StyleKeys)
-            if (values.Value(style.Name + number) == "Y")
-                entry.Style |= style.Bit;
+        if (!parseColor(values.value("Fore" + number), entry.fore))
+            entry.fore = colors::defaultColor;
+        if (!parseColor(values.value("Back" + number), entry.back))
+            entry.back = colors::defaultColor;
+        entry.style = {};
+        for (const StyleKey& style : styleKeys)
+            if (values.value(style.name + number) == "Y")
+                entry.style |= style.bit;
     }
 
-    LitString = loaded.LitString;
-    LitILComment = std::move(loaded.LitILComment);
-    LitMLCommentB = std::move(loaded.LitMLCommentB);
-    LitMLCommentE = std::move(loaded.LitMLCommentE);
-    LitELCommentB = std::move(loaded.LitELCommentB);
-    LitELCommentE = std::move(loaded.LitELCommentE);
-    LitHexPrefix = std::move(loaded.LitHexPrefix);
-    LitDecimalPoint = loaded.LitDecimalPoint;
-    LitReference = loaded.LitReference;
-    LitDereference = loaded.LitDereference;
-    Flags = loaded.Flags;
-    Tokens = loaded.Tokens;
+    litString = loaded.litString;
+    litILComment = std::move(loaded.litILComment);
+    litMLCommentB = std::move(loaded.litMLCommentB);
+    litMLCommentE = std::move(loaded.litMLCommentE);
+    litELCommentB = std::move(loaded.litELCommentB);
+    litELCommentE = std::move(loaded.litELCommentE);
+    litHexPrefix = std::move(loaded.litHexPrefix);
+    litDecimalPoint = loaded.litDecimalPoint;
+    litReference = loaded.litReference;
+    litDereference = loaded.litDereference;
+    flags = loaded.flags;
+    tokens = loaded.tokens;
 }
 
-void TLXSyntaxAttributes::LoadFromFile(const std::string& fileName)
+void SyntaxProfile::loadFromFile(const std::string& fileName)
 {
     // Ending the update re-tokenizes every line with the new attributes; it runs on every way out.
-    TLXUpdateBracket bracket(Owner != nullptr ? Owner->Lines() : nullptr);
-    LoadFromText(ReadFileBytes(fileName));
-    if (Owner != nullptr)
-        Owner->Lines()->RetokenizeAll();
+    UpdateScope bracket(owner != nullptr ? owner->lines() : nullptr);
+    loadFromText(readFileBytes(fileName));
+    if (owner != nullptr)
+        owner->lines()->retokenizeAll();
 }
 
-void TLXSyntaxAttributes::SaveToFile(const std::string& fileName) const { WriteFileSafely(fileName, SaveToText()); }
+void SyntaxProfile::saveToFile(const std::string& fileName) const { writeFileSafely(fileName, saveToText()); }

@@ -7,60 +7,62 @@
 
 #include "editor/model/types.h"
 
-class TLXSynMemoModel;
+class Document;
 
-struct TLXTokenAttributes {
-    TColor Fore = clDefault; // clDefault: the control's DefForeColor
-    TColor Back = clDefault; // clDefault: no background drawn
-    TFontStyles Style = 0;
+struct TokenStyle {
+    Color fore = colors::defaultColor; // colors::defaultColor: the editor's default foreground
+    Color back = colors::defaultColor; // colors::defaultColor: no background drawn
+    FontStyles style;
 };
 
 // Feature flags of the tokenizer, bit by bit.
-using TLXSyntaxFlags = std::uint8_t;
-enum : TLXSyntaxFlags {
-    HasELComment = 1 << 0,
-    HasMLComment = 1 << 1,
-    HasILComment = 1 << 2,
-    HasHexPrefix = 1 << 3,
-    ValidFloat = 1 << 4,
-    HasReference = 1 << 5,
-    HasDereference = 1 << 6,
-    BLSeparated = 1 << 7,
+enum class SyntaxFeature : std::uint8_t {
+    SecondComments = 1 << 0,
+    MultiLineComments = 1 << 1,
+    InlineComments = 1 << 2,
+    HexPrefix = 1 << 3,
+    Floats = 1 << 4,
+    References = 1 << 5,
+    Dereferences = 1 << 6,
+    // Words end only at blanks.
+    BlankSeparatedWords = 1 << 7,
 };
+using SyntaxFeatures = Flags<SyntaxFeature>;
+KAVRO_DECLARE_FLAGS_OPERATORS(SyntaxFeature)
 
-class TLXSyntaxAttributes {
+class SyntaxProfile {
 public:
     // owner may be null (no line store to re-tokenize after a load).
-    explicit TLXSyntaxAttributes(TLXSynMemoModel* owner = nullptr);
+    explicit SyntaxProfile(Document* owner = nullptr);
 
-    TColor GetTokenColor(TToken token, bool isBack) const;
-    void SetTokenColor(TToken token, bool isBack, TColor color);
-    TFontStyles GetTokenStyle(TToken token) const;
-    void SetTokenStyle(TToken token, TFontStyles style);
-    bool IsSameStyle(TToken a, TToken b) const;
+    Color color(TokenKind token, bool isBack) const;
+    void setColor(TokenKind token, bool isBack, Color color);
+    FontStyles style(TokenKind token) const;
+    void setStyle(TokenKind token, FontStyles style);
+    bool isSameStyle(TokenKind a, TokenKind b) const;
 
     // Replaces the whole definition from a syntax file (OnParseWord and the owner stay). Raises
-    // EKavroError "Неподходящая версия синтаксиса" (in CP1251) on a wrong version, EFileError when the
+    // Error "Неподходящая версия синтаксиса" (in CP1251) on a wrong version, FileError when the
     // file cannot be read; either way nothing changes.
-    void LoadFromFile(const std::string& fileName);
-    // Writes the whole definition; raises EFileError when the file cannot be written.
-    void SaveToFile(const std::string& fileName) const;
+    void loadFromFile(const std::string& fileName);
+    // Writes the whole definition; raises FileError when the file cannot be written.
+    void saveToFile(const std::string& fileName) const;
     // The file's text, as SaveToFile writes it, and the parsing of such a text.
-    std::string SaveToText() const;
-    void LoadFromText(const std::string& text);
+    std::string saveToText() const;
+    void loadFromText(const std::string& text);
 
-    TLXSynMemoModel* Owner = nullptr;
-    char LitString = '"';
-    std::string LitILComment = ";";
-    std::string LitMLCommentB = "{";
-    std::string LitMLCommentE = "}";
-    std::string LitELCommentB = "/*";
-    std::string LitELCommentE = "*/";
-    std::string LitHexPrefix = "#";
-    char LitDecimalPoint = '.';
-    char LitReference = '@';
-    char LitDereference = '^';
-    TLXSyntaxFlags Flags = 0x7F;
-    std::array<TLXTokenAttributes, 256> Tokens{};
-    TUserTokenEvent OnParseWord;
+    Document* owner = nullptr;
+    char litString = '"';
+    std::string litILComment = ";";
+    std::string litMLCommentB = "{";
+    std::string litMLCommentE = "}";
+    std::string litELCommentB = "/*";
+    std::string litELCommentE = "*/";
+    std::string litHexPrefix = "#";
+    char litDecimalPoint = '.';
+    char litReference = '@';
+    char litDereference = '^';
+    SyntaxFeatures flags = SyntaxFeatures::fromInt(0x7F);
+    std::array<TokenStyle, 256> tokens{};
+    WordClassifier onParseWord;
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-using TCharTable = std::array<std::uint8_t, 256>;
+using CharTable = std::array<std::uint8_t, 256>;
 
 // What the character tokenizer does with a character. Blanks, digits and the fixed symbols have short
 // paths of their own, and any other character can only extend or start a word of its class: letters,
@@ -28,8 +28,8 @@ enum : std::uint8_t {
     ckSymbol
 };
 
-constexpr TCharTable BaseKinds = [] {
-    TCharTable table{};
+constexpr CharTable baseKinds = [] {
+    CharTable table{};
     for (int c = 0; c < 256; ++c)
         table[static_cast<std::size_t>(c)] = c <= 32 ? ckBlank
             : (c <= 47 || (c >= 58 && c <= 64))      ? ckOperator
@@ -42,138 +42,138 @@ constexpr TCharTable BaseKinds = [] {
 }();
 
 // The word class of a character that joins a word: digits are word characters.
-constexpr std::uint8_t WordClass(unsigned char c)
+constexpr std::uint8_t wordClass(unsigned char c)
 {
     return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) ? ckOperator : ckWord;
 }
 
-constexpr TCharTable FixedSymbol = [] {
-    TCharTable table{};
-    table[';'] = tokEndLine;
-    table['('] = tokParenBeg;
-    table[')'] = tokParenEnd;
-    table['['] = tokBrackedBeg;
-    table[']'] = tokBracketEnd;
-    table['.'] = tokPoint;
-    table[','] = tokComma;
+constexpr std::array<TokenKind, 256> fixedSymbol = [] {
+    std::array<TokenKind, 256> table{};
+    table[';'] = TokenKind::LineEnd;
+    table['('] = TokenKind::ParenOpen;
+    table[')'] = TokenKind::ParenClose;
+    table['['] = TokenKind::BracketOpen;
+    table[']'] = TokenKind::BracketClose;
+    table['.'] = TokenKind::Point;
+    table[','] = TokenKind::Comma;
     return table;
 }();
 
-constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsHexDigit(unsigned char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+constexpr bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool isHexDigit(unsigned char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // A one-character marker of code 0 is "not set" (what an absent key of a syntax file gives).
-constexpr int NoChar = -1;
-int MarkerChar(char c) { return c == '\0' ? NoChar : static_cast<unsigned char>(c); }
+constexpr int noChar = -1;
+int markerChar(char c) { return c == '\0' ? noChar : static_cast<unsigned char>(c); }
 
 // A marker that is switched off or has no characters never occurs: an empty marker would otherwise
 // match at every column and turn the whole line into one kind of token.
-std::string_view ActiveMarker(bool enabled, const std::string& marker)
+std::string_view activeMarker(bool enabled, const std::string& marker)
 {
     return enabled ? std::string_view(marker) : std::string_view();
 }
 
 // The line as the tokenizers see it: when its last character is printable, one virtual blank follows
 // it, so that every word ends at a blank. Nothing is copied; tokens are clipped to the real text.
-class TLineCursor {
+class LineCursor {
 public:
-    explicit TLineCursor(std::string_view text)
-        : FText(text), FLength(text.size()),
-          FEnd(text.size() + (!text.empty() && static_cast<unsigned char>(text.back()) >= 32 ? 1 : 0))
+    explicit LineCursor(std::string_view text)
+        : m_text(text), m_length(text.size()),
+          m_end(text.size() + (!text.empty() && static_cast<unsigned char>(text.back()) >= 32 ? 1 : 0))
     {
     }
 
-    std::size_t Length() const { return FLength; }
-    std::size_t End() const { return FEnd; }
-    unsigned char At(std::size_t i) const { return i < FLength ? static_cast<unsigned char>(FText[i]) : ' '; }
-    const char* Data() const { return FText.data(); }
+    std::size_t length() const { return m_length; }
+    std::size_t end() const { return m_end; }
+    unsigned char at(std::size_t i) const { return i < m_length ? static_cast<unsigned char>(m_text[i]) : ' '; }
+    const char* data() const { return m_text.data(); }
 
-    bool MatchAt(std::size_t i, std::string_view marker) const
+    bool matchAt(std::size_t i, std::string_view marker) const
     {
-        if (marker.empty() || i + marker.size() > FEnd)
+        if (marker.empty() || i + marker.size() > m_end)
             return false;
         for (std::size_t k = 0; k < marker.size(); ++k)
-            if (At(i + k) != static_cast<unsigned char>(marker[k]))
+            if (at(i + k) != static_cast<unsigned char>(marker[k]))
                 return false;
         return true;
     }
 
     // Does the text [from, to) end with the marker? An empty marker always does.
-    bool EndsWith(std::size_t from, std::size_t to, std::string_view marker) const
+    bool endsWith(std::size_t from, std::size_t to, std::string_view marker) const
     {
         if (to - from < marker.size())
             return false;
         for (std::size_t k = 0; k < marker.size(); ++k)
-            if (At(to - marker.size() + k) != static_cast<unsigned char>(marker[k]))
+            if (at(to - marker.size() + k) != static_cast<unsigned char>(marker[k]))
                 return false;
         return true;
     }
 
 private:
-    std::string_view FText;
-    std::size_t FLength;
-    std::size_t FEnd;
+    std::string_view m_text;
+    std::size_t m_length;
+    std::size_t m_end;
 };
 
 // Tokenizing appends to a large buffer that is reused from line to line; the line keeps an exact-size
 // copy. A line's list thus needs at most one allocation, and a long document holds no spare capacity.
 // While a line is tokenized its list is that buffer, so a word handler that looks at the tokens found so
 // far sees them.
-class TTokenBuffer {
+class TokenBuffer {
 public:
-    explicit TTokenBuffer(std::vector<TLXSyntaxToken>& tokens) : FTokens(tokens), FOwn(std::move(Spare()))
+    explicit TokenBuffer(std::vector<Token>& tokens) : m_tokens(tokens), m_own(std::move(spare()))
     {
-        FOwn.clear();
-        FTokens.clear();
-        std::swap(FTokens, FOwn);
+        m_own.clear();
+        m_tokens.clear();
+        std::swap(m_tokens, m_own);
     }
     // No line has more tokens than characters, so reserving that keeps appending cheap. Very long lines
     // grow the buffer as they go instead, so that a single huge line does not reserve for the worst case.
-    void Reserve(std::size_t length)
+    void reserve(std::size_t length)
     {
-        length = std::min(length, MaxReserve);
-        if (FTokens.capacity() < length)
-            FTokens.reserve(length);
+        length = std::min(length, maxReserve);
+        if (m_tokens.capacity() < length)
+            m_tokens.reserve(length);
     }
     // Moves the tokens into the line's own storage.
-    void Finish()
+    void finish()
     {
-        FOwn.assign(FTokens.begin(), FTokens.end());
-        std::swap(FTokens, FOwn);
-        FFinished = true;
+        m_own.assign(m_tokens.begin(), m_tokens.end());
+        std::swap(m_tokens, m_own);
+        m_finished = true;
     }
-    ~TTokenBuffer()
+    ~TokenBuffer()
     {
         // Interrupted by a failing word handler: the line keeps the buffer with the tokens found so far.
-        if (!FFinished)
+        if (!m_finished)
             return;
-        FOwn.clear();
+        m_own.clear();
         // The buffer of an exceptionally long line is given back rather than kept for good.
-        if (FOwn.capacity() > Spare().capacity() && FOwn.capacity() <= MaxKept)
-            Spare() = std::move(FOwn);
+        if (m_own.capacity() > spare().capacity() && m_own.capacity() <= maxKept)
+            spare() = std::move(m_own);
     }
-    TTokenBuffer(const TTokenBuffer&) = delete;
-    TTokenBuffer& operator=(const TTokenBuffer&) = delete;
+    TokenBuffer(const TokenBuffer&) = delete;
+    TokenBuffer& operator=(const TokenBuffer&) = delete;
 
 private:
     // A word handler that tokenizes another line meanwhile finds the buffer taken and starts a new one.
-    static std::vector<TLXSyntaxToken>& Spare()
+    static std::vector<Token>& spare()
     {
-        thread_local std::vector<TLXSyntaxToken> spare;
+        thread_local std::vector<Token> spare;
         return spare;
     }
 
-    static constexpr std::size_t MaxReserve = 4096;
-    static constexpr std::size_t MaxKept = 65536;
+    static constexpr std::size_t maxReserve = 4096;
+    static constexpr std::size_t maxKept = 65536;
 
-    std::vector<TLXSyntaxToken>& FTokens;
-    std::vector<TLXSyntaxToken> FOwn;
-    bool FFinished = false;
+    std::vector<Token>& m_tokens;
+    std::vector<Token> m_own;
+    bool m_finished = false;
 };
 
 // The character kinds for one set of markers, packed as a key: nine bits per character that the markers
 // make Special, 0 for none, else the code plus one.
-std::uint64_t KindsKey(std::string_view el, std::string_view ml, std::string_view il, std::string_view hex, int quote,
+std::uint64_t kindsKey(std::string_view el, std::string_view ml, std::string_view il, std::string_view hex, int quote,
                        int reference, int dereference)
 {
     const auto code = [](int c) -> std::uint64_t { return c < 0 ? 0 : static_cast<std::uint64_t>(c) + 1; };
@@ -184,218 +184,220 @@ std::uint64_t KindsKey(std::string_view el, std::string_view ml, std::string_vie
         code(dereference) << 54;
 }
 
-void FillKinds(TCharTable& kinds, std::uint64_t key)
+void fillKinds(CharTable& kinds, std::uint64_t key)
 {
-    kinds = BaseKinds;
+    kinds = baseKinds;
     for (int shift = 0; shift < 63; shift += 9)
         if (const std::uint64_t c = (key >> shift) & 0x1FF; c != 0)
             kinds[c - 1] = ckSpecial;
 }
 
 // One run of the character tokenizer over one line.
-class TCharTokenizer {
+class CharTokenizer {
 public:
-    TCharTokenizer(TLXSyntaxParser& parser, std::string_view text, int line, const TLXSyntaxAttributes& attributes,
-                   TToken state)
-        : FParser(parser), FTokens(parser.Tokens), FLine(text), FLineIndex(line), FAttr(attributes), FState(state)
+    CharTokenizer(LineTokens& parser, std::string_view text, int line, const SyntaxProfile& attributes, TokenKind state)
+        : m_parser(parser), m_tokens(parser.tokens), m_line(text), m_lineIndex(line), m_attr(attributes), m_state(state)
     {
-        const TLXSyntaxFlags flags = attributes.Flags;
-        FEL = ActiveMarker(flags & HasELComment, attributes.LitELCommentB);
-        FML = ActiveMarker(flags & HasMLComment, attributes.LitMLCommentB);
-        FIL = ActiveMarker(flags & HasILComment, attributes.LitILComment);
-        FHex = ActiveMarker(flags & HasHexPrefix, attributes.LitHexPrefix);
-        FString = MarkerChar(attributes.LitString);
-        FPoint = MarkerChar(attributes.LitDecimalPoint);
-        FReference = (flags & HasReference) ? MarkerChar(attributes.LitReference) : NoChar;
-        FDereference = (flags & HasDereference) ? MarkerChar(attributes.LitDereference) : NoChar;
+        const SyntaxFeatures flags = attributes.flags;
+        m_el = activeMarker(flags.testFlag(SyntaxFeature::SecondComments), attributes.litELCommentB);
+        m_ml = activeMarker(flags.testFlag(SyntaxFeature::MultiLineComments), attributes.litMLCommentB);
+        m_il = activeMarker(flags.testFlag(SyntaxFeature::InlineComments), attributes.litILComment);
+        m_hex = activeMarker(flags.testFlag(SyntaxFeature::HexPrefix), attributes.litHexPrefix);
+        m_string = markerChar(attributes.litString);
+        m_point = markerChar(attributes.litDecimalPoint);
+        m_reference = flags.testFlag(SyntaxFeature::References) ? markerChar(attributes.litReference) : noChar;
+        m_dereference = flags.testFlag(SyntaxFeature::Dereferences) ? markerChar(attributes.litDereference) : noChar;
 
         // The table is cached because consecutive lines nearly always use the same attributes and it is
         // as long as a typical line. A run inside a run (a word handler that tokenizes another line)
         // builds its own, so that the outer run's table stays as it was.
-        const std::uint64_t key = KindsKey(FEL, FML, FIL, FHex, FString, FReference, FDereference);
+        const std::uint64_t key = kindsKey(m_el, m_ml, m_il, m_hex, m_string, m_reference, m_dereference);
         thread_local int depth = 0;
         thread_local std::uint64_t cachedKey = ~std::uint64_t(0);
-        thread_local TCharTable cachedKinds{};
-        FDepth = &depth;
+        thread_local CharTable cachedKinds{};
+        m_depth = &depth;
         if (depth++ == 0) {
             if (key != cachedKey) {
-                FillKinds(cachedKinds, key);
+                fillKinds(cachedKinds, key);
                 cachedKey = key;
             }
-            FKinds = &cachedKinds;
+            m_kinds = &cachedKinds;
         } else {
-            FillKinds(FOwnKinds, key);
-            FKinds = &FOwnKinds;
+            fillKinds(m_ownKinds, key);
+            m_kinds = &m_ownKinds;
         }
     }
-    ~TCharTokenizer() { --*FDepth; }
-    TCharTokenizer(const TCharTokenizer&) = delete;
-    TCharTokenizer& operator=(const TCharTokenizer&) = delete;
+    ~CharTokenizer() { --*m_depth; }
+    CharTokenizer(const CharTokenizer&) = delete;
+    CharTokenizer& operator=(const CharTokenizer&) = delete;
 
-    TToken Run()
+    TokenKind run()
     {
-        const std::size_t end = FLine.End();
+        const std::size_t end = m_line.end();
         std::size_t i = 0;
-        if (FState == tokILComment || FState == tokMLCommentBeg || FState == tokELCommentBeg)
-            i = CommentScan(i);
-        const TCharTable& kinds = *FKinds;
-        const std::size_t length = FLine.Length();
-        const char* text = FLine.Data();
+        if (m_state == TokenKind::InlineComment || m_state == TokenKind::MultiLineCommentStart ||
+            m_state == TokenKind::SecondCommentStart)
+            i = commentScan(i);
+        const CharTable& kinds = *m_kinds;
+        const std::size_t length = m_line.length();
+        const char* text = m_line.data();
         while (i < end) {
-            const unsigned char c = FLine.At(i);
+            const unsigned char c = m_line.at(i);
             switch (const std::uint8_t kind = kinds[c]) {
             case ckOperator:
             case ckWord: {
                 std::size_t j = i + 1;
                 while (j < length && kinds[static_cast<unsigned char>(text[j])] == kind)
                     ++j;
-                FState = tokText;
-                AddToWord(i, j, kind);
+                m_state = TokenKind::Text;
+                addToWord(i, j, kind);
                 i = j;
                 continue;
             }
             case ckBlank:
-                Flush();
-                FState = tokText;
+                flush();
+                m_state = TokenKind::Text;
                 for (++i; i < length && kinds[static_cast<unsigned char>(text[i])] == ckBlank; ++i) {
                 }
                 continue;
             case ckDigit:
-                if (i > 0 && IsWordBefore(i)) {
-                    FState = tokText;
-                    AddToWord(i, i + 1, ckWord);
+                if (i > 0 && isWordBefore(i)) {
+                    m_state = TokenKind::Text;
+                    addToWord(i, i + 1, ckWord);
                     ++i;
                 } else {
-                    Flush();
-                    i = NumberScan(i);
+                    flush();
+                    i = numberScan(i);
                 }
                 continue;
             case ckSymbol:
-                Flush();
-                FState = FixedSymbol[c];
-                Add(i, 1, FState);
+                flush();
+                m_state = fixedSymbol[c];
+                add(i, 1, m_state);
                 ++i;
                 continue;
             default: break;
             }
-            const TToken comment = FLine.MatchAt(i, FEL) ? tokELCommentBeg
-                : FLine.MatchAt(i, FML)                  ? tokMLCommentBeg
-                : FLine.MatchAt(i, FIL)                  ? tokILComment
-                                                         : tokBlank;
-            if (comment != tokBlank) {
-                Flush();
-                FState = comment;
-                i = CommentScan(i);
+            const TokenKind comment = m_line.matchAt(i, m_el) ? TokenKind::SecondCommentStart
+                : m_line.matchAt(i, m_ml)                     ? TokenKind::MultiLineCommentStart
+                : m_line.matchAt(i, m_il)                     ? TokenKind::InlineComment
+                                                              : TokenKind::Blank;
+            if (comment != TokenKind::Blank) {
+                flush();
+                m_state = comment;
+                i = commentScan(i);
                 continue;
             }
-            if (c == FString) {
-                Flush();
-                i = StringScan(i);
+            if (c == m_string) {
+                flush();
+                i = stringScan(i);
                 continue;
             }
-            if (FLine.MatchAt(i, FHex)) {
-                Flush();
-                i = HexScan(i);
+            if (m_line.matchAt(i, m_hex)) {
+                flush();
+                i = hexScan(i);
                 continue;
             }
-            if (IsDigit(c) && (i == 0 || !IsWordBefore(i))) {
-                Flush();
-                i = NumberScan(i);
+            if (isDigit(c) && (i == 0 || !isWordBefore(i))) {
+                flush();
+                i = numberScan(i);
                 continue;
             }
-            FState = tokText;
-            TToken symbol = FixedSymbol[c];
-            if (symbol == 0 && c == FReference)
-                symbol = tokReference;
-            else if (symbol == 0 && c == FDereference)
-                symbol = tokDereference;
-            if (symbol != 0) {
-                Flush();
-                AddClipped(i, 1, symbol);
-                FState = symbol;
+            m_state = TokenKind::Text;
+            TokenKind symbol = fixedSymbol[c];
+            if (symbol == TokenKind::Blank && c == m_reference)
+                symbol = TokenKind::Reference;
+            else if (symbol == TokenKind::Blank && c == m_dereference)
+                symbol = TokenKind::Dereference;
+            if (symbol != TokenKind::Blank) {
+                flush();
+                addClipped(i, 1, symbol);
+                m_state = symbol;
             } else if (c <= 32) {
-                Flush();
+                flush();
             } else {
                 // A digit that continues a word, or a marker's first character that begins no marker.
-                AddToWord(i, i + 1, WordClass(c));
+                addToWord(i, i + 1, wordClass(c));
             }
             ++i;
         }
-        return FState;
+        return m_state;
     }
 
 private:
     // A digit right after a letter, a digit or "_" belongs to the word it follows (r2, label1, _x2).
-    bool IsWordBefore(std::size_t i) const
+    bool isWordBefore(std::size_t i) const
     {
-        const unsigned char before = FLine.At(i - 1);
-        return before == '_' || cp1251::IsAlphaNumeric(before);
+        const unsigned char before = m_line.at(i - 1);
+        return before == '_' || cp1251::isAlphaNumeric(before);
     }
 
     // Columns [from, to) of one class join the pending word, or start a new one at a change of class.
-    void AddToWord(std::size_t from, std::size_t to, std::uint8_t kind)
+    void addToWord(std::size_t from, std::size_t to, std::uint8_t kind)
     {
-        if (FWordEnd != FWordStart && kind != FWordKind)
-            Flush();
-        if (FWordEnd == FWordStart) {
-            FWordStart = from;
-            FWordKind = kind;
+        if (m_wordEnd != m_wordStart && kind != m_wordKind)
+            flush();
+        if (m_wordEnd == m_wordStart) {
+            m_wordStart = from;
+            m_wordKind = kind;
         }
-        FWordEnd = to;
+        m_wordEnd = to;
     }
 
-    void Flush()
+    void flush()
     {
-        if (FWordEnd == FWordStart)
+        if (m_wordEnd == m_wordStart)
             return;
-        TToken value = tokText;
-        const std::size_t length = FWordEnd - FWordStart;
-        if (FAttr.OnParseWord)
-            FAttr.OnParseWord(&FParser, std::string_view(FLine.Data() + FWordStart, length),
-                              static_cast<int>(FWordStart) + 1, FLineIndex, value);
-        Add(FWordStart, length, value);
-        FWordStart = FWordEnd = 0;
+        TokenKind value = TokenKind::Text;
+        const std::size_t length = m_wordEnd - m_wordStart;
+        if (m_attr.onParseWord)
+            m_attr.onParseWord(&m_parser, std::string_view(m_line.data() + m_wordStart, length),
+                               static_cast<int>(m_wordStart) + 1, m_lineIndex, value);
+        add(m_wordStart, length, value);
+        m_wordStart = m_wordEnd = 0;
     }
 
     // Appends a token that lies inside the real text (every run of printable characters does).
-    void Add(std::size_t start, std::size_t length, TToken value)
+    void add(std::size_t start, std::size_t length, TokenKind value)
     {
-        FTokens.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length), value, 0});
+        m_tokens.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length), value, 0});
     }
 
     // Appends a token clipped to the real text. Only a marker made of a blank can reach into the virtual
     // blank (a blank decimal point, hex prefix or reference symbol); such a token never covers it.
-    void AddClipped(std::size_t start, std::size_t length, TToken value)
+    void addClipped(std::size_t start, std::size_t length, TokenKind value)
     {
-        if (start < FLine.Length())
-            Add(start, std::min(length, FLine.Length() - start), value);
+        if (start < m_line.length())
+            add(start, std::min(length, m_line.length() - start), value);
     }
 
     // A comment to its end marker or to the end of the line, one token per run of printable characters.
     // The end marker is searched for inside one run only, which includes the begin marker.
-    std::size_t CommentScan(std::size_t i)
+    std::size_t commentScan(std::size_t i)
     {
-        const std::size_t end = FLine.End();
-        const std::string_view close = FState == tokMLCommentBeg ? std::string_view(FAttr.LitMLCommentE)
-            : FState == tokELCommentBeg                          ? std::string_view(FAttr.LitELCommentE)
-                                                                 : std::string_view();
-        const bool closes = FState != tokILComment;
-        const TToken closed = FState == tokMLCommentBeg ? tokMLCommentEnd : tokELCommentEnd;
+        const std::size_t end = m_line.end();
+        const std::string_view close = m_state == TokenKind::MultiLineCommentStart
+            ? std::string_view(m_attr.litMLCommentE)
+            : m_state == TokenKind::SecondCommentStart ? std::string_view(m_attr.litELCommentE)
+                                                       : std::string_view();
+        const bool closes = m_state != TokenKind::InlineComment;
+        const TokenKind closed =
+            m_state == TokenKind::MultiLineCommentStart ? TokenKind::MultiLineCommentEnd : TokenKind::SecondCommentEnd;
         std::size_t fragment = i;
         bool open = false;
         for (; i < end; ++i) {
-            if (FLine.At(i) > 32) {
+            if (m_line.at(i) > 32) {
                 if (!open) {
                     fragment = i;
                     open = true;
                 }
-                if (closes && FLine.EndsWith(fragment, i + 1, close)) {
-                    Add(fragment, i + 1 - fragment, closed);
-                    FState = closed;
+                if (closes && m_line.endsWith(fragment, i + 1, close)) {
+                    add(fragment, i + 1 - fragment, closed);
+                    m_state = closed;
                     return i + 1;
                 }
             } else if (open) {
-                Add(fragment, i - fragment, FState);
+                add(fragment, i - fragment, m_state);
                 open = false;
             }
         }
@@ -404,24 +406,24 @@ private:
 
     // A string to its closing delimiter or to the end of the line; the first fragment holds the opening
     // delimiter. Strings never carry to the next line.
-    std::size_t StringScan(std::size_t i)
+    std::size_t stringScan(std::size_t i)
     {
-        const std::size_t end = FLine.End();
+        const std::size_t end = m_line.end();
         std::size_t fragment = i;
         bool open = true;
         for (++i; i < end; ++i) {
-            const unsigned char c = FLine.At(i);
+            const unsigned char c = m_line.at(i);
             if (c > 32) {
                 if (!open) {
                     fragment = i;
                     open = true;
                 }
-                if (c == FString) {
-                    Add(fragment, i + 1 - fragment, tokStringEnd);
+                if (c == m_string) {
+                    add(fragment, i + 1 - fragment, TokenKind::StringEnd);
                     return i + 1;
                 }
             } else if (open) {
-                Add(fragment, i - fragment, tokString);
+                add(fragment, i - fragment, TokenKind::String);
                 open = false;
             }
         }
@@ -429,150 +431,148 @@ private:
     }
 
     // The prefix's first character, then hex digits; further prefix characters count only as digits.
-    std::size_t HexScan(std::size_t i)
+    std::size_t hexScan(std::size_t i)
     {
         const std::size_t start = i;
-        const std::size_t end = FLine.End();
-        for (++i; i < end && IsHexDigit(FLine.At(i)); ++i) {
+        const std::size_t end = m_line.end();
+        for (++i; i < end && isHexDigit(m_line.at(i)); ++i) {
         }
-        AddClipped(start, i - start, tokHexValue);
+        addClipped(start, i - start, TokenKind::HexValue);
         return i;
     }
 
     // Digits with at most one decimal point; a second point or any other character ends the number.
-    std::size_t NumberScan(std::size_t i)
+    std::size_t numberScan(std::size_t i)
     {
         const std::size_t start = i;
-        const std::size_t end = FLine.End();
-        TToken value = tokInteger;
+        const std::size_t end = m_line.end();
+        TokenKind value = TokenKind::Integer;
         for (++i; i < end; ++i) {
-            const unsigned char c = FLine.At(i);
-            if (static_cast<int>(c) == FPoint) {
-                if (value != tokInteger)
+            const unsigned char c = m_line.at(i);
+            if (static_cast<int>(c) == m_point) {
+                if (value != TokenKind::Integer)
                     break;
-                value = tokFloat;
-            } else if (!IsDigit(c)) {
+                value = TokenKind::Float;
+            } else if (!isDigit(c)) {
                 break;
             }
         }
-        AddClipped(start, i - start, value);
+        addClipped(start, i - start, value);
         return i;
     }
 
-    TLXSyntaxParser& FParser;
-    std::vector<TLXSyntaxToken>& FTokens;
-    TLineCursor FLine;
-    int FLineIndex;
-    const TLXSyntaxAttributes& FAttr;
-    TToken FState;
+    LineTokens& m_parser;
+    std::vector<Token>& m_tokens;
+    LineCursor m_line;
+    int m_lineIndex;
+    const SyntaxProfile& m_attr;
+    TokenKind m_state;
 
-    std::string_view FEL, FML, FIL, FHex;
-    int FString = NoChar, FPoint = NoChar, FReference = NoChar, FDereference = NoChar;
-    const TCharTable* FKinds = nullptr;
-    TCharTable FOwnKinds;
-    int* FDepth = nullptr;
+    std::string_view m_el, m_ml, m_il, m_hex;
+    int m_string = noChar, m_point = noChar, m_reference = noChar, m_dereference = noChar;
+    const CharTable* m_kinds = nullptr;
+    CharTable m_ownKinds;
+    int* m_depth = nullptr;
 
-    // The pending word is [FWordStart, FWordEnd) of the line; empty when the two are equal.
-    std::size_t FWordStart = 0;
-    std::size_t FWordEnd = 0;
-    std::uint8_t FWordKind = ckWord;
+    // The pending word is [m_wordStart, m_wordEnd) of the line; empty when the two are equal.
+    std::size_t m_wordStart = 0;
+    std::size_t m_wordEnd = 0;
+    std::uint8_t m_wordKind = ckWord;
 };
 
-bool StartsWith(std::string_view word, std::string_view marker)
+bool startsWith(std::string_view word, std::string_view marker)
 {
     return !marker.empty() && word.size() >= marker.size() && word.compare(0, marker.size(), marker) == 0;
 }
 
-bool EndsWith(std::string_view word, std::string_view marker)
+bool endsWith(std::string_view word, std::string_view marker)
 {
     return word.size() >= marker.size() && word.compare(word.size() - marker.size(), marker.size(), marker) == 0;
 }
 
 // The class of a word that is neither a comment nor inside a string: hex, integer, float or plain text.
-TToken ClassifyWord(std::string_view word, const TLXSyntaxAttributes& attributes, int point)
+TokenKind classifyWord(std::string_view word, const SyntaxProfile& attributes, int point)
 {
-    const std::string& prefix = attributes.LitHexPrefix;
-    if (!prefix.empty() && word.size() > prefix.size() && StartsWith(word, prefix) &&
+    const std::string& prefix = attributes.litHexPrefix;
+    if (!prefix.empty() && word.size() > prefix.size() && startsWith(word, prefix) &&
         std::all_of(word.begin() + static_cast<std::ptrdiff_t>(prefix.size()), word.end(),
-                    [](char c) { return IsHexDigit(static_cast<unsigned char>(c)); }))
-        return tokHexValue;
+                    [](char c) { return isHexDigit(static_cast<unsigned char>(c)); }))
+        return TokenKind::HexValue;
     // A one-character word is never a number.
     if (word.size() < 2)
-        return tokText;
+        return TokenKind::Text;
     const unsigned char first = static_cast<unsigned char>(word[0]);
-    if (first != '-' && !IsDigit(first))
-        return tokText;
+    if (first != '-' && !isDigit(first))
+        return TokenKind::Text;
     bool onlyDigits = true;
     for (std::size_t k = 1; k < word.size(); ++k) {
         const unsigned char c = static_cast<unsigned char>(word[k]);
-        if (IsDigit(c))
+        if (isDigit(c))
             continue;
         if (static_cast<int>(c) != point)
-            return tokText;
+            return TokenKind::Text;
         onlyDigits = false;
     }
-    return onlyDigits ? tokInteger : tokFloat;
+    return onlyDigits ? TokenKind::Integer : TokenKind::Float;
 }
 
 } // namespace
 
-void TLXSyntaxParser::Clear()
+void LineTokens::clear()
 {
-    Tokens.clear();
-    NeedsParsing = false;
+    tokens.clear();
+    needsParsing = false;
 }
 
-void TLXSyntaxParser::AddToken(int pos, int len, TToken value)
+void LineTokens::addToken(int pos, int len, TokenKind value)
 {
-    Tokens.push_back({static_cast<std::uint32_t>(pos - 1), static_cast<std::uint32_t>(len), value, 0});
+    tokens.push_back({static_cast<std::uint32_t>(pos - 1), static_cast<std::uint32_t>(len), value, 0});
 }
 
-TToken TLXSyntaxParser::FirstValue() const { return Tokens.empty() ? tokText : Tokens.front().Token; }
+TokenKind LineTokens::firstValue() const { return tokens.empty() ? TokenKind::Text : tokens.front().token; }
 
-TToken TLXSyntaxParser::LastValue() const { return Tokens.empty() ? tokText : Tokens.back().Token; }
+TokenKind LineTokens::lastValue() const { return tokens.empty() ? TokenKind::Text : tokens.back().token; }
 
-TToken TLXSyntaxParser::Parse(std::string_view text, int line, const TLXSyntaxAttributes* attributes, TToken startState)
+TokenKind LineTokens::parse(std::string_view text, int line, const SyntaxProfile* attributes, TokenKind startState)
 {
-    const TToken result = attributes != nullptr && (attributes->Flags & BLSeparated) != 0
-        ? ParseWords(text, line, attributes, startState)
-        : ParseChars(text, line, attributes, startState);
-    NeedsParsing = false;
+    const TokenKind result = attributes != nullptr && attributes->flags.testAnyFlag(SyntaxFeature::BlankSeparatedWords)
+        ? parseWords(text, line, attributes, startState)
+        : parseChars(text, line, attributes, startState);
+    needsParsing = false;
     return result;
 }
 
-TToken TLXSyntaxParser::ParseChars(std::string_view text, int line, const TLXSyntaxAttributes* attributes,
-                                   TToken startState)
+TokenKind LineTokens::parseChars(std::string_view text, int line, const SyntaxProfile* attributes, TokenKind startState)
 {
-    Clear();
-    StartState = startState;
+    clear();
+    this->startState = startState;
     if (text.empty() || attributes == nullptr)
         return startState;
-    TTokenBuffer buffer(Tokens);
-    buffer.Reserve(text.size());
-    const TToken result = TCharTokenizer(*this, text, line, *attributes, startState).Run();
-    buffer.Finish();
+    TokenBuffer buffer(tokens);
+    buffer.reserve(text.size());
+    const TokenKind result = CharTokenizer(*this, text, line, *attributes, startState).run();
+    buffer.finish();
     return result;
 }
 
-TToken TLXSyntaxParser::ParseWords(std::string_view text, int line, const TLXSyntaxAttributes* attributes,
-                                   TToken startState)
+TokenKind LineTokens::parseWords(std::string_view text, int line, const SyntaxProfile* attributes, TokenKind startState)
 {
-    Clear();
-    StartState = startState;
+    clear();
+    this->startState = startState;
     if (text.empty() || attributes == nullptr)
-        return tokText;
-    TTokenBuffer buffer(Tokens);
-    buffer.Reserve(text.size());
+        return TokenKind::Text;
+    TokenBuffer buffer(tokens);
+    buffer.reserve(text.size());
 
-    const TLXSyntaxAttributes& attr = *attributes;
-    const std::string_view el = ActiveMarker(attr.Flags & HasELComment, attr.LitELCommentB);
-    const std::string_view ml = ActiveMarker(attr.Flags & HasMLComment, attr.LitMLCommentB);
-    const std::string_view il = ActiveMarker(attr.Flags & HasILComment, attr.LitILComment);
-    const int quote = MarkerChar(attr.LitString);
-    const int point = MarkerChar(attr.LitDecimalPoint);
+    const SyntaxProfile& attr = *attributes;
+    const std::string_view el = activeMarker(attr.flags.testFlag(SyntaxFeature::SecondComments), attr.litELCommentB);
+    const std::string_view ml = activeMarker(attr.flags.testFlag(SyntaxFeature::MultiLineComments), attr.litMLCommentB);
+    const std::string_view il = activeMarker(attr.flags.testFlag(SyntaxFeature::InlineComments), attr.litILComment);
+    const int quote = markerChar(attr.litString);
+    const int point = markerChar(attr.litDecimalPoint);
 
-    TToken previous = startState;
-    TToken result = tokText;
+    TokenKind previous = startState;
+    TokenKind result = TokenKind::Text;
     bool inString = false;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -585,108 +585,109 @@ TToken TLXSyntaxParser::ParseWords(std::string_view text, int line, const TLXSyn
             ++i;
         const std::string_view word = text.substr(start, i - start);
 
-        TToken state = previous;
-        if (state != tokMLCommentBeg && state != tokELCommentBeg) {
-            if (StartsWith(word, el))
-                state = tokELCommentBeg;
-            else if (StartsWith(word, ml))
-                state = tokMLCommentBeg;
-            else if (StartsWith(word, il))
-                state = tokILComment;
+        TokenKind state = previous;
+        if (state != TokenKind::MultiLineCommentStart && state != TokenKind::SecondCommentStart) {
+            if (startsWith(word, el))
+                state = TokenKind::SecondCommentStart;
+            else if (startsWith(word, ml))
+                state = TokenKind::MultiLineCommentStart;
+            else if (startsWith(word, il))
+                state = TokenKind::InlineComment;
         }
         // An in-line comment runs on over every later word, unless one opens another kind of comment.
-        if (state == tokMLCommentBeg) {
-            if (EndsWith(word, attr.LitMLCommentE))
-                state = tokMLCommentEnd;
-        } else if (state == tokELCommentBeg) {
-            if (EndsWith(word, attr.LitELCommentE))
-                state = tokELCommentEnd;
-        } else if (state != tokILComment) {
-            state = tokText;
+        if (state == TokenKind::MultiLineCommentStart) {
+            if (endsWith(word, attr.litMLCommentE))
+                state = TokenKind::MultiLineCommentEnd;
+        } else if (state == TokenKind::SecondCommentStart) {
+            if (endsWith(word, attr.litELCommentE))
+                state = TokenKind::SecondCommentEnd;
+        } else if (state != TokenKind::InlineComment) {
+            state = TokenKind::Text;
             if (static_cast<unsigned char>(word.front()) == quote)
                 inString = true;
             if (inString) {
-                state = tokStringEnd;
+                state = TokenKind::StringEnd;
                 // A lone delimiter opens and closes its string at once.
                 if (static_cast<unsigned char>(word.back()) == quote)
                     inString = false;
             } else {
-                state = ClassifyWord(word, attr, point);
+                state = classifyWord(word, attr, point);
             }
         }
-        if (state == tokText && attr.OnParseWord)
-            attr.OnParseWord(this, word, static_cast<int>(start) + 1, line, state);
-        Tokens.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(word.size()), state, 0});
+        if (state == TokenKind::Text && attr.onParseWord)
+            attr.onParseWord(this, word, static_cast<int>(start) + 1, line, state);
+        tokens.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(word.size()), state, 0});
         previous = state;
         result = state;
     }
-    buffer.Finish();
-    return result == tokMLCommentBeg || result == tokELCommentBeg ? result : tokText;
+    buffer.finish();
+    return result == TokenKind::MultiLineCommentStart || result == TokenKind::SecondCommentStart ? result
+                                                                                                 : TokenKind::Text;
 }
 
-void TLXSyntaxParser::MergeRuns()
+void LineTokens::mergeRuns()
 {
-    if (Tokens.size() < 2)
+    if (tokens.size() < 2)
         return;
     std::size_t kept = 0;
-    for (std::size_t r = 0; r < Tokens.size(); ++r) {
-        TLXSyntaxToken token = Tokens[r];
+    for (std::size_t r = 0; r < tokens.size(); ++r) {
+        Token token = tokens[r];
         // The fragments that continue a run, and the fragment that closes it. A run stops at its closing
         // fragment, so two strings (or comments) on one line stay two tokens.
-        TToken more = 0;
-        TToken last = 0;
-        switch (token.Token) {
-        case tokString:
-            more = tokString;
-            last = tokStringEnd;
+        TokenKind more = TokenKind::Blank;
+        TokenKind last = TokenKind::Blank;
+        switch (token.token) {
+        case TokenKind::String:
+            more = TokenKind::String;
+            last = TokenKind::StringEnd;
             break;
-        case tokMLCommentBeg:
-            more = tokMLCommentBeg;
-            last = tokMLCommentEnd;
+        case TokenKind::MultiLineCommentStart:
+            more = TokenKind::MultiLineCommentStart;
+            last = TokenKind::MultiLineCommentEnd;
             break;
-        case tokELCommentBeg:
-            more = tokELCommentBeg;
-            last = tokELCommentEnd;
+        case TokenKind::SecondCommentStart:
+            more = TokenKind::SecondCommentStart;
+            last = TokenKind::SecondCommentEnd;
             break;
-        case tokILComment: more = tokILComment; break;
+        case TokenKind::InlineComment: more = TokenKind::InlineComment; break;
         default: break;
         }
-        if (more != 0) {
-            while (r + 1 < Tokens.size() && token.Token == more &&
-                   (Tokens[r + 1].Token == more || (last != 0 && Tokens[r + 1].Token == last))) {
-                const TLXSyntaxToken& next = Tokens[++r];
-                token.Length = next.Start + next.Length - token.Start;
-                token.Token = next.Token;
+        if (more != TokenKind::Blank) {
+            while (r + 1 < tokens.size() && token.token == more &&
+                   (tokens[r + 1].token == more || (last != TokenKind::Blank && tokens[r + 1].token == last))) {
+                const Token& next = tokens[++r];
+                token.length = next.start + next.length - token.start;
+                token.token = next.token;
             }
         }
-        Tokens[kept++] = token;
+        tokens[kept++] = token;
     }
-    Tokens.resize(kept);
+    tokens.resize(kept);
 }
 
-void TLXSyntaxParser::MarkSelection(int selFrom, int selTo)
+void LineTokens::markSelection(int selFrom, int selTo)
 {
     const std::int64_t from = selFrom;
     const std::int64_t to = selTo;
-    for (std::size_t k = 0; k < Tokens.size(); ++k) {
-        const std::int64_t start = Tokens[k].Start;
-        const std::int64_t end = start + Tokens[k].Length;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const std::int64_t start = tokens[k].start;
+        const std::int64_t end = start + tokens[k].length;
         std::int64_t cut = -1;
         if (start < from && from < end)
             cut = from;
         else if (start < to && to < end)
             cut = to;
         if (cut >= 0) {
-            TLXSyntaxToken tail = Tokens[k];
-            tail.Start = static_cast<std::uint32_t>(cut);
-            tail.Length = static_cast<std::uint32_t>(end - cut);
-            Tokens[k].Length = static_cast<std::uint32_t>(cut - start);
-            Tokens.insert(Tokens.begin() + static_cast<std::ptrdiff_t>(k) + 1, tail);
+            Token tail = tokens[k];
+            tail.start = static_cast<std::uint32_t>(cut);
+            tail.length = static_cast<std::uint32_t>(end - cut);
+            tokens[k].length = static_cast<std::uint32_t>(cut - start);
+            tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(k) + 1, tail);
         }
-        TLXSyntaxToken& token = Tokens[k];
+        Token& token = tokens[k];
         if (from <= start && start <= to - 1)
-            token.State |= tsSelected;
+            token.state |= tsSelected;
         else
-            token.State &= static_cast<std::uint8_t>(~tsSelected);
+            token.state &= static_cast<std::uint8_t>(~tsSelected);
     }
 }

@@ -3,42 +3,42 @@
 
 #include <cstring>
 
-std::string_view TLXTextBlocks::Adopt(std::string&& text)
+std::string_view TextBlocks::adopt(std::string&& text)
 {
     // The string object lives on the heap, so its characters stay where they are while the block
     // list grows.
-    FBlocks.push_back(std::make_unique<std::string>(std::move(text)));
-    FUsed += FBlocks.back()->size();
-    return *FBlocks.back();
+    m_blocks.push_back(std::make_unique<std::string>(std::move(text)));
+    m_used += m_blocks.back()->size();
+    return *m_blocks.back();
 }
 
-std::string_view TLXTextBlocks::Store(std::string_view text)
+std::string_view TextBlocks::store(std::string_view text)
 {
     if (text.empty())
         return {};
-    FUsed += text.size();
+    m_used += text.size();
     if (text.size() > kSharedLimit) {
-        FBlocks.push_back(std::make_unique<std::string>(text));
-        return *FBlocks.back();
+        m_blocks.push_back(std::make_unique<std::string>(text));
+        return *m_blocks.back();
     }
-    if (FRoom < text.size()) {
+    if (m_room < text.size()) {
         auto block = std::make_unique<std::string>(kBlockSize, '\0');
-        FFree = block->data();
-        FRoom = block->size();
-        FBlocks.push_back(std::move(block));
+        m_free = block->data();
+        m_room = block->size();
+        m_blocks.push_back(std::move(block));
     }
-    char* place = FFree;
+    char* place = m_free;
     std::memcpy(place, text.data(), text.size());
-    FFree += text.size();
-    FRoom -= text.size();
+    m_free += text.size();
+    m_room -= text.size();
     return {place, text.size()};
 }
 
-void TLXTextBlocks::Clear()
+void TextBlocks::clear()
 {
-    FBlocks.clear();
-    FBlocks.shrink_to_fit();
-    FFree = nullptr;
-    FRoom = 0;
-    FUsed = 0;
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_free = nullptr;
+    m_room = 0;
+    m_used = 0;
 }

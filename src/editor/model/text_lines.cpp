@@ -1,7 +1,7 @@
 // Splitting text into lines.
 #include "editor/model/text_lines.h"
 
-std::vector<std::string> SplitLines(std::string_view text)
+std::vector<std::string> splitLines(std::string_view text)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -7,4 +7,4 @@
 
 // Lines of a text broken at CR LF, lone CR and lone LF; a final line break makes no extra empty line,
 // and an empty text has no lines.
-std::vector<std::string> SplitLines(std::string_view text);
+std::vector<std::string> splitLines(std::string_view text);

@@ -6,94 +6,108 @@
 #include <string_view>
 
 #include "platform/colors.h"
+#include "platform/flags.h"
 
 // A text position: X is a 0-based column (a tab is one column; X may lie beyond the line's end),
 // Y a 0-based line index.
-struct TPoint {
-    int X = 0;
-    int Y = 0;
-    friend bool operator==(const TPoint&, const TPoint&) = default;
+struct TextPos {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const TextPos&, const TextPos&) = default;
 };
 
 // Ordered by line, then column.
-inline bool PointBefore(const TPoint& a, const TPoint& b) { return a.Y < b.Y || (a.Y == b.Y && a.X < b.X); }
+inline bool pointBefore(const TextPos& a, const TextPos& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
 
-// The class of a token. 0..22 are built in; 23..255 come only from the word handler.
-using TToken = std::uint8_t;
-inline constexpr TToken tokBlank = 0;
-inline constexpr TToken tokText = 1;
-inline constexpr TToken tokString = 2;
-inline constexpr TToken tokStringEnd = 3;
-inline constexpr TToken tokHexValue = 4;
-inline constexpr TToken tokInteger = 5;
-inline constexpr TToken tokFloat = 6;
-inline constexpr TToken tokILComment = 7;
-inline constexpr TToken tokMLCommentBeg = 8;
-inline constexpr TToken tokMLCommentEnd = 9;
-inline constexpr TToken tokELCommentBeg = 10;
-inline constexpr TToken tokELCommentEnd = 11;
-inline constexpr TToken tokEndLine = 12;
-inline constexpr TToken tokParenBeg = 13;
-inline constexpr TToken tokParenEnd = 14;
-inline constexpr TToken tokBrackedBeg = 15;
-inline constexpr TToken tokBracketEnd = 16;
-inline constexpr TToken tokOperator = 17;
-inline constexpr TToken tokPoint = 18;
-inline constexpr TToken tokComma = 19;
-inline constexpr TToken tokReference = 20;
-inline constexpr TToken tokDereference = 21;
-inline constexpr TToken tokReserved = 22;
-
-// Font style bits.
-using TFontStyles = std::uint8_t;
-enum : TFontStyles {
-    fsBold = 1 << 0,
-    fsItalic = 1 << 1,
-    fsUnderline = 1 << 2,
-    fsStrikeOut = 1 << 3,
+// The class of a token. Blank..Reserved are built in; the values from 23 to 255 come only from the word
+// handler, as static_cast<TokenKind>(n).
+enum class TokenKind : std::uint8_t {
+    Blank = 0,
+    Text = 1,
+    String = 2,
+    StringEnd = 3,
+    HexValue = 4,
+    Integer = 5,
+    Float = 6,
+    InlineComment = 7,
+    MultiLineCommentStart = 8,
+    MultiLineCommentEnd = 9,
+    SecondCommentStart = 10,
+    SecondCommentEnd = 11,
+    LineEnd = 12,
+    ParenOpen = 13,
+    ParenClose = 14,
+    BracketOpen = 15,
+    BracketClose = 16,
+    Operator = 17,
+    Point = 18,
+    Comma = 19,
+    Reference = 20,
+    Dereference = 21,
+    Reserved = 22,
 };
 
-// What changed, reported to the control's OnChange.
-using TChangedItems = std::uint8_t;
-enum : TChangedItems {
-    ciText = 1 << 0,
-    ciSelection = 1 << 1,
-    ciSections = 1 << 2,
-    ciUndoStack = 1 << 3,
-    ciOptions = 1 << 4,
-};
-constexpr TChangedItems ciAll = ciText | ciSelection | ciSections | ciUndoStack | ciOptions;
+// The number of a token class, as files and tables index it, and the class of a number.
+constexpr int toInt(TokenKind kind) { return static_cast<int>(kind); }
+constexpr TokenKind tokenKind(int number) { return static_cast<TokenKind>(number); }
 
-// The nine option switches of an editor control.
-using TLXSynMemoOptions = std::uint16_t;
-enum : TLXSynMemoOptions {
-    smoShowFileNameInTabSheet = 1 << 0,
-    smoShowFileNameInFormCaption = 1 << 1,
-    smoReadOnly = 1 << 2,
-    smoOverwrite = 1 << 3,
-    smoSkipSectionsOnCopy = 1 << 4,
-    smoSkipSectionsOnPaste = 1 << 5,
-    smoAutoGutterWidth = 1 << 6,
-    smoWriteMarkersOnSave = 1 << 7,
-    smoVSNET_SectionsStyle = 1 << 8,
+// Font style bits; files store them as a number (bit 0 bold, 1 italic, 2 underline, 3 strike-out).
+enum class FontStyle : std::uint8_t {
+    Bold = 1 << 0,
+    Italic = 1 << 1,
+    Underline = 1 << 2,
+    StrikeOut = 1 << 3,
 };
+using FontStyles = Flags<FontStyle>;
+KAVRO_DECLARE_FLAGS_OPERATORS(FontStyle)
 
-// Work collected while an update bracket of the line store is open, settled when the outermost closes.
-using TUpdateFlags = std::uint8_t;
-enum : TUpdateFlags {
-    ufTextChanged = 1 << 0,
-    ufSectionsChanged = 1 << 1,
-    ufLayoutDirty = 1 << 2,
-    ufReparseAll = 1 << 3,
-    ufReplaying = 1 << 4,
+// What changed, reported to the document's change handler. FileState: the modified flag or the file
+// name changed (not every edit of a document that is already modified).
+enum class Change : std::uint8_t {
+    FileState = 1 << 0,
+    Selection = 1 << 1,
+    Sections = 1 << 2,
+    UndoStack = 1 << 3,
+    Options = 1 << 4,
+};
+using Changes = Flags<Change>;
+KAVRO_DECLARE_FLAGS_OPERATORS(Change)
+constexpr Changes kAllChanges =
+    Change::FileState | Change::Selection | Change::Sections | Change::UndoStack | Change::Options;
+
+// The nine option switches of an editor; stored as a number, bit n for the n-th.
+enum class EditorOption : std::uint16_t {
+    FileNameInTab = 1 << 0,
+    FileNameInWindowTitle = 1 << 1,
+    ReadOnly = 1 << 2,
+    Overwrite = 1 << 3,
+    SkipSectionsOnCopy = 1 << 4,
+    SkipSectionsOnPaste = 1 << 5,
+    AutoGutterWidth = 1 << 6,
+    WriteMarkersOnSave = 1 << 7,
+    // Section lines and fold boxes drawn beside the text rather than in the gutter.
+    SectionsBesideText = 1 << 8,
+};
+using EditorOptions = Flags<EditorOption>;
+KAVRO_DECLARE_FLAGS_OPERATORS(EditorOption)
+
+// Work collected while an update of the line store is open, settled when the outermost closes.
+enum class Pending : std::uint8_t {
+    TextChanged = 1 << 0,
+    SectionsChanged = 1 << 1,
+    LayoutDirty = 1 << 2,
+    RetokenizeAll = 1 << 3,
+    Replaying = 1 << 4,
     // Re-tokenize the lines that need it without marking the document modified (undo). Gives the same
     // tokens as a full pass, because every line that was not touched is already current.
-    ufReparseChanged = 1 << 5,
+    RetokenizeChanged = 1 << 5,
 };
+using PendingWork = Flags<Pending>;
+KAVRO_DECLARE_FLAGS_OPERATORS(Pending)
 
-class TLXSyntaxParser;
+class LineTokens;
 
 // The word classification hook: Sender is the line's token list, Word the word, Pos its 1-based column,
-// Line the 0-based line index; Token comes in as tokText and may be changed to any value.
-using TUserTokenEvent =
-    std::function<void(TLXSyntaxParser* sender, std::string_view word, int pos, int line, TToken& token)>;
+// Line the 0-based line index; Token comes in as TokenKind::Text and may be changed to any value.
+using WordClassifier =
+    std::function<void(LineTokens* sender, std::string_view word, int pos, int line, TokenKind& token)>;

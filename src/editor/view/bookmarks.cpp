@@ -11,7 +11,7 @@
 namespace {
 
 // 5 x 7 digits, one byte per row, bit 4 the leftmost column.
-constexpr std::array<std::array<std::uint8_t, 7>, 10> DigitRows = {{
+constexpr std::array<std::array<std::uint8_t, 7>, 10> digitRows = {{
     {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, // 0
     {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}, // 1
     {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, // 2
@@ -26,15 +26,15 @@ constexpr std::array<std::array<std::uint8_t, 7>, 10> DigitRows = {{
 
 } // namespace
 
-QImage MakeBookmarkGlyphs()
+QImage makeBookmarkGlyphs()
 {
-    constexpr int size = TLXBookmarkManager::GlyphSize;
+    constexpr int size = Bookmarks::glyphSize;
     constexpr QRgb darkGreen = qRgb(0x00, 0x80, 0x00);
     constexpr QRgb lightGreen = qRgb(0x00, 0xFF, 0x00);
     constexpr QRgb black = qRgb(0, 0, 0);
     constexpr QRgb white = qRgb(0xFF, 0xFF, 0xFF);
-    QImage strip(size * TLXBookmarkManager::Count, size, QImage::Format_RGB32);
-    for (int n = 0; n < TLXBookmarkManager::Count; ++n) {
+    QImage strip(size * Bookmarks::count, size, QImage::Format_RGB32);
+    for (int n = 0; n < Bookmarks::count; ++n) {
         const int left = n * size;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
@@ -49,69 +49,69 @@ QImage MakeBookmarkGlyphs()
         // The digit stands in the middle: columns 3..7, rows 2..8.
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col)
-                if ((DigitRows[static_cast<std::size_t>(n)][static_cast<std::size_t>(row)] >> (4 - col)) & 1)
+                if ((digitRows[static_cast<std::size_t>(n)][static_cast<std::size_t>(row)] >> (4 - col)) & 1)
                     strip.setPixel(left + 3 + col, 2 + row, white);
     }
     return strip;
 }
 
-TLXBookmarkManager::TLXBookmarkManager(TLXCustomSyntaxMemo* owner) : FOwner(owner)
+Bookmarks::Bookmarks(EditorView* owner) : m_owner(owner)
 {
     // Every control draws the same strip; it is made once and shared.
-    static const QImage glyphs = MakeBookmarkGlyphs();
-    FGlyphs = glyphs;
-    ClearBookmarks();
+    static const QImage glyphs = makeBookmarkGlyphs();
+    m_glyphs = glyphs;
+    clearBookmarks();
 }
 
-void TLXBookmarkManager::ClearBookmarks() { FLines.fill(-1); }
+void Bookmarks::clearBookmarks() { m_lines.fill(-1); }
 
-bool TLXBookmarkManager::FindBookmark(int line, int& n) const
+bool Bookmarks::findBookmark(int line, int& n) const
 {
-    for (int i = 0; i < Count; ++i)
-        if (FLines[static_cast<std::size_t>(i)] == line) {
+    for (int i = 0; i < count; ++i)
+        if (m_lines[static_cast<std::size_t>(i)] == line) {
             n = i;
             return true;
         }
     return false;
 }
 
-int TLXBookmarkManager::GetBookmarkLine(int n) const
+int Bookmarks::getBookmarkLine(int n) const
 {
-    if (n < 0 || n >= Count)
+    if (n < 0 || n >= count)
         return -1;
-    return FLines[static_cast<std::size_t>(n)];
+    return m_lines[static_cast<std::size_t>(n)];
 }
 
-void TLXBookmarkManager::ToggleBookmark(int n, int line)
+void Bookmarks::toggleBookmark(int n, int line)
 {
-    if (n < 0 || n >= Count || line < 0)
+    if (n < 0 || n >= count || line < 0)
         return;
     // Without a control there is nothing to repaint.
-    const TLXUpdateBracket bracket(FOwner != nullptr ? FOwner->Lines() : nullptr);
+    const UpdateScope bracket(m_owner != nullptr ? m_owner->lines() : nullptr);
     int m = -1;
-    const bool ownLine = FindBookmark(line, m) && m == n;
+    const bool ownLine = findBookmark(line, m) && m == n;
     if (m >= 0)
-        FLines[static_cast<std::size_t>(m)] = -1;
+        m_lines[static_cast<std::size_t>(m)] = -1;
     if (!ownLine) {
-        int& entry = FLines[static_cast<std::size_t>(n)];
+        int& entry = m_lines[static_cast<std::size_t>(n)];
         if (entry >= 0) {
             const int oldLine = entry;
             entry = -1;
-            if (FOwner != nullptr)
-                FOwner->InvalidateLine(oldLine);
+            if (m_owner != nullptr)
+                m_owner->markLineChanged(oldLine);
         }
         entry = line;
     }
-    if (FOwner != nullptr)
-        FOwner->InvalidateLine(line);
+    if (m_owner != nullptr)
+        m_owner->markLineChanged(line);
 }
 
-void TLXBookmarkManager::DrawBookmark(QPainter& canvas, int x, int n, int y) const
+void Bookmarks::drawBookmark(QPainter& canvas, int x, int n, int y) const
 {
-    if (n < 0 || n >= Count)
+    if (n < 0 || n >= count)
         return;
     const QPainter::CompositionMode mode = canvas.compositionMode();
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
-    canvas.drawImage(QPoint(x, y), FGlyphs, QRect(n * GlyphSize, 0, GlyphSize, GlyphSize));
+    canvas.drawImage(QPoint(x, y), m_glyphs, QRect(n * glyphSize, 0, glyphSize, glyphSize));
     canvas.setCompositionMode(mode);
 }

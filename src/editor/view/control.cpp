@@ -20,62 +20,62 @@
 #include "editor/view/qt_strings.h"
 #include "editor/view/steady_scroll_bar.h"
 
-TLXCustomSyntaxMemo::TLXCustomSyntaxMemo(QWidget* owner) : QWidget(owner)
+EditorView::EditorView(QWidget* owner) : QWidget(owner)
 {
     // Every pixel comes from the back image, so the toolkit need not erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     // The document first, then the bookmarks on it. The line buffer stays empty until the first metrics
     // update gives it a size.
-    FDocument = std::make_unique<TLXSynMemoModel>();
-    FDocument->SetScreen(this);
-    FDocument->OnChange = [this](TLXSynMemoModel*, TChangedItems items) {
-        if (OnChange)
-            OnChange(this, items);
+    m_document = std::make_unique<Document>();
+    m_document->setObserver(this);
+    m_document->onChanged = [this](Document*, Changes items) {
+        if (onChange)
+            onChange(this, items);
     };
-    FBookmarks = std::make_unique<TLXBookmarkManager>(this);
+    m_bookmarks = std::make_unique<Bookmarks>(this);
 
     resize(185, 89);
     setCursor(Qt::IBeamCursor);
     // Moves without a button set the cursor of the gutter and of the text.
     setMouseTracking(true);
 
-    FVertScrollBar = new TLXSteadyScrollBar(Qt::Vertical, this);
-    FHorzScrollBar = new TLXSteadyScrollBar(Qt::Horizontal, this);
-    for (QScrollBar* bar : {FVertScrollBar, FHorzScrollBar}) {
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar] { ScrollBarChange(bar); });
+    m_vertScrollBar = new SteadyScrollBar(Qt::Vertical, this);
+    m_horzScrollBar = new SteadyScrollBar(Qt::Horizontal, this);
+    for (QScrollBar* bar : {m_vertScrollBar, m_horzScrollBar}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar] { scrollBarChange(bar); });
         // A scroll bar that receives the focus hands it straight back (see eventFilter).
         bar->installEventFilter(this);
     }
-    DockScrollBars();
+    dockScrollBars();
 
     QFont defaultFont(QStringLiteral("Courier New"));
     defaultFont.setPointSize(10);
     // Where that family is missing, the replacement must still be of fixed pitch.
     defaultFont.setStyleHint(QFont::TypeWriter);
     setFont(defaultFont);
-    SetTabStop(true);
+    setTabStop(true);
     // From here on a font change recomputes the metrics; construction itself computes none.
-    FFontHooked = true;
+    m_fontHooked = true;
 
-    FSectionIndent = 16;
+    m_sectionIndent = 16;
     // Copy and paste go through the system clipboard.
-    FDocument->SetClipboard(&TLXQtClipboard::Instance());
+    m_document->setClipboard(&SystemClipboard::instance());
 
-    connect(&FCaretTimer, &QTimer::timeout, this, [this] { CaretBlink(); });
-    FIdleTimer.setSingleShot(true);
-    connect(&FIdleTimer, &QTimer::timeout, this, [this] { DoIdleSlice(); });
+    connect(&m_caretTimer, &QTimer::timeout, this, [this] { caretBlink(); });
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] { doIdleSlice(); });
 }
 
-void TLXCustomSyntaxMemo::ScheduleIdleWork()
+void EditorView::scheduleIdleWork()
 {
     // Every change restarts the wait, so the work runs while the user pauses, not between keys.
     constexpr int kQuietMs = 25;
-    if (Lines()->IdleWorkPending())
-        FIdleTimer.start(kQuietMs);
+    if (lines()->idleWorkPending())
+        m_idleTimer.start(kQuietMs);
 }
 
-void TLXCustomSyntaxMemo::DoIdleSlice()
+void EditorView::doIdleSlice()
 {
     // A slice is short enough that a key pressed meanwhile is not held up noticeably.
     constexpr qint64 kSliceNs = 1'000'000;
@@ -84,108 +84,108 @@ void TLXCustomSyntaxMemo::DoIdleSlice()
     clock.start();
     bool more = true;
     while (more && clock.nsecsElapsed() < kSliceNs)
-        more = Lines()->DoIdleWork(kLinesPerStep);
+        more = lines()->settleSome(kLinesPerStep);
     if (more)
-        FIdleTimer.start(0);
+        m_idleTimer.start(0);
 }
 
-TLXCustomSyntaxMemo::~TLXCustomSyntaxMemo()
+EditorView::~EditorView()
 {
     // The scroll bars outlive this part of the object; they must not report to it any more.
-    FVertScrollBar->removeEventFilter(this);
-    FHorzScrollBar->removeEventFilter(this);
-    FVertScrollBar->disconnect(this);
-    FHorzScrollBar->disconnect(this);
-    FCaretTimer.stop();
-    FIdleTimer.stop();
-    FDirtyRows.clear();
-    FBookmarks.reset();
-    FLineBuffer = QImage();
+    m_vertScrollBar->removeEventFilter(this);
+    m_horzScrollBar->removeEventFilter(this);
+    m_vertScrollBar->disconnect(this);
+    m_horzScrollBar->disconnect(this);
+    m_caretTimer.stop();
+    m_idleTimer.stop();
+    m_dirtyRows.clear();
+    m_bookmarks.reset();
+    m_lineBuffer = QImage();
     // The document reports to nothing from here on; it is freed with the control's members.
-    FDocument->SetScreen(nullptr);
-    FDocument->OnChange = nullptr;
+    m_document->setObserver(nullptr);
+    m_document->onChanged = nullptr;
 }
 
 // ---- Published properties -----------------------------------------------------------------------
 
-void TLXCustomSyntaxMemo::SetColor(TColor value)
+void EditorView::setPageColor(Color value)
 {
-    if (value == FColor)
+    if (value == m_color)
         return;
-    FColor = value;
-    InvalidateAll();
+    m_color = value;
+    markAllChanged();
 }
 
-void TLXCustomSyntaxMemo::SetDefColor(int index, TColor value)
+void EditorView::setDefaultColor(int index, Color value)
 {
     if (index == 0)
-        FDefBackColor = value;
+        m_defBackColor = value;
     else
-        FDefForeColor = value;
-    InvalidateAll();
+        m_defForeColor = value;
+    markAllChanged();
 }
 
-void TLXCustomSyntaxMemo::SetGutterWidth(int value)
+void EditorView::setGutterWidth(int value)
 {
-    if (value == FGutterWidth)
+    if (value == m_gutterWidth)
         return;
-    FGutterWidth = value;
-    InvalidateAll();
+    m_gutterWidth = value;
+    markAllChanged();
 }
 
-void TLXCustomSyntaxMemo::SetSelColor(TColor value)
+void EditorView::setSelectionColor(Color value)
 {
-    if (value == FSelColor)
+    if (value == m_selColor)
         return;
-    FSelColor = value;
-    if (!Range()->SelectionIsEmpty())
-        InvalidateAll();
+    m_selColor = value;
+    if (!textCursor()->selectionIsEmpty())
+        markAllChanged();
 }
 
-void TLXCustomSyntaxMemo::SetSectionIndent(int value)
+void EditorView::setSectionIndent(int value)
 {
-    FSectionIndent = value;
-    InvalidateAll();
+    m_sectionIndent = value;
+    markAllChanged();
 }
 
-void TLXCustomSyntaxMemo::SetTabStop(bool value)
+void EditorView::setTabStop(bool value)
 {
     // Without a tab stop the control is still focused by a click.
     setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-TUserTokenEvent TLXCustomSyntaxMemo::OnParseWord() const
+WordClassifier EditorView::wordClassifier() const
 {
-    return SyntaxAttributes() != nullptr ? SyntaxAttributes()->OnParseWord : TUserTokenEvent();
+    return syntaxProfile() != nullptr ? syntaxProfile()->onParseWord : WordClassifier();
 }
 
-void TLXCustomSyntaxMemo::SetOnParseWord(TUserTokenEvent handler)
+void EditorView::setWordClassifier(WordClassifier handler)
 {
-    if (SyntaxAttributes() != nullptr)
-        SyntaxAttributes()->OnParseWord = std::move(handler);
+    if (syntaxProfile() != nullptr)
+        syntaxProfile()->onParseWord = std::move(handler);
 }
 
 // ---- Model hooks --------------------------------------------------------------------------------
 
-void TLXCustomSyntaxMemo::ResetView()
+void EditorView::resetView()
 {
-    FLeftOffset = 0;
-    FTopLine = 0;
-    FSelecting = false;
-    FPanning = false;
-    if (FBookmarks)
-        FBookmarks->ClearBookmarks();
+    m_leftOffset = 0;
+    m_topLine = 0;
+    m_selecting = false;
+    m_panning = false;
+    if (m_bookmarks)
+        m_bookmarks->clearBookmarks();
 }
 
-void TLXCustomSyntaxMemo::ShowFileName(TLXCaption where, const std::string& fileName)
+void EditorView::showFileName(CaptionPlace where, const std::string& fileName)
 {
-    if (where == TLXCaption::TabSheet) {
-        if (!OnTabCaption)
+    if (where == CaptionPlace::TabSheet) {
+        if (!onTabCaption)
             return;
         const std::size_t slash = fileName.find_last_of('/');
         const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
         // File names are the file system's own; an ampersand in one is text, not a shortcut mark.
-        OnTabCaption(
+        onTabCaption(
             this, QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
         return;
     }
@@ -203,72 +203,72 @@ void TLXCustomSyntaxMemo::ShowFileName(TLXCaption where, const std::string& file
 
 // ---- Caret --------------------------------------------------------------------------------------
 
-void TLXCustomSyntaxMemo::HideTextCaret()
+void EditorView::hideTextCaret()
 {
-    if (FCaretShown && parentWidget() != nullptr) {
-        FCaretShown = false;
-        update(FCaretRect);
+    if (m_caretShown && parentWidget() != nullptr) {
+        m_caretShown = false;
+        update(m_caretRect);
     }
 }
 
-void TLXCustomSyntaxMemo::ShowTextCaret()
+void EditorView::showTextCaret()
 {
-    if (!FCaretCreated || Lines()->Updating())
+    if (!m_caretCreated || lines()->updating())
         return;
-    const TPoint caret = Range()->CaretPos();
+    const TextPos caret = textCursor()->caret();
     int row = -1;
-    if (!Lines()->IsValidLine(caret.Y) || !LineOnScreen(caret.Y, &row))
+    if (!lines()->hasLine(caret.y) || !lineOnScreen(caret.y, &row))
         return;
-    const QPoint p = TextPosToPoint(LineColumnToX(caret.X, caret.Y), row);
-    SetCaretRect(QRect(p.x(), p.y(), 1, FLineHeight));
-    FCaretShown = true;
+    const QPoint p = textPosToPoint(lineColumnToX(caret.x, caret.y), row);
+    setCaretRect(QRect(p.x(), p.y(), 1, m_lineHeight));
+    m_caretShown = true;
     // A caret that has just moved is seen at once, as the blinking restarts with it.
-    FCaretBlinkOn = true;
-    if (FCaretTimer.isActive())
-        FCaretTimer.start();
-    update(FCaretRect);
+    m_caretBlinkOn = true;
+    if (m_caretTimer.isActive())
+        m_caretTimer.start();
+    update(m_caretRect);
 }
 
-void TLXCustomSyntaxMemo::SetCaretRect(const QRect& rect)
+void EditorView::setCaretRect(const QRect& rect)
 {
-    if (rect == FCaretRect)
+    if (rect == m_caretRect)
         return;
-    update(FCaretRect);
-    FCaretRect = rect;
+    update(m_caretRect);
+    m_caretRect = rect;
 }
 
-void TLXCustomSyntaxMemo::CreateCaret()
+void EditorView::createCaret()
 {
-    FCaretCreated = true;
-    FCaretBlinkOn = true;
+    m_caretCreated = true;
+    m_caretBlinkOn = true;
     // The flash time is a whole on-off cycle; zero or less means a caret that does not blink.
     const int flash = QApplication::cursorFlashTime();
     if (flash > 0)
-        FCaretTimer.start(flash / 2);
+        m_caretTimer.start(flash / 2);
 }
 
-void TLXCustomSyntaxMemo::DestroyCaret()
+void EditorView::destroyCaret()
 {
-    FCaretTimer.stop();
-    FCaretCreated = false;
-    if (FCaretShown) {
-        FCaretShown = false;
-        update(FCaretRect);
+    m_caretTimer.stop();
+    m_caretCreated = false;
+    if (m_caretShown) {
+        m_caretShown = false;
+        update(m_caretRect);
     }
 }
 
-void TLXCustomSyntaxMemo::CaretBlink()
+void EditorView::caretBlink()
 {
-    FCaretBlinkOn = !FCaretBlinkOn;
-    if (FCaretShown)
-        update(FCaretRect);
+    m_caretBlinkOn = !m_caretBlinkOn;
+    if (m_caretShown)
+        update(m_caretRect);
 }
 
 // ---- Focus --------------------------------------------------------------------------------------
 
-bool TLXCustomSyntaxMemo::focusNextPrevChild(bool /*next*/) { return false; }
+bool EditorView::focusNextPrevChild(bool /*next*/) { return false; }
 
-bool TLXCustomSyntaxMemo::event(QEvent* event)
+bool EditorView::event(QEvent* event)
 {
     // A Tab that the key handling leaves unaccepted would travel to the parent, which moves the focus
     // on; here it ends in the control whatever its handler does with it.
@@ -283,42 +283,42 @@ bool TLXCustomSyntaxMemo::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void TLXCustomSyntaxMemo::focusInEvent(QFocusEvent* event)
+void EditorView::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     // Back from one of the own scroll bars: the caret never went away.
-    if (FFocusOnScrollBar) {
-        FFocusOnScrollBar = false;
-        if (FCaretCreated)
+    if (m_focusOnScrollBar) {
+        m_focusOnScrollBar = false;
+        if (m_caretCreated)
             return;
     }
-    CreateCaret();
-    ShowTextCaret();
+    createCaret();
+    showTextCaret();
 }
 
-void TLXCustomSyntaxMemo::focusOutEvent(QFocusEvent* event)
+void EditorView::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
     // The toolkit has already made the new widget the focus widget.
     QWidget* next = QApplication::focusWidget();
-    if (next != nullptr && (next == FVertScrollBar || next == FHorzScrollBar)) {
-        FFocusOnScrollBar = true;
+    if (next != nullptr && (next == m_vertScrollBar || next == m_horzScrollBar)) {
+        m_focusOnScrollBar = true;
         return;
     }
-    HideTextCaret();
-    DestroyCaret();
+    hideTextCaret();
+    destroyCaret();
 }
 
-bool TLXCustomSyntaxMemo::eventFilter(QObject* watched, QEvent* event)
+bool EditorView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FVertScrollBar || watched == FHorzScrollBar) {
+    if (watched == m_vertScrollBar || watched == m_horzScrollBar) {
         if (event->type() == QEvent::FocusIn) {
             setFocus(Qt::OtherFocusReason);
-        } else if (event->type() == QEvent::FocusOut && FFocusOnScrollBar && QApplication::focusWidget() != this) {
+        } else if (event->type() == QEvent::FocusOut && m_focusOnScrollBar && QApplication::focusWidget() != this) {
             // The focus moved on from the scroll bar to somewhere else: the caret goes too.
-            FFocusOnScrollBar = false;
-            HideTextCaret();
-            DestroyCaret();
+            m_focusOnScrollBar = false;
+            hideTextCaret();
+            destroyCaret();
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -326,80 +326,80 @@ bool TLXCustomSyntaxMemo::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Widget events ------------------------------------------------------------------------------
 
-void TLXCustomSyntaxMemo::paintEvent(QPaintEvent* event)
+void EditorView::paintEvent(QPaintEvent* event)
 {
-    if (FBackStale && parentWidget() != nullptr && !Lines()->Updating()) {
-        FBackStale = false;
-        FInPaintEvent = true;
-        Paint();
-        FInPaintEvent = false;
+    if (m_backStale && parentWidget() != nullptr && !lines()->updating()) {
+        m_backStale = false;
+        m_inPaintEvent = true;
+        repaintAll();
+        m_inPaintEvent = false;
     }
     QPainter canvas(this);
     const QRect area = event->rect();
-    canvas.drawImage(area, FBackImage, area);
-    if (FCaretShown && FCaretBlinkOn && area.intersects(FCaretRect)) {
+    canvas.drawImage(area, m_backImage, area);
+    if (m_caretShown && m_caretBlinkOn && area.intersects(m_caretRect)) {
         // The caret inverts what lies under it, so that it shows on any background; it stays inside
         // the text area when the view is scrolled sideways.
-        canvas.setClipRect(GetAreaRect(-1, TLXArea::Text).ToQRect());
+        canvas.setClipRect(areaRect(-1, RowArea::Text).toQRect());
         canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        canvas.fillRect(FCaretRect, Qt::white);
+        canvas.fillRect(m_caretRect, Qt::white);
     }
-    if (!FScreenUpdate.isEmpty()) {
-        if (!area.contains(FScreenUpdate))
-            update(FScreenUpdate);
-        FScreenUpdate = QRect();
+    if (!m_screenUpdate.isEmpty()) {
+        if (!area.contains(m_screenUpdate))
+            update(m_screenUpdate);
+        m_screenUpdate = QRect();
     }
 }
 
-void TLXCustomSyntaxMemo::resizeEvent(QResizeEvent* event)
+void EditorView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (FVertScrollBar == nullptr)
+    if (m_vertScrollBar == nullptr)
         return;
-    UpdateMetrics();
-    UpdateScrollBars();
-    FBackStale = true;
+    updateMetrics();
+    updateScrollBars();
+    m_backStale = true;
     update();
 }
 
-void TLXCustomSyntaxMemo::showEvent(QShowEvent* event)
+void EditorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Rows are not painted while the control is hidden.
-    FBackStale = true;
+    m_backStale = true;
 }
 
-void TLXCustomSyntaxMemo::changeEvent(QEvent* event)
+void EditorView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     switch (event->type()) {
     case QEvent::FontChange:
-        if (FFontHooked)
-            FontChanged();
+        if (m_fontHooked)
+            fontChanged();
         break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
         // System colours come from the palette.
-        FBackStale = true;
+        m_backStale = true;
         update();
         break;
     default: break;
     }
 }
 
-void TLXCustomSyntaxMemo::FontChanged()
+void EditorView::fontChanged()
 {
-    const TLXUpdateBracket bracket(Lines());
-    UpdateMetrics();
-    InvalidateAll();
+    const UpdateScope bracket(lines());
+    updateMetrics();
+    markAllChanged();
 }
 
-void TLXCustomSyntaxMemo::DockScrollBars()
+void EditorView::dockScrollBars()
 {
     // The horizontal bar spans the whole width; the vertical one stands above it at the right edge.
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FVertScrollBar);
-    FHorzScrollBar->setGeometry(0, height() - extent, width(), extent);
-    FVertScrollBar->setGeometry(width() - extent, 0, extent, std::max(height() - extent, 0));
-    FHorzScrollBar->show();
-    FVertScrollBar->show();
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_vertScrollBar);
+    m_horzScrollBar->setGeometry(0, height() - extent, width(), extent);
+    m_vertScrollBar->setGeometry(width() - extent, 0, extent, std::max(height() - extent, 0));
+    m_horzScrollBar->show();
+    m_vertScrollBar->show();
 }

@@ -17,141 +17,142 @@
 
 namespace {
 
-int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
+int clampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
 
 } // namespace
 
 // ---- The geometry value -------------------------------------------------------------------------
 
-void TLXGeometry::MeasureFont(const TLXTextFonts& fonts, int pixelHeight)
+void ViewGeometry::measureFont(const TextFonts& fonts, int pixelHeight)
 {
-    LineHeight = 3 + pixelHeight;
+    lineHeight = 3 + pixelHeight;
     for (int c = 0; c < 256; ++c) {
         const auto code = static_cast<unsigned char>(c);
-        CharWidths[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::clamp(fonts.Advance(0, code), 0, 255));
-        CharWidths[static_cast<std::size_t>(256 + c)] =
-            static_cast<std::uint8_t>(std::clamp(fonts.Advance(fsBold, code), 0, 255));
+        charWidths[static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>(std::clamp(fonts.advance({}, code), 0, 255));
+        charWidths[static_cast<std::size_t>(256 + c)] =
+            static_cast<std::uint8_t>(std::clamp(fonts.advance(FontStyle::Bold, code), 0, 255));
     }
 }
 
-void TLXGeometry::FollowSections(const TLXSynMemoModel& document)
+void ViewGeometry::followSections(const Document& document)
 {
-    VSNETStyle = document.HasOption(smoVSNET_SectionsStyle);
-    const TLXSynMemoSections& sections = *document.Sections();
-    SectionDepth = document.HasOption(smoAutoGutterWidth) ? sections.MaxVisibleLevel() : sections.MaxLevel();
+    vsnetStyle = document.hasOption(EditorOption::SectionsBesideText);
+    const SectionTree& sections = *document.sections();
+    sectionDepth = document.hasOption(EditorOption::AutoGutterWidth) ? sections.maxVisibleLevel() : sections.maxLevel();
 }
 
-int TLXGeometry::VisibleRowCount() const
+int ViewGeometry::visibleRowCount() const
 {
     // No rows before the first metrics update.
-    if (LineHeight <= 0)
+    if (lineHeight <= 0)
         return 0;
-    const int height = AreaRect(-1, TLXArea::Text).Height();
-    return std::max((height + LineHeight - 1) / LineHeight, 0);
+    const int height = areaRect(-1, RowArea::Text).height();
+    return std::max((height + lineHeight - 1) / lineHeight, 0);
 }
 
-TRect TLXGeometry::AreaRect(int row, TLXArea area) const
+Rect ViewGeometry::areaRect(int row, RowArea area) const
 {
-    TRect r;
+    Rect r;
     if (row < 0) {
-        r = TRect{0, 0, ClientWidth, ClientHeight - HorzBarHeight};
+        r = Rect{0, 0, clientWidth, clientHeight - horzBarHeight};
     } else {
-        r.Left = 0;
-        r.Top = row * LineHeight;
-        r.Right = ClientWidth;
-        r.Bottom = r.Top + std::min(LineHeight, ClientHeight - HorzBarHeight - r.Top);
+        r.left = 0;
+        r.top = row * lineHeight;
+        r.right = clientWidth;
+        r.bottom = r.top + std::min(lineHeight, clientHeight - horzBarHeight - r.top);
     }
-    r.Right -= VertBarWidth + 1;
+    r.right -= vertBarWidth + 1;
 
     const int gutterRight =
-        VSNETStyle ? r.Left + GutterWidth + SectionIndent + 2 : r.Left + GutterWidth + SectionDepth * SectionIndent + 2;
+        vsnetStyle ? r.left + gutterWidth + sectionIndent + 2 : r.left + gutterWidth + sectionDepth * sectionIndent + 2;
     switch (area) {
-    case TLXArea::Row: break;
-    case TLXArea::Text: r.Left = gutterRight; break;
-    case TLXArea::Gutter: r.Right = gutterRight; break;
-    case TLXArea::Bookmarks: r.Right = r.Left + GutterWidth; break;
+    case RowArea::Row: break;
+    case RowArea::Text: r.left = gutterRight; break;
+    case RowArea::Gutter: r.right = gutterRight; break;
+    case RowArea::Bookmarks: r.right = r.left + gutterWidth; break;
     }
     return r;
 }
 
-TRect TLXGeometry::FoldBoxRect(int row, int level) const
+Rect ViewGeometry::foldBoxRect(int row, int level) const
 {
-    TRect r = AreaRect(row, TLXArea::Bookmarks);
-    r.Left = VSNETStyle ? r.Right + 2 : r.Right + (level - 1) * SectionIndent;
-    r.Right = r.Left + 9;
-    const int middle = (r.Top + r.Bottom) / 2;
-    r.Top = middle - 4;
-    r.Bottom = middle + 5;
+    Rect r = areaRect(row, RowArea::Bookmarks);
+    r.left = vsnetStyle ? r.right + 2 : r.right + (level - 1) * sectionIndent;
+    r.right = r.left + 9;
+    const int middle = (r.top + r.bottom) / 2;
+    r.top = middle - 4;
+    r.bottom = middle + 5;
     return r;
 }
 
-int TLXGeometry::ColumnToX(int col, std::string_view lineText, const TLXSyntaxParser& tokens,
-                           const TLXSyntaxAttributes& attributes) const
+int ViewGeometry::columnToX(int col, std::string_view lineText, const LineTokens& tokens,
+                            const SyntaxProfile& attributes) const
 {
     if (col <= 0)
         return 0;
-    const std::int64_t blank = CharWidths[' '];
+    const std::int64_t blank = charWidths[' '];
     const auto length = static_cast<std::int64_t>(lineText.size());
     std::int64_t x = 0;
     std::int64_t previousEnd = 0;
-    for (const TLXSyntaxToken& token : tokens.Tokens) {
-        const std::int64_t start = token.Start;
-        const std::int64_t end = start + token.Length;
+    for (const Token& token : tokens.tokens) {
+        const std::int64_t start = token.start;
+        const std::int64_t end = start + token.length;
         x += std::max<std::int64_t>(std::min<std::int64_t>(col, start) - previousEnd, 0) * blank;
         if (col <= start)
-            return ClampToInt(x);
-        const std::size_t half = (attributes.GetTokenStyle(token.Token) & fsBold) != 0 ? 256 : 0;
+            return clampToInt(x);
+        const std::size_t half = attributes.style(token.token).testFlag(FontStyle::Bold) ? 256 : 0;
         const std::int64_t stop = std::min<std::int64_t>(col, end);
         for (std::int64_t c = start; c < stop; ++c) {
             // Columns of a token that reach past the text (possible only between an edit and its
             // re-tokenizing) count as blanks.
             const unsigned char ch =
                 c < length ? static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]) : ' ';
-            x += CharWidths[half + ch];
+            x += charWidths[half + ch];
         }
         if (col <= end)
-            return ClampToInt(x);
+            return clampToInt(x);
         previousEnd = end;
     }
     x += (col - previousEnd) * blank;
-    return ClampToInt(x);
+    return clampToInt(x);
 }
 
-TLXColumnHit TLXGeometry::XToColumn(int x, std::string_view lineText, const TLXSyntaxParser& tokens,
-                                    const TLXSyntaxAttributes& attributes) const
+ColumnHit ViewGeometry::xToColumn(int x, std::string_view lineText, const LineTokens& tokens,
+                                  const SyntaxProfile& attributes) const
 {
     const auto length = static_cast<std::int64_t>(lineText.size());
     // A font without a visible blank still needs a step to count blank columns with.
-    const std::int64_t blank = std::max<std::int64_t>(CharWidths[' '], 1);
+    const std::int64_t blank = std::max<std::int64_t>(charWidths[' '], 1);
     std::int64_t width = 0; // right edge of the columns walked so far
     std::int64_t previousEnd = 0;
-    for (int k = 0; k < tokens.Count(); ++k) {
-        const TLXSyntaxToken& token = tokens[k];
-        const std::int64_t start = token.Start;
-        const std::int64_t end = start + token.Length;
+    for (int k = 0; k < tokens.count(); ++k) {
+        const Token& token = tokens[k];
+        const std::int64_t start = token.start;
+        const std::int64_t end = start + token.length;
         // The blanks before token k, all of one width.
         if (start > previousEnd) {
             const std::int64_t gapRight = width + (start - previousEnd) * blank;
             if (gapRight > x)
-                return {ClampToInt(previousEnd + (x < width ? 0 : (x - width) / blank)), {TLXTokenPlace::Before, k}};
+                return {clampToInt(previousEnd + (x < width ? 0 : (x - width) / blank)), {TokenPlace::Before, k}};
             width = gapRight;
         }
-        const std::size_t half = (attributes.GetTokenStyle(token.Token) & fsBold) != 0 ? 256 : 0;
+        const std::size_t half = attributes.style(token.token).testFlag(FontStyle::Bold) ? 256 : 0;
         for (std::int64_t c = start; c < end; ++c) {
             const unsigned char ch =
                 c < length ? static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]) : ' ';
-            width += CharWidths[half + ch];
+            width += charWidths[half + ch];
             if (width > x)
-                return {ClampToInt(c), {TLXTokenPlace::Inside, k}};
+                return {clampToInt(c), {TokenPlace::Inside, k}};
         }
         previousEnd = std::max(previousEnd, end);
     }
-    return {ClampToInt(previousEnd + std::max<std::int64_t>(x - width, 0) / blank), {}};
+    return {clampToInt(previousEnd + std::max<std::int64_t>(x - width, 0) / blank), {}};
 }
 
 // ---- Metrics ------------------------------------------------------------------------------------
 
-int TLXCustomSyntaxMemo::FontPixelHeight() const
+int EditorView::fontPixelHeight() const
 {
     const QFont f = font();
     if (f.pixelSize() > 0)
@@ -161,114 +162,114 @@ int TLXCustomSyntaxMemo::FontPixelHeight() const
     return std::max(1, static_cast<int>(std::lround(f.pointSizeF() * logicalDpiY() / 72.0)));
 }
 
-void TLXCustomSyntaxMemo::UpdateMetrics()
+void EditorView::updateMetrics()
 {
-    const int pixelHeight = FontPixelHeight();
-    FFonts.Assign(font(), pixelHeight);
-    TLXGeometry measured;
-    measured.MeasureFont(FFonts, pixelHeight);
-    FLineHeight = measured.LineHeight;
-    FCharWidths = measured.CharWidths;
-    DockScrollBars();
-    FDirtyRows.resize(static_cast<std::size_t>(VisibleRowCount()));
+    const int pixelHeight = fontPixelHeight();
+    m_fonts.assign(font(), pixelHeight);
+    ViewGeometry measured;
+    measured.measureFont(m_fonts, pixelHeight);
+    m_lineHeight = measured.lineHeight;
+    m_charWidths = measured.charWidths;
+    dockScrollBars();
+    m_dirtyRows.resize(static_cast<std::size_t>(visibleRowCount()));
     // A new size or font: nothing painted so far can be reused.
-    ForgetRowKeys();
+    forgetRowKeys();
 
-    const TRect row = GetAreaRect(0, TLXArea::Row);
-    if (row.Width() > 0 && row.Height() > 0) {
-        if (FLineBuffer.width() != row.Width() || FLineBuffer.height() != row.Height())
-            FLineBuffer = QImage(row.Width(), row.Height(), QImage::Format_RGB32);
+    const Rect row = areaRect(0, RowArea::Row);
+    if (row.width() > 0 && row.height() > 0) {
+        if (m_lineBuffer.width() != row.width() || m_lineBuffer.height() != row.height())
+            m_lineBuffer = QImage(row.width(), row.height(), QImage::Format_RGB32);
     } else {
-        FLineBuffer = QImage();
+        m_lineBuffer = QImage();
     }
-    if (FBackImage.size() != size()) {
-        FBackImage = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        FBackImage.fill(Qt::white);
-        FBackStale = true;
+    if (m_backImage.size() != size()) {
+        m_backImage = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        m_backImage.fill(Qt::white);
+        m_backStale = true;
     }
 }
 
-TLXGeometry TLXCustomSyntaxMemo::Geometry() const
+ViewGeometry EditorView::viewGeometry() const
 {
-    TLXGeometry g;
-    g.ClientWidth = width();
-    g.ClientHeight = height();
-    g.HorzBarHeight = FHorzScrollBar->height();
-    g.VertBarWidth = FVertScrollBar->width();
-    g.LineHeight = FLineHeight;
-    g.CharWidths = FCharWidths;
-    g.GutterWidth = FGutterWidth;
-    g.SectionIndent = FSectionIndent;
-    g.FollowSections(*FDocument);
+    ViewGeometry g;
+    g.clientWidth = width();
+    g.clientHeight = height();
+    g.horzBarHeight = m_horzScrollBar->height();
+    g.vertBarWidth = m_vertScrollBar->width();
+    g.lineHeight = m_lineHeight;
+    g.charWidths = m_charWidths;
+    g.gutterWidth = m_gutterWidth;
+    g.sectionIndent = m_sectionIndent;
+    g.followSections(*m_document);
     return g;
 }
 
-int TLXCustomSyntaxMemo::VisibleRowCount() const { return Geometry().VisibleRowCount(); }
+int EditorView::visibleRowCount() const { return viewGeometry().visibleRowCount(); }
 
-TRect TLXCustomSyntaxMemo::GetAreaRect(int row, TLXArea area) const { return Geometry().AreaRect(row, area); }
+Rect EditorView::areaRect(int row, RowArea area) const { return viewGeometry().areaRect(row, area); }
 
-TRect TLXCustomSyntaxMemo::GetFoldBoxRect(int row, int level) const { return Geometry().FoldBoxRect(row, level); }
+Rect EditorView::foldBoxRect(int row, int level) const { return viewGeometry().foldBoxRect(row, level); }
 
 // ---- Columns and pixels -------------------------------------------------------------------------
 
-int TLXCustomSyntaxMemo::ColumnToX(int col, std::string_view lineText, const TLXSyntaxParser& tokens) const
+int EditorView::columnToX(int col, std::string_view lineText, const LineTokens& tokens) const
 {
-    return Geometry().ColumnToX(col, lineText, tokens, *SyntaxAttributes());
+    return viewGeometry().columnToX(col, lineText, tokens, *syntaxProfile());
 }
 
-int TLXCustomSyntaxMemo::LineColumnToX(int col, int line) const
+int EditorView::lineColumnToX(int col, int line) const
 {
-    if (!Lines()->IsValidLine(line))
+    if (!lines()->hasLine(line))
         return 0;
-    return ColumnToX(col, Lines()->Get(line), Lines()->LineInfo(line));
+    return columnToX(col, lines()->line(line), lines()->tokens(line));
 }
 
-TLXColumnHit TLXCustomSyntaxMemo::XToColumn(int x, int line) const
+ColumnHit EditorView::xToColumn(int x, int line) const
 {
-    if (!Lines()->IsValidLine(line))
+    if (!lines()->hasLine(line))
         return {};
-    return Geometry().XToColumn(x, Lines()->Get(line), Lines()->LineInfo(line), *SyntaxAttributes());
+    return viewGeometry().xToColumn(x, lines()->line(line), lines()->tokens(line), *syntaxProfile());
 }
 
-void TLXCustomSyntaxMemo::PointToTextPos(QPoint p, bool toLine, int& x, int& row) const
+void EditorView::pointToTextPos(QPoint p, bool toLine, int& x, int& row) const
 {
-    const TRect text = GetAreaRect(0, TLXArea::Text);
-    x = p.x() + FLeftOffset - text.Left;
+    const Rect text = areaRect(0, RowArea::Text);
+    x = p.x() + m_leftOffset - text.left;
     // Division truncates towards zero, so the half row above the text area still counts as row 0.
-    row = FLineHeight > 0 ? (p.y() - text.Top) / FLineHeight : 0;
+    row = m_lineHeight > 0 ? (p.y() - text.top) / m_lineHeight : 0;
     if (toLine)
-        row = VisibleLineOffset(FTopLine, row, false);
+        row = lineAtRowOffset(m_topLine, row, false);
 }
 
-QPoint TLXCustomSyntaxMemo::TextPosToPoint(int x, int row) const
+QPoint EditorView::textPosToPoint(int x, int row) const
 {
-    const TRect text = GetAreaRect(row, TLXArea::Text);
-    return QPoint(x + text.Left - FLeftOffset, text.Top);
+    const Rect text = areaRect(row, RowArea::Text);
+    return QPoint(x + text.left - m_leftOffset, text.top);
 }
 
 // ---- Lines and rows -----------------------------------------------------------------------------
 
-int TLXCustomSyntaxMemo::TopVisibleIndex() const { return std::max(MapLine(FTopLine, TLXMap::LineToRow), 0); }
+int EditorView::topVisibleIndex() const { return std::max(mapLine(m_topLine, MapDirection::LineToRow), 0); }
 
-TLXLineRow TLXCustomSyntaxMemo::LineToRow(int line) const
+LineRow EditorView::lineToRow(int line) const
 {
-    if (line < FTopLine)
-        return {TLXRowPlace::Above, 0};
-    const int visible = MapLine(line, TLXMap::LineToRow);
+    if (line < m_topLine)
+        return {RowPlace::Above, 0};
+    const int visible = mapLine(line, MapDirection::LineToRow);
     if (visible < 0)
-        return {TLXRowPlace::Hidden, 0};
-    const int d = visible - TopVisibleIndex();
+        return {RowPlace::Hidden, 0};
+    const int d = visible - topVisibleIndex();
     if (d < 0)
-        return {TLXRowPlace::Above, 0};
-    if (d >= VisibleRowCount())
-        return {TLXRowPlace::Below, 0};
-    return {TLXRowPlace::OnScreen, d};
+        return {RowPlace::Above, 0};
+    if (d >= visibleRowCount())
+        return {RowPlace::Below, 0};
+    return {RowPlace::OnScreen, d};
 }
 
-bool TLXCustomSyntaxMemo::LineOnScreen(int line, int* row) const
+bool EditorView::lineOnScreen(int line, int* row) const
 {
-    const TLXLineRow r = LineToRow(line);
-    if (row != nullptr && r.OnScreen())
-        *row = r.Row;
-    return r.OnScreen();
+    const LineRow r = lineToRow(line);
+    if (row != nullptr && r.onScreen())
+        *row = r.row;
+    return r.onScreen();
 }

@@ -8,109 +8,108 @@
 
 #include "editor/view/rect.h"
 
-class TLXSynMemoModel;
-class TLXSyntaxAttributes;
-class TLXSyntaxParser;
-class TLXTextFonts;
+class Document;
+class SyntaxProfile;
+class LineTokens;
+class TextFonts;
 
 // The parts of a screen row: the whole row, the text right of the gutter, the gutter (bookmark column
 // and section column), and the bookmark column alone.
-enum class TLXArea {
+enum class RowArea {
     Row,
     Text,
     Gutter,
     Bookmarks
 };
 
-enum class TLXScrollBar {
+enum class ScrollAxis {
     Horizontal,
     Vertical
 };
 
 // Where a document line stands relative to the window: in one of its rows, above the top line, hidden
 // in a collapsed section (or not in the document at all), or below the last row.
-enum class TLXRowPlace {
+enum class RowPlace {
     OnScreen,
     Above,
     Hidden,
     Below
 };
 
-struct TLXLineRow {
-    TLXRowPlace Place = TLXRowPlace::Hidden;
+struct LineRow {
+    RowPlace place = RowPlace::Hidden;
     // The screen row while the line is on screen; 0 otherwise.
-    int Row = 0;
+    int row = 0;
 
-    bool OnScreen() const { return Place == TLXRowPlace::OnScreen; }
-    friend bool operator==(const TLXLineRow&, const TLXLineRow&) = default;
+    bool onScreen() const { return place == RowPlace::OnScreen; }
+    friend bool operator==(const LineRow&, const LineRow&) = default;
 };
 
 // Where a column stands among the tokens of its line: inside token Index, in the blanks before token
 // Index, or after the last token (also on a line that does not exist), where Index is 0.
-enum class TLXTokenPlace {
+enum class TokenPlace {
     Inside,
     Before,
     After
 };
 
-struct TLXTokenHit {
-    TLXTokenPlace Place = TLXTokenPlace::After;
-    int Index = 0;
+struct TokenHit {
+    TokenPlace place = TokenPlace::After;
+    int index = 0;
 
-    friend bool operator==(const TLXTokenHit&, const TLXTokenHit&) = default;
+    friend bool operator==(const TokenHit&, const TokenHit&) = default;
 };
 
 // The column under a text pixel, and its place among the tokens.
-struct TLXColumnHit {
-    int Column = 0;
-    TLXTokenHit Token;
+struct ColumnHit {
+    int column = 0;
+    TokenHit token;
 
-    friend bool operator==(const TLXColumnHit&, const TLXColumnHit&) = default;
+    friend bool operator==(const ColumnHit&, const ColumnHit&) = default;
 };
 
 // Pixel width of each CP1251 character: 0..255 in the normal style, 256..511 in bold.
-using TLXCharWidths = std::array<std::uint8_t, 512>;
+using CharWidths = std::array<std::uint8_t, 512>;
 
 // Everything that places rows, areas and columns on a control of a given size: the client size, the
 // scroll bars, the font metrics, the gutter and the depth of the section column. The control builds it
 // from its state for its own geometry, and the row painter receives it as part of its style, so that
 // both measure with the same code.
-struct TLXGeometry {
-    int ClientWidth = 0;
-    int ClientHeight = 0;
-    int HorzBarHeight = 0;
-    int VertBarWidth = 0;
+struct ViewGeometry {
+    int clientWidth = 0;
+    int clientHeight = 0;
+    int horzBarHeight = 0;
+    int vertBarWidth = 0;
     // 0 until a font has been measured: there are no rows then.
-    int LineHeight = 0;
-    TLXCharWidths CharWidths{};
-    int GutterWidth = 32;
-    int SectionIndent = 16;
+    int lineHeight = 0;
+    CharWidths charWidths{};
+    int gutterWidth = 32;
+    int sectionIndent = 16;
     // One column of fold boxes right of the bookmark column instead of one per level.
-    bool VSNETStyle = false;
+    bool vsnetStyle = false;
     // The section levels the indented gutter makes room for.
-    int SectionDepth = 0;
+    int sectionDepth = 0;
 
-    friend bool operator==(const TLXGeometry&, const TLXGeometry&) = default;
+    friend bool operator==(const ViewGeometry&, const ViewGeometry&) = default;
 
     // Line height and width table of a font whose em height is pixelHeight.
-    void MeasureFont(const TLXTextFonts& fonts, int pixelHeight);
+    void measureFont(const TextFonts& fonts, int pixelHeight);
     // The section style and depth of a document with its options: the deepest level, or with
-    // smoAutoGutterWidth the deepest level whose header is visible.
-    void FollowSections(const TLXSynMemoModel& document);
+    // EditorOption::AutoGutterWidth the deepest level whose header is visible.
+    void followSections(const Document& document);
 
     // Rows of the text area, a partly visible last row included.
-    int VisibleRowCount() const;
+    int visibleRowCount() const;
     // The area of a row in client pixels; row -1 stands for the whole height above the horizontal
     // scroll bar.
-    TRect AreaRect(int row, TLXArea area) const;
+    Rect areaRect(int row, RowArea area) const;
     // The 9 x 9 fold box of a section of the given level on a row.
-    TRect FoldBoxRect(int row, int level) const;
+    Rect foldBoxRect(int row, int level) const;
     // Text pixels of a column: characters inside tokens by their own width (bold from the bold half),
     // every other column as wide as a blank.
-    int ColumnToX(int col, std::string_view lineText, const TLXSyntaxParser& tokens,
-                  const TLXSyntaxAttributes& attributes) const;
+    int columnToX(int col, std::string_view lineText, const LineTokens& tokens, const SyntaxProfile& attributes) const;
     // The column whose character covers text pixel x (a negative x gives column 0; past the last token
     // columns go on at the width of a blank), and its place among the tokens.
-    TLXColumnHit XToColumn(int x, std::string_view lineText, const TLXSyntaxParser& tokens,
-                           const TLXSyntaxAttributes& attributes) const;
+    ColumnHit xToColumn(int x, std::string_view lineText, const LineTokens& tokens,
+                        const SyntaxProfile& attributes) const;
 };

@@ -7,9 +7,9 @@
 
 namespace {
 
-TShiftState ModifierState(Qt::KeyboardModifiers modifiers)
+ShiftState modifierState(Qt::KeyboardModifiers modifiers)
 {
-    TShiftState state = 0;
+    ShiftState state = 0;
     if (modifiers & Qt::ShiftModifier)
         state |= ssShift;
     if (modifiers & Qt::ControlModifier)
@@ -22,7 +22,7 @@ TShiftState ModifierState(Qt::KeyboardModifiers modifiers)
 // The digit of a key of the top row from its key code, whatever the layout puts on it and whichever
 // modifiers are held (on AZERTY layouts the digits themselves need Shift): X key codes 10..19 are the
 // keys 1..9, 0. Only the X11 and Wayland platforms give such key codes; 0 elsewhere.
-int TopRowDigit(const QKeyEvent& event)
+int topRowDigit(const QKeyEvent& event)
 {
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
@@ -34,7 +34,7 @@ int TopRowDigit(const QKeyEvent& event)
 }
 
 // The digit a shifted key of the top row stands for on a US layout, where no key code tells.
-int ShiftedDigit(const QKeyEvent& event)
+int shiftedDigit(const QKeyEvent& event)
 {
     switch (event.key()) {
     case Qt::Key_Exclam: return '1';
@@ -53,11 +53,11 @@ int ShiftedDigit(const QKeyEvent& event)
 
 } // namespace
 
-TShiftState ShiftStateOf(const QKeyEvent& event) { return ModifierState(event.modifiers()); }
+ShiftState shiftStateOf(const QKeyEvent& event) { return modifierState(event.modifiers()); }
 
-TShiftState ShiftStateOf(const QMouseEvent& event)
+ShiftState shiftStateOf(const QMouseEvent& event)
 {
-    TShiftState state = ModifierState(event.modifiers());
+    ShiftState state = modifierState(event.modifiers());
     if (event.buttons() & Qt::LeftButton)
         state |= ssLeft;
     if (event.buttons() & Qt::RightButton)
@@ -67,10 +67,10 @@ TShiftState ShiftStateOf(const QMouseEvent& event)
     return state;
 }
 
-int VirtualKeyOf(const QKeyEvent& event)
+int virtualKeyOf(const QKeyEvent& event)
 {
     const int key = event.key();
-    const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
+    const bool keypad = event.modifiers().testAnyFlag(Qt::KeypadModifier);
     if (keypad) {
         if (key >= Qt::Key_0 && key <= Qt::Key_9)
             return VK_NUMPAD0 + (key - Qt::Key_0);
@@ -79,7 +79,7 @@ int VirtualKeyOf(const QKeyEvent& event)
         if (key == Qt::Key_Minus)
             return VK_SUBTRACT;
     }
-    if (const int digit = TopRowDigit(event); digit != 0)
+    if (const int digit = topRowDigit(event); digit != 0)
         return digit;
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return '0' + (key - Qt::Key_0);
@@ -109,6 +109,6 @@ int VirtualKeyOf(const QKeyEvent& event)
     default: break;
     }
     if (event.modifiers() & Qt::ShiftModifier)
-        return ShiftedDigit(event);
+        return shiftedDigit(event);
     return 0;
 }

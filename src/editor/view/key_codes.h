@@ -7,8 +7,8 @@ class QKeyEvent;
 class QMouseEvent;
 
 // Shift state of a key or mouse event.
-using TShiftState = std::uint8_t;
-enum : TShiftState {
+using ShiftState = std::uint8_t;
+enum : ShiftState {
     ssShift = 1 << 0,
     ssAlt = 1 << 1,
     ssCtrl = 1 << 2,
@@ -46,8 +46,8 @@ enum : int {
 // The virtual-key code of a key event (0 for keys the editor does not know). Digits are recognised
 // with Shift held too, whatever symbol the keyboard layout puts on them, and keypad keys get their
 // own codes.
-int VirtualKeyOf(const QKeyEvent& event);
+int virtualKeyOf(const QKeyEvent& event);
 
 // Shift, Ctrl and Alt of a key or mouse event, plus the held mouse buttons of a mouse event.
-TShiftState ShiftStateOf(const QKeyEvent& event);
-TShiftState ShiftStateOf(const QMouseEvent& event);
+ShiftState shiftStateOf(const QKeyEvent& event);
+ShiftState shiftStateOf(const QMouseEvent& event);

@@ -12,53 +12,53 @@
 
 namespace {
 
-int LengthOf(const TLXSynMemoStrings& lines, int line)
+int lengthOf(const LineStore& lines, int line)
 {
-    return lines.IsValidLine(line) ? static_cast<int>(lines.Get(line).size()) : 0;
+    return lines.hasLine(line) ? static_cast<int>(lines.line(line).size()) : 0;
 }
 
 // The word keys treat the indentation before the first token as part of that token.
-TLXTokenHit WordKeyPlace(TLXTokenHit hit)
+TokenHit wordKeyPlace(TokenHit hit)
 {
-    if (hit.Place == TLXTokenPlace::Before && hit.Index == 0)
-        return {TLXTokenPlace::Inside, 0};
+    if (hit.place == TokenPlace::Before && hit.index == 0)
+        return {TokenPlace::Inside, 0};
     return hit;
 }
 
 } // namespace
 
-void TLXCustomSyntaxMemo::keyPressEvent(QKeyEvent* event)
+void EditorView::keyPressEvent(QKeyEvent* event)
 {
-    const TShiftState shift = ShiftStateOf(*event);
-    const int key = VirtualKeyOf(*event);
+    const ShiftState shift = shiftStateOf(*event);
+    const int key = virtualKeyOf(*event);
     if (key != 0)
-        KeyDown(key, shift);
+        handleKey(key, shift);
     // Characters typed with Ctrl (and not AltGr, which arrives as Ctrl+Alt) are commands, not text.
-    if ((shift & ssCtrl) == 0 || (shift & ssAlt) != 0) {
+    if (!((shift & ssCtrl) != 0) || ((shift & ssAlt) != 0)) {
         for (const char32_t codePoint : event->text().toUcs4()) {
-            const int code = cp1251::FromUnicode(codePoint);
-            // The platform gives the Delete key the text DEL; that key has done its work in KeyDown.
+            const int code = cp1251::fromUnicode(codePoint);
+            // The platform gives the Delete key the text DEL; that key has done its work in handleKey.
             if (code >= 0 && code != 127)
-                KeyPress(static_cast<unsigned char>(code));
+                typeCharacter(static_cast<unsigned char>(code));
         }
     }
     event->accept();
 }
 
-void TLXCustomSyntaxMemo::keyReleaseEvent(QKeyEvent* event)
+void EditorView::keyReleaseEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat())
-        KeyUp(VirtualKeyOf(*event), ShiftStateOf(*event));
+        endWordInfo(virtualKeyOf(*event), shiftStateOf(*event));
     event->accept();
 }
 
-void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
+void EditorView::handleKey(int key, ShiftState shift)
 {
-    TLXSynMemoRange& r = *Range();
-    const TLXSynMemoStrings& lines = *Lines();
-    const bool readOnly = HasOption(smoReadOnly);
-    const bool ctrl = (shift & ssCtrl) != 0;
-    const bool shifted = (shift & ssShift) != 0;
+    TextCursor& r = *textCursor();
+    const LineStore& store = *lines();
+    const bool readOnly = hasOption(EditorOption::ReadOnly);
+    const bool ctrl = ((shift & ssCtrl) != 0);
+    const bool shifted = ((shift & ssShift) != 0);
     const bool ctrlOnly = (shift & (ssCtrl | ssShift | ssAlt)) == ssCtrl;
     // The rows of the navigation keys: none, Ctrl, Shift, Ctrl+Shift.
     enum {
@@ -68,89 +68,89 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         CtrlShift
     };
     const int row = (ctrl ? 1 : 0) + (shifted ? 2 : 0);
-    const int x = r.CaretPos().X;
-    const int y = r.CaretPos().Y;
-    const int rows = VisibleRowCount();
-    auto vlo = [this](int line, int delta) { return VisibleLineOffset(line, delta, true); };
+    const int x = r.caret().x;
+    const int y = r.caret().y;
+    const int rows = visibleRowCount();
+    auto vlo = [this](int line, int delta) { return lineAtRowOffset(line, delta, true); };
 
     switch (key) {
     case VK_BACK:
         if (!readOnly)
-            Backspace();
+            backspace();
         return;
     case VK_TAB:
         if (!readOnly)
-            r.ReplaceSelection(std::string(static_cast<std::size_t>(4 - x % 4), ' '));
+            r.replaceSelection(std::string(static_cast<std::size_t>(4 - x % 4), ' '));
         return;
     case VK_RETURN:
         if (!readOnly)
-            r.ReplaceSelection("\r\n");
+            r.replaceSelection("\r\n");
         return;
     case VK_CONTROL:
-        if (ctrlOnly && !FWordInfoMode)
-            EnterWordInfoMode();
+        if (ctrlOnly && !m_wordInfoMode)
+            enterWordInfoMode();
         return;
     case VK_PRIOR:
         switch (row) {
         case None:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::Y, vlo(y, -(rows - 1)));
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::Y, vlo(y, -(rows - 1)));
             break;
         case Ctrl:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::Y, TopLine());
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::Y, firstVisibleLine());
             break;
-        case Shift: r.ExtendSelection(-(rows - 1), true, false); break;
-        case CtrlShift: r.ExtendSelection(TopLine() - y, true, false); break;
+        case Shift: r.extendSelection(-(rows - 1), true, false); break;
+        case CtrlShift: r.extendSelection(firstVisibleLine() - y, true, false); break;
         }
         return;
     case VK_NEXT:
         switch (row) {
         case None:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::Y, vlo(y, rows - 1));
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::Y, vlo(y, rows - 1));
             break;
         case Ctrl:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::Y, vlo(TopLine(), rows - 1));
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::Y, vlo(firstVisibleLine(), rows - 1));
             break;
-        case Shift: r.ExtendSelection(rows - 1, true, false); break;
-        case CtrlShift: r.ExtendSelection(TopLine() + rows - 1 - y, true, false); break;
+        case Shift: r.extendSelection(rows - 1, true, false); break;
+        case CtrlShift: r.extendSelection(firstVisibleLine() + rows - 1 - y, true, false); break;
         }
         return;
     case VK_END:
         switch (row) {
         case None:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::X, LengthOf(lines, y));
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::X, lengthOf(store, y));
             break;
         case Ctrl:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::Y, lines.Count() - 1);
-            r.SetCaretCoord(TLXCoord::X, LengthOf(lines, r.CaretPos().Y));
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::Y, store.lineCount() - 1);
+            r.setCaretCoordinate(CaretCoordinate::X, lengthOf(store, r.caret().y));
             break;
-        case Shift: r.ExtendSelection(LengthOf(lines, y) - x, false, false); break;
+        case Shift: r.extendSelection(lengthOf(store, y) - x, false, false); break;
         case CtrlShift:
-            r.ExtendSelection(lines.Count() - 1 - y, true, false);
-            r.ExtendSelection(LengthOf(lines, r.CaretPos().Y) - r.CaretPos().X, false, false);
+            r.extendSelection(store.lineCount() - 1 - y, true, false);
+            r.extendSelection(lengthOf(store, r.caret().y) - r.caret().x, false, false);
             break;
         }
         return;
     case VK_HOME:
         switch (row) {
         case None:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::X, 0);
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::X, 0);
             break;
         case Ctrl:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::Y, 0);
-            r.SetCaretCoord(TLXCoord::X, 0);
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::Y, 0);
+            r.setCaretCoordinate(CaretCoordinate::X, 0);
             break;
-        case Shift: r.ExtendSelection(-x, false, false); break;
+        case Shift: r.extendSelection(-x, false, false); break;
         case CtrlShift:
-            r.ExtendSelection(-y, true, false);
-            r.ExtendSelection(-r.CaretPos().X, false, false);
+            r.extendSelection(-y, true, false);
+            r.extendSelection(-r.caret().x, false, false);
             break;
         }
         return;
@@ -161,19 +161,19 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         int line = 0;
         switch (row) {
         case None:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::X, left ? x - 1 : x + 1);
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::X, left ? x - 1 : x + 1);
             break;
         case Ctrl:
-            r.ResetSelection();
-            if (left ? PrevWordPos(col, line) : NextWordPos(col, line))
-                r.SetCaretPos({col, line});
+            r.resetSelection();
+            if (left ? prevWordPos(col, line) : nextWordPos(col, line))
+                r.setCaretPos({col, line});
             break;
-        case Shift: r.ExtendSelection(left ? -1 : 1, false, false); break;
+        case Shift: r.extendSelection(left ? -1 : 1, false, false); break;
         case CtrlShift:
-            if (left ? PrevWordPos(col, line) : NextWordPos(col, line)) {
-                r.ExtendSelection(line - y, true, false);
-                r.ExtendSelection(col - r.CaretPos().X, false, false);
+            if (left ? prevWordPos(col, line) : nextWordPos(col, line)) {
+                r.extendSelection(line - y, true, false);
+                r.extendSelection(col - r.caret().x, false, false);
             }
             break;
         }
@@ -182,80 +182,80 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
     case VK_UP:
         switch (row) {
         case None:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::Y, vlo(y, -1));
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::Y, vlo(y, -1));
             break;
         case Ctrl:
-            ScrollTo(TLXScrollBar::Vertical, vlo(TopLine(), -1));
-            if (r.SelStart().Y >= TopLine() + rows) {
-                r.ResetSelection();
-                r.SetCaretCoord(TLXCoord::Y, TopLine() + rows - 1);
+            scrollAxisTo(ScrollAxis::Vertical, vlo(firstVisibleLine(), -1));
+            if (r.selectionStart().y >= firstVisibleLine() + rows) {
+                r.resetSelection();
+                r.setCaretCoordinate(CaretCoordinate::Y, firstVisibleLine() + rows - 1);
             }
             break;
-        case Shift: r.ExtendSelection(-1, true, true); break;
-        case CtrlShift: r.JumpToSection(false); break;
+        case Shift: r.extendSelection(-1, true, true); break;
+        case CtrlShift: r.jumpToSection(false); break;
         }
         return;
     case VK_DOWN:
         switch (row) {
         case None:
-            r.ResetSelection();
-            r.SetCaretCoord(TLXCoord::Y, vlo(y, 1));
+            r.resetSelection();
+            r.setCaretCoordinate(CaretCoordinate::Y, vlo(y, 1));
             break;
         case Ctrl:
-            ScrollTo(TLXScrollBar::Vertical, vlo(TopLine(), 1));
-            if (r.SelStart().Y < TopLine()) {
-                r.ResetSelection();
-                r.SetCaretCoord(TLXCoord::Y, TopLine());
+            scrollAxisTo(ScrollAxis::Vertical, vlo(firstVisibleLine(), 1));
+            if (r.selectionStart().y < firstVisibleLine()) {
+                r.resetSelection();
+                r.setCaretCoordinate(CaretCoordinate::Y, firstVisibleLine());
             }
             break;
-        case Shift: r.ExtendSelection(1, true, true); break;
-        case CtrlShift: r.JumpToSection(true); break;
+        case Shift: r.extendSelection(1, true, true); break;
+        case CtrlShift: r.jumpToSection(true); break;
         }
         return;
     case VK_INSERT:
         if (!readOnly)
-            SetOptions(Options() ^ smoOverwrite);
+            setOptions(options() ^ EditorOption::Overwrite);
         return;
     case VK_DELETE:
         if (!readOnly)
-            r.DeleteForward();
+            r.deleteForward();
         return;
     case 'C':
         if (ctrl)
-            r.CopyToClipboard();
+            r.copyToClipboard();
         return;
     case 'V':
         if (ctrlOnly && !readOnly)
-            r.PasteFromClipboard();
+            r.pasteFromClipboard();
         return;
     case 'X':
         if (ctrlOnly)
-            r.CutToClipboard();
+            r.cutToClipboard();
         return;
     case 'Z':
         // Ctrl+Shift+Z redoes, as Ctrl+Y does.
         if (ctrl && shifted) {
-            if (r.CanRedo())
-                r.Redo();
-        } else if (ctrl && r.CanUndo()) {
-            r.Undo();
+            if (r.canRedo())
+                r.redo();
+        } else if (ctrl && r.canUndo()) {
+            r.undo();
         }
         return;
     case 'Y':
-        if (ctrlOnly && r.CanRedo())
-            r.Redo();
+        if (ctrlOnly && r.canRedo())
+            r.redo();
         return;
     case VK_ADD:
         if (ctrl)
-            r.ExpandSectionAtCaret(shifted);
+            r.expandSectionAtCaret(shifted);
         return;
     case VK_SUBTRACT:
         if (ctrl)
-            r.CollapseSectionAtCaret(shifted);
+            r.collapseSectionAtCaret(shifted);
         return;
-    case VK_F5: r.CreateSectionFromSelection(); return;
-    case VK_F6: r.RemoveSectionAtCaret(ctrl); return;
+    case VK_F5: r.createSectionFromSelection(); return;
+    case VK_F6: r.removeSectionAtCaret(ctrl); return;
     default: break;
     }
     int digit = -1;
@@ -265,155 +265,155 @@ void TLXCustomSyntaxMemo::KeyDown(int key, TShiftState shift)
         digit = key - VK_NUMPAD0;
     if (digit >= 0 && ctrl) {
         if (shifted)
-            Bookmarks()->ToggleBookmark(digit, y);
+            bookmarks()->toggleBookmark(digit, y);
         else
-            GotoLine(0, Bookmarks()->GetBookmarkLine(digit));
+            goToLine(0, bookmarks()->getBookmarkLine(digit));
     }
 }
 
-void TLXCustomSyntaxMemo::Backspace()
+void EditorView::backspace()
 {
-    TLXSynMemoRange& r = *Range();
-    const TLXSynMemoStrings& lines = *Lines();
-    const int x = r.CaretPos().X;
-    const int y = r.CaretPos().Y;
-    const int length = LengthOf(lines, y);
+    TextCursor& r = *textCursor();
+    const LineStore& store = *lines();
+    const int x = r.caret().x;
+    const int y = r.caret().y;
+    const int length = lengthOf(store, y);
     // One update for the caret step and the deletion, so that the undo step of the deletion also owns
     // the blanks trimmed off the line the caret steps away from.
-    TLXUpdateBracket bracket(Lines());
-    if (!r.SelectionIsEmpty()) {
+    UpdateScope bracket(lines());
+    if (!r.selectionIsEmpty()) {
         // A selection goes wherever the caret stands; stepping the caret first would take it off the
         // selection's ends.
-        r.ReplaceSelection("");
-    } else if (x == 0 && y > 0 && VisibleLineOffset(y, -1, true) == y - 1) {
+        r.replaceSelection("");
+    } else if (x == 0 && y > 0 && lineAtRowOffset(y, -1, true) == y - 1) {
         // Joins the line to the one above.
-        r.SetCaretPos({LengthOf(lines, y - 1), y - 1});
-        r.DeleteForward();
+        r.setCaretPos({lengthOf(store, y - 1), y - 1});
+        r.deleteForward();
     } else if (x > 0 && x <= length) {
-        r.SetCaretCoord(TLXCoord::X, x - 1);
-        r.DeleteForward();
+        r.setCaretCoordinate(CaretCoordinate::X, x - 1);
+        r.deleteForward();
     } else if (x > length) {
         // In virtual space the caret steps back over the blank that is not there.
-        r.SetCaretCoord(TLXCoord::X, x - 1);
+        r.setCaretCoordinate(CaretCoordinate::X, x - 1);
     }
 }
 
-void TLXCustomSyntaxMemo::KeyPress(unsigned char key)
+void EditorView::typeCharacter(unsigned char key)
 {
-    if (HasOption(smoReadOnly))
+    if (hasOption(EditorOption::ReadOnly))
         return;
-    TLXSynMemoRange& r = *Range();
+    TextCursor& r = *textCursor();
     if (key == 13) {
         // Copies the indentation of the line above: its leading blanks, tabs and control characters,
         // each as an edit of its own.
-        const int y = r.CaretPos().Y;
-        if (y <= 0 || !Lines()->IsValidLine(y - 1))
+        const int y = r.caret().y;
+        if (y <= 0 || !lines()->hasLine(y - 1))
             return;
-        const std::string above(Lines()->Get(y - 1));
+        const std::string above(lines()->line(y - 1));
         for (const char c : above) {
             if (static_cast<unsigned char>(c) > 32)
                 break;
-            r.ReplaceSelection(std::string(1, c));
+            r.replaceSelection(std::string(1, c));
         }
         return;
     }
     if (key >= 32)
-        r.ReplaceSelection(std::string(1, static_cast<char>(key)));
+        r.replaceSelection(std::string(1, static_cast<char>(key)));
 }
 
-void TLXCustomSyntaxMemo::EnterWordInfoMode()
+void EditorView::enterWordInfoMode()
 {
     setCursor(Qt::PointingHandCursor);
     setToolTip(QString());
-    SetHoverWord({-1, -1});
-    FShowHints = true;
-    FWordInfoMode = true;
+    setFramedToken({-1, -1});
+    m_showHints = true;
+    m_wordInfoMode = true;
 }
 
-void TLXCustomSyntaxMemo::KeyUp(int /*key*/, TShiftState /*shift*/)
+void EditorView::endWordInfo(int /*key*/, ShiftState /*shift*/)
 {
     setCursor(Qt::IBeamCursor);
-    FShowHints = false;
-    SetHoverWord({-1, -1});
-    if (OnWordInfo)
-        OnWordInfo(this, 0, 0, -1, -1, false);
-    FWordInfoMode = false;
+    m_showHints = false;
+    setFramedToken({-1, -1});
+    if (onWordInfo)
+        onWordInfo(this, 0, 0, -1, -1, false);
+    m_wordInfoMode = false;
 }
 
-TLXTokenHit TLXCustomSyntaxMemo::TokenIndexAt(int col, int line) const
+TokenHit EditorView::tokenIndexAt(int col, int line) const
 {
-    if (!Lines()->IsValidLine(line))
+    if (!lines()->hasLine(line))
         return {};
-    const TLXSyntaxParser& tokens = Lines()->LineInfo(line);
-    for (int i = 0; i < tokens.Count(); ++i) {
-        if (static_cast<long long>(tokens[i].Start) > col)
-            return {TLXTokenPlace::Before, i};
-        if (static_cast<long long>(tokens[i].Start) + tokens[i].Length > col)
-            return {TLXTokenPlace::Inside, i};
+    const LineTokens& tokens = lines()->tokens(line);
+    for (int i = 0; i < tokens.count(); ++i) {
+        if (static_cast<long long>(tokens[i].start) > col)
+            return {TokenPlace::Before, i};
+        if (static_cast<long long>(tokens[i].start) + tokens[i].length > col)
+            return {TokenPlace::Inside, i};
     }
     return {};
 }
 
-bool TLXCustomSyntaxMemo::NextWordPos(int& col, int& line) const
+bool EditorView::nextWordPos(int& col, int& line) const
 {
-    const TLXSynMemoRange& r = *Range();
-    const TLXTokenHit hit = WordKeyPlace(TokenIndexAt(r.CaretPos().X, r.CaretPos().Y));
-    const int p = hit.Index;
-    line = r.CaretPos().Y;
-    if (hit.Place == TLXTokenPlace::After) {
-        line = VisibleLineOffset(r.CaretPos().Y, 1, false);
+    const TextCursor& r = *textCursor();
+    const TokenHit hit = wordKeyPlace(tokenIndexAt(r.caret().x, r.caret().y));
+    const int p = hit.index;
+    line = r.caret().y;
+    if (hit.place == TokenPlace::After) {
+        line = lineAtRowOffset(r.caret().y, 1, false);
         if (line < 0)
             return false;
-        const TLXSyntaxParser& next = Lines()->LineInfo(line);
-        col = next.Count() > 0 ? static_cast<int>(next[0].Start) : 0;
+        const LineTokens& next = lines()->tokens(line);
+        col = next.count() > 0 ? static_cast<int>(next[0].start) : 0;
         return true;
     }
-    const TLXSyntaxParser& tokens = Lines()->LineInfo(line);
-    if (hit.Place == TLXTokenPlace::Before)
-        col = static_cast<int>(tokens[p].Start);
-    else if (p == tokens.Count() - 1)
-        col = static_cast<int>(tokens[p].Start + tokens[p].Length);
+    const LineTokens& tokens = lines()->tokens(line);
+    if (hit.place == TokenPlace::Before)
+        col = static_cast<int>(tokens[p].start);
+    else if (p == tokens.count() - 1)
+        col = static_cast<int>(tokens[p].start + tokens[p].length);
     else
-        col = static_cast<int>(tokens[p + 1].Start);
+        col = static_cast<int>(tokens[p + 1].start);
     return true;
 }
 
-bool TLXCustomSyntaxMemo::PrevWordPos(int& col, int& line) const
+bool EditorView::prevWordPos(int& col, int& line) const
 {
-    const TLXSynMemoRange& r = *Range();
-    const TLXTokenHit hit = WordKeyPlace(TokenIndexAt(r.CaretPos().X, r.CaretPos().Y));
-    const int p = hit.Index;
-    line = r.CaretPos().Y;
+    const TextCursor& r = *textCursor();
+    const TokenHit hit = wordKeyPlace(tokenIndexAt(r.caret().x, r.caret().y));
+    const int p = hit.index;
+    line = r.caret().y;
     auto endOfPreviousLine = [&]() {
-        line = VisibleLineOffset(r.CaretPos().Y, -1, false);
+        line = lineAtRowOffset(r.caret().y, -1, false);
         if (line < 0)
             return false;
-        const TLXSyntaxParser& previous = Lines()->LineInfo(line);
-        col = previous.Count() > 0
-            ? static_cast<int>(previous[previous.Count() - 1].Start + previous[previous.Count() - 1].Length)
+        const LineTokens& previous = lines()->tokens(line);
+        col = previous.count() > 0
+            ? static_cast<int>(previous[previous.count() - 1].start + previous[previous.count() - 1].length)
             : 0;
         return true;
     };
-    if (hit.Place == TLXTokenPlace::Before && p == 1)
+    if (hit.place == TokenPlace::Before && p == 1)
         return endOfPreviousLine();
-    if (hit.Place == TLXTokenPlace::After) {
-        if (!Lines()->IsValidLine(line) || Lines()->LineInfo(line).Count() == 0)
+    if (hit.place == TokenPlace::After) {
+        if (!lines()->hasLine(line) || lines()->tokens(line).count() == 0)
             return endOfPreviousLine();
-        const TLXSyntaxParser& tokens = Lines()->LineInfo(line);
-        col = static_cast<int>(tokens[tokens.Count() - 1].Start);
+        const LineTokens& tokens = lines()->tokens(line);
+        col = static_cast<int>(tokens[tokens.count() - 1].start);
         return true;
     }
-    const TLXSyntaxParser& tokens = Lines()->LineInfo(line);
-    if (hit.Place == TLXTokenPlace::Before) {
-        col = static_cast<int>(tokens[p - 1].Start);
+    const LineTokens& tokens = lines()->tokens(line);
+    if (hit.place == TokenPlace::Before) {
+        col = static_cast<int>(tokens[p - 1].start);
         return true;
     }
-    if (static_cast<int>(tokens[p].Start) == r.CaretPos().X) {
+    if (static_cast<int>(tokens[p].start) == r.caret().x) {
         if (p == 0)
             return endOfPreviousLine();
-        col = static_cast<int>(tokens[p - 1].Start);
+        col = static_cast<int>(tokens[p - 1].start);
         return true;
     }
-    col = static_cast<int>(tokens[p].Start);
+    col = static_cast<int>(tokens[p].start);
     return true;
 }

@@ -13,186 +13,186 @@
 
 namespace {
 
-bool Contains(const TRect& r, QPoint p)
+bool contains(const Rect& r, QPoint p)
 {
-    return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom;
+    return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
 }
 
 } // namespace
 
-void TLXCustomSyntaxMemo::mousePressEvent(QMouseEvent* event)
+void EditorView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    MouseDown(event->button(), ShiftStateOf(*event), p.x(), p.y());
+    mouseDown(event->button(), shiftStateOf(*event), p.x(), p.y());
     QWidget::mousePressEvent(event);
     // The base class ignores the event, which would hand the press on to the parent widgets: the
     // control has dealt with it.
     event->accept();
 }
 
-void TLXCustomSyntaxMemo::mouseMoveEvent(QMouseEvent* event)
+void EditorView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    MouseMove(ShiftStateOf(*event), p.x(), p.y());
+    mouseMove(shiftStateOf(*event), p.x(), p.y());
     QWidget::mouseMoveEvent(event);
     event->accept();
 }
 
-void TLXCustomSyntaxMemo::mouseReleaseEvent(QMouseEvent* event)
+void EditorView::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
-    MouseUp(event->button());
+    mouseUp(event->button());
     event->accept();
 }
 
-void TLXCustomSyntaxMemo::mouseDoubleClickEvent(QMouseEvent* event)
+void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double click only takes the focus; then the double click itself.
     const QPoint p = event->position().toPoint();
-    MouseDown(event->button(), static_cast<TShiftState>(ShiftStateOf(*event) | ssDouble), p.x(), p.y());
+    mouseDown(event->button(), static_cast<ShiftState>(shiftStateOf(*event) | ssDouble), p.x(), p.y());
     QWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
-        DoubleClick(p, (QGuiApplication::queryKeyboardModifiers() | event->modifiers()) & Qt::ControlModifier);
+        doubleClickAt(p, (QGuiApplication::queryKeyboardModifiers() | event->modifiers()) & Qt::ControlModifier);
     event->accept();
 }
 
-void TLXCustomSyntaxMemo::wheelEvent(QWheelEvent* event)
+void EditorView::wheelEvent(QWheelEvent* event)
 {
     QWidget::wheelEvent(event);
     // The control follows the vertical wheel only. The platform reports a wheel turned with Alt held as
     // a sideways one, which still counts; a sideways wheel or swipe of its own is left alone.
     const QPoint delta = event->angleDelta();
-    const int steps = delta.y() != 0 ? delta.y() : (event->modifiers() & Qt::AltModifier) != 0 ? delta.x() : 0;
+    const int steps = delta.y() != 0 ? delta.y() : event->modifiers().testAnyFlag(Qt::AltModifier) ? delta.x() : 0;
     if (steps == 0)
         return;
-    MouseWheel(steps, (event->modifiers() & Qt::ControlModifier) != 0);
+    wheelSteps(steps, event->modifiers().testAnyFlag(Qt::ControlModifier));
     event->accept();
 }
 
-void TLXCustomSyntaxMemo::MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y)
+void EditorView::mouseDown(Qt::MouseButton button, ShiftState shift, int x, int y)
 {
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     const QPoint p(x, y);
     if (button == Qt::LeftButton && shift == ssLeft) {
-        if (Contains(GetAreaRect(-1, TLXArea::Gutter), p)) {
+        if (contains(areaRect(-1, RowArea::Gutter), p)) {
             int textX = 0;
             int row = 0;
-            PointToTextPos(p, false, textX, row);
-            const int line = VisibleLineOffset(TopLine(), row, false);
-            if (!Lines()->IsValidLine(line))
+            pointToTextPos(p, false, textX, row);
+            const int line = lineAtRowOffset(firstVisibleLine(), row, false);
+            if (!lines()->hasLine(line))
                 return;
-            const TLXSynMemoSection* section = Sections()->SectionOfLine(line);
-            if (section->Level >= 1 && section->FirstLine == line && Contains(GetFoldBoxRect(row, section->Level), p)) {
-                if (section->Collapsed)
-                    Sections()->Expand(line, false, false);
+            const Section* section = sections()->sectionOfLine(line);
+            if (section->level >= 1 && section->firstLine == line && contains(foldBoxRect(row, section->level), p)) {
+                if (section->collapsed)
+                    sections()->expand(line, false, false);
                 else
-                    Sections()->Collapse(line, false, false);
+                    sections()->collapse(line, false, false);
             }
             return;
         }
-        FSelecting = true;
-        Range()->ResetSelection();
+        m_selecting = true;
+        textCursor()->resetSelection();
         int textX = 0;
         int line = 0;
-        PointToTextPos(p, true, textX, line);
-        if (Lines()->IsValidLine(line))
-            Range()->SetCaretPos({XToColumn(textX, line).Column, line});
+        pointToTextPos(p, true, textX, line);
+        if (lines()->hasLine(line))
+            textCursor()->setCaretPos({xToColumn(textX, line).column, line});
     } else if (button == Qt::MiddleButton && shift == ssMiddle) {
-        FPanning = true;
+        m_panning = true;
         setCursor(Qt::SizeAllCursor);
-        PointToTextPos(p, false, FPanStartX, FPanStartRow);
+        pointToTextPos(p, false, m_panStartX, m_panStartRow);
     }
 }
 
-void TLXCustomSyntaxMemo::MouseMove(TShiftState shift, int x, int y)
+void EditorView::mouseMove(ShiftState shift, int x, int y)
 {
     const QPoint p(x, y);
-    if (FSelecting && shift == ssLeft) {
+    if (m_selecting && shift == ssLeft) {
         int textX = 0;
         int line = 0;
-        PointToTextPos(p, true, textX, line);
-        if (!Lines()->IsValidLine(line))
+        pointToTextPos(p, true, textX, line);
+        if (!lines()->hasLine(line))
             return;
-        TLXSynMemoRange& r = *Range();
-        const int col = XToColumn(textX, line).Column;
-        if (TPoint{col, line} == r.CaretPos())
+        TextCursor& r = *textCursor();
+        const int col = xToColumn(textX, line).column;
+        if (TextPos{col, line} == r.caret())
             return;
-        r.ExtendSelection(line - r.CaretPos().Y, true, false);
-        r.ExtendSelection(col - r.CaretPos().X, false, false);
-    } else if (FPanning && shift == ssMiddle) {
+        r.extendSelection(line - r.caret().y, true, false);
+        r.extendSelection(col - r.caret().x, false, false);
+    } else if (m_panning && shift == ssMiddle) {
         int textX = 0;
         int row = 0;
-        PointToTextPos(p, false, textX, row);
-        if (row != FPanStartRow) {
-            ScrollTo(TLXScrollBar::Vertical, VisibleLineOffset(TopLine(), FPanStartRow - row, true));
-            FPanStartRow = row;
+        pointToTextPos(p, false, textX, row);
+        if (row != m_panStartRow) {
+            scrollAxisTo(ScrollAxis::Vertical, lineAtRowOffset(firstVisibleLine(), m_panStartRow - row, true));
+            m_panStartRow = row;
         }
-        if (textX != FPanStartX)
-            ScrollTo(TLXScrollBar::Horizontal, FPanStartX + LeftOffset() - textX);
+        if (textX != m_panStartX)
+            scrollAxisTo(ScrollAxis::Horizontal, m_panStartX + horizontalOffset() - textX);
     } else if (shift == 0) {
-        setCursor(Contains(GetAreaRect(-1, TLXArea::Gutter), p) ? Qt::ArrowCursor : Qt::IBeamCursor);
+        setCursor(contains(areaRect(-1, RowArea::Gutter), p) ? Qt::ArrowCursor : Qt::IBeamCursor);
     }
 }
 
-void TLXCustomSyntaxMemo::MouseUp(Qt::MouseButton /*button*/)
+void EditorView::mouseUp(Qt::MouseButton /*button*/)
 {
-    if (FPanning) {
-        FPanning = false;
+    if (m_panning) {
+        m_panning = false;
         setCursor(Qt::IBeamCursor);
     }
-    FSelecting = false;
+    m_selecting = false;
 }
 
-void TLXCustomSyntaxMemo::DoubleClick(QPoint p, bool ctrl)
+void EditorView::doubleClickAt(QPoint p, bool ctrl)
 {
-    TLXSynMemoRange& r = *Range();
+    TextCursor& r = *textCursor();
     if (ctrl) {
         int textX = 0;
         int line = 0;
-        PointToTextPos(p, true, textX, line);
-        if (!Lines()->IsValidLine(line))
+        pointToTextPos(p, true, textX, line);
+        if (!lines()->hasLine(line))
             return;
-        const TLXSynMemoSection* section = Sections()->SectionOfLine(line);
-        const int first = section->FirstLine;
-        const int last = section->LastLine;
-        Sections()->Expand(line, false, true);
-        r.ResetSelection();
-        r.SetCaretPos({0, std::clamp(first, 0, Lines()->Count() - 1)});
-        r.ExtendSelection(last - first + 1, true, false);
+        const Section* section = sections()->sectionOfLine(line);
+        const int first = section->firstLine;
+        const int last = section->lastLine;
+        sections()->expand(line, false, true);
+        r.resetSelection();
+        r.setCaretPos({0, std::clamp(first, 0, lines()->lineCount() - 1)});
+        r.extendSelection(last - first + 1, true, false);
         return;
     }
     int line = 0;
-    TLXTokenHit hit;
-    if (!TokenAtPoint(p.x(), p.y(), line, hit))
+    TokenHit hit;
+    if (!tokenAtPoint(p.x(), p.y(), line, hit))
         return;
     // Blanks between tokens and past the last one select nothing; the indentation counts with the first
     // token, as it does for the word keys.
-    const bool indentation = hit.Place == TLXTokenPlace::Before && hit.Index == 0;
-    if (hit.Place != TLXTokenPlace::Inside && !indentation)
+    const bool indentation = hit.place == TokenPlace::Before && hit.index == 0;
+    if (hit.place != TokenPlace::Inside && !indentation)
         return;
-    const TLXSyntaxToken token = Lines()->LineInfo(line)[hit.Index];
-    r.ResetSelection();
-    r.SetCaretPos({static_cast<int>(token.Start), line});
-    r.ExtendSelection(static_cast<int>(token.Length), false, false);
+    const Token token = lines()->tokens(line)[hit.index];
+    r.resetSelection();
+    r.setCaretPos({static_cast<int>(token.start), line});
+    r.extendSelection(static_cast<int>(token.length), false, false);
 }
 
-void TLXCustomSyntaxMemo::MouseWheel(int delta, bool ctrl)
+void EditorView::wheelSteps(int delta, bool ctrl)
 {
     if (ctrl)
-        ScrollTo(TLXScrollBar::Horizontal, delta > 0 ? std::max(LeftOffset() - 4, 0) : LeftOffset() + 4);
+        scrollAxisTo(ScrollAxis::Horizontal, delta > 0 ? std::max(horizontalOffset() - 4, 0) : horizontalOffset() + 4);
     else
-        ScrollTo(TLXScrollBar::Vertical, VisibleLineOffset(TopLine(), delta > 0 ? -1 : 1, true));
+        scrollAxisTo(ScrollAxis::Vertical, lineAtRowOffset(firstVisibleLine(), delta > 0 ? -1 : 1, true));
 }
 
-bool TLXCustomSyntaxMemo::TokenAtPoint(int x, int y, int& line, TLXTokenHit& token) const
+bool EditorView::tokenAtPoint(int x, int y, int& line, TokenHit& token) const
 {
     int textX = 0;
     int l = 0;
-    PointToTextPos(QPoint(x, y), true, textX, l);
-    if (!Lines()->IsValidLine(l))
+    pointToTextPos(QPoint(x, y), true, textX, l);
+    if (!lines()->hasLine(l))
         return false;
     line = l;
-    token = XToColumn(textX, l).Token;
+    token = xToColumn(textX, l).token;
     return true;
 }

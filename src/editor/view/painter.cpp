@@ -20,15 +20,15 @@
 
 namespace {
 
-void Fill(QPainter& canvas, const TRect& r, const QColor& color)
+void fill(QPainter& canvas, const Rect& r, const QColor& color)
 {
-    if (!r.IsEmpty())
-        canvas.fillRect(r.ToQRect(), color);
+    if (!r.isEmpty())
+        canvas.fillRect(r.toQRect(), color);
 }
 
 // One-pixel lines as a pen draws them from the first point towards the second: the end point is left
 // out, so that a line ending where the next begins does not paint the corner twice.
-void HLine(QPainter& canvas, int x1, int x2, int y, const QColor& color)
+void hLine(QPainter& canvas, int x1, int x2, int y, const QColor& color)
 {
     if (x2 > x1)
         canvas.fillRect(x1, y, x2 - x1, 1, color);
@@ -36,7 +36,7 @@ void HLine(QPainter& canvas, int x1, int x2, int y, const QColor& color)
         canvas.fillRect(x2 + 1, y, x1 - x2, 1, color);
 }
 
-void VLine(QPainter& canvas, int x, int y1, int y2, const QColor& color)
+void vLine(QPainter& canvas, int x, int y1, int y2, const QColor& color)
 {
     if (y2 > y1)
         canvas.fillRect(x, y1, 1, y2 - y1, color);
@@ -45,247 +45,246 @@ void VLine(QPainter& canvas, int x, int y1, int y2, const QColor& color)
 }
 
 // A one-pixel border just inside the rectangle.
-void Frame(QPainter& canvas, const TRect& r, const QColor& color)
+void frame(QPainter& canvas, const Rect& r, const QColor& color)
 {
-    if (r.IsEmpty())
+    if (r.isEmpty())
         return;
-    canvas.fillRect(r.Left, r.Top, r.Width(), 1, color);
-    canvas.fillRect(r.Left, r.Bottom - 1, r.Width(), 1, color);
-    canvas.fillRect(r.Left, r.Top, 1, r.Height(), color);
-    canvas.fillRect(r.Right - 1, r.Top, 1, r.Height(), color);
+    canvas.fillRect(r.left, r.top, r.width(), 1, color);
+    canvas.fillRect(r.left, r.bottom - 1, r.width(), 1, color);
+    canvas.fillRect(r.left, r.top, 1, r.height(), color);
+    canvas.fillRect(r.right - 1, r.top, 1, r.height(), color);
 }
 
 // Appends the bytes of a plain value to a row key.
 template <typename T>
-void Put(std::string& key, const T& value)
+void put(std::string& key, const T& value)
 {
     key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 } // namespace
 
-bool TLXPaintStyle::SameLook(const TLXPaintStyle& other) const
+bool PaintStyle::sameLook(const PaintStyle& other) const
 {
-    return Geometry == other.Geometry && Fonts == other.Fonts && Color == other.Color && SelColor == other.SelColor &&
-        DefForeColor == other.DefForeColor && Palette == other.Palette && LeftOffset == other.LeftOffset;
+    return geometry == other.geometry && fonts == other.fonts && color == other.color && selColor == other.selColor &&
+        defForeColor == other.defForeColor && palette == other.palette && leftOffset == other.leftOffset;
 }
 
-TLXRowPainter::TLXRowPainter(const TLXSynMemoModel& document, const TLXBookmarkManager* bookmarks,
-                             const TLXPaintStyle& style)
-    : FDocument(document), FBookmarks(bookmarks), FStyle(style)
+RowPainter::RowPainter(const Document& document, const Bookmarks* bookmarks, const PaintStyle& style)
+    : m_document(document), m_bookmarks(bookmarks), m_style(style)
 {
 }
 
-QColor TLXRowPainter::Colour(TColor color) const { return ToQColor(color, FStyle.Palette); }
+QColor RowPainter::colour(Color color) const { return toQColor(color, m_style.palette); }
 
-TRect TLXRowPainter::RowArea(int row, TLXArea area) const
+Rect RowPainter::rowArea(int row, RowArea area) const
 {
-    const TRect r = FStyle.Geometry.AreaRect(row, area);
-    return r.Translated(0, -r.Top);
+    const Rect r = m_style.geometry.areaRect(row, area);
+    return r.translated(0, -r.top);
 }
 
-int TLXRowPainter::ColumnToX(int col, std::string_view text, const TLXSyntaxParser& tokens) const
+int RowPainter::columnToX(int col, std::string_view text, const LineTokens& tokens) const
 {
-    return FStyle.Geometry.ColumnToX(col, text, tokens, *FDocument.SyntaxAttributes());
+    return m_style.geometry.columnToX(col, text, tokens, *m_document.syntaxProfile());
 }
 
-void TLXRowPainter::PaintRow(QImage& buffer, int row, int line) const
+void RowPainter::paintRow(QImage& buffer, int row, int line) const
 {
     QPainter canvas(&buffer);
-    PaintRow(canvas, row, line);
+    paintRow(canvas, row, line);
 }
 
-void TLXRowPainter::PaintRow(QPainter& canvas, int row, int line) const
+void RowPainter::paintRow(QPainter& canvas, int row, int line) const
 {
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    PaintGutter(canvas, row, line);
-    const TLXSynMemoStrings* lines = FDocument.Lines();
-    if (!lines->IsValidLine(line))
+    paintGutter(canvas, row, line);
+    const LineStore* lines = m_document.lines();
+    if (!lines->hasLine(line))
         return;
-    PaintSectionMarks(canvas, row, line);
+    paintSectionMarks(canvas, row, line);
 
-    const TRect text = RowArea(row, TLXArea::Text);
-    const int x0 = text.Left - FStyle.LeftOffset;
-    const TLXSyntaxParser stored = lines->LineInfo(line);
-    TLXSyntaxParser work(stored);
-    work.MergeRuns();
+    const Rect text = rowArea(row, RowArea::Text);
+    const int x0 = text.left - m_style.leftOffset;
+    const LineTokens stored = lines->tokens(line);
+    LineTokens work(stored);
+    work.mergeRuns();
 
-    const std::optional<TLineSelection> selection = SelectionOnLine(line);
-    const int selFrom = selection ? selection->From : 0;
-    const int selTo = selection ? selection->To : 0;
+    const std::optional<LineSelection> selection = selectionOnLine(line);
+    const int selFrom = selection ? selection->from : 0;
+    const int selTo = selection ? selection->to : 0;
     if (selection)
-        work.MarkSelection(selFrom, selTo);
+        work.markSelection(selFrom, selTo);
 
-    const TRect clip{text.Left, 0, text.Right, text.Height()};
+    const Rect clip{text.left, 0, text.right, text.height()};
     // Within whatever clip the caller set: the row may be painted straight into a larger image.
     canvas.save();
-    canvas.setClipRect(clip.ToQRect(), Qt::IntersectClip);
-    const std::string_view lineText = lines->Get(line);
-    PaintTokens(canvas, lineText, selFrom, selTo, x0, work, clip);
-    if (FDocument.Sections()->SectionOfLine(line)->Collapsed)
-        PaintCollapsedMark(canvas, clip);
+    canvas.setClipRect(clip.toQRect(), Qt::IntersectClip);
+    const std::string_view lineText = lines->line(line);
+    paintTokens(canvas, lineText, selFrom, selTo, x0, work, clip);
+    if (m_document.sections()->sectionOfLine(line)->collapsed)
+        paintCollapsedMark(canvas, clip);
 
-    const TPoint hover = FStyle.HoverWord;
-    if (hover.Y == line && hover.X >= 0 && hover.X < stored.Count()) {
-        const TLXSyntaxToken& token = stored[hover.X];
-        const int start = static_cast<int>(token.Start);
-        const int end = static_cast<int>(token.Start + token.Length);
-        Frame(canvas,
-              TRect{x0 + ColumnToX(start, lineText, stored), 0, x0 + ColumnToX(end, lineText, stored),
-                    FStyle.Geometry.LineHeight - 1},
-              Colour(clRed));
+    const TextPos hover = m_style.hoverWord;
+    if (hover.y == line && hover.x >= 0 && hover.x < stored.count()) {
+        const Token& token = stored[hover.x];
+        const int start = static_cast<int>(token.start);
+        const int end = static_cast<int>(token.start + token.length);
+        frame(canvas,
+              Rect{x0 + columnToX(start, lineText, stored), 0, x0 + columnToX(end, lineText, stored),
+                   m_style.geometry.lineHeight - 1},
+              colour(colors::red));
     }
     canvas.restore();
 }
 
-std::optional<TLXRowPainter::TLineSelection> TLXRowPainter::SelectionOnLine(int line) const
+std::optional<RowPainter::LineSelection> RowPainter::selectionOnLine(int line) const
 {
-    const TLXSynMemoRange* range = FDocument.Range();
-    if (range->SelectionIsEmpty() || line < range->SelStart().Y || line > range->SelEnd().Y)
+    const TextCursor* range = m_document.cursor();
+    if (range->selectionIsEmpty() || line < range->selectionStart().y || line > range->selectionEnd().y)
         return std::nullopt;
-    return TLineSelection{line == range->SelStart().Y ? range->SelStart().X : -1,
-                          line == range->SelEnd().Y ? range->SelEnd().X : INT_MAX};
+    return LineSelection{line == range->selectionStart().y ? range->selectionStart().x : -1,
+                         line == range->selectionEnd().y ? range->selectionEnd().x : INT_MAX};
 }
 
-void TLXRowPainter::RowKey(int row, int line, std::string& key) const
+void RowPainter::rowKey(int row, int line, std::string& key) const
 {
-    // Mirrors what PaintRow reads; whatever it reads beyond the style must be written here too.
+    // Mirrors what paintRow reads; whatever it reads beyond the style must be written here too.
     key.clear();
-    Put(key, FStyle.Geometry.AreaRect(row, TLXArea::Row).Height());
-    const TLXSynMemoStrings* lines = FDocument.Lines();
-    const bool valid = lines->IsValidLine(line);
-    Put(key, valid);
+    put(key, m_style.geometry.areaRect(row, RowArea::Row).height());
+    const LineStore* lines = m_document.lines();
+    const bool valid = lines->hasLine(line);
+    put(key, valid);
     if (!valid)
         return;
     int bookmark = -1;
-    if (FBookmarks == nullptr || !FBookmarks->FindBookmark(line, bookmark))
+    if (m_bookmarks == nullptr || !m_bookmarks->findBookmark(line, bookmark))
         bookmark = -1;
-    Put(key, bookmark);
+    put(key, bookmark);
 
-    const TLXSynMemoSection* section = FDocument.Sections()->SectionOfLine(line);
-    Put(key, section->Level);
-    Put(key, line == section->FirstLine);
-    Put(key, line == section->LastLine);
-    Put(key, section->Collapsed);
+    const Section* section = m_document.sections()->sectionOfLine(line);
+    put(key, section->level);
+    put(key, line == section->firstLine);
+    put(key, line == section->lastLine);
+    put(key, section->collapsed);
 
-    const std::optional<TLineSelection> selection = SelectionOnLine(line);
-    Put(key, selection ? selection->From : 0);
-    Put(key, selection ? selection->To : 0);
-    Put(key, FStyle.HoverWord.Y == line ? FStyle.HoverWord.X : -1);
+    const std::optional<LineSelection> selection = selectionOnLine(line);
+    put(key, selection ? selection->from : 0);
+    put(key, selection ? selection->to : 0);
+    put(key, m_style.hoverWord.y == line ? m_style.hoverWord.x : -1);
 
     // Tokens with the colours and styles they are drawn in, so that a change of the attributes shows.
-    const TLXSyntaxAttributes& attributes = *FDocument.SyntaxAttributes();
-    const TLXSyntaxParser tokens = lines->LineInfo(line);
-    Put(key, tokens.Count());
-    for (const TLXSyntaxToken& token : tokens.Tokens) {
-        Put(key, token.Start);
-        Put(key, token.Length);
-        Put(key, token.Token);
-        Put(key, token.State);
-        Put(key, attributes.GetTokenColor(token.Token, true));
-        Put(key, attributes.GetTokenColor(token.Token, false));
-        Put(key, attributes.GetTokenStyle(token.Token));
+    const SyntaxProfile& attributes = *m_document.syntaxProfile();
+    const LineTokens tokens = lines->tokens(line);
+    put(key, tokens.count());
+    for (const Token& token : tokens.tokens) {
+        put(key, token.start);
+        put(key, token.length);
+        put(key, token.token);
+        put(key, token.state);
+        put(key, attributes.color(token.token, true));
+        put(key, attributes.color(token.token, false));
+        put(key, attributes.style(token.token));
     }
-    const std::string_view text = lines->Get(line);
-    Put(key, text.size());
+    const std::string_view text = lines->line(line);
+    put(key, text.size());
     key.append(text);
 }
 
-void TLXRowPainter::PaintGutter(QPainter& canvas, int row, int line) const
+void RowPainter::paintGutter(QPainter& canvas, int row, int line) const
 {
-    const TRect text = RowArea(row, TLXArea::Text);
-    const TRect gutter = RowArea(row, TLXArea::Gutter);
-    TRect face = gutter;
-    face.Right -= FStyle.Geometry.VSNETStyle ? FStyle.Geometry.SectionIndent + 4 : 4;
-    Fill(canvas, face, Colour(clBtnFace));
-    const int x = face.Right;
-    VLine(canvas, x, 0, gutter.Height(), Colour(clBtnHighlight));
-    VLine(canvas, x + 1, 0, gutter.Height(), Colour(clBtnShadow));
-    const QColor background = Colour(FStyle.Color);
-    Fill(canvas, TRect{x + 2, 0, gutter.Right, gutter.Height()}, background);
-    Fill(canvas, text, background);
+    const Rect text = rowArea(row, RowArea::Text);
+    const Rect gutter = rowArea(row, RowArea::Gutter);
+    Rect face = gutter;
+    face.right -= m_style.geometry.vsnetStyle ? m_style.geometry.sectionIndent + 4 : 4;
+    fill(canvas, face, colour(colors::btnFace));
+    const int x = face.right;
+    vLine(canvas, x, 0, gutter.height(), colour(colors::btnHighlight));
+    vLine(canvas, x + 1, 0, gutter.height(), colour(colors::btnShadow));
+    const QColor background = colour(m_style.color);
+    fill(canvas, Rect{x + 2, 0, gutter.right, gutter.height()}, background);
+    fill(canvas, text, background);
     int n = 0;
-    if (FBookmarks != nullptr && FDocument.Lines()->IsValidLine(line) && FBookmarks->FindBookmark(line, n))
-        FBookmarks->DrawBookmark(canvas, gutter.Left + 2, n, 2);
+    if (m_bookmarks != nullptr && m_document.lines()->hasLine(line) && m_bookmarks->findBookmark(line, n))
+        m_bookmarks->drawBookmark(canvas, gutter.left + 2, n, 2);
 }
 
-void TLXRowPainter::PaintSectionMarks(QPainter& canvas, int row, int line) const
+void RowPainter::paintSectionMarks(QPainter& canvas, int row, int line) const
 {
-    const TLXSynMemoSection* section = FDocument.Sections()->SectionOfLine(line);
-    const int level = section->Level;
-    const TRect rowRect = FStyle.Geometry.AreaRect(row, TLXArea::Row);
-    const int rowHeight = rowRect.Height();
-    const TRect box = FStyle.Geometry.FoldBoxRect(row, level).Translated(0, -rowRect.Top);
-    const TRect gutter = RowArea(row, TLXArea::Gutter);
-    int cx = (box.Left + box.Right) / 2;
-    const int cy = (box.Top + box.Bottom) / 2;
-    const QColor black = Colour(clBlack);
-    const QColor gray = Colour(clGray);
+    const Section* section = m_document.sections()->sectionOfLine(line);
+    const int level = section->level;
+    const Rect rowRect = m_style.geometry.areaRect(row, RowArea::Row);
+    const int rowHeight = rowRect.height();
+    const Rect box = m_style.geometry.foldBoxRect(row, level).translated(0, -rowRect.top);
+    const Rect gutter = rowArea(row, RowArea::Gutter);
+    int cx = (box.left + box.right) / 2;
+    const int cy = (box.top + box.bottom) / 2;
+    const QColor black = colour(colors::black);
+    const QColor gray = colour(colors::gray);
 
-    if (line == section->FirstLine) {
-        if (section->Collapsed) {
-            Fill(canvas, box, Colour(clWhite));
-            Frame(canvas, box, black);
+    if (line == section->firstLine) {
+        if (section->collapsed) {
+            fill(canvas, box, colour(colors::white));
+            frame(canvas, box, black);
         } else {
-            Frame(canvas, box, black);
+            frame(canvas, box, black);
         }
-        HLine(canvas, box.Left + 2, box.Right - 2, cy, black);
-        if (section->Collapsed)
-            VLine(canvas, cx, box.Top + 2, box.Bottom - 2, black);
-        HLine(canvas, box.Right, gutter.Right - 2, cy, gray);
-        if (!section->Collapsed)
-            VLine(canvas, cx, box.Bottom, rowHeight, gray);
-    } else if (line == section->LastLine) {
-        VLine(canvas, cx, 0, cy, gray);
-        HLine(canvas, cx, gutter.Right - 2, cy, gray);
+        hLine(canvas, box.left + 2, box.right - 2, cy, black);
+        if (section->collapsed)
+            vLine(canvas, cx, box.top + 2, box.bottom - 2, black);
+        hLine(canvas, box.right, gutter.right - 2, cy, gray);
+        if (!section->collapsed)
+            vLine(canvas, cx, box.bottom, rowHeight, gray);
+    } else if (line == section->lastLine) {
+        vLine(canvas, cx, 0, cy, gray);
+        hLine(canvas, cx, gutter.right - 2, cy, gray);
     } else if (level > 0) {
-        VLine(canvas, cx, 0, rowHeight, gray);
+        vLine(canvas, cx, 0, rowHeight, gray);
     }
     // The enclosing sections' lines pass through the row, one level further left each.
-    if (!FStyle.Geometry.VSNETStyle)
+    if (!m_style.geometry.vsnetStyle)
         for (int k = level - 1; k >= 1; --k) {
-            cx -= FStyle.Geometry.SectionIndent;
-            VLine(canvas, cx, 0, rowHeight, gray);
+            cx -= m_style.geometry.sectionIndent;
+            vLine(canvas, cx, 0, rowHeight, gray);
         }
 }
 
-void TLXRowPainter::PaintTokens(QPainter& canvas, std::string_view text, int selFrom, int selTo, int x0,
-                                const TLXSyntaxParser& tokens, const TRect& clip) const
+void RowPainter::paintTokens(QPainter& canvas, std::string_view text, int selFrom, int selTo, int x0,
+                             const LineTokens& tokens, const Rect& clip) const
 {
-    const TLXSyntaxAttributes& attributes = *FDocument.SyntaxAttributes();
-    const auto columnX = [&](int col) { return x0 + ColumnToX(col, text, tokens); };
+    const SyntaxProfile& attributes = *m_document.syntaxProfile();
+    const auto columnX = [&](int col) { return x0 + columnToX(col, text, tokens); };
 
-    for (const TLXSyntaxToken& token : tokens.Tokens) {
-        const TColor back = attributes.GetTokenColor(token.Token, true);
-        if ((token.State & tsSelected) == 0 && back != clDefault) {
-            const int start = static_cast<int>(token.Start);
-            Fill(canvas, TRect{columnX(start), clip.Top, columnX(start + static_cast<int>(token.Length)), clip.Bottom},
-                 Colour(back));
+    for (const Token& token : tokens.tokens) {
+        const Color back = attributes.color(token.token, true);
+        if (!((token.state & tsSelected) != 0) && back != colors::defaultColor) {
+            const int start = static_cast<int>(token.start);
+            fill(canvas, Rect{columnX(start), clip.top, columnX(start + static_cast<int>(token.length)), clip.bottom},
+                 colour(back));
         }
     }
     if (selTo != selFrom) {
         const int left = selFrom > 0 ? columnX(selFrom) : x0;
-        const int right = selTo == INT_MAX ? clip.Right : columnX(selTo);
-        Fill(canvas, TRect{std::max(left, clip.Left), clip.Top, std::min(right, clip.Right), clip.Bottom},
-             Colour(FStyle.SelColor));
+        const int right = selTo == INT_MAX ? clip.right : columnX(selTo);
+        fill(canvas, Rect{std::max(left, clip.left), clip.top, std::min(right, clip.right), clip.bottom},
+             colour(m_style.selColor));
     }
 
-    if (FStyle.Fonts == nullptr)
+    if (m_style.fonts == nullptr)
         return;
-    const TLXTextFonts& fonts = *FStyle.Fonts;
-    const int blank = FStyle.Geometry.CharWidths[' '];
+    const TextFonts& fonts = *m_style.fonts;
+    const int blank = m_style.geometry.charWidths[' '];
     const auto length = static_cast<std::int64_t>(text.size());
     std::int64_t penX = x0;
     std::int64_t lastEnd = 0;
-    for (const TLXSyntaxToken& token : tokens.Tokens) {
-        const std::int64_t start = token.Start;
-        const std::int64_t end = start + token.Length;
+    for (const Token& token : tokens.tokens) {
+        const std::int64_t start = token.start;
+        const std::int64_t end = start + token.length;
         const std::int64_t x = penX + (start - lastEnd) * blank;
         lastEnd = end;
         // Pen positions only grow: nothing further right can reach the text area.
-        if (x >= clip.Right)
+        if (x >= clip.right)
             break;
-        const TFontStyles style = attributes.GetTokenStyle(token.Token) & 0x0F;
+        const FontStyles style = attributes.style(token.token);
         // Only characters the line has are drawn; a token list that is momentarily longer than its line
         // must not read past it.
         const std::int64_t drawEnd = std::min(end, length);
@@ -296,35 +295,35 @@ void TLXRowPainter::PaintTokens(QPainter& canvas, std::string_view text, int sel
         std::int64_t drawTo = start;
         std::int64_t drawX = x;
         for (std::int64_t c = start; c < drawEnd; ++c) {
-            const int w = fonts.Advance(style, static_cast<unsigned char>(text[static_cast<std::size_t>(c)]));
-            if (drawFrom < 0 && cursor + w > clip.Left) {
+            const int w = fonts.advance(style, static_cast<unsigned char>(text[static_cast<std::size_t>(c)]));
+            if (drawFrom < 0 && cursor + w > clip.left) {
                 drawFrom = c;
                 drawX = cursor;
             }
-            if (cursor < clip.Right)
+            if (cursor < clip.right)
                 drawTo = c + 1;
             cursor += w;
         }
         penX = cursor;
         if (drawFrom < 0 || drawTo <= drawFrom)
             continue;
-        TColor fore = attributes.GetTokenColor(token.Token, false);
-        if ((token.State & tsSelected) != 0)
-            fore = clBlack;
-        else if (fore == clDefault)
-            fore = FStyle.DefForeColor;
-        canvas.setPen(Colour(fore));
-        fonts.Draw(canvas, static_cast<int>(drawX), fonts.Ascent(style), style,
+        Color fore = attributes.color(token.token, false);
+        if (((token.state & tsSelected) != 0))
+            fore = colors::black;
+        else if (fore == colors::defaultColor)
+            fore = m_style.defForeColor;
+        canvas.setPen(colour(fore));
+        fonts.draw(canvas, static_cast<int>(drawX), fonts.ascent(style), style,
                    text.substr(static_cast<std::size_t>(drawFrom), static_cast<std::size_t>(drawTo - drawFrom)));
     }
 }
 
-void TLXRowPainter::PaintCollapsedMark(QPainter& canvas, const TRect& clip) const
+void RowPainter::paintCollapsedMark(QPainter& canvas, const Rect& clip) const
 {
-    Fill(canvas, TRect{clip.Right - 33, clip.Top, clip.Right, clip.Bottom}, Colour(FStyle.Color));
-    const TRect box{clip.Right - 32, clip.Top + 1, clip.Right - 10, clip.Bottom - 1};
-    const QColor blue = Colour(clBlue);
-    Frame(canvas, box, blue);
+    fill(canvas, Rect{clip.right - 33, clip.top, clip.right, clip.bottom}, colour(m_style.color));
+    const Rect box{clip.right - 32, clip.top + 1, clip.right - 10, clip.bottom - 1};
+    const QColor blue = colour(colors::blue);
+    frame(canvas, box, blue);
     for (int dx : {5, 10, 15})
-        canvas.fillRect(box.Left + dx, box.Top + 8, 2, 2, blue);
+        canvas.fillRect(box.left + dx, box.top + 8, 2, 2, blue);
 }

@@ -9,44 +9,44 @@
 #include "editor/view/clipboard_format.h"
 #include "editor/view/qt_strings.h"
 
-TLXQtClipboard& TLXQtClipboard::Instance()
+SystemClipboard& SystemClipboard::instance()
 {
-    static TLXQtClipboard clipboard;
+    static SystemClipboard clipboard;
     return clipboard;
 }
 
-void TLXQtClipboard::SetContent(const std::string& plainText, const std::string* sectionsText)
+void SystemClipboard::setContent(const std::string& plainText, const std::string* sectionsText)
 {
     auto* data = new QMimeData;
-    data->setText(Cp1251ToQString(plainText));
+    data->setText(cp1251ToQString(plainText));
     if (sectionsText != nullptr) {
         QByteArray bytes(sectionsText->data(), static_cast<qsizetype>(sectionsText->size()));
         bytes.append('\0');
-        data->setData(SectionsClipboardFormat(), bytes);
+        data->setData(sectionsClipboardFormat(), bytes);
     }
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-bool TLXQtClipboard::HasText() const
+bool SystemClipboard::hasText() const
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data != nullptr && data->hasText();
 }
 
-std::string TLXQtClipboard::GetText() const { return QStringToCp1251(QGuiApplication::clipboard()->text()); }
+std::string SystemClipboard::getText() const { return qStringToCp1251(QGuiApplication::clipboard()->text()); }
 
-bool TLXQtClipboard::HasSections() const
+bool SystemClipboard::hasSections() const
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data != nullptr && data->hasFormat(SectionsClipboardFormat());
+    return data != nullptr && data->hasFormat(sectionsClipboardFormat());
 }
 
-std::string TLXQtClipboard::GetSections() const
+std::string SystemClipboard::getSections() const
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr)
         return {};
-    const QByteArray bytes = data->data(SectionsClipboardFormat());
+    const QByteArray bytes = data->data(sectionsClipboardFormat());
     const qsizetype nul = bytes.indexOf('\0');
     return std::string(bytes.constData(), static_cast<std::size_t>(nul >= 0 ? nul : bytes.size()));
 }

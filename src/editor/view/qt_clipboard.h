@@ -4,14 +4,14 @@
 
 #include "editor/model/range.h"
 
-class TLXQtClipboard : public TLXClipboard {
+class SystemClipboard : public ClipboardPort {
 public:
     // The one instance every editor control uses.
-    static TLXQtClipboard& Instance();
+    static SystemClipboard& instance();
 
-    void SetContent(const std::string& plainText, const std::string* sectionsText) override;
-    bool HasText() const override;
-    std::string GetText() const override;
-    bool HasSections() const override;
-    std::string GetSections() const override;
+    void setContent(const std::string& plainText, const std::string* sectionsText) override;
+    bool hasText() const override;
+    std::string getText() const override;
+    bool hasSections() const override;
+    std::string getSections() const override;
 };

@@ -1,4 +1,4 @@
-// Colours of the program (TColor) as the colours of the widget toolkit.
+// Colours of the program (Color) as the colours of the widget toolkit.
 #include "editor/view/qt_colors.h"
 
 #include <QGuiApplication>
@@ -6,15 +6,15 @@
 
 namespace {
 
-struct TSystemRole {
-    QPalette::ColorGroup Group;
-    QPalette::ColorRole Role;
+struct SystemRole {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
 };
 
 // The palette role that plays the part of each system colour number. Where the toolkit has no exact
 // counterpart the nearest role in meaning is taken (caption colours become the selection colours,
 // borders the button face, and so on).
-TSystemRole SystemRole(int index)
+SystemRole systemRole(int index)
 {
     constexpr QPalette::ColorGroup active = QPalette::Active;
     switch (index) {
@@ -49,15 +49,15 @@ TSystemRole SystemRole(int index)
 
 } // namespace
 
-QColor ToQColor(TColor color, const QPalette& palette)
+QColor toQColor(Color color, const QPalette& palette)
 {
-    if (IsSystemColor(color)) {
-        const TSystemRole role = SystemRole(static_cast<int>(static_cast<std::uint32_t>(color) & 0xFFu));
-        return palette.color(role.Group, role.Role);
+    if (isSystemColor(color)) {
+        const SystemRole role = systemRole(static_cast<int>(static_cast<std::uint32_t>(color) & 0xFFu));
+        return palette.color(role.group, role.role);
     }
     const auto value = static_cast<std::uint32_t>(color);
     return QColor(static_cast<int>(value & 0xFFu), static_cast<int>((value >> 8) & 0xFFu),
                   static_cast<int>((value >> 16) & 0xFFu));
 }
 
-QColor ToQColor(TColor color) { return ToQColor(color, QGuiApplication::palette()); }
+QColor toQColor(Color color) { return toQColor(color, QGuiApplication::palette()); }

@@ -1,4 +1,4 @@
-// Colours of the program (TColor) as the colours of the widget toolkit.
+// Colours of the program (Color) as the colours of the widget toolkit.
 #pragma once
 
 #include <QColor>
@@ -7,7 +7,7 @@
 #include "platform/colors.h"
 
 // An RGB colour as it stands; a system colour ($FF0000nn) through the matching role of the palette.
-QColor ToQColor(TColor color, const QPalette& palette);
+QColor toQColor(Color color, const QPalette& palette);
 
 // The same through the application palette.
-QColor ToQColor(TColor color);
+QColor toQColor(Color color);

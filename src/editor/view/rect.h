@@ -5,17 +5,17 @@
 
 // Left and Top are the first pixel inside, Right and Bottom the first pixel outside, so that widths
 // and adjacent areas add up without the off-by-one that QRect's inclusive right() invites.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
 
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    TRect Translated(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
-    QRect ToQRect() const { return QRect(Left, Top, Width(), Height()); }
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool isEmpty() const { return right <= left || bottom <= top; }
+    Rect translated(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    QRect toQRect() const { return QRect(left, top, width(), height()); }
 
-    friend bool operator==(const TRect&, const TRect&) = default;
+    friend bool operator==(const Rect&, const Rect&) = default;
 };

@@ -10,145 +10,145 @@
 #include "editor/model/syntax_parser.h"
 #include "editor/view/control.h"
 
-int TLXCustomSyntaxMemo::VertScrollMax() const { return std::max(Sections()->RowCount() - VisibleRowCount(), 0); }
+int EditorView::vertScrollMax() const { return std::max(sections()->rowCount() - visibleRowCount(), 0); }
 
-int TLXCustomSyntaxMemo::HorzScrollMax() const
+int EditorView::horzScrollMax() const
 {
     // Ten pixels per character whatever the font: the longest line is known in characters only.
-    const TRect text = GetAreaRect(-1, TLXArea::Text);
-    const std::int64_t range = std::int64_t{Lines()->MaxLineLength()} * 10 + text.Left - text.Right;
+    const Rect text = areaRect(-1, RowArea::Text);
+    const std::int64_t range = std::int64_t{lines()->maxLineLength()} * 10 + text.left - text.right;
     return static_cast<int>(std::clamp<std::int64_t>(range, 0, INT32_MAX));
 }
 
-void TLXCustomSyntaxMemo::SetTopLeft(TPoint p)
+void EditorView::scrollTo(TextPos p)
 {
     // The ranges are computed here rather than read from the bars, which are not updated while an
     // update bracket is open.
-    Sections()->EnsureLayout();
-    int x = p.X;
-    int y = p.Y;
-    if (x != FLeftOffset)
-        x = std::clamp(x, 0, HorzScrollMax());
-    if (y != FTopLine) {
+    sections()->ensureLayout();
+    int x = p.x;
+    int y = p.y;
+    if (x != m_leftOffset)
+        x = std::clamp(x, 0, horzScrollMax());
+    if (y != m_topLine) {
         // A line that does not exist, or is hidden, has no visible index and so gives the top.
-        y = MapLine(std::clamp(MapLine(y, TLXMap::LineToRow), 0, VertScrollMax()), TLXMap::RowToLine);
+        y = mapLine(std::clamp(mapLine(y, MapDirection::LineToRow), 0, vertScrollMax()), MapDirection::RowToLine);
         // An empty document still has its top at line 0.
         y = std::max(y, 0);
     }
-    if (x == FLeftOffset && y == FTopLine)
+    if (x == m_leftOffset && y == m_topLine)
         return;
-    FLeftOffset = x;
-    FTopLine = y;
+    m_leftOffset = x;
+    m_topLine = y;
     // Rows still on screen after a vertical scroll are moved rather than painted again.
-    MarkRowsFrom(0, TLXRowState::Moved);
-    PaintDirtyRows();
-    UpdateScrollBars();
+    markRowsFrom(0, RowState::Moved);
+    paintDirtyRows();
+    updateScrollBars();
 }
 
-void TLXCustomSyntaxMemo::ScrollTo(TLXScrollBar which, int value)
+void EditorView::scrollAxisTo(ScrollAxis which, int value)
 {
     switch (which) {
-    case TLXScrollBar::Horizontal: SetTopLeft(TPoint{value, FTopLine}); break;
-    case TLXScrollBar::Vertical: SetTopLeft(TPoint{FLeftOffset, value}); break;
+    case ScrollAxis::Horizontal: scrollTo(TextPos{value, m_topLine}); break;
+    case ScrollAxis::Vertical: scrollTo(TextPos{m_leftOffset, value}); break;
     }
 }
 
-void TLXCustomSyntaxMemo::ScrollIntoView(int col, int line, int marginChars)
+void EditorView::scrollIntoView(int col, int line, int marginChars)
 {
     // The caret may have moved into lines that an open update has just inserted or folded.
-    Sections()->EnsureLayout();
-    int top = FTopLine;
-    switch (LineToRow(line).Place) {
-    case TLXRowPlace::Hidden: return;
-    case TLXRowPlace::Above: top = line; break;
+    sections()->ensureLayout();
+    int top = m_topLine;
+    switch (lineToRow(line).place) {
+    case RowPlace::Hidden: return;
+    case RowPlace::Above: top = line; break;
     // The line becomes the last row.
-    case TLXRowPlace::Below: top = VisibleLineOffset(line, 1 - VisibleRowCount(), true); break;
-    case TLXRowPlace::OnScreen: break;
+    case RowPlace::Below: top = lineAtRowOffset(line, 1 - visibleRowCount(), true); break;
+    case RowPlace::OnScreen: break;
     }
 
-    const int width = GetAreaRect(-1, TLXArea::Text).Width();
+    const int width = areaRect(-1, RowArea::Text).width();
     const int margin = marginChars * 10;
-    const int x = LineColumnToX(col, line);
-    int left = FLeftOffset;
-    if (x < FLeftOffset)
+    const int x = lineColumnToX(col, line);
+    int left = m_leftOffset;
+    if (x < m_leftOffset)
         left = x;
-    else if (x + margin - FLeftOffset > width)
+    else if (x + margin - m_leftOffset > width)
         left = x + margin - width;
 
-    if (left != FLeftOffset || top != FTopLine)
-        SetTopLeft(TPoint{left, top});
+    if (left != m_leftOffset || top != m_topLine)
+        scrollTo(TextPos{left, top});
 }
 
-void TLXCustomSyntaxMemo::GotoLine(int col, int line)
+void EditorView::goToLine(int col, int line)
 {
-    if (!Lines()->IsValidLine(line))
+    if (!lines()->hasLine(line))
         return;
-    const TLXUpdateBracket bracket(Lines());
-    Sections()->Expand(line, false, true);
+    const UpdateScope bracket(lines());
+    sections()->expand(line, false, true);
     // The rows must reflect the opened sections before the line's row is asked for.
-    Sections()->EnsureLayout();
-    SetTopLeft(TPoint{0, VisibleLineOffset(line, -2, true)});
-    Range()->SetCaretPos(TPoint{col, line});
+    sections()->ensureLayout();
+    scrollTo(TextPos{0, lineAtRowOffset(line, -2, true)});
+    textCursor()->setCaretPos(TextPos{col, line});
 }
 
-void TLXCustomSyntaxMemo::ShowToken(int line, int tokenIndex)
+void EditorView::revealToken(int line, int tokenIndex)
 {
-    if (!Lines()->IsValidLine(line))
+    if (!lines()->hasLine(line))
         return;
-    const TLXSyntaxParser& tokens = Lines()->LineInfo(line);
-    if (tokenIndex < 0 || tokenIndex >= tokens.Count())
+    const LineTokens& tokens = lines()->tokens(line);
+    if (tokenIndex < 0 || tokenIndex >= tokens.count())
         return;
-    const TLXSyntaxToken& token = tokens[tokenIndex];
-    ScrollIntoView(static_cast<int>(token.Start), line, static_cast<int>(token.Length));
+    const Token& token = tokens[tokenIndex];
+    scrollIntoView(static_cast<int>(token.start), line, static_cast<int>(token.length));
 }
 
-void TLXCustomSyntaxMemo::UpdateScrollBars()
+void EditorView::updateScrollBars()
 {
-    if (parentWidget() == nullptr || Lines()->Updating())
+    if (parentWidget() == nullptr || lines()->updating())
         return;
     {
-        const QSignalBlocker detached(FVertScrollBar);
-        const int maximum = VertScrollMax();
-        FVertScrollBar->setRange(0, maximum);
-        FVertScrollBar->setEnabled(maximum > 0);
-        FVertScrollBar->setValue(Lines()->Count() == 0 ? 0 : TopVisibleIndex());
-        FVertScrollBar->setSingleStep(1);
+        const QSignalBlocker detached(m_vertScrollBar);
+        const int maximum = vertScrollMax();
+        m_vertScrollBar->setRange(0, maximum);
+        m_vertScrollBar->setEnabled(maximum > 0);
+        m_vertScrollBar->setValue(lines()->lineCount() == 0 ? 0 : topVisibleIndex());
+        m_vertScrollBar->setSingleStep(1);
         // Two rows stay in view when paging.
-        FVertScrollBar->setPageStep(std::max(VisibleRowCount() - 2, 1));
+        m_vertScrollBar->setPageStep(std::max(visibleRowCount() - 2, 1));
     }
     {
-        const QSignalBlocker detached(FHorzScrollBar);
-        const int maximum = HorzScrollMax();
-        FHorzScrollBar->setRange(0, maximum);
-        FHorzScrollBar->setEnabled(maximum > 0);
-        FHorzScrollBar->setValue(FLeftOffset);
-        FHorzScrollBar->setSingleStep(1);
-        FHorzScrollBar->setPageStep(32);
+        const QSignalBlocker detached(m_horzScrollBar);
+        const int maximum = horzScrollMax();
+        m_horzScrollBar->setRange(0, maximum);
+        m_horzScrollBar->setEnabled(maximum > 0);
+        m_horzScrollBar->setValue(m_leftOffset);
+        m_horzScrollBar->setSingleStep(1);
+        m_horzScrollBar->setPageStep(32);
     }
 }
 
-void TLXCustomSyntaxMemo::ScrollBarChange(QScrollBar* sender)
+void EditorView::scrollBarChange(QScrollBar* sender)
 {
-    if (sender == FVertScrollBar)
-        ScrollTo(TLXScrollBar::Vertical, MapLine(sender->value(), TLXMap::RowToLine));
-    else if (sender == FHorzScrollBar)
-        ScrollTo(TLXScrollBar::Horizontal, sender->value());
+    if (sender == m_vertScrollBar)
+        scrollAxisTo(ScrollAxis::Vertical, mapLine(sender->value(), MapDirection::RowToLine));
+    else if (sender == m_horzScrollBar)
+        scrollAxisTo(ScrollAxis::Horizontal, sender->value());
 }
 
-bool TLXCustomSyntaxMemo::NormalizeTopLine()
+bool EditorView::normalizeTopLine()
 {
-    const int count = Lines()->Count();
-    int line = std::clamp(FTopLine, 0, std::max(count - 1, 0));
+    const int count = lines()->lineCount();
+    int line = std::clamp(m_topLine, 0, std::max(count - 1, 0));
     // A top line folded away gives way to the header of the outermost collapsed section around it.
-    if (count > 0 && MapLine(line, TLXMap::LineToRow) < 0) {
-        for (const TLXSynMemoSection* s = Sections()->SectionOfLine(line);
-             s != nullptr && s->Level > 0 && MapLine(line, TLXMap::LineToRow) < 0; s = s->Parent())
-            line = s->FirstLine;
-        if (MapLine(line, TLXMap::LineToRow) < 0)
-            line = std::max(MapLine(0, TLXMap::RowToLine), 0);
+    if (count > 0 && mapLine(line, MapDirection::LineToRow) < 0) {
+        for (const Section* s = sections()->sectionOfLine(line);
+             s != nullptr && s->level > 0 && mapLine(line, MapDirection::LineToRow) < 0; s = s->parent())
+            line = s->firstLine;
+        if (mapLine(line, MapDirection::LineToRow) < 0)
+            line = std::max(mapLine(0, MapDirection::RowToLine), 0);
     }
-    if (line == FTopLine)
+    if (line == m_topLine)
         return false;
-    FTopLine = line;
+    m_topLine = line;
     return true;
 }

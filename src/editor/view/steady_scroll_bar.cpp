@@ -4,37 +4,37 @@
 #include <QPaintEvent>
 #include <QStyleOptionSlider>
 
-TLXSteadyScrollBar::TLook TLXSteadyScrollBar::Look() const
+SteadyScrollBar::Look SteadyScrollBar::look() const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    return TLook{style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-                 option.state,
-                 option.activeSubControls,
-                 option.minimum == option.maximum,
-                 option.sliderValue == option.minimum,
-                 option.sliderValue == option.maximum,
-                 option.sliderPosition == option.minimum,
-                 option.sliderPosition == option.maximum};
+    return Look{style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                option.state,
+                option.activeSubControls,
+                option.minimum == option.maximum,
+                option.sliderValue == option.minimum,
+                option.sliderValue == option.maximum,
+                option.sliderPosition == option.minimum,
+                option.sliderPosition == option.maximum};
 }
 
-void TLXSteadyScrollBar::sliderChange(SliderChange change)
+void SteadyScrollBar::sliderChange(SliderChange change)
 {
-    if (FPainted && FPaintedSize == size() && Look() == *FPainted) {
-        ++FSkipped;
+    if (m_painted && m_paintedSize == size() && look() == *m_painted) {
+        ++m_skipped;
         return;
     }
     QScrollBar::sliderChange(change);
 }
 
-void TLXSteadyScrollBar::paintEvent(QPaintEvent* event)
+void SteadyScrollBar::paintEvent(QPaintEvent* event)
 {
     QScrollBar::paintEvent(event);
     // Only a paint of the whole bar shows one look everywhere.
     if (event->rect().contains(rect())) {
-        FPainted = Look();
-        FPaintedSize = size();
+        m_painted = look();
+        m_paintedSize = size();
     } else {
-        FPainted.reset();
+        m_painted.reset();
     }
 }

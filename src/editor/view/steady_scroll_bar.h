@@ -10,12 +10,12 @@
 // handle stays on the same pixels. Repainting the bar (gradients, arrows) then costs as much as the
 // rows the edit changed, for nothing on screen; this bar skips a repaint when everything it draws
 // from is what it last painted.
-class TLXSteadyScrollBar : public QScrollBar {
+class SteadyScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
 
     // Range and value changes whose repaint was skipped, for tests.
-    int SkippedRepaints() const { return FSkipped; }
+    int skippedRepaints() const { return m_skipped; }
 
 protected:
     void sliderChange(SliderChange change) override;
@@ -23,20 +23,20 @@ protected:
 
 private:
     // What the style draws the bar from, besides its size and palette.
-    struct TLook {
-        QRect Slider;
-        QStyle::State State;
-        QStyle::SubControls Active;
-        bool Empty;
-        bool ValueAtMinimum;
-        bool ValueAtMaximum;
-        bool PositionAtMinimum;
-        bool PositionAtMaximum;
-        bool operator==(const TLook&) const = default;
+    struct Look {
+        QRect slider;
+        QStyle::State state;
+        QStyle::SubControls active;
+        bool empty;
+        bool valueAtMinimum;
+        bool valueAtMaximum;
+        bool positionAtMinimum;
+        bool positionAtMaximum;
+        bool operator==(const Look&) const = default;
     };
-    TLook Look() const;
+    Look look() const;
 
-    std::optional<TLook> FPainted;
-    QSize FPaintedSize;
-    int FSkipped = 0;
+    std::optional<Look> m_painted;
+    QSize m_paintedSize;
+    int m_skipped = 0;
 };

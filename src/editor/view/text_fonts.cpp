@@ -19,45 +19,45 @@
 // position the advances before it add up to; the table keeps those glyphs and advances. It trusts them
 // only for characters and neighbouring pairs that it has seen shaped exactly so, and a font whose
 // shaping ever differs is never drawn from the table again.
-class TLXTextFonts::TGlyphTable {
+class TextFonts::GlyphTable {
 public:
-    explicit TGlyphTable(const QFont& font) : FFont(font), FRaw(QRawFont::fromFont(font))
+    explicit GlyphTable(const QFont& font) : m_font(font), m_raw(QRawFont::fromFont(font))
     {
-        FUsable = FRaw.isValid();
-        if (!FUsable)
+        m_usable = m_raw.isValid();
+        if (!m_usable)
             return;
         QString all;
         for (int c = 0; c < 256; ++c)
-            all += Char(static_cast<unsigned char>(c));
-        const QList<quint32> glyphs = FRaw.glyphIndexesForString(all);
+            all += unicodeOf(static_cast<unsigned char>(c));
+        const QList<quint32> glyphs = m_raw.glyphIndexesForString(all);
         if (glyphs.size() != 256) {
-            FUsable = false;
+            m_usable = false;
             return;
         }
-        const QList<QPointF> advances = FRaw.advancesForGlyphIndexes(glyphs);
+        const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs);
         for (std::size_t c = 0; c < 256; ++c) {
-            FGlyphs[c] = glyphs[static_cast<qsizetype>(c)];
-            FAdvances[c] = advances[static_cast<qsizetype>(c)].x();
+            m_glyphs[c] = glyphs[static_cast<qsizetype>(c)];
+            m_advances[c] = advances[static_cast<qsizetype>(c)].x();
             // Control characters and characters the font lacks (drawn from another font) are always
             // shaped.
-            FPresent[c] = c >= 32 && c != 127 && FGlyphs[c] != 0;
+            m_present[c] = c >= 32 && c != 127 && m_glyphs[c] != 0;
         }
     }
 
-    const QRawFont& Raw() const { return FRaw; }
-    quint32 Glyph(unsigned char c) const { return FGlyphs[c]; }
-    qreal Advance(unsigned char c) const { return FAdvances[c]; }
+    const QRawFont& raw() const { return m_raw; }
+    quint32 glyph(unsigned char c) const { return m_glyphs[c]; }
+    qreal advance(unsigned char c) const { return m_advances[c]; }
 
-    bool Knows(std::string_view text) const
+    bool knows(std::string_view text) const
     {
-        if (!FUsable || text.empty())
+        if (!m_usable || text.empty())
             return false;
         auto previous = static_cast<unsigned char>(text[0]);
-        if (!FSeen[previous])
+        if (!m_seen[previous])
             return false;
         for (std::size_t k = 1; k < text.size(); ++k) {
             const auto c = static_cast<unsigned char>(text[k]);
-            if (!PairSeen(previous, c))
+            if (!pairSeen(previous, c))
                 return false;
             previous = c;
         }
@@ -66,14 +66,14 @@ public:
 
     // Shapes the text as the text output would and compares the result with the table; true when they
     // agree, and then the text's characters and pairs are known from now on.
-    bool Learn(const QString& chars, std::string_view text)
+    bool learn(const QString& chars, std::string_view text)
     {
-        if (!FUsable || text.empty())
+        if (!m_usable || text.empty())
             return false;
         for (const char c : text)
-            if (!FPresent[static_cast<unsigned char>(c)])
+            if (!m_present[static_cast<unsigned char>(c)])
                 return false;
-        QTextLayout layout(chars, FFont);
+        QTextLayout layout(chars, m_font);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         layout.setTextOption(option);
@@ -81,7 +81,7 @@ public:
         layout.createLine();
         layout.endLayout();
         const QList<QGlyphRun> runs = layout.glyphRuns();
-        bool same = runs.size() == 1 && runs[0].rawFont() == FRaw &&
+        bool same = runs.size() == 1 && runs[0].rawFont() == m_raw &&
             runs[0].glyphIndexes().size() == static_cast<qsizetype>(text.size());
         if (same) {
             const QList<quint32> glyphs = runs[0].glyphIndexes();
@@ -90,56 +90,56 @@ public:
             for (std::size_t k = 0; k < text.size() && same; ++k) {
                 const auto c = static_cast<unsigned char>(text[k]);
                 const auto at = static_cast<qsizetype>(k);
-                same = glyphs[at] == FGlyphs[c] && positions[at].x() == x && positions[at].y() == positions[0].y();
-                x += FAdvances[c];
+                same = glyphs[at] == m_glyphs[c] && positions[at].x() == x && positions[at].y() == positions[0].y();
+                x += m_advances[c];
             }
         }
         if (!same) {
-            FUsable = false;
+            m_usable = false;
             return false;
         }
         for (std::size_t k = 0; k < text.size(); ++k) {
             const auto c = static_cast<unsigned char>(text[k]);
-            FSeen[c] = true;
+            m_seen[c] = true;
             if (k > 0)
-                MarkPair(static_cast<unsigned char>(text[k - 1]), c);
+                markPair(static_cast<unsigned char>(text[k - 1]), c);
         }
         return true;
     }
 
 private:
-    bool PairSeen(unsigned char a, unsigned char b) const { return (FPairs[a * 4u + b / 64u] >> (b % 64u)) & 1u; }
-    void MarkPair(unsigned char a, unsigned char b) { FPairs[a * 4u + b / 64u] |= std::uint64_t{1} << (b % 64u); }
+    bool pairSeen(unsigned char a, unsigned char b) const { return (m_pairs[a * 4u + b / 64u] >> (b % 64u)) & 1u; }
+    void markPair(unsigned char a, unsigned char b) { m_pairs[a * 4u + b / 64u] |= std::uint64_t{1} << (b % 64u); }
 
-    QFont FFont;
-    QRawFont FRaw;
-    bool FUsable = false;
-    std::array<quint32, 256> FGlyphs{};
-    std::array<qreal, 256> FAdvances{};
-    std::bitset<256> FPresent;
-    std::bitset<256> FSeen;
-    std::array<std::uint64_t, 256 * 4> FPairs{};
+    QFont m_font;
+    QRawFont m_raw;
+    bool m_usable = false;
+    std::array<quint32, 256> m_glyphs{};
+    std::array<qreal, 256> m_advances{};
+    std::bitset<256> m_present;
+    std::bitset<256> m_seen;
+    std::array<std::uint64_t, 256 * 4> m_pairs{};
 };
 
 namespace {
 
 // Tables are shared by every control that uses the same font, and what one has learnt serves all.
-std::shared_ptr<TLXTextFonts::TGlyphTable> SharedGlyphTable(const QFont& font)
+std::shared_ptr<TextFonts::GlyphTable> sharedGlyphTable(const QFont& font)
 {
     // Never destroyed: controls may draw during static destruction.
-    static auto* tables = new std::map<QString, std::shared_ptr<TLXTextFonts::TGlyphTable>>;
-    std::shared_ptr<TLXTextFonts::TGlyphTable>& table = (*tables)[font.key()];
+    static auto* tables = new std::map<QString, std::shared_ptr<TextFonts::GlyphTable>>;
+    std::shared_ptr<TextFonts::GlyphTable>& table = (*tables)[font.key()];
     if (!table)
-        table = std::make_shared<TLXTextFonts::TGlyphTable>(font);
+        table = std::make_shared<TextFonts::GlyphTable>(font);
     return table;
 }
 
 } // namespace
 
-TLXTextFonts::TLXTextFonts() = default;
-TLXTextFonts::~TLXTextFonts() = default;
+TextFonts::TextFonts() = default;
+TextFonts::~TextFonts() = default;
 
-void TLXTextFonts::Assign(const QFont& font, int pixelHeight)
+void TextFonts::assign(const QFont& font, int pixelHeight)
 {
     QFont base = font;
     base.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
@@ -151,79 +151,79 @@ void TLXTextFonts::Assign(const QFont& font, int pixelHeight)
     // characters away from the columns the caret and the mouse compute.
     base.setKerning(false);
     // Every resize assigns the font again; the measurements stay as long as the font does.
-    if (FAssigned && base == FBase)
+    if (m_assigned && base == m_base)
         return;
-    FBase = base;
-    FAssigned = true;
-    for (auto& entry : FEntries)
+    m_base = base;
+    m_assigned = true;
+    for (auto& entry : m_entries)
         entry.reset();
-    for (auto& table : FGlyphTables)
+    for (auto& table : m_glyphTables)
         table.reset();
 }
 
-void TLXTextFonts::Draw(QPainter& canvas, int x, int baseline, TFontStyles style, std::string_view text) const
+void TextFonts::draw(QPainter& canvas, int x, int baseline, FontStyles style, std::string_view text) const
 {
-    const TEntry& entry = Entry(style);
-    FChunk.resize(static_cast<qsizetype>(text.size()));
-    QChar* out = FChunk.data();
+    const Entry& styleEntry = entry(style);
+    m_chunk.resize(static_cast<qsizetype>(text.size()));
+    QChar* out = m_chunk.data();
     for (const char c : text)
-        *out++ = Char(static_cast<unsigned char>(c));
+        *out++ = unicodeOf(static_cast<unsigned char>(c));
     // Underlines and strike-outs are drawn by the text output itself.
-    if ((style & (fsUnderline | fsStrikeOut)) == 0) {
-        std::shared_ptr<TGlyphTable>& table = FGlyphTables[style & 0x0Fu];
+    if (!style.testAnyFlag(FontStyle::Underline | FontStyle::StrikeOut)) {
+        std::shared_ptr<GlyphTable>& table = m_glyphTables[style.toInt() & 0x0Fu];
         if (!table)
-            table = SharedGlyphTable(entry.Font);
-        if (table->Knows(text) || table->Learn(FChunk, text)) {
-            FGlyphs.resize(static_cast<qsizetype>(text.size()));
-            FPositions.resize(static_cast<qsizetype>(text.size()));
+            table = sharedGlyphTable(styleEntry.font);
+        if (table->knows(text) || table->learn(m_chunk, text)) {
+            m_glyphs.resize(static_cast<qsizetype>(text.size()));
+            m_positions.resize(static_cast<qsizetype>(text.size()));
             qreal pen = 0;
             for (std::size_t k = 0; k < text.size(); ++k) {
                 const auto c = static_cast<unsigned char>(text[k]);
-                FGlyphs[static_cast<qsizetype>(k)] = table->Glyph(c);
-                FPositions[static_cast<qsizetype>(k)] = QPointF(pen, 0);
-                pen += table->Advance(c);
+                m_glyphs[static_cast<qsizetype>(k)] = table->glyph(c);
+                m_positions[static_cast<qsizetype>(k)] = QPointF(pen, 0);
+                pen += table->advance(c);
             }
             QGlyphRun run;
-            run.setRawFont(table->Raw());
-            run.setGlyphIndexes(FGlyphs);
-            run.setPositions(FPositions);
+            run.setRawFont(table->raw());
+            run.setGlyphIndexes(m_glyphs);
+            run.setPositions(m_positions);
             canvas.drawGlyphRun(QPointF(x, baseline), run);
             return;
         }
     }
-    if (canvas.font() != entry.Font)
-        canvas.setFont(entry.Font);
-    canvas.drawText(QPoint(x, baseline), FChunk);
+    if (canvas.font() != styleEntry.font)
+        canvas.setFont(styleEntry.font);
+    canvas.drawText(QPoint(x, baseline), m_chunk);
 }
 
-const TLXTextFonts::TEntry& TLXTextFonts::Entry(TFontStyles style) const
+const TextFonts::Entry& TextFonts::entry(FontStyles style) const
 {
-    const std::size_t index = style & 0x0Fu;
-    std::unique_ptr<TEntry>& slot = FEntries[index];
+    const std::size_t index = style.toInt() & 0x0Fu;
+    std::unique_ptr<Entry>& slot = m_entries[index];
     if (!slot) {
-        slot = std::make_unique<TEntry>();
-        QFont f = FBase;
-        f.setBold((style & fsBold) != 0);
-        f.setItalic((style & fsItalic) != 0);
-        f.setUnderline((style & fsUnderline) != 0);
-        f.setStrikeOut((style & fsStrikeOut) != 0);
+        slot = std::make_unique<Entry>();
+        QFont f = m_base;
+        f.setBold(style.testAnyFlag(FontStyle::Bold));
+        f.setItalic(style.testAnyFlag(FontStyle::Italic));
+        f.setUnderline(style.testAnyFlag(FontStyle::Underline));
+        f.setStrikeOut(style.testAnyFlag(FontStyle::StrikeOut));
         const QFontMetrics metrics(f);
-        slot->Font = f;
-        slot->Ascent = metrics.ascent();
+        slot->font = f;
+        slot->ascent = metrics.ascent();
         for (int c = 0; c < 256; ++c)
-            slot->Advances[static_cast<std::size_t>(c)] =
-                metrics.horizontalAdvance(QString(Char(static_cast<unsigned char>(c))));
+            slot->advances[static_cast<std::size_t>(c)] =
+                metrics.horizontalAdvance(QString(unicodeOf(static_cast<unsigned char>(c))));
     }
     return *slot;
 }
 
-const std::array<QChar, 256>& TLXTextFonts::CharTable()
+const std::array<QChar, 256>& TextFonts::charTable()
 {
     static const std::array<QChar, 256> table = [] {
         std::array<QChar, 256> t{};
         for (int c = 0; c < 256; ++c)
             t[static_cast<std::size_t>(c)] =
-                QChar(static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(c))));
+                QChar(static_cast<char16_t>(cp1251::toUnicode(static_cast<unsigned char>(c))));
         return t;
     }();
     return table;

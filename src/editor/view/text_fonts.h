@@ -17,47 +17,47 @@ class QPainter;
 
 // Built from the control's font whenever it changes. Each style's font, ascent and character advances
 // are made on first use, because a document rarely uses more than two or three styles.
-class TLXTextFonts {
+class TextFonts {
 public:
-    TLXTextFonts();
-    ~TLXTextFonts();
+    TextFonts();
+    ~TextFonts();
 
     // The base font with its size given in pixels, so that every style has the same em height.
-    void Assign(const QFont& font, int pixelHeight);
+    void assign(const QFont& font, int pixelHeight);
 
     // Only the four style bits count.
-    const QFont& Font(TFontStyles style) const { return Entry(style).Font; }
+    const QFont& font(FontStyles style) const { return entry(style).font; }
     // Distance from the top of the character cell to the baseline.
-    int Ascent(TFontStyles style) const { return Entry(style).Ascent; }
+    int ascent(FontStyles style) const { return entry(style).ascent; }
     // The advance of one CP1251 character as the toolkit measures it in that style.
-    int Advance(TFontStyles style, unsigned char code) const { return Entry(style).Advances[code]; }
+    int advance(FontStyles style, unsigned char code) const { return entry(style).advances[code]; }
 
     // The Unicode character of a CP1251 byte.
-    static QChar Char(unsigned char code) { return CharTable()[code]; }
+    static QChar unicodeOf(unsigned char code) { return charTable()[code]; }
 
     // Draws CP1251 text in the painter's pen with its baseline origin at (x, baseline), exactly as the
     // toolkit's text output draws it, but without shaping the text anew where the font's glyphs for
     // these characters are known to be placed one after the other.
-    void Draw(QPainter& canvas, int x, int baseline, TFontStyles style, std::string_view text) const;
+    void draw(QPainter& canvas, int x, int baseline, FontStyles style, std::string_view text) const;
 
-    class TGlyphTable;
+    class GlyphTable;
 
 private:
-    struct TEntry {
-        QFont Font;
-        int Ascent = 0;
-        std::array<int, 256> Advances{};
+    struct Entry {
+        QFont font;
+        int ascent = 0;
+        std::array<int, 256> advances{};
     };
 
-    const TEntry& Entry(TFontStyles style) const;
-    static const std::array<QChar, 256>& CharTable();
+    const Entry& entry(FontStyles style) const;
+    static const std::array<QChar, 256>& charTable();
 
-    QFont FBase;
-    bool FAssigned = false;
-    mutable std::array<std::unique_ptr<TEntry>, 16> FEntries;
-    mutable std::array<std::shared_ptr<TGlyphTable>, 16> FGlyphTables;
+    QFont m_base;
+    bool m_assigned = false;
+    mutable std::array<std::unique_ptr<Entry>, 16> m_entries;
+    mutable std::array<std::shared_ptr<GlyphTable>, 16> m_glyphTables;
     // Reused for every run, so that drawing a row allocates nothing.
-    mutable QList<quint32> FGlyphs;
-    mutable QList<QPointF> FPositions;
-    mutable QString FChunk;
+    mutable QList<quint32> m_glyphs;
+    mutable QList<QPointF> m_positions;
+    mutable QString m_chunk;
 };

@@ -13,39 +13,39 @@
 
 namespace fs = std::filesystem;
 
-TTempFolder::TTempFolder()
+TempFolder::TempFolder()
 {
     std::string pattern = (fs::temp_directory_path() / "kavro-build-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
+    m_path = pattern;
 }
 
-TTempFolder::~TTempFolder()
+TempFolder::~TempFolder()
 {
     std::error_code ignored;
-    fs::remove_all(FPath, ignored);
+    fs::remove_all(m_path, ignored);
 }
 
-std::string ReadFile(const fs::path& path)
+std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes)
+void writeFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-void WriteScript(const fs::path& path, const std::string& body)
+void writeScript(const fs::path& path, const std::string& body)
 {
-    WriteFile(path, "#!/bin/sh\n" + body);
+    writeFile(path, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
             const std::string& errorFile, const std::string& folder, int outputFd)
 {
     std::vector<char*> argv;
@@ -69,12 +69,12 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     return error == 0 ? pid : -1;
 }
 
-bool Installed(const char* program)
+bool installed(const char* program)
 {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-TVirtualDisplay::TVirtualDisplay(const fs::path& logFolder, int width, int height) : FLog(logFolder / "xvfb.log")
+VirtualDisplay::VirtualDisplay(const fs::path& logFolder, int width, int height) : m_log(logFolder / "xvfb.log")
 {
     // Xvfb picks a free display and writes its number to the pipe once it takes clients. Without -noreset
     // it resets whenever its last client leaves, and a client that connects meanwhile is refused: Fuse
@@ -83,24 +83,24 @@ TVirtualDisplay::TVirtualDisplay(const fs::path& logFolder, int width, int heigh
     if (::pipe(display) != 0)
         return;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    FServer = Spawn({"/usr/bin/Xvfb", "-displayfd", "1", "-noreset", "-screen", "0", screen, "-nolisten", "tcp"},
-                    {"PATH=/usr/bin:/bin"}, FLog.string(), logFolder.string(), display[1]);
+    m_server = spawn({"/usr/bin/Xvfb", "-displayfd", "1", "-noreset", "-screen", "0", screen, "-nolisten", "tcp"},
+                     {"PATH=/usr/bin:/bin"}, m_log.string(), logFolder.string(), display[1]);
     ::close(display[1]);
     std::string number;
     char ch = 0;
-    while (FServer > 0 && ::read(display[0], &ch, 1) == 1 && ch != '\n')
+    while (m_server > 0 && ::read(display[0], &ch, 1) == 1 && ch != '\n')
         number += ch;
     ::close(display[0]);
-    FNumber = number;
+    m_number = number;
 }
 
-TVirtualDisplay::~TVirtualDisplay()
+VirtualDisplay::~VirtualDisplay()
 {
-    if (FServer <= 0)
+    if (m_server <= 0)
         return;
     int status = 0;
-    ::kill(FServer, SIGTERM);
-    ::waitpid(FServer, &status, 0);
+    ::kill(m_server, SIGTERM);
+    ::waitpid(m_server, &status, 0);
 }
 
-std::string TVirtualDisplay::Log() const { return ReadFile(FLog); }
+std::string VirtualDisplay::log() const { return readFile(m_log); }

@@ -22,43 +22,45 @@ echo "test.asm(12): error: bad"
 
 void BuildWindow::SetUp()
 {
-    OldCwd = fs::current_path();
-    Program = Root.Path() / "program";
-    Files = Root.Path() / "files";
-    WriteScript(Program / "kavro" / "kavroplus", kStandInAssembler);
-    fs::create_directories(Root.Path() / "config");
-    fs::create_directories(Files);
+    m_oldCwd = fs::current_path();
+    m_program = m_root.path() / "program";
+    m_files = m_root.path() / "files";
+    writeScript(m_program / "kavro" / "kavroplus", kStandInAssembler);
+    fs::create_directories(m_root.path() / "config");
+    fs::create_directories(m_files);
 }
 
 void BuildWindow::TearDown()
 {
-    Form.reset();
-    fs::current_path(OldCwd);
+    m_form.reset();
+    fs::current_path(m_oldCwd);
 }
 
-void BuildWindow::CreateForm()
+void BuildWindow::createForm()
 {
-    Form = std::make_unique<TFormMain>(Program.string() + "/", (Root.Path() / "config").string() + "/");
+    m_form = std::make_unique<MainWindow>(m_program.string() + "/", (m_root.path() / "config").string() + "/");
     // No dialog may block a test.
-    Form->Dialogs.SaveFile = [](QWidget*, const std::string&, const QString&, const QString&) { return std::string(); };
-    Form->Dialogs.AskYesNoCancel = [](QWidget*, const QString&) { return QMessageBox::No; };
+    m_form->dialogs.saveFile = [](QWidget*, const std::string&, const QString&, const QString&) {
+        return std::string();
+    };
+    m_form->dialogs.askYesNoCancel = [](QWidget*, const QString&) { return QMessageBox::No; };
 }
 
-void BuildWindow::OpenDocument(const fs::path& path)
+void BuildWindow::openDocument(const fs::path& path)
 {
     std::string text;
     for (int i = 1; i <= 20; ++i)
         text += " ld a," + std::to_string(i) + "\r\n";
-    WriteFile(path, text);
-    ASSERT_TRUE(Form->OpenFile(path.string()));
+    writeFile(path, text);
+    ASSERT_TRUE(m_form->openFile(path.string()));
 }
 
-bool BuildWindow::WaitForPane(const QString& text)
+bool BuildWindow::waitForPane(const QString& text)
 {
-    return QTest::qWaitFor([&] { return Pane().contains(text); }, 5000);
+    return QTest::qWaitFor([&] { return pane().contains(text); }, 5000);
 }
 
-std::string RecordingEmulator(const fs::path& record)
+std::string recordingEmulator(const fs::path& record)
 {
     return "{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + record.string() + ".tmp'\nmv '" + record.string() +
         ".tmp' '" + record.string() + "'\n";

@@ -12,7 +12,7 @@
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 
-class TRIDidariRevo;
+class EditorView;
 
 // The program folder's assembler is a stand-in script until a test puts another one in its place.
 class BuildWindow : public testing::Test {
@@ -20,22 +20,22 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // A main window on the program and configuration folders, with every file dialog answering "no".
-    void CreateForm();
+    void createForm();
 
     // Opens a document of twenty numbered lines.
-    void OpenDocument(const std::filesystem::path& path);
-    QString Pane() const { return Part<QPlainTextEdit>(*Form, "mmo1")->toPlainText(); }
+    void openDocument(const std::filesystem::path& path);
+    QString pane() const { return part<QPlainTextEdit>(*m_form, "messagePane")->toPlainText(); }
     // Whether the pane shows the text within a few seconds.
-    bool WaitForPane(const QString& text);
-    TRIDidariRevo* Memo() const { return Form->ActiveMemo(); }
+    bool waitForPane(const QString& text);
+    EditorView* memo() const { return m_form->currentEditor(); }
 
-    TTempFolder Root;
-    std::filesystem::path OldCwd;
-    std::filesystem::path Program;
-    std::filesystem::path Files;
-    std::unique_ptr<TFormMain> Form;
+    TempFolder m_root;
+    std::filesystem::path m_oldCwd;
+    std::filesystem::path m_program;
+    std::filesystem::path m_files;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 // A stand-in emulator body: records its working folder and its arguments, one per line, in the file, which
 // appears complete or not at all.
-std::string RecordingEmulator(const std::filesystem::path& record);
+std::string recordingEmulator(const std::filesystem::path& record);

@@ -11,10 +11,10 @@ namespace {
 TEST(CompBat, GoldenBytesForPlainSpacedHostileAndUntitledNames)
 {
     const struct {
-        const char* Document;
-        const char* Program;
-        const char* Text;
-        const char* Command;
+        const char* document;
+        const char* program;
+        const char* text;
+        const char* command;
     } cases[] = {
         {"/home/u/projects/game.asm", "/opt/kavro/",
          "cd '/home/u/projects/'\n'/opt/kavro/kavro/kavroplus' 'game.asm'\n", ". '/home/u/projects/comp.bat'\n"},
@@ -31,10 +31,10 @@ TEST(CompBat, GoldenBytesForPlainSpacedHostileAndUntitledNames)
          ". '/work/here/sub/comp.bat'\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Document);
-        const TCompBat bat(c.Document, c.Program, "/work/here/");
-        EXPECT_EQ(bat.Text(), c.Text);
-        EXPECT_EQ(bat.Command(), c.Command);
+        SCOPED_TRACE(c.document);
+        const BuildScript bat(c.document, c.program, "/work/here/");
+        EXPECT_EQ(bat.text(), c.text);
+        EXPECT_EQ(bat.command(), c.command);
     }
 }
 
@@ -43,23 +43,23 @@ TEST(CompBat, QuotingSurvivesTheShell)
     // What sh makes of the quoted word is the original text, whatever it holds.
     for (const char* text : {"", "plain", "two words", "it's", "''", "$(id) `id` ; & | > < \\ \" *", "line\nbreak"}) {
         SCOPED_TRACE(text);
-        TTempFolder folder;
-        const std::string script = "printf %s " + ShellQuote(text) + " > '" + folder.Folder() + "out'";
-        ASSERT_EQ(std::system(("/bin/sh -c " + ShellQuote(script)).c_str()), 0);
-        EXPECT_EQ(ReadFile(folder.Path() / "out"), text);
+        TempFolder folder;
+        const std::string script = "printf %s " + shellQuote(text) + " > '" + folder.folder() + "out'";
+        ASSERT_EQ(std::system(("/bin/sh -c " + shellQuote(script)).c_str()), 0);
+        EXPECT_EQ(readFile(folder.path() / "out"), text);
     }
 }
 
 TEST(CompBat, WriteOverwritesTheFileBesideTheDocument)
 {
-    TTempFolder folder;
-    WriteFile(folder.Path() / "comp.bat", "an older and much longer comp.bat of some earlier build\r\n");
-    const TCompBat bat(folder.Folder() + "game.asm", "/opt/kavro/", "/");
-    bat.Write();
-    EXPECT_EQ(ReadFile(folder.Path() / "comp.bat"), bat.Text());
+    TempFolder folder;
+    writeFile(folder.path() / "comp.bat", "an older and much longer comp.bat of some earlier build\r\n");
+    const BuildScript bat(folder.folder() + "game.asm", "/opt/kavro/", "/");
+    bat.write();
+    EXPECT_EQ(readFile(folder.path() / "comp.bat"), bat.text());
 
-    const TCompBat missing("/nonexistent/folder/game.asm", "/opt/kavro/", "/");
-    EXPECT_THROW(missing.Write(), EFileError);
+    const BuildScript missing("/nonexistent/folder/game.asm", "/opt/kavro/", "/");
+    EXPECT_THROW(missing.write(), FileError);
 }
 
 } // namespace

@@ -8,16 +8,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using TMove = TEmulatorLaunch::TMoveResult;
+using Move = EmulatorLaunch::MoveResult;
 
 TEST(EmulatorLaunch, SnapshotNameAndFolder)
 {
     const struct {
-        const char* Document;
-        const char* Extension;
-        const char* Snapshot;
-        const char* SnapName;
-        const char* Folder;
+        const char* document;
+        const char* extension;
+        const char* snapshot;
+        const char* snapName;
+        const char* folder;
     } cases[] = {
         {"/home/u/game.asm", ".sna", "/home/u/game.sna", "game.sna", "/home/u/"},
         {"/home/u/game.asm", "", "/home/u/game", "game", "/home/u/"},
@@ -27,61 +27,61 @@ TEST(EmulatorLaunch, SnapshotNameAndFolder)
         {"new1.asm", ".sna", "/cwd/new1.sna", "new1.sna", "/cwd/"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Document);
-        const TEmulatorLaunch launch(c.Document, c.Extension, "/opt/kavro/", "/cwd/");
-        EXPECT_EQ(launch.Snapshot(), c.Snapshot);
-        EXPECT_EQ(launch.SnapName(), c.SnapName);
-        EXPECT_EQ(launch.Folder(), c.Folder);
-        EXPECT_EQ(launch.Stray(), std::string("/opt/kavro/") + c.SnapName);
+        SCOPED_TRACE(c.document);
+        const EmulatorLaunch launch(c.document, c.extension, "/opt/kavro/", "/cwd/");
+        EXPECT_EQ(launch.snapshot(), c.snapshot);
+        EXPECT_EQ(launch.snapName(), c.snapName);
+        EXPECT_EQ(launch.folder(), c.folder);
+        EXPECT_EQ(launch.stray(), std::string("/opt/kavro/") + c.snapName);
     }
 }
 
 class SnapshotMove : public testing::Test {
 protected:
-    TTempFolder Root;
-    fs::path Program = Root.Path() / "program";
-    fs::path Documents = Root.Path() / "documents";
+    TempFolder m_root;
+    fs::path m_program = m_root.path() / "program";
+    fs::path m_documents = m_root.path() / "documents";
     void SetUp() override
     {
-        fs::create_directories(Program);
-        fs::create_directories(Documents);
+        fs::create_directories(m_program);
+        fs::create_directories(m_documents);
     }
-    TEmulatorLaunch Launch(const fs::path& folder) const
+    EmulatorLaunch launch(const fs::path& folder) const
     {
-        return TEmulatorLaunch(folder.string() + "/game.asm", ".sna", Program.string() + "/", "/");
+        return EmulatorLaunch(folder.string() + "/game.asm", ".sna", m_program.string() + "/", "/");
     }
 };
 
 TEST_F(SnapshotMove, StraySnapshotMovesBesideTheDocumentOverAnOlderOne)
 {
-    WriteFile(Program / "game.sna", "new snapshot");
-    WriteFile(Documents / "game.sna", "old snapshot, longer than the new one");
-    EXPECT_EQ(Launch(Documents).MoveSnapshot(), TMove::Moved);
-    EXPECT_EQ(ReadFile(Documents / "game.sna"), "new snapshot");
-    EXPECT_FALSE(fs::exists(Program / "game.sna"));
+    writeFile(m_program / "game.sna", "new snapshot");
+    writeFile(m_documents / "game.sna", "old snapshot, longer than the new one");
+    EXPECT_EQ(launch(m_documents).moveSnapshot(), Move::Moved);
+    EXPECT_EQ(readFile(m_documents / "game.sna"), "new snapshot");
+    EXPECT_FALSE(fs::exists(m_program / "game.sna"));
 }
 
 TEST_F(SnapshotMove, DocumentInTheProgramFolderLeavesItAlone)
 {
-    WriteFile(Program / "game.sna", "snapshot");
-    EXPECT_EQ(Launch(Program).MoveSnapshot(), TMove::InPlace);
-    EXPECT_EQ(ReadFile(Program / "game.sna"), "snapshot");
+    writeFile(m_program / "game.sna", "snapshot");
+    EXPECT_EQ(launch(m_program).moveSnapshot(), Move::InPlace);
+    EXPECT_EQ(readFile(m_program / "game.sna"), "snapshot");
 
     // Also when the folder is named through a link: the snapshot is never copied onto itself and lost.
-    fs::create_directory_symlink(Program, Root.Path() / "link");
-    EXPECT_EQ(Launch(Root.Path() / "link").MoveSnapshot(), TMove::InPlace);
-    EXPECT_EQ(ReadFile(Program / "game.sna"), "snapshot");
+    fs::create_directory_symlink(m_program, m_root.path() / "link");
+    EXPECT_EQ(launch(m_root.path() / "link").moveSnapshot(), Move::InPlace);
+    EXPECT_EQ(readFile(m_program / "game.sna"), "snapshot");
 }
 
 TEST_F(SnapshotMove, NothingToMoveOrACopyThatFailsLosesNothing)
 {
-    WriteFile(Documents / "game.sna", "built beside the document");
-    EXPECT_EQ(Launch(Documents).MoveSnapshot(), TMove::NoStray);
-    EXPECT_EQ(ReadFile(Documents / "game.sna"), "built beside the document");
+    writeFile(m_documents / "game.sna", "built beside the document");
+    EXPECT_EQ(launch(m_documents).moveSnapshot(), Move::NoStray);
+    EXPECT_EQ(readFile(m_documents / "game.sna"), "built beside the document");
 
-    WriteFile(Program / "game.sna", "stray");
-    EXPECT_EQ(Launch(Root.Path() / "missing").MoveSnapshot(), TMove::Failed);
-    EXPECT_EQ(ReadFile(Program / "game.sna"), "stray");
+    writeFile(m_program / "game.sna", "stray");
+    EXPECT_EQ(launch(m_root.path() / "missing").moveSnapshot(), Move::Failed);
+    EXPECT_EQ(readFile(m_program / "game.sna"), "stray");
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 // The positions of the pane's red characters.
-std::vector<int> RedPositions(QPlainTextEdit& pane)
+std::vector<int> redPositions(QPlainTextEdit& pane)
 {
     std::vector<int> red;
     for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next())
@@ -22,7 +22,7 @@ std::vector<int> RedPositions(QPlainTextEdit& pane)
     return red;
 }
 
-std::vector<int> Span(int from, int count)
+std::vector<int> span(int from, int count)
 {
     std::vector<int> span;
     for (int i = 0; i < count; ++i)
@@ -33,42 +33,42 @@ std::vector<int> Span(int from, int count)
 TEST(MessagePane, ChunksShowTheOutputWithRedErrorWordsAlsoWhenSplit)
 {
     QPlainTextEdit widget;
-    TMessagePane pane(&widget, "UTF-8");
+    MessagePane pane(&widget, "UTF-8");
     for (const char* chunk : {"a\nb\nc\nx.asm(2): err", "or: one\nE", "RROR: two", "\n"})
-        pane.ShowOutput(chunk);
-    pane.Flush();
+        pane.showOutput(chunk);
+    pane.flush();
     const QString text = widget.toPlainText();
     EXPECT_TRUE(text.endsWith(QStringLiteral("x.asm(2): error: one\nERROR: two\n"))) << text.toStdString();
-    std::vector<int> expected = Span(static_cast<int>(text.indexOf(QStringLiteral("error:"))), 6);
-    const std::vector<int> second = Span(static_cast<int>(text.indexOf(QStringLiteral("ERROR:"))), 6);
+    std::vector<int> expected = span(static_cast<int>(text.indexOf(QStringLiteral("error:"))), 6);
+    const std::vector<int> second = span(static_cast<int>(text.indexOf(QStringLiteral("ERROR:"))), 6);
     expected.insert(expected.end(), second.begin(), second.end());
-    EXPECT_EQ(RedPositions(widget), expected);
+    EXPECT_EQ(redPositions(widget), expected);
 }
 
 TEST(MessagePane, TextTypedAboveTheOutputStaysAndMovesNothing)
 {
     QPlainTextEdit widget;
-    TMessagePane pane(&widget, "UTF-8");
-    pane.ShowOutput("a\nb\nc\nfirst line");
-    pane.Flush();
+    MessagePane pane(&widget, "UTF-8");
+    pane.showOutput("a\nb\nc\nfirst line");
+    pane.flush();
     QTextCursor typing(widget.document());
     typing.insertText(QStringLiteral("typed by the user "));
-    pane.ShowOutput(" goes on\nerror: here\n");
-    pane.Flush();
+    pane.showOutput(" goes on\nerror: here\n");
+    pane.flush();
     const QString text = widget.toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("typed by the user "))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("first line goes on\nerror: here\n"))) << text.toStdString();
-    EXPECT_EQ(RedPositions(widget), Span(static_cast<int>(text.indexOf(QStringLiteral("error:"))), 6));
+    EXPECT_EQ(redPositions(widget), span(static_cast<int>(text.indexOf(QStringLiteral("error:"))), 6));
 }
 
 TEST(MessagePane, ClearEmptiesThePaneAndDropsWhatWaited)
 {
     QPlainTextEdit widget;
-    TMessagePane pane(&widget, "UTF-8");
-    pane.ShowOutput("a\nb\nc\nold output\n");
-    pane.Clear();
-    pane.ShowOutput("x\ny\nz\nnew output\n");
-    pane.Flush();
+    MessagePane pane(&widget, "UTF-8");
+    pane.showOutput("a\nb\nc\nold output\n");
+    pane.clear();
+    pane.showOutput("x\ny\nz\nnew output\n");
+    pane.flush();
     EXPECT_EQ(widget.toPlainText(),
               QString::fromLatin1(kBannerLines[0].data(), kBannerLines[0].size()) + "\n" +
                   QString::fromLatin1(kBannerLines[1].data(), kBannerLines[1].size()) + "\n" +

@@ -12,7 +12,7 @@
 
 #include "app/build/build_window_fixture.h"
 #include "editor/model/range.h"
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -25,84 +25,84 @@ protected:
     void SetUp() override
     {
         BuildWindow::SetUp();
-        const fs::path assembler = Program / "kavro" / "kavroplus";
+        const fs::path assembler = m_program / "kavro" / "kavroplus";
         fs::remove(assembler);
         fs::create_symlink(KAVROPLUS_PATH, assembler);
-        CreateForm();
+        createForm();
     }
     // Opens a new document at the path, types the text into it and presses F9.
-    void TypeAndBuild(const fs::path& path, const std::string& text)
+    void typeAndBuild(const fs::path& path, const std::string& text)
     {
-        WriteFile(path, "");
-        ASSERT_TRUE(Form->OpenFile(path.string()));
-        Memo()->Range()->ReplaceSelection(text);
-        Part<QAction>(*Form, "Compile1")->trigger();
+        writeFile(path, "");
+        ASSERT_TRUE(m_form->openFile(path.string()));
+        memo()->textCursor()->replaceSelection(text);
+        part<QAction>(*m_form, "buildAction")->trigger();
     }
     // Whether the assembler's summary line has arrived.
-    bool WaitForSummary() { return WaitForPane(QStringLiteral("kavroplus: ")); }
+    bool waitForSummary() { return waitForPane(QStringLiteral("kavroplus: ")); }
 };
 
 TEST_F(RealAssembler, TwoErrorsSelectTheFirstErrorsLineColourBothAndWriteNothing)
 {
-    WriteFile(Files / "test.sna", "previous build");
-    TypeAndBuild(Files / "test.asm", " org 32768\r\n ld a,1\r\n ld a,\r\n nop\r\n foo bar\r\n ret\r\n");
-    ASSERT_TRUE(WaitForSummary()) << Pane().toStdString();
-    ASSERT_TRUE(WaitForPane(QStringLiteral("nothing written"))) << Pane().toStdString();
-    EXPECT_TRUE(Pane().contains(QStringLiteral("test.asm(3): error: "))) << Pane().toStdString();
-    EXPECT_TRUE(Pane().contains(QStringLiteral("test.asm(5): error: "))) << Pane().toStdString();
+    writeFile(m_files / "test.sna", "previous build");
+    typeAndBuild(m_files / "test.asm", " org 32768\r\n ld a,1\r\n ld a,\r\n nop\r\n foo bar\r\n ret\r\n");
+    ASSERT_TRUE(waitForSummary()) << pane().toStdString();
+    ASSERT_TRUE(waitForPane(QStringLiteral("nothing written"))) << pane().toStdString();
+    EXPECT_TRUE(pane().contains(QStringLiteral("test.asm(3): error: "))) << pane().toStdString();
+    EXPECT_TRUE(pane().contains(QStringLiteral("test.asm(5): error: "))) << pane().toStdString();
 
     // The first error's line, " ld a,", is selected, not the second's.
-    EXPECT_EQ(Memo()->Range()->SelStart(), (TPoint{0, 2}));
-    EXPECT_EQ(Memo()->Range()->SelEnd(), (TPoint{6, 2}));
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{0, 2}));
+    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (TextPos{6, 2}));
 
     // Both "error:" words are red, the file names before them are not.
-    QTextCursor cursor(Part<QPlainTextEdit>(*Form, "mmo1")->document());
+    QTextCursor cursor(part<QPlainTextEdit>(*m_form, "messagePane")->document());
     const auto colorAt = [&](qsizetype position) {
         cursor.setPosition(static_cast<int>(position) + 1);
         return cursor.charFormat().foreground().color();
     };
     int errors = 0;
-    for (qsizetype at = Pane().indexOf(QStringLiteral("error:")); at >= 0;
-         at = Pane().indexOf(QStringLiteral("error:"), at + 1), ++errors) {
+    for (qsizetype at = pane().indexOf(QStringLiteral("error:")); at >= 0;
+         at = pane().indexOf(QStringLiteral("error:"), at + 1), ++errors) {
         SCOPED_TRACE(at);
         EXPECT_EQ(colorAt(at), QColor(Qt::red));
         EXPECT_EQ(colorAt(at + 5), QColor(Qt::red));
         EXPECT_NE(colorAt(at - 4), QColor(Qt::red));
     }
-    EXPECT_EQ(errors, 2) << Pane().toStdString();
+    EXPECT_EQ(errors, 2) << pane().toStdString();
 
     // A failed build leaves the last good snapshot as it was and puts none in the program folder.
-    EXPECT_EQ(ReadFile(Files / "test.sna"), "previous build");
-    EXPECT_FALSE(fs::exists(Program / "test.sna"));
+    EXPECT_EQ(readFile(m_files / "test.sna"), "previous build");
+    EXPECT_FALSE(fs::exists(m_program / "test.sna"));
 }
 
 TEST_F(RealAssembler, ACorrectProgramBuildsASnapshotBesideItThatInSpeccyStarts)
 {
-    const fs::path record = Root.Path() / "record";
-    WriteScript(Program / "spec" / "Speccy", RecordingEmulator(record));
-    TypeAndBuild(Files / "test.asm", " org 32768\r\n ld a,2\r\n out (254),a\r\nloop: jr loop\r\n");
-    ASSERT_TRUE(WaitForSummary()) << Pane().toStdString();
-    EXPECT_TRUE(Pane().contains(QStringLiteral("kavroplus: 0 errors, 0 warnings; wrote test.sna")))
-        << Pane().toStdString();
-    EXPECT_FALSE(Pane().contains(QStringLiteral("error:"))) << Pane().toStdString();
+    const fs::path record = m_root.path() / "record";
+    writeScript(m_program / "spec" / "Speccy", recordingEmulator(record));
+    typeAndBuild(m_files / "test.asm", " org 32768\r\n ld a,2\r\n out (254),a\r\nloop: jr loop\r\n");
+    ASSERT_TRUE(waitForSummary()) << pane().toStdString();
+    EXPECT_TRUE(pane().contains(QStringLiteral("kavroplus: 0 errors, 0 warnings; wrote test.sna")))
+        << pane().toStdString();
+    EXPECT_FALSE(pane().contains(QStringLiteral("error:"))) << pane().toStdString();
     // A 48K snapshot: its header and the memory from 4000h.
-    EXPECT_EQ(fs::file_size(Files / "test.sna"), 27u + 49152u);
-    EXPECT_FALSE(fs::exists(Program / "test.sna"));
+    EXPECT_EQ(fs::file_size(m_files / "test.sna"), 27u + 49152u);
+    EXPECT_FALSE(fs::exists(m_program / "test.sna"));
 
-    Part<QAction>(*Form, "Speccy1")->trigger();
+    part<QAction>(*m_form, "runSpeccyAction")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(record); }, 5000));
-    EXPECT_EQ(ReadFile(record), Files.string() + "\ntest.sna\n");
+    EXPECT_EQ(readFile(record), m_files.string() + "\ntest.sna\n");
 }
 
 // ---- The real launcher with Fuse ---------------------------------------------------------------
 
 // Takes a picture of the whole virtual display; a null image when that fails.
-QImage Screenshot(const TVirtualDisplay& display, const fs::path& folder)
+QImage screenshot(const VirtualDisplay& display, const fs::path& folder)
 {
     const fs::path picture = folder / "screen.ppm";
     fs::remove(picture);
-    const pid_t import = Spawn({"/usr/bin/import", "-window", "root", "-depth", "8", "ppm:" + picture.string()},
-                               {"PATH=/usr/bin:/bin", "DISPLAY=" + display.Display()}, (folder / "import.log").string(),
+    const pid_t import = spawn({"/usr/bin/import", "-window", "root", "-depth", "8", "ppm:" + picture.string()},
+                               {"PATH=/usr/bin:/bin", "DISPLAY=" + display.display()}, (folder / "import.log").string(),
                                folder.string());
     int status = 0;
     if (import <= 0 || ::waitpid(import, &status, 0) != import || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -114,7 +114,7 @@ QImage Screenshot(const TVirtualDisplay& display, const fs::path& folder)
 // 320x240 with the 256x192 screen in the middle, the tape icon at the bottom right.
 const QPoint kBorderPoints[] = {{4, 4}, {160, 4}, {315, 4}, {4, 120}, {315, 120}, {4, 235}, {160, 235}};
 
-bool BorderIsRed(const QImage& screen)
+bool borderIsRed(const QImage& screen)
 {
     if (screen.isNull())
         return false;
@@ -128,19 +128,19 @@ bool BorderIsRed(const QImage& screen)
 
 TEST_F(RealAssembler, FuseShowsTheRedBorderOfTheBuiltProgram)
 {
-    if (!Installed("Xvfb") || !(Installed("fuse-sdl") || Installed("fuse")))
+    if (!installed("Xvfb") || !(installed("fuse-sdl") || installed("fuse")))
         GTEST_SKIP() << "needs Xvfb and fuse-emulator-sdl";
     ASSERT_TRUE(fs::exists("/usr/bin/import")) << "ImageMagick's import is missing: run scripts/install-deps";
-    TypeAndBuild(Files / "red.asm", " org 32768\r\n ld a,2\r\n out (254),a\r\nloop: jr loop\r\n");
-    ASSERT_TRUE(WaitForPane(QStringLiteral("wrote red.sna"))) << Pane().toStdString();
+    typeAndBuild(m_files / "red.asm", " org 32768\r\n ld a,2\r\n out (254),a\r\nloop: jr loop\r\n");
+    ASSERT_TRUE(waitForPane(QStringLiteral("wrote red.sna"))) << pane().toStdString();
 
-    TVirtualDisplay display(Root.Path(), 640, 480);
-    ASSERT_TRUE(display.Started()) << display.Log();
-    const std::string errors = (Root.Path() / "fuse.log").string();
-    const pid_t fuse = Spawn({"/bin/sh", KAVRO_SPECCY, "red.sna"},
-                             {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + Root.Folder(),
-                              "DISPLAY=" + display.Display(), "SDL_AUDIODRIVER=dummy"},
-                             errors, Files.string());
+    VirtualDisplay display(m_root.path(), 640, 480);
+    ASSERT_TRUE(display.started()) << display.log();
+    const std::string errors = (m_root.path() / "fuse.log").string();
+    const pid_t fuse = spawn({"/bin/sh", KAVRO_SPECCY, "red.sna"},
+                             {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + m_root.folder(),
+                              "DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"},
+                             errors, m_files.string());
     ASSERT_GT(fuse, 0);
 
     // The border is looked at after a second, and again until it turns red or Fuse ends.
@@ -150,15 +150,15 @@ TEST_F(RealAssembler, FuseShowsTheRedBorderOfTheBuiltProgram)
     for (auto deadline = std::chrono::steady_clock::now() + 8s;
          !red && std::chrono::steady_clock::now() < deadline && ::waitpid(fuse, &status, WNOHANG) == 0;
          std::this_thread::sleep_for(250ms))
-        red = BorderIsRed(Screenshot(display, Root.Path()));
-    const QImage last = Screenshot(display, Root.Path());
+        red = borderIsRed(screenshot(display, m_root.path()));
+    const QImage last = screenshot(display, m_root.path());
     const bool running = ::waitpid(fuse, &status, WNOHANG) == 0;
     if (running) {
         ::kill(fuse, SIGKILL);
         ::waitpid(fuse, &status, 0);
     }
     EXPECT_TRUE(red) << (running ? "Fuse runs" : "Fuse ended") << "; its output:\n"
-                     << ReadFile(errors) << "\nthe top left pixel: "
+                     << readFile(errors) << "\nthe top left pixel: "
                      << (last.isNull() ? std::string("no screenshot") : last.pixelColor(4, 4).name().toStdString());
 }
 

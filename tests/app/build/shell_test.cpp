@@ -22,83 +22,83 @@ using namespace std::chrono_literals;
 namespace {
 
 // The main thread's event queue, pumped by the test.
-class TTaskQueue {
+class TaskQueue {
 public:
-    void Post(std::function<void()> task)
+    void post(std::function<void()> task)
     {
         {
-            const std::lock_guard lock(FMutex);
-            FTasks.push_back(std::move(task));
+            const std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
         }
-        FReady.notify_all();
+        m_ready.notify_all();
     }
     // Runs queued tasks until the condition holds or the time is up.
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms)
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms)
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
-            std::unique_lock lock(FMutex);
-            if (!FReady.wait_until(lock, deadline, [this] { return !FTasks.empty(); }))
+            std::unique_lock lock(m_mutex);
+            if (!m_ready.wait_until(lock, deadline, [this] { return !m_tasks.empty(); }))
                 return done();
-            std::function<void()> task = std::move(FTasks.front());
-            FTasks.pop_front();
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
             lock.unlock();
             task();
         }
         return true;
     }
-    std::size_t Waiting()
+    std::size_t waiting()
     {
-        const std::lock_guard lock(FMutex);
-        return FTasks.size();
+        const std::lock_guard lock(m_mutex);
+        return m_tasks.size();
     }
-    std::function<void()> Take()
+    std::function<void()> take()
     {
-        const std::lock_guard lock(FMutex);
-        std::function<void()> task = std::move(FTasks.front());
-        FTasks.pop_front();
+        const std::lock_guard lock(m_mutex);
+        std::function<void()> task = std::move(m_tasks.front());
+        m_tasks.pop_front();
         return task;
     }
 
 private:
-    std::mutex FMutex;
-    std::condition_variable FReady;
-    std::deque<std::function<void()>> FTasks;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_tasks;
 };
 
 class Shell : public testing::Test {
 protected:
-    void StartReader()
+    void startReader()
     {
-        Reader = std::make_unique<TReadThread>(
-            Process.OutputFd(), [this](std::function<void()> task) { Queue.Post(std::move(task)); },
+        m_reader = std::make_unique<OutputReader>(
+            m_process.outputFd(), [this](std::function<void()> task) { m_queue.post(std::move(task)); },
             [this](std::string_view chunk) {
-                ChunkSizes.push_back(chunk.size());
-                Output.append(chunk);
+                m_chunkSizes.push_back(chunk.size());
+                m_output.append(chunk);
             });
     }
-    bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 5000ms)
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds limit = 5000ms)
     {
-        return Queue.PumpUntil([&] { return Output.find(text) != std::string::npos; }, limit);
+        return m_queue.pumpUntil([&] { return m_output.find(text) != std::string::npos; }, limit);
     }
     void TearDown() override
     {
-        Process.Terminate();
-        if (Reader)
-            Reader->Stop();
+        m_process.terminate();
+        if (m_reader)
+            m_reader->stop();
     }
 
-    TShellProcess Process;
-    TTaskQueue Queue;
-    std::unique_ptr<TReadThread> Reader;
-    std::string Output;
-    std::vector<std::size_t> ChunkSizes;
+    ShellProcess m_process;
+    TaskQueue m_queue;
+    std::unique_ptr<OutputReader> m_reader;
+    std::string m_output;
+    std::vector<std::size_t> m_chunkSizes;
 };
 
-bool ProcessEnded(pid_t pid)
+bool processEnded(pid_t pid)
 {
     // Ended processes may wait as zombies for a parent that is not this program.
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     if (stat.empty())
         return true;
     const std::size_t paren = stat.rfind(')');
@@ -107,79 +107,80 @@ bool ProcessEnded(pid_t pid)
 
 TEST_F(Shell, EchoesTheThreeLinesOfABuildBeforeTheAssemblersOutput)
 {
-    ASSERT_TRUE(Process.Running());
-    StartReader();
-    TTempFolder program;
-    TTempFolder documents;
-    WriteScript(program.Path() / "kavro" / "kavroplus", "echo \"assembling $1 in $(pwd)\"\n");
-    const TCompBat bat(documents.Folder() + "game.asm", program.Folder(), "/");
-    bat.Write();
-    ASSERT_EQ(Process.Send(bat.Command()), TShellProcess::TSendResult::Sent);
-    const std::string last = "assembling game.asm in " + documents.Path().string() + "\n";
-    ASSERT_TRUE(WaitForOutput(last));
-    EXPECT_EQ(Output, bat.Command() + bat.Text() + last);
+    ASSERT_TRUE(m_process.running());
+    startReader();
+    TempFolder program;
+    TempFolder documents;
+    writeScript(program.path() / "kavro" / "kavroplus", "echo \"assembling $1 in $(pwd)\"\n");
+    const BuildScript bat(documents.folder() + "game.asm", program.folder(), "/");
+    bat.write();
+    ASSERT_EQ(m_process.send(bat.command()), ShellProcess::SendResult::Sent);
+    const std::string last = "assembling game.asm in " + documents.path().string() + "\n";
+    ASSERT_TRUE(waitForOutput(last));
+    EXPECT_EQ(m_output, bat.command() + bat.text() + last);
 }
 
 TEST_F(Shell, ChunksAreAtMost261Bytes)
 {
-    StartReader();
-    Process.Send("i=0; while [ $i -lt 100 ]; do echo 0123456789012345678901234567890123456789; i=$((i+1)); done; echo "
-                 "\"e\"\"nd.\"\n");
-    ASSERT_TRUE(WaitForOutput("end.\n"));
-    EXPECT_GT(ChunkSizes.size(), 4100 / TReadThread::kBufferSize);
-    for (const std::size_t size : ChunkSizes)
-        EXPECT_LE(size, TReadThread::kBufferSize);
+    startReader();
+    m_process.send(
+        "i=0; while [ $i -lt 100 ]; do echo 0123456789012345678901234567890123456789; i=$((i+1)); done; echo "
+        "\"e\"\"nd.\"\n");
+    ASSERT_TRUE(waitForOutput("end.\n"));
+    EXPECT_GT(m_chunkSizes.size(), 4100 / OutputReader::kBufferSize);
+    for (const std::size_t size : m_chunkSizes)
+        EXPECT_LE(size, OutputReader::kBufferSize);
 }
 
 TEST_F(Shell, EndsAtOnceWhileABuildHangsAndTakesItsProcessesWithIt)
 {
-    StartReader();
-    TTempFolder folder;
-    const std::string pidFile = folder.Folder() + "pid";
-    Process.Send("sh -c 'echo $$ > " + pidFile + "; exec sleep 30' & wait; echo never\n");
-    ASSERT_TRUE(Queue.PumpUntil([&] { return !ReadFile(pidFile).empty(); }));
-    const pid_t sleeper = std::stoi(ReadFile(pidFile));
+    startReader();
+    TempFolder folder;
+    const std::string pidFile = folder.folder() + "pid";
+    m_process.send("sh -c 'echo $$ > " + pidFile + "; exec sleep 30' & wait; echo never\n");
+    ASSERT_TRUE(m_queue.pumpUntil([&] { return !readFile(pidFile).empty(); }));
+    const pid_t sleeper = std::stoi(readFile(pidFile));
 
     const auto start = std::chrono::steady_clock::now();
-    Process.Terminate();
-    Reader->Stop();
-    Reader->Join();
+    m_process.terminate();
+    m_reader->stop();
+    m_reader->join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
     const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!ProcessEnded(sleeper) && std::chrono::steady_clock::now() < deadline)
+    while (!processEnded(sleeper) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(ProcessEnded(sleeper));
+    EXPECT_TRUE(processEnded(sleeper));
 }
 
 TEST_F(Shell, StopsWhileAChunkWaitsForTheMainThreadAndDropsIt)
 {
-    StartReader();
-    Process.Send("echo waiting\n");
+    startReader();
+    m_process.send("echo waiting\n");
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (Queue.Waiting() == 0 && std::chrono::steady_clock::now() < deadline)
+    while (m_queue.waiting() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(Queue.Waiting(), 1u);
+    ASSERT_EQ(m_queue.waiting(), 1u);
 
     // The reader waits for the main thread, which is busy stopping it: no deadlock.
-    Reader->Stop();
-    Reader->Join();
-    Reader.reset();
-    Queue.Take()(); // the stale hand-over runs after the reader has gone and shows nothing
-    EXPECT_EQ(Output, "");
+    m_reader->stop();
+    m_reader->join();
+    m_reader.reset();
+    m_queue.take()(); // the stale hand-over runs after the reader has gone and shows nothing
+    EXPECT_EQ(m_output, "");
 }
 
 TEST_F(Shell, AShellThatHasEndedTakesNoCommandsAndTheReaderRests)
 {
-    StartReader();
-    Process.Send("exit\n");
-    auto result = TShellProcess::TSendResult::Sent;
+    startReader();
+    m_process.send("exit\n");
+    auto result = ShellProcess::SendResult::Sent;
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (result == TShellProcess::TSendResult::Sent && std::chrono::steady_clock::now() < deadline) {
-        Queue.PumpUntil([] { return false; }, 10ms);
-        result = Process.Send("echo hello\n");
+    while (result == ShellProcess::SendResult::Sent && std::chrono::steady_clock::now() < deadline) {
+        m_queue.pumpUntil([] { return false; }, 10ms);
+        result = m_process.send("echo hello\n");
     }
     // The write reports the broken pipe instead of raising SIGPIPE, which would end this program.
-    EXPECT_EQ(result, TShellProcess::TSendResult::Gone);
+    EXPECT_EQ(result, ShellProcess::SendResult::Gone);
 
     // After the end of the output the reader waits for its stop without spinning.
     timespec before{};

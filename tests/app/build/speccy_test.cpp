@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // A 48K snapshot that loops at 8000h: the header's SP points at the stacked program counter.
-std::string TinySnapshot()
+std::string tinySnapshot()
 {
     std::string bytes(27 + 49152, '\0');
     bytes[23] = '\x00';
@@ -35,45 +35,45 @@ std::string TinySnapshot()
 
 TEST(SpeccyLauncher, WithoutFuseItSaysSoAndFails)
 {
-    TTempFolder folder;
-    const std::string errors = folder.Folder() + "stderr";
-    const pid_t pid = Spawn({"/bin/sh", KAVRO_SPECCY, "game.sna"}, {"PATH=/nonexistent", "HOME=" + folder.Folder()},
-                            errors, folder.Folder());
+    TempFolder folder;
+    const std::string errors = folder.folder() + "stderr";
+    const pid_t pid = spawn({"/bin/sh", KAVRO_SPECCY, "game.sna"}, {"PATH=/nonexistent", "HOME=" + folder.folder()},
+                            errors, folder.folder());
     ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
-    EXPECT_NE(ReadFile(errors).find("the Fuse emulator is not installed"), std::string::npos) << ReadFile(errors);
+    EXPECT_NE(readFile(errors).find("the Fuse emulator is not installed"), std::string::npos) << readFile(errors);
 }
 
 TEST(SpeccyLauncher, StartsFuseOnTheSnapshotUnderAVirtualDisplay)
 {
-    if (!Installed("Xvfb") || !(Installed("fuse-sdl") || Installed("fuse")))
+    if (!installed("Xvfb") || !(installed("fuse-sdl") || installed("fuse")))
         GTEST_SKIP() << "needs Xvfb and fuse-emulator-sdl";
-    TTempFolder folder;
-    WriteFile(folder.Path() / "game.sna", TinySnapshot());
+    TempFolder folder;
+    writeFile(folder.path() / "game.sna", tinySnapshot());
 
-    TVirtualDisplay display(folder.Path(), 640, 480);
-    ASSERT_TRUE(display.Started()) << display.Log();
+    VirtualDisplay display(folder.path(), 640, 480);
+    ASSERT_TRUE(display.started()) << display.log();
 
-    const std::string errors = folder.Folder() + "stderr";
+    const std::string errors = folder.folder() + "stderr";
     int status = 0;
-    const pid_t fuse = Spawn({"/bin/sh", KAVRO_SPECCY, "game.sna"},
-                             {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + folder.Folder(),
-                              "DISPLAY=" + display.Display(), "SDL_AUDIODRIVER=dummy"},
-                             errors, folder.Folder());
+    const pid_t fuse = spawn({"/bin/sh", KAVRO_SPECCY, "game.sna"},
+                             {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + folder.folder(),
+                              "DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"},
+                             errors, folder.folder());
     ASSERT_GT(fuse, 0);
     // Fuse gives up at once when it cannot start (no ROM, no display); running after a while is success.
     std::this_thread::sleep_for(1500ms);
     const pid_t ended = ::waitpid(fuse, &status, WNOHANG);
-    EXPECT_EQ(ended, 0) << ReadFile(errors);
+    EXPECT_EQ(ended, 0) << readFile(errors);
     if (ended == 0) {
-        EXPECT_NE(ReadFile("/proc/" + std::to_string(fuse) + "/cmdline").find("--snapshot"), std::string::npos);
+        EXPECT_NE(readFile("/proc/" + std::to_string(fuse) + "/cmdline").find("--snapshot"), std::string::npos);
         ::kill(fuse, SIGKILL);
         ::waitpid(fuse, &status, 0);
     }
-    EXPECT_EQ(ReadFile(errors).find("error"), std::string::npos) << ReadFile(errors);
+    EXPECT_EQ(readFile(errors).find("error"), std::string::npos) << readFile(errors);
 }
 
 } // namespace

@@ -12,10 +12,10 @@ namespace {
 TEST(ChunkArray, RandomEditsAgreeWithAVector)
 {
     std::mt19937 rng(5);
-    TLXChunkArray<int> chunks;
+    ChunkedVector<int> chunks;
     std::vector<int> plain;
     for (int i = 0; i < 20'000; ++i) {
-        chunks.PushBack(i);
+        chunks.pushBack(i);
         plain.push_back(i);
     }
     int next = 100'000;
@@ -24,17 +24,17 @@ TEST(ChunkArray, RandomEditsAgreeWithAVector)
         if (rng() % 2 == 0 || plain.size() < 100) {
             // Some inserts are large enough to split a chunk into several.
             const std::size_t count = rng() % 5 == 0 ? 1 + rng() % 12'000 : 1 + rng() % 3;
-            chunks.Insert(at, count, next);
+            chunks.insert(at, count, next);
             plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(at), count, next);
             ++next;
         } else if (at < plain.size()) {
             // Some erases span several chunks and leave some empty.
             const std::size_t count = std::min(plain.size() - at, rng() % 5 == 0 ? 1 + rng() % 15'000 : 1 + rng() % 3);
-            chunks.Erase(at, count);
+            chunks.erase(at, count);
             plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at),
                         plain.begin() + static_cast<std::ptrdiff_t>(at + count));
         }
-        ASSERT_EQ(chunks.Size(), plain.size()) << "step " << step;
+        ASSERT_EQ(chunks.size(), plain.size()) << "step " << step;
         // Neighbours read in turn and single elements read anywhere.
         for (std::size_t i = 0; i < plain.size(); i += 1 + rng() % 50) {
             ASSERT_EQ(chunks[i], plain[i]) << "step " << step << " index " << i;
@@ -46,9 +46,9 @@ TEST(ChunkArray, RandomEditsAgreeWithAVector)
     for (std::size_t i = 0; i < plain.size(); ++i) {
         ASSERT_EQ(chunks[i], plain[i]) << "index " << i;
     }
-    chunks.Erase(0, chunks.Size());
-    EXPECT_EQ(chunks.Size(), 0u);
-    chunks.Insert(0, 2, 7);
+    chunks.erase(0, chunks.size());
+    EXPECT_EQ(chunks.size(), 0u);
+    chunks.insert(0, 2, 7);
     EXPECT_EQ(chunks[1], 7);
 }
 

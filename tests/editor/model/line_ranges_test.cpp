@@ -8,88 +8,88 @@
 namespace {
 
 // The lines of the set below 30, listed.
-std::vector<int> Listed(const TLXLineRanges& set)
+std::vector<int> listed(const LineRangeSet& set)
 {
     std::vector<int> out;
     for (int line = 0; line < 30; ++line)
-        if (set.Contains(line))
+        if (set.contains(line))
             out.push_back(line);
     return out;
 }
 
-struct TRangesCase {
-    const char* Name;
-    std::function<void(TLXLineRanges&)> Change;
-    std::vector<int> Expected;
+struct RangesCase {
+    const char* name;
+    std::function<void(LineRangeSet&)> change;
+    std::vector<int> expected;
 };
 
 TEST(LineRanges, ChangesTable)
 {
-    const std::vector<TRangesCase> cases = {
+    const std::vector<RangesCase> cases = {
         {"runs that touch merge",
-         [](TLXLineRanges& s) {
-             s.Add(2, 3);
-             s.Add(4, 4);
-             s.Add(9, 9);
+         [](LineRangeSet& s) {
+             s.add(2, 3);
+             s.add(4, 4);
+             s.add(9, 9);
          },
          {2, 3, 4, 9}},
         {"a run covering others swallows them",
-         [](TLXLineRanges& s) {
-             s.Add(2, 2);
-             s.Add(5, 5);
-             s.Add(1, 6);
+         [](LineRangeSet& s) {
+             s.add(2, 2);
+             s.add(5, 5);
+             s.add(1, 6);
          },
          {1, 2, 3, 4, 5, 6}},
         {"insertion inside a run widens it",
-         [](TLXLineRanges& s) {
-             s.Add(2, 4);
-             s.LinesInserted(3, 2);
+         [](LineRangeSet& s) {
+             s.add(2, 4);
+             s.linesInserted(3, 2);
          },
          {2, 3, 4, 5, 6}},
         {"insertion before a run moves it",
-         [](TLXLineRanges& s) {
-             s.Add(2, 3);
-             s.LinesInserted(2, 1);
+         [](LineRangeSet& s) {
+             s.add(2, 3);
+             s.linesInserted(2, 1);
          },
          {3, 4}},
         {"deletion inside a run shortens it",
-         [](TLXLineRanges& s) {
-             s.Add(2, 6);
-             s.LinesDeleted(3, 2);
+         [](LineRangeSet& s) {
+             s.add(2, 6);
+             s.linesDeleted(3, 2);
          },
          {2, 3, 4}},
         {"deletion of a whole run drops it and joins its neighbours",
-         [](TLXLineRanges& s) {
-             s.Add(1, 2);
-             s.Add(4, 4);
-             s.Add(6, 7);
-             s.LinesDeleted(3, 3);
+         [](LineRangeSet& s) {
+             s.add(1, 2);
+             s.add(4, 4);
+             s.add(6, 7);
+             s.linesDeleted(3, 3);
          },
          {1, 2, 3, 4}},
         {"removing before a line cuts a run",
-         [](TLXLineRanges& s) {
-             s.Add(1, 2);
-             s.Add(4, 8);
-             s.RemoveBefore(6);
+         [](LineRangeSet& s) {
+             s.add(1, 2);
+             s.add(4, 8);
+             s.removeBefore(6);
          },
          {6, 7, 8}},
     };
-    for (const TRangesCase& c : cases) {
-        TLXLineRanges set;
-        c.Change(set);
-        EXPECT_EQ(Listed(set), c.Expected) << c.Name;
+    for (const RangesCase& c : cases) {
+        LineRangeSet set;
+        c.change(set);
+        EXPECT_EQ(listed(set), c.expected) << c.name;
     }
 }
 
 TEST(LineRanges, NextFromFindsTheFirstLineAtOrAfter)
 {
-    TLXLineRanges set;
-    set.Add(3, 5);
-    set.Add(9, 9);
-    EXPECT_EQ(set.NextFrom(0), 3);
-    EXPECT_EQ(set.NextFrom(4), 4);
-    EXPECT_EQ(set.NextFrom(6), 9);
-    EXPECT_EQ(set.NextFrom(10), std::nullopt);
+    LineRangeSet set;
+    set.add(3, 5);
+    set.add(9, 9);
+    EXPECT_EQ(set.nextFrom(0), 3);
+    EXPECT_EQ(set.nextFrom(4), 4);
+    EXPECT_EQ(set.nextFrom(6), 9);
+    EXPECT_EQ(set.nextFrom(10), std::nullopt);
 }
 
 } // namespace

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SaveText(TLXSynMemoModel& host)
+std::string saveText(Document& host)
 {
     std::ostringstream out;
-    host.Lines()->SaveToStream(out);
+    host.lines()->save(out);
     return out.str();
 }
 
@@ -32,19 +32,19 @@ public:
     TempDir()
     {
         std::string templ = (fs::temp_directory_path() / "kavro-test-XXXXXX").string();
-        Path = ::mkdtemp(templ.data());
+        path = ::mkdtemp(templ.data());
     }
-    ~TempDir() { fs::remove_all(Path); }
-    fs::path Path;
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
 };
 
-std::string ReadFile(const fs::path& path)
+std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes)
+void writeFile(const fs::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
@@ -55,9 +55,9 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 TEST(LineStoreFile, LoadSplitsAtEveryLineBreakAndSavesCrLf)
 {
     struct Case {
-        std::string Bytes;
-        std::vector<std::string> Lines;
-        std::string Saved;
+        std::string bytes;
+        std::vector<std::string> lines;
+        std::string saved;
     };
     const std::vector<Case> cases = {
         {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, "a\r\nb\r\nc\r\nd\r\n"},
@@ -69,67 +69,67 @@ TEST(LineStoreFile, LoadSplitsAtEveryLineBreakAndSavesCrLf)
         {std::string("ab\0cd\r\nx", 8), {std::string("ab\0cd", 5), "x"}, std::string("ab\0cd\r\nx\r\n", 10)},
     };
     for (const Case& c : cases) {
-        TTestHost host;
-        LoadText(host, c.Bytes);
-        EXPECT_EQ(LinesOf(host), c.Lines) << testing::PrintToString(c.Bytes);
-        EXPECT_EQ(SaveText(host), c.Saved) << testing::PrintToString(c.Bytes);
-        EXPECT_FALSE(host.Lines()->Modified());
+        TestHost host;
+        loadText(host, c.bytes);
+        EXPECT_EQ(linesOf(host), c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(saveText(host), c.saved) << testing::PrintToString(c.bytes);
+        EXPECT_FALSE(host.lines()->modified());
     }
 }
 
 TEST(LineStoreFile, LoadStripsMarkersAndSaveWritesThemOnlyWhenAsked)
 {
-    TTestHost host;
-    LoadText(host, "{<+}a\r\nb\r\n{>>}c\r\n");
-    EXPECT_EQ(LinesOf(host), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(SaveText(host), "a\r\nb\r\nc\r\n");
-    host.SetOptions(smoWriteMarkersOnSave);
-    EXPECT_EQ(SaveText(host), "{<+}a\r\nb\r\n{>>}c\r\n");
-    EXPECT_EQ(LinesOf(host), (std::vector<std::string>{"a", "b", "c"}));
+    TestHost host;
+    loadText(host, "{<+}a\r\nb\r\n{>>}c\r\n");
+    EXPECT_EQ(linesOf(host), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(saveText(host), "a\r\nb\r\nc\r\n");
+    host.setOptions(EditorOption::WriteMarkersOnSave);
+    EXPECT_EQ(saveText(host), "{<+}a\r\nb\r\n{>>}c\r\n");
+    EXPECT_EQ(linesOf(host), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST(LineStoreFile, LoadAndSaveFilesSetNameAndFlags)
 {
     TempDir dir;
-    const fs::path file = dir.Path / "prog.asm";
-    WriteFile(file, "  ld a,b\n");
-    TTestHost host;
-    host.Lines()->Add("x");
-    ASSERT_TRUE(host.Lines()->Modified());
-    host.Lines()->LoadFromFile(file.string());
-    EXPECT_EQ(host.Lines()->FileName(), file.string());
-    EXPECT_FALSE(host.Lines()->Modified());
-    EXPECT_FALSE(host.Lines()->IsNew());
-    EXPECT_EQ(LinesOf(host), std::vector<std::string>{"  ld a,b"});
+    const fs::path file = dir.path / "prog.asm";
+    writeFile(file, "  ld a,b\n");
+    TestHost host;
+    host.lines()->appendLine("x");
+    ASSERT_TRUE(host.lines()->modified());
+    host.lines()->load(file.string());
+    EXPECT_EQ(host.lines()->fileName(), file.string());
+    EXPECT_FALSE(host.lines()->modified());
+    EXPECT_FALSE(host.lines()->isNew());
+    EXPECT_EQ(linesOf(host), std::vector<std::string>{"  ld a,b"});
 
-    host.Lines()->Put(0, "nop");
-    const fs::path other = dir.Path / "other.asm";
-    host.Lines()->SaveToFile(other.string());
-    EXPECT_EQ(ReadFile(other), "nop\r\n");
-    EXPECT_EQ(host.Lines()->FileName(), other.string());
-    EXPECT_FALSE(host.Lines()->Modified());
+    host.lines()->setLine(0, "nop");
+    const fs::path other = dir.path / "other.asm";
+    host.lines()->save(other.string());
+    EXPECT_EQ(readFile(other), "nop\r\n");
+    EXPECT_EQ(host.lines()->fileName(), other.string());
+    EXPECT_FALSE(host.lines()->modified());
 }
 
 TEST(LineStoreFile, MissingFileRaisesAndLeavesTheDocumentAlone)
 {
-    TTestHost host;
-    host.Lines()->Add("keep");
-    const std::string name = host.Lines()->FileName();
-    EXPECT_THROW(host.Lines()->LoadFromFile("/nonexistent/folder/x.asm"), EFileError);
-    EXPECT_EQ(host.Lines()->FileName(), name);
-    EXPECT_TRUE(host.Lines()->Modified());
-    EXPECT_EQ(LinesOf(host), std::vector<std::string>{"keep"});
+    TestHost host;
+    host.lines()->appendLine("keep");
+    const std::string name = host.lines()->fileName();
+    EXPECT_THROW(host.lines()->load("/nonexistent/folder/x.asm"), FileError);
+    EXPECT_EQ(host.lines()->fileName(), name);
+    EXPECT_TRUE(host.lines()->modified());
+    EXPECT_EQ(linesOf(host), std::vector<std::string>{"keep"});
 }
 
 TEST(LineStoreFile, FailedSaveKeepsTheOldContentAndTheDocumentModified)
 {
     TempDir dir;
-    const fs::path file = dir.Path / "prog.asm";
-    WriteFile(file, "old content\r\n");
-    TTestHost host;
-    host.Lines()->LoadFromFile(file.string());
-    host.Lines()->Put(0, std::string(1 << 20, 'x'));
-    ASSERT_TRUE(host.Lines()->Modified());
+    const fs::path file = dir.path / "prog.asm";
+    writeFile(file, "old content\r\n");
+    TestHost host;
+    host.lines()->load(file.string());
+    host.lines()->setLine(0, std::string(1 << 20, 'x'));
+    ASSERT_TRUE(host.lines()->modified());
 
     // A file size limit makes the write fail part-way, as a full disk would (this works for root too).
     struct rlimit old { };
@@ -138,29 +138,29 @@ TEST(LineStoreFile, FailedSaveKeepsTheOldContentAndTheDocumentModified)
     struct rlimit small = old;
     small.rlim_cur = 4096;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(host.Lines()->SaveToFile(file.string()), EFileError);
+    EXPECT_THROW(host.lines()->save(file.string()), FileError);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(ReadFile(file), "old content\r\n");
-    EXPECT_TRUE(host.Lines()->Modified());
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1) << "temporary file left";
+    EXPECT_EQ(readFile(file), "old content\r\n");
+    EXPECT_TRUE(host.lines()->modified());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1) << "temporary file left";
 }
 
 TEST(LineStoreFile, SaveKeepsPermissionsAndWritesThroughSymbolicLinks)
 {
     TempDir dir;
-    const fs::path target = dir.Path / "real.asm";
-    const fs::path link = dir.Path / "link.asm";
-    WriteFile(target, "old\r\n");
+    const fs::path target = dir.path / "real.asm";
+    const fs::path link = dir.path / "link.asm";
+    writeFile(target, "old\r\n");
     ::chmod(target.c_str(), 0640);
     fs::create_symlink("real.asm", link);
 
-    TTestHost host;
-    host.Lines()->Add("new");
-    host.Lines()->SaveToFile(link.string());
+    TestHost host;
+    host.lines()->appendLine("new");
+    host.lines()->save(link.string());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadFile(target), "new\r\n");
+    EXPECT_EQ(readFile(target), "new\r\n");
     struct stat st { };
     ::stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -168,168 +168,168 @@ TEST(LineStoreFile, SaveKeepsPermissionsAndWritesThroughSymbolicLinks)
 
 TEST(LineStoreOffsets, PosToOffsetAndBackAgree)
 {
-    TTestHost host;
-    LoadText(host, "abc\r\n\r\nhello\r\nx\r\n");
-    TLXSynMemoStrings* lines = host.Lines();
-    for (int y = 0; y < lines->Count(); ++y)
-        for (int x = 0; x <= static_cast<int>(lines->Get(y).size()); ++x)
-            EXPECT_EQ(lines->OffsetToPos(lines->PosToOffset(x, y)), (TPoint{x, y})) << x << "," << y;
-    EXPECT_EQ(lines->PosToOffset(0, lines->Count()), static_cast<int>(SaveText(host).size()));
+    TestHost host;
+    loadText(host, "abc\r\n\r\nhello\r\nx\r\n");
+    LineStore* lines = host.lines();
+    for (int y = 0; y < lines->lineCount(); ++y)
+        for (int x = 0; x <= static_cast<int>(lines->line(y).size()); ++x)
+            EXPECT_EQ(lines->positionOf(lines->offsetOf(x, y)), (TextPos{x, y})) << x << "," << y;
+    EXPECT_EQ(lines->offsetOf(0, lines->lineCount()), static_cast<int>(saveText(host).size()));
     // The two characters of a line break land on columns length and length + 1.
-    EXPECT_EQ(lines->OffsetToPos(4), (TPoint{4, 0}));
-    EXPECT_EQ(lines->OffsetToPos(5), (TPoint{0, 1}));
-    EXPECT_EQ(lines->OffsetToPos(1000), (TPoint{1, 3}));
-    EXPECT_EQ(lines->PosToOffset(7, 0), 7);
+    EXPECT_EQ(lines->positionOf(4), (TextPos{4, 0}));
+    EXPECT_EQ(lines->positionOf(5), (TextPos{0, 1}));
+    EXPECT_EQ(lines->positionOf(1000), (TextPos{1, 3}));
+    EXPECT_EQ(lines->offsetOf(7, 0), 7);
 }
 
 TEST(LineStoreBracket, WorkAndChangesWaitForTheOutermostBracket)
 {
-    TTestHost host;
-    LoadText(host, "a\r\nb\r\n");
-    host.ResetRecords();
-    TLXSynMemoStrings* lines = host.Lines();
-    lines->BeginUpdate();
-    lines->Put(0, "x");
-    lines->Insert(1, "y");
-    host.Range()->PushUndo("");
-    EXPECT_FALSE(lines->Modified());
-    EXPECT_TRUE(host.Changes.empty());
-    EXPECT_TRUE(host.Updates.empty());
-    lines->EndUpdate();
-    EXPECT_TRUE(lines->Modified());
-    EXPECT_EQ(host.Updates.size(), 1u);
+    TestHost host;
+    loadText(host, "a\r\nb\r\n");
+    host.resetRecords();
+    LineStore* lines = host.lines();
+    lines->beginUpdate();
+    lines->setLine(0, "x");
+    lines->insertLine(1, "y");
+    host.cursor()->recordUndoStep("");
+    EXPECT_FALSE(lines->modified());
+    EXPECT_TRUE(host.changes.empty());
+    EXPECT_TRUE(host.updates.empty());
+    lines->endUpdate();
+    EXPECT_TRUE(lines->modified());
+    EXPECT_EQ(host.updates.size(), 1u);
     // The modified flag turning on reports ciText together with what the bracket collected; the
     // layout pass that follows reports the sections on its own.
-    ASSERT_EQ(host.Changes.size(), 2u);
-    EXPECT_EQ(host.Changes[0], ciText | ciUndoStack);
-    EXPECT_EQ(host.Changes[1], ciSections);
-    EXPECT_EQ(host.CaretHides, 1);
+    ASSERT_EQ(host.changes.size(), 2u);
+    EXPECT_EQ(host.changes[0], Change::FileState | Change::UndoStack);
+    EXPECT_EQ(host.changes[1], Change::Sections);
+    EXPECT_EQ(host.caretHides, 1);
 }
 
 TEST(LineStoreBracket, EveryEditOfAModifiedDocumentReportsItsUndoStep)
 {
     // Once the document is modified, the modified flag no longer carries the report: the end of the
     // update must deliver what the edit collected, re-tokenizing on the way included.
-    TTestHost host;
-    host.Range()->ReplaceSelection("ab");
+    TestHost host;
+    host.cursor()->replaceSelection("ab");
     for (const char* text : {"x", "y"}) {
-        host.ResetRecords();
-        host.Range()->ReplaceSelection(text);
-        ASSERT_FALSE(host.Changes.empty()) << text;
-        EXPECT_NE(host.Changes.back() & ciUndoStack, 0) << text;
+        host.resetRecords();
+        host.cursor()->replaceSelection(text);
+        ASSERT_FALSE(host.changes.empty()) << text;
+        EXPECT_TRUE(host.changes.back().testFlag(Change::UndoStack)) << text;
     }
 }
 
 TEST(LineStoreBracket, ChangeItemsOfAnUpdateReachTheHostWhenItCloses)
 {
-    TTestHost host;
-    LoadText(host, "a\r\n");
-    host.ResetRecords();
-    host.Lines()->BeginUpdate();
-    host.DoChange(ciSelection);
-    host.Lines()->BeginUpdate();
-    host.DoChange(ciUndoStack);
-    host.Lines()->EndUpdate();
-    EXPECT_TRUE(host.Changes.empty());
-    host.Lines()->EndUpdate();
-    ASSERT_EQ(host.Changes.size(), 1u);
-    EXPECT_EQ(host.Changes[0], ciSelection | ciUndoStack);
+    TestHost host;
+    loadText(host, "a\r\n");
+    host.resetRecords();
+    host.lines()->beginUpdate();
+    host.reportChanges(Change::Selection);
+    host.lines()->beginUpdate();
+    host.reportChanges(Change::UndoStack);
+    host.lines()->endUpdate();
+    EXPECT_TRUE(host.changes.empty());
+    host.lines()->endUpdate();
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_EQ(host.changes[0], Change::Selection | Change::UndoStack);
     // Outside an update every report goes straight through.
-    host.DoChange(ciText);
-    EXPECT_EQ(host.Changes.back(), ciText);
+    host.reportChanges(Change::FileState);
+    EXPECT_EQ(host.changes.back(), Change::FileState);
 }
 
 TEST(LineStoreMisc, UntitledNamesCountUpAcrossDocuments)
 {
-    TTestHost first;
-    TTestHost second;
-    const std::string a = first.Lines()->FileName();
-    const std::string b = second.Lines()->FileName();
+    TestHost first;
+    TestHost second;
+    const std::string a = first.lines()->fileName();
+    const std::string b = second.lines()->fileName();
     ASSERT_EQ(a.rfind("new", 0), 0u);
     const int n = std::stoi(a.substr(3));
     EXPECT_EQ(a, "new" + std::to_string(n) + ".asm");
     EXPECT_EQ(b, "new" + std::to_string(n + 1) + ".asm");
-    second.Lines()->New();
-    EXPECT_EQ(second.Lines()->FileName(), "new" + std::to_string(n + 2) + ".asm");
-    EXPECT_TRUE(second.Lines()->IsNew());
+    second.lines()->resetUntitled();
+    EXPECT_EQ(second.lines()->fileName(), "new" + std::to_string(n + 2) + ".asm");
+    EXPECT_TRUE(second.lines()->isNew());
 }
 
 TEST(LineStoreMisc, CaptionsFollowTheFileNameWhileTheirOptionsAreSet)
 {
-    TTestHost host;
-    host.Lines()->SetFileName("/p/a.asm");
-    EXPECT_EQ(host.TabCaption, "");
-    host.SetOptions(smoShowFileNameInTabSheet);
-    EXPECT_EQ(host.TabCaption, "/p/a.asm");
-    host.SetOptions(smoShowFileNameInTabSheet | smoShowFileNameInFormCaption);
-    EXPECT_EQ(host.FormCaption, "/p/a.asm");
-    host.SetOptions(0);
-    host.Lines()->SetFileName("/p/b.asm");
-    EXPECT_EQ(host.TabCaption, "/p/a.asm");
+    TestHost host;
+    host.lines()->setFileName("/p/a.asm");
+    EXPECT_EQ(host.tabCaption, "");
+    host.setOptions(EditorOption::FileNameInTab);
+    EXPECT_EQ(host.tabCaption, "/p/a.asm");
+    host.setOptions(EditorOption::FileNameInTab | EditorOption::FileNameInWindowTitle);
+    EXPECT_EQ(host.formCaption, "/p/a.asm");
+    host.setOptions({});
+    host.lines()->setFileName("/p/b.asm");
+    EXPECT_EQ(host.tabCaption, "/p/a.asm");
 }
 
 TEST(LineStoreMisc, LongestLineFollowsDeletesOfTheLongest)
 {
-    TTestHost host;
-    LoadText(host, "a\r\nabcdef\r\nabc\r\nabcdef\r\n");
-    EXPECT_EQ(host.Lines()->MaxLineLength(), 6);
-    host.Lines()->Delete(1);
-    EXPECT_EQ(host.Lines()->MaxLineLength(), 6); // the other line of that length is still there
-    host.Lines()->Delete(2);
-    EXPECT_EQ(host.Lines()->MaxLineLength(), 3);
-    host.Lines()->Put(0, "abcdefgh");
-    EXPECT_EQ(host.Lines()->MaxLineLength(), 8);
-    host.Lines()->Put(0, "");
-    EXPECT_EQ(host.Lines()->MaxLineLength(), 3);
+    TestHost host;
+    loadText(host, "a\r\nabcdef\r\nabc\r\nabcdef\r\n");
+    EXPECT_EQ(host.lines()->maxLineLength(), 6);
+    host.lines()->removeLine(1);
+    EXPECT_EQ(host.lines()->maxLineLength(), 6); // the other line of that length is still there
+    host.lines()->removeLine(2);
+    EXPECT_EQ(host.lines()->maxLineLength(), 3);
+    host.lines()->setLine(0, "abcdefgh");
+    EXPECT_EQ(host.lines()->maxLineLength(), 8);
+    host.lines()->setLine(0, "");
+    EXPECT_EQ(host.lines()->maxLineLength(), 3);
 }
 
 TEST(LineStoreMisc, BadIndexesRaiseListErrors)
 {
-    TTestHost host;
-    host.Lines()->Add("a");
-    EXPECT_THROW(host.Lines()->Put(1, "x"), EListError);
-    EXPECT_THROW(host.Lines()->Delete(-1), EListError);
-    EXPECT_THROW(host.Lines()->LineInfo(5), EListError);
-    EXPECT_EQ(host.Lines()->UpdateCount(), 0);
+    TestHost host;
+    host.lines()->appendLine("a");
+    EXPECT_THROW(host.lines()->setLine(1, "x"), IndexError);
+    EXPECT_THROW(host.lines()->removeLine(-1), IndexError);
+    EXPECT_THROW(host.lines()->tokens(5), IndexError);
+    EXPECT_EQ(host.lines()->updateCount(), 0);
 }
 
 TEST(LineStoreMisc, ClearResetsTheViewAndMarksTheDocumentModified)
 {
-    TTestHost host;
-    LoadText(host, "a\r\nb\r\n");
-    host.Range()->SetCaretPos({1, 1});
-    host.Range()->PushUndo("");
-    host.SetOptions(smoReadOnly | smoOverwrite | smoAutoGutterWidth);
-    host.Lines()->Clear();
-    EXPECT_EQ(host.Lines()->Count(), 0);
-    EXPECT_TRUE(host.Lines()->Modified());
-    EXPECT_EQ(host.Range()->CaretPos(), (TPoint{0, 0}));
-    EXPECT_FALSE(host.Range()->CanUndo());
-    EXPECT_EQ(host.Options(), smoAutoGutterWidth);
+    TestHost host;
+    loadText(host, "a\r\nb\r\n");
+    host.cursor()->setCaretPos({1, 1});
+    host.cursor()->recordUndoStep("");
+    host.setOptions(EditorOption::ReadOnly | EditorOption::Overwrite | EditorOption::AutoGutterWidth);
+    host.lines()->clear();
+    EXPECT_EQ(host.lines()->lineCount(), 0);
+    EXPECT_TRUE(host.lines()->modified());
+    EXPECT_EQ(host.cursor()->caret(), (TextPos{0, 0}));
+    EXPECT_FALSE(host.cursor()->canUndo());
+    EXPECT_EQ(host.options(), EditorOption::AutoGutterWidth);
 }
 
 TEST(LineStoreTokens, CommentStateCarriesDownExactlyAsFarAsItChanges)
 {
-    TTestHost host;
-    LoadText(host, "a\r\n{x\r\n\r\n} y\r\nz\r\nw\r\n");
-    const TLXSyntaxParser closer = host.Lines()->LineInfo(3);
-    ASSERT_EQ(closer.FirstValue(), tokMLCommentEnd);
+    TestHost host;
+    loadText(host, "a\r\n{x\r\n\r\n} y\r\nz\r\nw\r\n");
+    const LineTokens closer = host.lines()->tokens(3);
+    ASSERT_EQ(closer.firstValue(), TokenKind::MultiLineCommentEnd);
 
     // Removing the opener turns the closing line back into plain words, though it begins with no
     // comment fragment of its own.
-    host.ResetRecords();
-    host.Lines()->Put(1, "x");
-    EXPECT_EQ(host.Lines()->LineInfo(3).FirstValue(), tokText);
-    EXPECT_EQ(CheckTokens(host), "");
+    host.resetRecords();
+    host.lines()->setLine(1, "x");
+    EXPECT_EQ(host.lines()->tokens(3).firstValue(), TokenKind::Text);
+    EXPECT_EQ(checkTokens(host), "");
     // Line 1 changed and the carry reached line 3 over the empty line 2; lines 4 and 5 kept their state.
-    EXPECT_EQ(host.RepaintedLines(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(host.repaintedLines(), (std::vector<int>{1, 3}));
 
     // Opening a comment again carries through every line until one closes it.
-    host.ResetRecords();
-    host.Lines()->Put(0, "/* a");
-    EXPECT_EQ(host.Lines()->LineInfo(4).FirstValue(), tokELCommentBeg);
-    EXPECT_EQ(CheckTokens(host), "");
-    EXPECT_EQ(host.RepaintedLines(), (std::vector<int>{0, 1, 3, 4, 5}));
+    host.resetRecords();
+    host.lines()->setLine(0, "/* a");
+    EXPECT_EQ(host.lines()->tokens(4).firstValue(), TokenKind::SecondCommentStart);
+    EXPECT_EQ(checkTokens(host), "");
+    EXPECT_EQ(host.repaintedLines(), (std::vector<int>{0, 1, 3, 4, 5}));
 }
 
 TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
@@ -341,35 +341,35 @@ TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
     for (unsigned seed : {3u, 17u, 29u, 101u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
-        TTestHost host;
+        TestHost host;
         std::string initial;
         for (int i = 0; i < 25; ++i)
             initial += samples[rng() % samples.size()] + "\r\n";
-        LoadText(host, initial);
-        TLXSynMemoStrings& lines = *host.Lines();
+        loadText(host, initial);
+        LineStore& lines = *host.lines();
         for (int step = 0; step < 300; ++step) {
             // Sometimes several changes share one bracket, as an edit's line changes do.
             const bool batch = rng() % 3 == 0;
             if (batch)
-                lines.BeginUpdate();
+                lines.beginUpdate();
             for (int k = 0; k < (batch ? 3 : 1); ++k) {
-                const int count = lines.Count();
+                const int count = lines.lineCount();
                 const std::string& text = samples[rng() % samples.size()];
                 switch (rng() % 3) {
                 case 0:
                     if (count > 0)
-                        lines.Put(static_cast<int>(rng() % static_cast<unsigned>(count)), text);
+                        lines.setLine(static_cast<int>(rng() % static_cast<unsigned>(count)), text);
                     break;
-                case 1: lines.InsertItem(static_cast<int>(rng() % static_cast<unsigned>(count + 1)), text); break;
+                case 1: lines.insertLine(static_cast<int>(rng() % static_cast<unsigned>(count + 1)), text); break;
                 default:
                     if (count > 1)
-                        lines.Delete(static_cast<int>(rng() % static_cast<unsigned>(count)));
+                        lines.removeLine(static_cast<int>(rng() % static_cast<unsigned>(count)));
                     break;
                 }
             }
             if (batch)
-                lines.EndUpdate();
-            ASSERT_EQ(CheckTokens(host), "") << "step " << step;
+                lines.endUpdate();
+            ASSERT_EQ(checkTokens(host), "") << "step " << step;
         }
     }
 }
@@ -377,54 +377,56 @@ TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
 TEST(LineStoreBracket, AnErrorInsideAnEditClosesItsBracket)
 {
     // A host whose screen fails while the edit scrolls the caret into view.
-    class TFailingHost : public TTestHost {
+    class FailingHost : public TestHost {
     public:
-        bool Fail = false;
-        void ScrollIntoView(int col, int line, int margin) override
+        bool fail = false;
+        void scrollIntoView(int col, int line, int margin) override
         {
-            if (Fail)
+            if (fail)
                 throw std::runtime_error("screen failed");
-            TTestHost::ScrollIntoView(col, line, margin);
+            TestHost::scrollIntoView(col, line, margin);
         }
     };
-    TFailingHost host;
-    host.SetDoc("ab|c");
-    host.Fail = true;
-    EXPECT_THROW(host.Range()->ReplaceSelection("1\r\n2"), std::runtime_error);
-    EXPECT_EQ(host.Lines()->UpdateCount(), 0);
-    EXPECT_FALSE(host.Lines()->RawMode());
+    FailingHost host;
+    host.setDoc("ab|c");
+    host.fail = true;
+    EXPECT_THROW(host.cursor()->replaceSelection("1\r\n2"), std::runtime_error);
+    EXPECT_EQ(host.lines()->updateCount(), 0);
+    EXPECT_FALSE(host.lines()->rawMode());
     // The document goes on working and stays consistent.
-    host.Fail = false;
-    host.Range()->SetCaretPos({0, 0});
-    host.Range()->ReplaceSelection("x");
-    EXPECT_EQ(host.Lines()->Get(0).front(), 'x');
-    EXPECT_EQ(CheckSectionTree(host), "");
-    EXPECT_EQ(CheckTokens(host), "");
+    host.fail = false;
+    host.cursor()->setCaretPos({0, 0});
+    host.cursor()->replaceSelection("x");
+    EXPECT_EQ(host.lines()->line(0).front(), 'x');
+    EXPECT_EQ(checkSectionTree(host), "");
+    EXPECT_EQ(checkTokens(host), "");
 }
 
 namespace {
 
 // The tokens of every line as one pass from the top gives them.
-std::vector<std::vector<TLXSyntaxToken>> FullPass(const TTestHost& host)
+std::vector<std::vector<Token>> fullPass(const TestHost& host)
 {
-    std::vector<std::vector<TLXSyntaxToken>> out;
-    TToken state = tokText;
-    for (int i = 0; i < host.Lines()->Count(); ++i) {
-        TLXSyntaxParser fresh;
-        fresh.Parse(host.Lines()->Get(i), i, host.SyntaxAttributes(), state);
-        if (fresh.Count() > 0) {
-            const TToken last = fresh.LastValue();
-            state = (last == tokMLCommentBeg || last == tokELCommentBeg) ? last : tokText;
+    std::vector<std::vector<Token>> out;
+    TokenKind state = TokenKind::Text;
+    for (int i = 0; i < host.lines()->lineCount(); ++i) {
+        LineTokens fresh;
+        fresh.parse(host.lines()->line(i), i, host.syntaxProfile(), state);
+        if (fresh.count() > 0) {
+            const TokenKind last = fresh.lastValue();
+            state = (last == TokenKind::MultiLineCommentStart || last == TokenKind::SecondCommentStart)
+                ? last
+                : TokenKind::Text;
         }
-        out.push_back(fresh.Tokens);
+        out.push_back(fresh.tokens);
     }
     return out;
 }
 
-bool Repainted(const std::vector<TLXUpdateRecord>& updates, int line)
+bool repainted(const std::vector<ChangeRecord>& updates, int line)
 {
-    return std::any_of(updates.begin(), updates.end(), [line](const TLXUpdateRecord& r) {
-        return r.All || (r.ShiftFrom >= 0 && line >= r.ShiftFrom) || r.Contains(line);
+    return std::any_of(updates.begin(), updates.end(), [line](const ChangeRecord& r) {
+        return r.all || (r.shiftFrom >= 0 && line >= r.shiftFrom) || r.contains(line);
     });
 }
 
@@ -445,68 +447,68 @@ TEST(LineStoreTokens, LazyTokensEqualAFullPassAndEveryChangedRowIsRepainted)
                 t += pieces[rng() % pieces.size()];
             return t;
         };
-        TTestHost host;
-        TLXSynMemoStrings& lines = *host.Lines();
+        TestHost host;
+        LineStore& lines = *host.lines();
         std::string file;
         // Long enough that a comment opened at the top reaches past what is settled right after an edit.
         for (int i = 0; i < 700; ++i)
             file += (i % 7 == 0 ? text() : std::string("ld a,b")) + "\r\n";
-        LoadText(host, file);
+        loadText(host, file);
 
         // The screen: row r shows line top + r, as painted with the text and tokens of that moment.
         constexpr int kRows = 15;
         int top = 0;
-        std::vector<std::pair<std::string, std::vector<TLXSyntaxToken>>> shown(kRows);
+        std::vector<std::pair<std::string, std::vector<Token>>> shown(kRows);
         auto paintRow = [&](int r) {
             const int line = top + r;
-            shown[static_cast<std::size_t>(r)] = line < lines.Count()
-                ? std::make_pair(std::string(lines.Get(line)), lines.LineInfo(line).Tokens)
-                : std::make_pair(std::string("-"), std::vector<TLXSyntaxToken>());
+            shown[static_cast<std::size_t>(r)] = line < lines.lineCount()
+                ? std::make_pair(std::string(lines.line(line)), lines.tokens(line).tokens)
+                : std::make_pair(std::string("-"), std::vector<Token>());
         };
         for (int r = 0; r < kRows; ++r)
             paintRow(r);
 
         for (int step = 0; step < 300; ++step) {
-            host.ResetRecords();
-            const int count = lines.Count();
+            host.resetRecords();
+            const int count = lines.lineCount();
             const int at = static_cast<int>(rng() % static_cast<unsigned>(count));
             // Edits land on the screen or near it most of the time, so that their carry crosses it.
             const int near = std::min(count - 1, std::max(0, top + static_cast<int>(rng() % 40) - 20));
             switch (rng() % 9) {
             case 0:
-            case 1: lines.Put(rng() % 2 ? near : at, text()); break;
+            case 1: lines.setLine(rng() % 2 ? near : at, text()); break;
             case 2: {
                 // Lines asked for inside the update, after its edits (a word under the caret), settle
                 // states before the update's end does.
-                const TLXUpdateBracket bracket(&lines);
+                const UpdateScope bracket(&lines);
                 for (unsigned n = 1 + rng() % 3; n > 0; --n) {
-                    lines.Put(rng() % 2 ? near : static_cast<int>(rng() % static_cast<unsigned>(lines.Count())),
-                              text());
+                    lines.setLine(rng() % 2 ? near : static_cast<int>(rng() % static_cast<unsigned>(lines.lineCount())),
+                                  text());
                     if (rng() % 2 == 0)
-                        lines.LineInfo(std::min(lines.Count() - 1, near + static_cast<int>(rng() % 20)));
+                        lines.tokens(std::min(lines.lineCount() - 1, near + static_cast<int>(rng() % 20)));
                 }
                 break;
             }
             case 3: {
-                const TLXUpdateBracket bracket(&lines);
+                const UpdateScope bracket(&lines);
                 const int where = rng() % 2 ? near : at;
-                lines.InsertLines(where, 1 + static_cast<int>(rng() % 3));
-                lines.Put(where, text());
+                lines.insertLines(where, 1 + static_cast<int>(rng() % 3));
+                lines.setLine(where, text());
                 break;
             }
             case 4:
                 if (count > 3) {
                     const int from = rng() % 2 ? near : at;
-                    lines.DeleteLines(from, std::min(count - from, 1 + static_cast<int>(rng() % 3)));
+                    lines.removeLines(from, std::min(count - from, 1 + static_cast<int>(rng() % 3)));
                 }
                 break;
-            case 5: lines.DoIdleWork(1 + static_cast<int>(rng() % 100)); break;
+            case 5: lines.settleSome(1 + static_cast<int>(rng() % 100)); break;
             case 6:
                 if (rng() % 8 == 0) {
-                    const TLXUpdateBracket bracket(&lines);
-                    lines.RetokenizeAll();
+                    const UpdateScope bracket(&lines);
+                    lines.retokenizeAll();
                 } else {
-                    lines.LineInfo(at);
+                    lines.tokens(at);
                 }
                 break;
             default:
@@ -517,29 +519,29 @@ TEST(LineStoreTokens, LazyTokensEqualAFullPassAndEveryChangedRowIsRepainted)
                 continue;
             }
 
-            const auto full = FullPass(host);
+            const auto full = fullPass(host);
             for (int r = 0; r < kRows; ++r) {
                 const int line = top + r;
-                if (Repainted(host.Updates, line)) {
+                if (repainted(host.updates, line)) {
                     paintRow(r);
                     continue;
                 }
-                if (line >= lines.Count()) {
+                if (line >= lines.lineCount()) {
                     ASSERT_EQ(shown[static_cast<std::size_t>(r)].first, "-") << "seed " << seed << " step " << step;
                     continue;
                 }
-                ASSERT_EQ(shown[static_cast<std::size_t>(r)].first, lines.Get(line))
+                ASSERT_EQ(shown[static_cast<std::size_t>(r)].first, lines.line(line))
                     << "seed " << seed << " step " << step;
                 ASSERT_EQ(shown[static_cast<std::size_t>(r)].second, full[static_cast<std::size_t>(line)])
                     << "seed " << seed << " step " << step << " line " << line << " was not repainted";
             }
             for (int k = 0; k < 3; ++k) {
-                const int line = static_cast<int>(rng() % static_cast<unsigned>(lines.Count()));
-                ASSERT_EQ(lines.LineInfo(line).Tokens, full[static_cast<std::size_t>(line)])
+                const int line = static_cast<int>(rng() % static_cast<unsigned>(lines.lineCount()));
+                ASSERT_EQ(lines.tokens(line).tokens, full[static_cast<std::size_t>(line)])
                     << "seed " << seed << " step " << step << " line " << line;
             }
         }
-        EXPECT_EQ(CheckTokens(host), "");
+        EXPECT_EQ(checkTokens(host), "");
     }
 }
 
@@ -547,18 +549,18 @@ TEST(LineStoreTokens, LazyTokensEqualAFullPassAndEveryChangedRowIsRepainted)
 // the live text, and every line keeps its text.
 TEST(LineStoreTokens, IdleWorkCompactsTheTextOfChangedLines)
 {
-    TTestHost host;
-    TLXSynMemoStrings& lines = *host.Lines();
-    LoadText(host, "first\r\n{ comment\r\nlast\r\n");
+    TestHost host;
+    LineStore& lines = *host.lines();
+    loadText(host, "first\r\n{ comment\r\nlast\r\n");
     const std::string big(1 << 20, 'x');
     for (int i = 0; i < 40; ++i)
-        lines.Put(1, big + std::to_string(i));
-    lines.Put(1, "} shorter");
-    EXPECT_GT(lines.TextBytesHeld(), 40u << 20);
-    ASSERT_TRUE(lines.IdleWorkPending());
-    while (lines.DoIdleWork(1)) {
+        lines.setLine(1, big + std::to_string(i));
+    lines.setLine(1, "} shorter");
+    EXPECT_GT(lines.textBytesHeld(), 40u << 20);
+    ASSERT_TRUE(lines.idleWorkPending());
+    while (lines.settleSome(1)) {
     }
-    EXPECT_LT(lines.TextBytesHeld(), 1u << 10);
-    EXPECT_EQ(LinesOf(host), (std::vector<std::string>{"first", "} shorter", "last"}));
-    EXPECT_EQ(CheckTokens(host), "");
+    EXPECT_LT(lines.textBytesHeld(), 1u << 10);
+    EXPECT_EQ(linesOf(host), (std::vector<std::string>{"first", "} shorter", "last"}));
+    EXPECT_EQ(checkTokens(host), "");
 }

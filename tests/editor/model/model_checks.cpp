@@ -14,66 +14,66 @@
 
 namespace {
 
-std::string CheckNode(const TLXSynMemoSection* s, int depth, std::set<int>& boundaries)
+std::string checkNode(const Section* s, int depth, std::set<int>& boundaries)
 {
     std::ostringstream err;
-    if (s->Level != depth)
-        err << "section " << s->FirstLine << ".." << s->LastLine << " has level " << s->Level << " at depth " << depth
+    if (s->level != depth)
+        err << "section " << s->firstLine << ".." << s->lastLine << " has level " << s->level << " at depth " << depth
             << "; ";
     if (depth > 0) {
-        if (s->LastLine - s->FirstLine < 1)
-            err << "section " << s->FirstLine << ".." << s->LastLine << " spans fewer than two lines; ";
-        if (!boundaries.insert(s->FirstLine).second || !boundaries.insert(s->LastLine).second)
-            err << "line " << s->FirstLine << " or " << s->LastLine << " bounds two sections; ";
+        if (s->lastLine - s->firstLine < 1)
+            err << "section " << s->firstLine << ".." << s->lastLine << " spans fewer than two lines; ";
+        if (!boundaries.insert(s->firstLine).second || !boundaries.insert(s->lastLine).second)
+            err << "line " << s->firstLine << " or " << s->lastLine << " bounds two sections; ";
     }
     // Children follow each other and stay strictly inside their parent (no shared boundary lines).
-    int previousLast = s->FirstLine;
-    for (const TLXSynMemoSection* c : s->Children) {
-        if (c->Parent() != s)
-            err << "child " << c->FirstLine << " has a wrong parent; ";
-        if (c->FirstLine <= previousLast)
-            err << "child " << c->FirstLine << ".." << c->LastLine << " overlaps or is out of order; ";
-        if (depth > 0 && c->LastLine >= s->LastLine)
-            err << "child " << c->FirstLine << ".." << c->LastLine << " leaves its parent; ";
-        previousLast = c->LastLine;
-        err << CheckNode(c, depth + 1, boundaries);
+    int previousLast = s->firstLine;
+    for (const Section* c : s->children) {
+        if (c->parent() != s)
+            err << "child " << c->firstLine << " has a wrong parent; ";
+        if (c->firstLine <= previousLast)
+            err << "child " << c->firstLine << ".." << c->lastLine << " overlaps or is out of order; ";
+        if (depth > 0 && c->lastLine >= s->lastLine)
+            err << "child " << c->firstLine << ".." << c->lastLine << " leaves its parent; ";
+        previousLast = c->lastLine;
+        err << checkNode(c, depth + 1, boundaries);
     }
     return err.str();
 }
 
-void Shape(const TLXSynMemoSection* s, std::ostringstream& out)
+void shape(const Section* s, std::ostringstream& out)
 {
-    out << s->Level << ":" << s->FirstLine << ".." << s->LastLine << " ";
-    for (const TLXSynMemoSection* c : s->Children)
-        Shape(c, out);
+    out << s->level << ":" << s->firstLine << ".." << s->lastLine << " ";
+    for (const Section* c : s->children)
+        shape(c, out);
 }
 
-struct TReferenceLayout {
-    std::vector<const TLXSynMemoSection*> Section;
-    std::vector<int> Row;
-    std::vector<int> Rows;
-    int MaxLevel = 0;
-    int MaxVisibleLevel = 0;
+struct ReferenceLayout {
+    std::vector<const Section*> section;
+    std::vector<int> row;
+    std::vector<int> rows;
+    int maxLevel = 0;
+    int maxVisibleLevel = 0;
 };
 
 // The layout walk line by line, as the section manager defines it.
-void Walk(const TLXSynMemoSection* s, bool visible, int lastLine, int& l, TReferenceLayout& out)
+void walk(const Section* s, bool visible, int lastLine, int& l, ReferenceLayout& out)
 {
-    out.MaxLevel = std::max(out.MaxLevel, s->Level);
+    out.maxLevel = std::max(out.maxLevel, s->level);
     if (visible)
-        out.MaxVisibleLevel = std::max(out.MaxVisibleLevel, s->Level);
+        out.maxVisibleLevel = std::max(out.maxVisibleLevel, s->level);
     std::size_t c = 0;
     while (l <= lastLine) {
-        if (c < s->Children.size() && s->Children[c]->FirstLine <= l && l <= s->Children[c]->LastLine) {
-            Walk(s->Children[c], visible && !s->Collapsed, s->Children[c]->LastLine, l, out);
+        if (c < s->children.size() && s->children[c]->firstLine <= l && l <= s->children[c]->lastLine) {
+            walk(s->children[c], visible && !s->collapsed, s->children[c]->lastLine, l, out);
             ++c;
         } else {
-            out.Section[static_cast<std::size_t>(l)] = s;
-            if (visible && (!s->Collapsed || l == s->FirstLine)) {
-                out.Row[static_cast<std::size_t>(l)] = static_cast<int>(out.Rows.size());
-                out.Rows.push_back(l);
+            out.section[static_cast<std::size_t>(l)] = s;
+            if (visible && (!s->collapsed || l == s->firstLine)) {
+                out.row[static_cast<std::size_t>(l)] = static_cast<int>(out.rows.size());
+                out.rows.push_back(l);
             } else {
-                out.Row[static_cast<std::size_t>(l)] = -1;
+                out.row[static_cast<std::size_t>(l)] = -1;
             }
             ++l;
         }
@@ -82,96 +82,98 @@ void Walk(const TLXSynMemoSection* s, bool visible, int lastLine, int& l, TRefer
 
 } // namespace
 
-std::string CheckSectionTree(const TLXSynMemoModel& host)
+std::string checkSectionTree(const Document& host)
 {
-    const TLXSMSectionClone* root = host.Sections()->Root();
+    const SectionRoot* root = host.sections()->root();
     std::ostringstream err;
-    if (root->LastLine != host.Lines()->Count())
-        err << "root ends at " << root->LastLine << " with " << host.Lines()->Count() << " lines; ";
-    if (root->FirstLine != -1 || root->Level != 0 || root->Collapsed)
+    if (root->lastLine != host.lines()->lineCount())
+        err << "root ends at " << root->lastLine << " with " << host.lines()->lineCount() << " lines; ";
+    if (root->firstLine != -1 || root->level != 0 || root->collapsed)
         err << "root is malformed; ";
     std::set<int> boundaries;
-    err << CheckNode(root, 0, boundaries);
+    err << checkNode(root, 0, boundaries);
     for (int b : boundaries)
-        if (b < 0 || b >= host.Lines()->Count())
+        if (b < 0 || b >= host.lines()->lineCount())
             err << "boundary " << b << " outside the document; ";
     return err.str();
 }
 
-std::string CheckLayout(const TLXSynMemoModel& host)
+std::string checkLayout(const Document& host)
 {
     // The reference walk trusts the tree's bounds; a tree that is itself wrong is reported as such.
-    const std::string tree = CheckSectionTree(host);
+    const std::string tree = checkSectionTree(host);
     if (!tree.empty())
         return "no layout of an inconsistent tree: " + tree;
-    const int count = host.Lines()->Count();
-    TReferenceLayout ref;
-    ref.Section.resize(static_cast<std::size_t>(count));
-    ref.Row.resize(static_cast<std::size_t>(count));
+    const int count = host.lines()->lineCount();
+    ReferenceLayout ref;
+    ref.section.resize(static_cast<std::size_t>(count));
+    ref.row.resize(static_cast<std::size_t>(count));
     int l = 0;
-    Walk(host.Sections()->Root(), true, count - 1, l, ref);
-    TLXSynMemoSections* sections = host.Sections();
-    sections->EnsureLayout();
+    walk(host.sections()->root(), true, count - 1, l, ref);
+    SectionTree* sections = host.sections();
+    sections->ensureLayout();
     std::ostringstream err;
     for (int i = 0; i < count; ++i) {
-        if (sections->SectionOfLine(i) != ref.Section[static_cast<std::size_t>(i)])
+        if (sections->sectionOfLine(i) != ref.section[static_cast<std::size_t>(i)])
             err << "line " << i << " is in the wrong section; ";
-        if (sections->LineRow(i) != ref.Row[static_cast<std::size_t>(i)])
-            err << "line " << i << " row " << sections->LineRow(i) << " expected "
-                << ref.Row[static_cast<std::size_t>(i)] << "; ";
+        if (sections->lineRow(i) != ref.row[static_cast<std::size_t>(i)])
+            err << "line " << i << " row " << sections->lineRow(i) << " expected "
+                << ref.row[static_cast<std::size_t>(i)] << "; ";
     }
-    if (sections->RowCount() != static_cast<int>(ref.Rows.size()))
-        err << "row count " << sections->RowCount() << " expected " << ref.Rows.size() << "; ";
-    for (std::size_t r = 0; r < ref.Rows.size(); ++r)
-        if (sections->RowLine(static_cast<int>(r)) != ref.Rows[r])
-            err << "row " << r << " shows line " << sections->RowLine(static_cast<int>(r)) << " expected "
-                << ref.Rows[r] << "; ";
-    if (sections->RowLine(static_cast<int>(ref.Rows.size())) != -1 || sections->RowLine(-1) != -1)
+    if (sections->rowCount() != static_cast<int>(ref.rows.size()))
+        err << "row count " << sections->rowCount() << " expected " << ref.rows.size() << "; ";
+    for (std::size_t r = 0; r < ref.rows.size(); ++r)
+        if (sections->rowLine(static_cast<int>(r)) != ref.rows[r])
+            err << "row " << r << " shows line " << sections->rowLine(static_cast<int>(r)) << " expected "
+                << ref.rows[r] << "; ";
+    if (sections->rowLine(static_cast<int>(ref.rows.size())) != -1 || sections->rowLine(-1) != -1)
         err << "rows outside the list map to lines; ";
-    if (sections->MaxLevel() != ref.MaxLevel || sections->MaxVisibleLevel() != ref.MaxVisibleLevel)
-        err << "levels " << sections->MaxLevel() << "/" << sections->MaxVisibleLevel() << " expected " << ref.MaxLevel
-            << "/" << ref.MaxVisibleLevel << "; ";
+    if (sections->maxLevel() != ref.maxLevel || sections->maxVisibleLevel() != ref.maxVisibleLevel)
+        err << "levels " << sections->maxLevel() << "/" << sections->maxVisibleLevel() << " expected " << ref.maxLevel
+            << "/" << ref.maxVisibleLevel << "; ";
     return err.str();
 }
 
-std::string CheckTokens(const TLXSynMemoModel& host)
+std::string checkTokens(const Document& host)
 {
     std::ostringstream err;
-    TToken state = tokText;
-    for (int i = 0; i < host.Lines()->Count(); ++i) {
-        TLXSyntaxParser fresh;
-        fresh.Parse(host.Lines()->Get(i), i, host.SyntaxAttributes(), state);
-        const TLXSyntaxParser stored = host.Lines()->LineInfo(i);
-        if (fresh.Tokens != stored.Tokens)
+    TokenKind state = TokenKind::Text;
+    for (int i = 0; i < host.lines()->lineCount(); ++i) {
+        LineTokens fresh;
+        fresh.parse(host.lines()->line(i), i, host.syntaxProfile(), state);
+        const LineTokens stored = host.lines()->tokens(i);
+        if (fresh.tokens != stored.tokens)
             err << "line " << i << " has stale tokens; ";
-        if (fresh.Count() > 0) {
-            const TToken last = fresh.LastValue();
-            state = (last == tokMLCommentBeg || last == tokELCommentBeg) ? last : tokText;
+        if (fresh.count() > 0) {
+            const TokenKind last = fresh.lastValue();
+            state = (last == TokenKind::MultiLineCommentStart || last == TokenKind::SecondCommentStart)
+                ? last
+                : TokenKind::Text;
         }
     }
     return err.str();
 }
 
-std::string CheckReferenceCounts(const TLXSynMemoModel& host)
+std::string checkReferenceCounts(const Document& host)
 {
-    std::map<const TLXSMSectionClone*, int> holders;
-    ++holders[host.Sections()->Root()];
-    for (const auto& item : host.Range()->UndoItems())
-        ++holders[item->Sections];
-    for (const auto& item : host.Range()->RedoItems()) {
-        ++holders[item->Sections];
-        ++holders[item->Step->Sections];
+    std::map<const SectionRoot*, int> holders;
+    ++holders[host.sections()->root()];
+    for (const auto& item : host.cursor()->undoSteps())
+        ++holders[item->sections];
+    for (const auto& item : host.cursor()->redoSteps()) {
+        ++holders[item->sections];
+        ++holders[item->step->sections];
     }
     std::ostringstream err;
     for (const auto& [root, count] : holders)
-        if (root->RefCount != count)
-            err << "a root has " << root->RefCount << " references and " << count << " holders; ";
+        if (root->refCount != count)
+            err << "a root has " << root->refCount << " references and " << count << " holders; ";
     return err.str();
 }
 
-std::string TreeShape(const TLXSynMemoModel& host)
+std::string treeShape(const Document& host)
 {
     std::ostringstream out;
-    Shape(host.Sections()->Root(), out);
+    shape(host.sections()->root(), out);
     return out.str();
 }

@@ -17,7 +17,7 @@ namespace {
 const std::vector<std::string> kPieces = {"ld",  "a",  ",", "(ix+5)", ";c", "{",  "}",    "/*", "*/", "\"s",
                                           "#1F", "12", "x", " ",      "  ", "\t", "\r\n", "\r", "\n"};
 
-std::string RandomText(std::mt19937& rng, int maxPieces)
+std::string randomText(std::mt19937& rng, int maxPieces)
 {
     std::string text;
     const int n = static_cast<int>(rng() % static_cast<unsigned>(maxPieces + 1));
@@ -28,57 +28,57 @@ std::string RandomText(std::mt19937& rng, int maxPieces)
 
 // The plain model: lines as strings, edits as substring replacement, and the caret, whose line loses its
 // trailing blanks and control characters when the caret leaves it.
-struct TPlain {
-    std::vector<std::string> Lines;
-    TPoint Caret;
+struct Plain {
+    std::vector<std::string> lines;
+    TextPos caret;
 
-    void TrimLine(int y)
+    void trimLine(int y)
     {
-        std::string& line = Lines[static_cast<std::size_t>(y)];
+        std::string& line = lines[static_cast<std::size_t>(y)];
         while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32)
             line.pop_back();
     }
     // An edit with the caret at the selection's end: the caret goes to the end of the new text, and the
     // first edited line is left when the caret stood on it and ends up on another.
-    void Edit(TPoint s, TPoint e, const std::string& text)
+    void edit(TextPos s, TextPos e, const std::string& text)
     {
-        Replace(s, e, text);
-        TPoint end = s;
+        replace(s, e, text);
+        TextPos end = s;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\r' || text[i] == '\n') {
                 if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                     ++i;
-                end = TPoint{0, end.Y + 1};
+                end = TextPos{0, end.y + 1};
             } else {
-                ++end.X;
+                ++end.x;
             }
         }
-        if (e.Y == s.Y && end.Y != s.Y)
-            TrimLine(s.Y);
-        Caret = end;
+        if (e.y == s.y && end.y != s.y)
+            trimLine(s.y);
+        caret = end;
     }
-    void MoveCaret(TPoint p)
+    void moveCaret(TextPos p)
     {
-        if (p.Y != Caret.Y)
-            TrimLine(Caret.Y);
-        Caret = p;
+        if (p.y != caret.y)
+            trimLine(caret.y);
+        caret = p;
     }
 
-    std::string Joined() const
+    std::string joined() const
     {
         std::string out;
-        for (std::size_t i = 0; i < Lines.size(); ++i)
-            out += (i ? "\n" : "") + Lines[i];
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out += (i ? "\n" : "") + lines[i];
         return out;
     }
-    std::size_t Offset(TPoint p) const
+    std::size_t offset(TextPos p) const
     {
         std::size_t o = 0;
-        for (int y = 0; y < p.Y; ++y)
-            o += Lines[static_cast<std::size_t>(y)].size() + 1;
-        return o + static_cast<std::size_t>(p.X);
+        for (int y = 0; y < p.y; ++y)
+            o += lines[static_cast<std::size_t>(y)].size() + 1;
+        return o + static_cast<std::size_t>(p.x);
     }
-    void Replace(TPoint s, TPoint e, const std::string& text)
+    void replace(TextPos s, TextPos e, const std::string& text)
     {
         std::string normal;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -90,13 +90,13 @@ struct TPlain {
                 normal += text[i];
             }
         }
-        std::string all = Joined();
-        all.replace(Offset(s), Offset(e) - Offset(s), normal);
-        Lines.clear();
+        std::string all = joined();
+        all.replace(offset(s), offset(e) - offset(s), normal);
+        lines.clear();
         std::size_t start = 0;
         for (;;) {
             const std::size_t nl = all.find('\n', start);
-            Lines.push_back(all.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+            lines.push_back(all.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
             if (nl == std::string::npos)
                 break;
             start = nl + 1;
@@ -104,59 +104,60 @@ struct TPlain {
     }
 };
 
-TPoint RandomPoint(std::mt19937& rng, const TPlain& plain)
+TextPos randomPoint(std::mt19937& rng, const Plain& plain)
 {
-    if (plain.Lines.empty())
+    if (plain.lines.empty())
         return {0, 0};
-    const int y = static_cast<int>(rng() % plain.Lines.size());
-    const int x = static_cast<int>(rng() % (plain.Lines[static_cast<std::size_t>(y)].size() + 1));
+    const int y = static_cast<int>(rng() % plain.lines.size());
+    const int x = static_cast<int>(rng() % (plain.lines[static_cast<std::size_t>(y)].size() + 1));
     return {x, y};
 }
 
 // Everything an undo or a redo is to give back exactly.
-struct TSnapshot {
-    std::string Text;
-    std::string Shape;
-    int LineCount = 0;
-    TPoint Caret, SelStart, SelEnd;
+struct Snapshot {
+    std::string text;
+    std::string shape;
+    int lineCount = 0;
+    TextPos caret, selStart, selEnd;
 };
 
-TSnapshot SnapshotOf(TTestHost& host)
+Snapshot snapshotOf(TestHost& host)
 {
-    const TLXSynMemoRange& r = *host.Range();
-    return {host.PlainText(), TreeShape(host), host.Lines()->Count(), r.CaretPos(), r.SelStart(), r.SelEnd()};
+    const TextCursor& r = *host.cursor();
+    return {host.plainText(), treeShape(host),    host.lines()->lineCount(),
+            r.caret(),        r.selectionStart(), r.selectionEnd()};
 }
 
-void ExpectState(TTestHost& host, const TSnapshot& expected, const std::string& what)
+void expectState(TestHost& host, const Snapshot& expected, const std::string& what)
 {
-    const TSnapshot now = SnapshotOf(host);
-    ASSERT_EQ(now.Text, expected.Text) << what;
-    ASSERT_EQ(now.LineCount, expected.LineCount) << what;
-    ASSERT_EQ(now.Shape, expected.Shape) << what;
-    ASSERT_EQ(now.Caret, expected.Caret) << what;
-    ASSERT_EQ(now.SelStart, expected.SelStart) << what;
-    ASSERT_EQ(now.SelEnd, expected.SelEnd) << what;
+    const Snapshot now = snapshotOf(host);
+    ASSERT_EQ(now.text, expected.text) << what;
+    ASSERT_EQ(now.lineCount, expected.lineCount) << what;
+    ASSERT_EQ(now.shape, expected.shape) << what;
+    ASSERT_EQ(now.caret, expected.caret) << what;
+    ASSERT_EQ(now.selStart, expected.selStart) << what;
+    ASSERT_EQ(now.selEnd, expected.selEnd) << what;
 }
 
-void CheckAll(TTestHost& host, const TPlain& plain, int step)
+void checkAll(TestHost& host, const Plain& plain, int step)
 {
-    ASSERT_EQ(host.PlainText(), plain.Joined()) << "step " << step;
-    if (host.Lines()->Count() > 0)
-        ASSERT_EQ(host.Range()->CaretPos(), plain.Caret) << "step " << step;
-    ASSERT_EQ(CheckSectionTree(host), "") << "step " << step;
-    ASSERT_EQ(CheckLayout(host), "") << "step " << step;
-    ASSERT_EQ(CheckTokens(host), "") << "step " << step;
-    ASSERT_EQ(CheckReferenceCounts(host), "") << "step " << step;
+    ASSERT_EQ(host.plainText(), plain.joined()) << "step " << step;
+    if (host.lines()->lineCount() > 0)
+        ASSERT_EQ(host.cursor()->caret(), plain.caret) << "step " << step;
+    ASSERT_EQ(checkSectionTree(host), "") << "step " << step;
+    ASSERT_EQ(checkLayout(host), "") << "step " << step;
+    ASSERT_EQ(checkTokens(host), "") << "step " << step;
+    ASSERT_EQ(checkReferenceCounts(host), "") << "step " << step;
 }
 
 // The plain model takes over the document's lines and caret after an undo or redo, which the snapshots
 // have checked.
-void Adopt(TPlain& plain, TTestHost& host)
+void adopt(Plain& plain, TestHost& host)
 {
-    plain.Lines.clear();
-    for (int i = 0; i < host.Lines()->Count(); ++i)
-        plain.Lines.emplace_back(host.Lines()->Get(i));
-    plain.Caret = host.Range()->CaretPos();
+    plain.lines.clear();
+    for (int i = 0; i < host.lines()->lineCount(); ++i)
+        plain.lines.emplace_back(host.lines()->line(i));
+    plain.caret = host.cursor()->caret();
 }
 
 } // namespace
@@ -169,131 +170,131 @@ TEST(ModelRandom, EditsSectionsUndoAndRedoAgreeWithAPlainModel)
         const bool startsEmpty = seed % 2 == 1 && seed > 90;
         SCOPED_TRACE("seed " + std::to_string(seed) + (startsEmpty ? ", empty start" : ""));
         std::mt19937 rng(seed);
-        TTestHost host;
-        TPlain plain;
+        TestHost host;
+        Plain plain;
         std::string initial;
         for (int i = 0; i < (startsEmpty ? 0 : 30); ++i) {
-            std::string line = RandomText(rng, 4);
+            std::string line = randomText(rng, 4);
             line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
             line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
-            plain.Lines.push_back(line);
+            plain.lines.push_back(line);
             initial += line + "\r\n";
         }
-        LoadText(host, initial);
-        TLXSynMemoRange& r = *host.Range();
+        loadText(host, initial);
+        TextCursor& r = *host.cursor();
         // The state before each step that undo can take back, newest last.
-        std::vector<TSnapshot> before;
+        std::vector<Snapshot> before;
         // For each step that redo can bring back, newest last: the state before its undo, and the state
         // its undo gave, which its next undo gives again.
-        std::vector<std::pair<TSnapshot, TSnapshot>> undone;
+        std::vector<std::pair<Snapshot, Snapshot>> undone;
         for (int step = 0; step < 300; ++step) {
             // Undo and redo are frequent, and a redo often waits for a few other operations.
             const unsigned pick = static_cast<unsigned>(rng() % 20);
             const unsigned op = pick >= 14 ? (pick % 2 == 0 ? 10u : 15u) : pick;
-            const int count = host.Lines()->Count();
-            const TLXSynMemoUndoItem* newest = r.CanUndo() ? r.UndoItems().back().get() : nullptr;
-            TSnapshot snapshot = SnapshotOf(host);
+            const int count = host.lines()->lineCount();
+            const UndoStep* newest = r.canUndo() ? r.undoSteps().back().get() : nullptr;
+            Snapshot snapshot = snapshotOf(host);
             bool replayed = false;
             if (op == 15) {
-                if (r.CanRedo()) {
+                if (r.canRedo()) {
                     ASSERT_FALSE(undone.empty());
-                    r.Redo();
-                    ExpectState(host, undone.back().first, "redo at step " + std::to_string(step));
+                    r.redo();
+                    expectState(host, undone.back().first, "redo at step " + std::to_string(step));
                     before.push_back(undone.back().second);
                     undone.pop_back();
-                    Adopt(plain, host);
+                    adopt(plain, host);
                 }
                 replayed = true;
             } else if (op == 10) {
-                if (r.CanUndo()) {
+                if (r.canUndo()) {
                     ASSERT_FALSE(before.empty());
-                    r.Undo();
-                    ExpectState(host, before.back(), "undo at step " + std::to_string(step));
+                    r.undo();
+                    expectState(host, before.back(), "undo at step " + std::to_string(step));
                     undone.emplace_back(snapshot, before.back());
                     before.pop_back();
-                    Adopt(plain, host);
+                    adopt(plain, host);
                 }
                 replayed = true;
             } else if (op < 5) {
-                TPoint s = RandomPoint(rng, plain);
-                TPoint e = rng() % 3 == 0 ? s : RandomPoint(rng, plain);
-                if (PointBefore(e, s))
+                TextPos s = randomPoint(rng, plain);
+                TextPos e = rng() % 3 == 0 ? s : randomPoint(rng, plain);
+                if (pointBefore(e, s))
                     std::swap(s, e);
-                const std::string text = RandomText(rng, 5);
+                const std::string text = randomText(rng, 5);
                 if (count > 0)
-                    r.SetSelection(s, e);
-                snapshot = SnapshotOf(host);
-                r.ReplaceSelection(text);
-                if (plain.Lines.empty())
-                    plain.Lines.emplace_back();
-                plain.Edit(s, e, text);
+                    r.setSelection(s, e);
+                snapshot = snapshotOf(host);
+                r.replaceSelection(text);
+                if (plain.lines.empty())
+                    plain.lines.emplace_back();
+                plain.edit(s, e, text);
             } else if (op == 5) {
-                r.ResetSelection();
-                const TPoint p = RandomPoint(rng, plain);
+                r.resetSelection();
+                const TextPos p = randomPoint(rng, plain);
                 if (count > 0) {
-                    r.SetCaretPos(p);
-                    plain.MoveCaret(p);
+                    r.setCaretPos(p);
+                    plain.moveCaret(p);
                 }
             } else if (op == 6 && count > 1) {
                 int a = static_cast<int>(rng() % static_cast<unsigned>(count));
                 int b = static_cast<int>(rng() % static_cast<unsigned>(count));
-                host.Sections()->AddSection(std::min(a, b), std::max(a, b), rng() % 2 == 0);
+                host.sections()->addSection(std::min(a, b), std::max(a, b), rng() % 2 == 0);
             } else if (op == 7 && count > 0) {
-                host.Sections()->RemoveSection(static_cast<int>(rng() % static_cast<unsigned>(count)), rng() % 2 == 0);
+                host.sections()->removeSection(static_cast<int>(rng() % static_cast<unsigned>(count)), rng() % 2 == 0);
             } else if (op == 8 && count > 0) {
-                host.Sections()->Collapse(static_cast<int>(rng() % static_cast<unsigned>(count)), rng() % 2 == 0,
+                host.sections()->collapse(static_cast<int>(rng() % static_cast<unsigned>(count)), rng() % 2 == 0,
                                           rng() % 2 == 0);
             } else if (op == 9 && count > 0) {
-                host.Sections()->Expand(static_cast<int>(rng() % static_cast<unsigned>(count)), rng() % 2 == 0,
+                host.sections()->expand(static_cast<int>(rng() % static_cast<unsigned>(count)), rng() % 2 == 0,
                                         rng() % 2 == 0);
             } else if (op >= 11 && op < 14 && count > 0) {
                 // Section commands that record undo steps; the plain model takes over their text.
-                TPoint s = RandomPoint(rng, plain);
-                TPoint e = rng() % 2 == 0 ? s : RandomPoint(rng, plain);
-                if (PointBefore(e, s))
+                TextPos s = randomPoint(rng, plain);
+                TextPos e = rng() % 2 == 0 ? s : randomPoint(rng, plain);
+                if (pointBefore(e, s))
                     std::swap(s, e);
-                r.SetSelection(s, e);
-                snapshot = SnapshotOf(host);
-                newest = r.CanUndo() ? r.UndoItems().back().get() : nullptr;
+                r.setSelection(s, e);
+                snapshot = snapshotOf(host);
+                newest = r.canUndo() ? r.undoSteps().back().get() : nullptr;
                 if (op == 11)
-                    r.CreateSectionFromSelection();
+                    r.createSectionFromSelection();
                 else
-                    r.RemoveSectionAtCaret(rng() % 2 == 0);
-                Adopt(plain, host);
+                    r.removeSectionAtCaret(rng() % 2 == 0);
+                adopt(plain, host);
             }
-            if (!replayed && r.CanUndo() && r.UndoItems().back().get() != newest) {
+            if (!replayed && r.canUndo() && r.undoSteps().back().get() != newest) {
                 // A new step: it takes the state before it, and nothing can be redone any more.
-                ASSERT_FALSE(r.CanRedo()) << "step " << step;
+                ASSERT_FALSE(r.canRedo()) << "step " << step;
                 undone.clear();
                 before.push_back(snapshot);
-                if (before.size() > static_cast<std::size_t>(r.UndoLimit()))
+                if (before.size() > static_cast<std::size_t>(r.undoLimit()))
                     before.erase(before.begin());
             }
-            ASSERT_EQ(r.RedoItems().size(), undone.size()) << "step " << step;
-            CheckAll(host, plain, step);
+            ASSERT_EQ(r.redoSteps().size(), undone.size()) << "step " << step;
+            checkAll(host, plain, step);
             if (HasFatalFailure())
                 return;
         }
         // Undo everything that is left, checking each step back, then redo it all and undo it again.
         for (int round = 0; round < 2; ++round) {
-            while (r.CanUndo()) {
+            while (r.canUndo()) {
                 ASSERT_FALSE(before.empty());
-                undone.emplace_back(SnapshotOf(host), before.back());
-                r.Undo();
-                ExpectState(host, before.back(), "undo at the end");
+                undone.emplace_back(snapshotOf(host), before.back());
+                r.undo();
+                expectState(host, before.back(), "undo at the end");
                 before.pop_back();
-                ASSERT_EQ(CheckSectionTree(host), "");
-                ASSERT_EQ(CheckLayout(host), "");
-                ASSERT_EQ(CheckTokens(host), "");
-                ASSERT_EQ(CheckReferenceCounts(host), "");
+                ASSERT_EQ(checkSectionTree(host), "");
+                ASSERT_EQ(checkLayout(host), "");
+                ASSERT_EQ(checkTokens(host), "");
+                ASSERT_EQ(checkReferenceCounts(host), "");
             }
-            while (round == 0 && r.CanRedo()) {
-                r.Redo();
-                ExpectState(host, undone.back().first, "redo at the end");
+            while (round == 0 && r.canRedo()) {
+                r.redo();
+                expectState(host, undone.back().first, "redo at the end");
                 before.push_back(undone.back().second);
                 undone.pop_back();
-                ASSERT_EQ(CheckSectionTree(host), "");
-                ASSERT_EQ(CheckReferenceCounts(host), "");
+                ASSERT_EQ(checkSectionTree(host), "");
+                ASSERT_EQ(checkReferenceCounts(host), "");
             }
         }
     }
@@ -305,31 +306,31 @@ TEST(ModelRandom, UndoAfterALaterRedoGivesBackTheTextOnce)
 {
     for (const bool typed : {false, true}) {
         SCOPED_TRACE(typed ? "typed into an empty document" : "loaded");
-        TTestHost host;
-        TLXSynMemoRange& r = *host.Range();
+        TestHost host;
+        TextCursor& r = *host.cursor();
         if (typed) {
-            LoadText(host, "");
-            r.ReplaceSelection("a ");
+            loadText(host, "");
+            r.replaceSelection("a ");
         } else {
-            LoadText(host, "a ");
+            loadText(host, "a ");
         }
-        const std::string treeBefore = TreeShape(host);
-        r.SetCaretPos({0, 0});
-        r.ReplaceSelection("\r\n");
-        r.SetCaretPos({1, 1});
-        r.DeleteForward();
-        r.Undo();
-        r.SetCaretPos({1, 0});
-        r.Redo();
-        r.Undo();
-        r.Undo();
-        EXPECT_EQ(LinesOf(host), std::vector<std::string>({"a "}));
-        EXPECT_EQ(TreeShape(host), treeBefore);
-        EXPECT_EQ(CheckSectionTree(host), "");
+        const std::string treeBefore = treeShape(host);
+        r.setCaretPos({0, 0});
+        r.replaceSelection("\r\n");
+        r.setCaretPos({1, 1});
+        r.deleteForward();
+        r.undo();
+        r.setCaretPos({1, 0});
+        r.redo();
+        r.undo();
+        r.undo();
+        EXPECT_EQ(linesOf(host), std::vector<std::string>({"a "}));
+        EXPECT_EQ(treeShape(host), treeBefore);
+        EXPECT_EQ(checkSectionTree(host), "");
         if (typed) {
-            r.Undo();
-            EXPECT_EQ(host.Lines()->Count(), 0);
-            EXPECT_EQ(CheckSectionTree(host), "");
+            r.undo();
+            EXPECT_EQ(host.lines()->lineCount(), 0);
+            EXPECT_EQ(checkSectionTree(host), "");
         }
     }
 }
@@ -338,16 +339,16 @@ TEST(ModelRandom, UndoAfterALaterRedoGivesBackTheTextOnce)
 // caret trimmed off another line while the redo waited.
 TEST(ModelRandom, RedoPutsBackBlanksTrimmedWhileItWaited)
 {
-    TTestHost host;
-    LoadText(host, "a\r\nb \r\n");
-    TLXSynMemoRange& r = *host.Range();
-    r.ReplaceSelection("x");
-    r.Undo();
-    r.SetCaretPos({0, 1});
-    r.SetCaretPos({0, 0});
-    EXPECT_EQ(LinesOf(host), std::vector<std::string>({"a", "b"}));
-    r.Redo();
-    EXPECT_EQ(LinesOf(host), std::vector<std::string>({"xa", "b "}));
-    r.Undo();
-    EXPECT_EQ(LinesOf(host), std::vector<std::string>({"a", "b "}));
+    TestHost host;
+    loadText(host, "a\r\nb \r\n");
+    TextCursor& r = *host.cursor();
+    r.replaceSelection("x");
+    r.undo();
+    r.setCaretPos({0, 1});
+    r.setCaretPos({0, 0});
+    EXPECT_EQ(linesOf(host), std::vector<std::string>({"a", "b"}));
+    r.redo();
+    EXPECT_EQ(linesOf(host), std::vector<std::string>({"xa", "b "}));
+    r.undo();
+    EXPECT_EQ(linesOf(host), std::vector<std::string>({"a", "b "}));
 }

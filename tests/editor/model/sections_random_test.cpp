@@ -19,52 +19,52 @@ namespace {
 
 // The tree with fold states, one node per entry in pre-order; a child whose Parent is not the node it
 // hangs under shows as such.
-void DumpTree(const TLXSynMemoSection* s, std::ostringstream& out, std::set<const TLXSynMemoSection*>* nodes)
+void dumpTree(const Section* s, std::ostringstream& out, std::set<const Section*>* nodes)
 {
-    out << s->Level << ":" << s->FirstLine << ".." << s->LastLine << (s->Collapsed ? "C " : " ");
+    out << s->level << ":" << s->firstLine << ".." << s->lastLine << (s->collapsed ? "C " : " ");
     if (nodes != nullptr)
         nodes->insert(s);
-    for (const TLXSynMemoSection* c : s->Children) {
-        if (c->Parent() != s)
+    for (const Section* c : s->children) {
+        if (c->parent() != s)
             out << "(wrong parent) ";
-        DumpTree(c, out, nodes);
+        dumpTree(c, out, nodes);
     }
 }
 
-std::string DumpTree(const TLXSynMemoSection* root, std::set<const TLXSynMemoSection*>* nodes = nullptr)
+std::string dumpTree(const Section* root, std::set<const Section*>* nodes = nullptr)
 {
     std::ostringstream out;
-    DumpTree(root, out, nodes);
+    dumpTree(root, out, nodes);
     return out.str();
 }
 
 // A copy of a root equals it, shares no node with it, and starts with no holder.
-std::string CheckClone(TLXSMSectionClone* root)
+std::string checkClone(SectionRoot* root)
 {
-    root->Materialize();
-    std::set<const TLXSynMemoSection*> originals;
-    std::set<const TLXSynMemoSection*> copies;
-    const std::string expected = DumpTree(root, &originals);
-    TLXSMSectionClone* copy = root->Clone();
+    root->makeCurrent();
+    std::set<const Section*> originals;
+    std::set<const Section*> copies;
+    const std::string expected = dumpTree(root, &originals);
+    SectionRoot* copy = root->clone();
     std::string err;
-    if (copy->RefCount != 0)
+    if (copy->refCount != 0)
         err += "copy has holders; ";
-    if (copy->Parent() != nullptr)
+    if (copy->parent() != nullptr)
         err += "copy has a parent; ";
-    const std::string got = DumpTree(copy, &copies);
+    const std::string got = dumpTree(copy, &copies);
     if (got != expected)
         err += "copy " + got + " differs from " + expected + "; ";
-    for (const TLXSynMemoSection* node : copies)
+    for (const Section* node : copies)
         if (originals.count(node) != 0)
             err += "copy shares a node; ";
-    copy->AddRef();
-    TLXSMSectionClone::Release(copy);
+    copy->addRef();
+    SectionRoot::release(copy);
     return err;
 }
 
 // Short sections nested up to four deep, half of them collapsed; those still open at the end are closed by
 // lines the load adds.
-std::string RandomDocument(std::mt19937& rng, int lineCount)
+std::string randomDocument(std::mt19937& rng, int lineCount)
 {
     std::string text;
     std::vector<int> open; // first line of each open section
@@ -84,23 +84,22 @@ std::string RandomDocument(std::mt19937& rng, int lineCount)
 
 // A line the edits like to hit: a section's first or last line or one next to them, the first or the
 // last line of the document, or any line.
-int AimedLine(std::mt19937& rng, TTestHost& host)
+int aimedLine(std::mt19937& rng, TestHost& host)
 {
     // Sections around a few lines, found as the editor finds them: walking the whole tree would settle the
     // moves still due below sections, which the steps are to run into.
-    const int count = host.Lines()->Count();
-    std::vector<const TLXSynMemoSection*> sections;
+    const int count = host.lines()->lineCount();
+    std::vector<const Section*> sections;
     for (int k = 0; k < 4; ++k) {
-        const TLXSynMemoSection* s =
-            host.Sections()->SectionOfLine(static_cast<int>(rng() % static_cast<unsigned>(count)));
-        if (s->Level > 0)
+        const Section* s = host.sections()->sectionOfLine(static_cast<int>(rng() % static_cast<unsigned>(count)));
+        if (s->level > 0)
             sections.push_back(s);
     }
     int line = static_cast<int>(rng() % static_cast<unsigned>(count));
     const unsigned kind = rng() % 8;
     if (kind < 4 && !sections.empty()) {
-        const TLXSynMemoSection* s = sections[rng() % sections.size()];
-        line = (kind % 2 == 0 ? s->FirstLine : s->LastLine) + (kind < 2 ? 0 : (rng() % 2 == 0 ? 1 : -1));
+        const Section* s = sections[rng() % sections.size()];
+        line = (kind % 2 == 0 ? s->firstLine : s->lastLine) + (kind < 2 ? 0 : (rng() % 2 == 0 ? 1 : -1));
     } else if (kind == 4) {
         line = 0;
     } else if (kind == 5) {
@@ -109,10 +108,10 @@ int AimedLine(std::mt19937& rng, TTestHost& host)
     return std::clamp(line, 0, count - 1);
 }
 
-TPoint AimedPoint(std::mt19937& rng, TTestHost& host)
+TextPos aimedPoint(std::mt19937& rng, TestHost& host)
 {
-    const int y = AimedLine(rng, host);
-    const int length = static_cast<int>(host.Lines()->Get(y).size());
+    const int y = aimedLine(rng, host);
+    const int length = static_cast<int>(host.lines()->line(y).size());
     const unsigned kind = rng() % 3;
     return {kind == 0 ? 0 : kind == 1 ? length : static_cast<int>(rng() % static_cast<unsigned>(length + 1)), y};
 }
@@ -120,17 +119,17 @@ TPoint AimedPoint(std::mt19937& rng, TTestHost& host)
 const std::vector<std::string> kTexts = {"\r\n", "\r\n", "\r\n\r\n\r\n", "x", "", "", "y\r\nz"};
 
 // Every root that undo or redo items hold other than the live one, the items of a redo step included.
-std::set<TLXSMSectionClone*> HeldSnapshots(const TLXSynMemoRange& r, const TLXSMSectionClone* live)
+std::set<SectionRoot*> heldSnapshots(const TextCursor& r, const SectionRoot* live)
 {
-    std::set<TLXSMSectionClone*> out;
-    for (const auto& item : r.UndoItems())
-        out.insert(item->Sections);
-    for (const auto& redo : r.RedoItems()) {
-        out.insert(redo->Sections);
-        if (redo->Step != nullptr)
-            out.insert(redo->Step->Sections);
+    std::set<SectionRoot*> out;
+    for (const auto& item : r.undoSteps())
+        out.insert(item->sections);
+    for (const auto& redo : r.redoSteps()) {
+        out.insert(redo->sections);
+        if (redo->step != nullptr)
+            out.insert(redo->step->sections);
     }
-    out.erase(const_cast<TLXSMSectionClone*>(live));
+    out.erase(const_cast<SectionRoot*>(live));
     out.erase(nullptr);
     return out;
 }
@@ -141,85 +140,84 @@ std::set<TLXSMSectionClone*> HeldSnapshots(const TLXSynMemoRange& r, const TLXSM
 // so that none of them is freed and its address reused by a new root during a step; it lets go before
 // the reference counts are checked. The last live root needs no reference: as long as an item holds it,
 // it was never freed.
-class TSnapshotWatch {
+class SnapshotWatch {
 public:
-    ~TSnapshotWatch() { LetGo(); }
+    ~SnapshotWatch() { letGo(); }
 
-    std::string Check(TTestHost& host)
+    std::string check(TestHost& host)
     {
         std::string err;
-        TLXSMSectionClone* live = host.Sections()->Root();
-        const std::set<TLXSMSectionClone*> held = HeldSnapshots(*host.Range(), live);
-        const auto compare = [&](TLXSMSectionClone* root, const std::string& tree) {
-            root->Materialize();
-            if (DumpTree(root) != tree)
-                err += "a snapshot became " + DumpTree(root) + " from " + tree + "; ";
+        SectionRoot* live = host.sections()->root();
+        const std::set<SectionRoot*> held = heldSnapshots(*host.cursor(), live);
+        const auto compare = [&](SectionRoot* root, const std::string& tree) {
+            root->makeCurrent();
+            if (dumpTree(root) != tree)
+                err += "a snapshot became " + dumpTree(root) + " from " + tree + "; ";
         };
-        if (FLast != nullptr && FLast != live && held.count(FLast) != 0)
-            compare(FLast, FLastTree);
-        for (const auto& [root, tree] : FKept)
+        if (m_last != nullptr && m_last != live && held.count(m_last) != 0)
+            compare(m_last, m_lastTree);
+        for (const auto& [root, tree] : m_kept)
             if (root != live)
                 compare(root, tree);
-        LetGo();
-        for (TLXSMSectionClone* root : held) {
-            root->Materialize();
-            FKept[root] = DumpTree(root);
+        letGo();
+        for (SectionRoot* root : held) {
+            root->makeCurrent();
+            m_kept[root] = dumpTree(root);
         }
-        FLast = host.Sections()->Root();
-        FLastTree = DumpTree(FLast);
+        m_last = host.sections()->root();
+        m_lastTree = dumpTree(m_last);
         return err;
     }
 
     // Takes a reference on every kept root, once the counts have been checked.
-    void Hold()
+    void hold()
     {
-        for (const auto& entry : FKept)
-            entry.first->AddRef();
-        FHolding = true;
+        for (const auto& entry : m_kept)
+            entry.first->addRef();
+        m_holding = true;
     }
 
 private:
-    void LetGo()
+    void letGo()
     {
-        if (FHolding)
-            for (const auto& entry : FKept)
-                TLXSMSectionClone::Release(entry.first);
-        FHolding = false;
-        FKept.clear();
+        if (m_holding)
+            for (const auto& entry : m_kept)
+                SectionRoot::release(entry.first);
+        m_holding = false;
+        m_kept.clear();
     }
 
-    std::map<TLXSMSectionClone*, std::string> FKept;
-    bool FHolding = false;
-    TLXSMSectionClone* FLast = nullptr;
-    std::string FLastTree;
+    std::map<SectionRoot*, std::string> m_kept;
+    bool m_holding = false;
+    SectionRoot* m_last = nullptr;
+    std::string m_lastTree;
 };
 
-std::string SectionName(const TLXSynMemoSection* s)
+std::string sectionName(const Section* s)
 {
     return s == nullptr ? std::string("-")
-                        : std::to_string(s->Level) + ":" + std::to_string(s->FirstLine) + ".." +
-            std::to_string(s->LastLine) + (s->Collapsed ? "C" : "");
+                        : std::to_string(s->level) + ":" + std::to_string(s->firstLine) + ".." +
+            std::to_string(s->lastLine) + (s->collapsed ? "C" : "");
 }
 
 // What the editor reads of the tree, one question at a time and never the whole tree at once: the
-// sections from the first line's one on to the end by NextSection, or from the last line's one back to
-// the start by PrevSection (whichever first), then for every line (asked in a random order) its
+// sections from the first line's one on to the end by nextSection, or from the last line's one back to
+// the start by prevSection (whichever first), then for every line (asked in a random order) its
 // innermost section and the line's role in it.
-std::string SectionsAsRead(TTestHost& host, std::mt19937& rng)
+std::string sectionsAsRead(TestHost& host, std::mt19937& rng)
 {
-    TLXSynMemoSections& sections = *host.Sections();
-    const int count = host.Lines()->Count();
+    SectionTree& sections = *host.sections();
+    const int count = host.lines()->lineCount();
     std::string forward;
     std::string backward;
     const auto readForward = [&] {
-        for (TLXSynMemoSection* s = sections.NextSection(sections.SectionOfLine(0)); s != nullptr;
-             s = sections.NextSection(s))
-            forward += SectionName(s) + " ";
+        for (Section* s = sections.nextSection(sections.sectionOfLine(0)); s != nullptr; s = sections.nextSection(s))
+            forward += sectionName(s) + " ";
     };
     const auto readBackward = [&] {
-        for (TLXSynMemoSection* s = sections.PrevSection(sections.SectionOfLine(count - 1)); s != nullptr;
-             s = sections.PrevSection(s))
-            backward += SectionName(s) + " ";
+        for (Section* s = sections.prevSection(sections.sectionOfLine(count - 1)); s != nullptr;
+             s = sections.prevSection(s))
+            backward += sectionName(s) + " ";
     };
     if (rng() % 2 == 0) {
         readForward();
@@ -234,8 +232,8 @@ std::string SectionsAsRead(TTestHost& host, std::mt19937& rng)
     std::shuffle(lines.begin(), lines.end(), rng);
     std::vector<std::string> rows(static_cast<std::size_t>(count));
     for (int line : lines)
-        rows[static_cast<std::size_t>(line)] = SectionName(sections.SectionOfLine(line)) + " " +
-            std::to_string(static_cast<int>(sections.LineRole(line))) + "; ";
+        rows[static_cast<std::size_t>(line)] = sectionName(sections.sectionOfLine(line)) + " " +
+            std::to_string(static_cast<int>(sections.lineRole(line))) + "; ";
     std::string out;
     for (const std::string& row : rows)
         out += row;
@@ -244,45 +242,45 @@ std::string SectionsAsRead(TTestHost& host, std::mt19937& rng)
 
 // The same from the settled tree by a plain walk: sections in pre-order, each line's innermost section the
 // last one in that order to contain it.
-std::string SectionsSettled(TTestHost& host)
+std::string sectionsSettled(TestHost& host)
 {
-    std::vector<const TLXSynMemoSection*> order;
-    const auto walk = [&](const auto& self, const TLXSynMemoSection* s) -> void {
+    std::vector<const Section*> order;
+    const auto walk = [&](const auto& self, const Section* s) -> void {
         order.push_back(s);
-        for (const TLXSynMemoSection* c : s->Children)
+        for (const Section* c : s->children)
             self(self, c);
     };
-    walk(walk, host.Sections()->Root());
-    const int count = host.Lines()->Count();
+    walk(walk, host.sections()->root());
+    const int count = host.lines()->lineCount();
     const auto innermost = [&](int line) {
         std::size_t k = 0;
         for (std::size_t i = 1; i < order.size(); ++i)
-            if (order[i]->FirstLine <= line && line <= order[i]->LastLine)
+            if (order[i]->firstLine <= line && line <= order[i]->lastLine)
                 k = i;
         return k;
     };
     std::string out;
     for (int line = 0; line < count; ++line) {
-        const TLXSynMemoSection* s = order[innermost(line)];
-        TLXLineRole role = TLXLineRole::Inner;
-        if (s->Level > 0 && line == s->FirstLine)
-            role = s->Collapsed ? TLXLineRole::CollapsedOpener : TLXLineRole::Opener;
-        else if (s->Level > 0 && line == s->LastLine)
-            role = TLXLineRole::Closer;
-        out += SectionName(s) + " " + std::to_string(static_cast<int>(role)) + "; ";
+        const Section* s = order[innermost(line)];
+        LineRole role = LineRole::Inner;
+        if (s->level > 0 && line == s->firstLine)
+            role = s->collapsed ? LineRole::CollapsedOpener : LineRole::Opener;
+        else if (s->level > 0 && line == s->lastLine)
+            role = LineRole::Closer;
+        out += sectionName(s) + " " + std::to_string(static_cast<int>(role)) + "; ";
     }
     out += "| ";
     for (std::size_t i = innermost(0) + 1; i < order.size(); ++i)
-        out += SectionName(order[i]) + " ";
+        out += sectionName(order[i]) + " ";
     out += "| ";
     for (std::size_t i = innermost(count - 1); i > 1; --i)
-        out += SectionName(order[i - 1]) + " ";
+        out += sectionName(order[i - 1]) + " ";
     return out;
 }
 
-struct TRedoShapes {
-    std::string AfterRedo;
-    std::string UndoneStep;
+struct RedoShapes {
+    std::string afterRedo;
+    std::string undoneStep;
 };
 
 } // namespace
@@ -292,104 +290,104 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
     for (unsigned seed : {3u, 17u, 29u, 43u, 61u, 89u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
-        TTestHost host;
-        LoadText(host, RandomDocument(rng, 100));
-        TLXSynMemoRange& r = *host.Range();
-        TLXSynMemoSections& sections = *host.Sections();
+        TestHost host;
+        loadText(host, randomDocument(rng, 100));
+        TextCursor& r = *host.cursor();
+        SectionTree& sections = *host.sections();
         // The tree's shape before each undo step, oldest first, and what each redo brings back.
         std::vector<std::string> shapes;
-        std::vector<TRedoShapes> redoShapes;
-        TSnapshotWatch watch;
+        std::vector<RedoShapes> redoShapes;
+        SnapshotWatch watch;
         const auto edit = [&] {
-            TPoint s = AimedPoint(rng, host);
-            TPoint e = rng() % 2 == 0 ? s : AimedPoint(rng, host);
-            if (PointBefore(e, s))
+            TextPos s = aimedPoint(rng, host);
+            TextPos e = rng() % 2 == 0 ? s : aimedPoint(rng, host);
+            if (pointBefore(e, s))
                 std::swap(s, e);
-            r.SetSelection(s, e);
-            shapes.push_back(TreeShape(host));
-            r.ReplaceSelection(kTexts[rng() % kTexts.size()]);
+            r.setSelection(s, e);
+            shapes.push_back(treeShape(host));
+            r.replaceSelection(kTexts[rng() % kTexts.size()]);
             redoShapes.clear();
         };
         for (int step = 0; step < 300; ++step) {
             const unsigned op = rng() % 18;
-            const int count = host.Lines()->Count();
+            const int count = host.lines()->lineCount();
             if (op < 6) {
                 edit();
             } else if (op == 6) {
                 // Several shifts before the layout is asked for again.
-                TLXUpdateBracket bracket(host.Lines());
+                UpdateScope bracket(host.lines());
                 for (int k = 0; k < 3; ++k)
                     edit();
-                bracket.Close();
+                bracket.close();
             } else if (op == 7 || op == 8) {
-                sections.Collapse(AimedLine(rng, host), rng() % 3 == 0, rng() % 4 == 0);
+                sections.collapse(aimedLine(rng, host), rng() % 3 == 0, rng() % 4 == 0);
             } else if (op == 9) {
-                sections.Expand(AimedLine(rng, host), rng() % 3 == 0, rng() % 2 == 0);
-            } else if ((op == 10 || op == 11) && r.CanUndo()) {
-                const std::string current = TreeShape(host);
-                r.Undo();
+                sections.expand(aimedLine(rng, host), rng() % 3 == 0, rng() % 2 == 0);
+            } else if ((op == 10 || op == 11) && r.canUndo()) {
+                const std::string current = treeShape(host);
+                r.undo();
                 ASSERT_FALSE(shapes.empty());
-                EXPECT_EQ(TreeShape(host), shapes.back()) << "undo at step " << step;
+                EXPECT_EQ(treeShape(host), shapes.back()) << "undo at step " << step;
                 redoShapes.push_back({current, shapes.back()});
                 shapes.pop_back();
-            } else if (op == 12 && r.CanRedo()) {
-                r.Redo();
+            } else if (op == 12 && r.canRedo()) {
+                r.redo();
                 ASSERT_FALSE(redoShapes.empty());
-                EXPECT_EQ(TreeShape(host), redoShapes.back().AfterRedo) << "redo at step " << step;
-                shapes.push_back(redoShapes.back().UndoneStep);
+                EXPECT_EQ(treeShape(host), redoShapes.back().afterRedo) << "redo at step " << step;
+                shapes.push_back(redoShapes.back().undoneStep);
                 redoShapes.pop_back();
             } else if (op == 13 && count > 1) {
-                const int a = AimedLine(rng, host);
-                const int b = AimedLine(rng, host);
-                sections.AddSection(std::min(a, b), std::max(a, b), rng() % 2 == 0);
+                const int a = aimedLine(rng, host);
+                const int b = aimedLine(rng, host);
+                sections.addSection(std::min(a, b), std::max(a, b), rng() % 2 == 0);
             } else if (op == 14) {
-                sections.RemoveSection(AimedLine(rng, host), rng() % 4 == 0);
+                sections.removeSection(aimedLine(rng, host), rng() % 4 == 0);
             } else if (op >= 15) {
                 // Lines straight through the line store, hidden ones too, which an edit at the caret never
                 // reaches. The steps on the undo stack would no longer fit the text, so they go; a
                 // snapshot held meanwhile must come out of the change untouched.
-                r.ClearUndo();
+                r.clearUndo();
                 shapes.clear();
                 redoShapes.clear();
-                TLXSMSectionClone* held = sections.Root();
-                held->AddRef();
-                const std::string snapshot = DumpTree(held);
+                SectionRoot* held = sections.root();
+                held->addRef();
+                const std::string snapshot = dumpTree(held);
                 {
-                    TLXUpdateBracket bracket(host.Lines());
+                    UpdateScope bracket(host.lines());
                     const int times = 1 + static_cast<int>(rng() % 3);
                     for (int k = 0; k < times; ++k) {
-                        const int n = host.Lines()->Count();
-                        const int at = rng() % 4 == 0 ? n : AimedLine(rng, host);
+                        const int n = host.lines()->lineCount();
+                        const int at = rng() % 4 == 0 ? n : aimedLine(rng, host);
                         const int many = 1 + static_cast<int>(rng() % 3);
                         if (rng() % 2 == 0 || at >= n)
-                            host.Lines()->InsertLines(at, many);
+                            host.lines()->insertLines(at, many);
                         else if (n > 1)
-                            host.Lines()->DeleteLines(at, std::min({many, n - at, n - 1}));
+                            host.lines()->removeLines(at, std::min({many, n - at, n - 1}));
                     }
-                    bracket.Close();
+                    bracket.close();
                 }
-                held->Materialize();
-                EXPECT_EQ(DumpTree(held), snapshot) << "step " << step;
-                TLXSMSectionClone::Release(held);
+                held->makeCurrent();
+                EXPECT_EQ(dumpTree(held), snapshot) << "step " << step;
+                SectionRoot::release(held);
             }
             // The undo stack keeps the newest steps only.
-            while (shapes.size() > r.UndoItems().size())
+            while (shapes.size() > r.undoSteps().size())
                 shapes.erase(shapes.begin());
 
             {
-                const std::string read = SectionsAsRead(host, rng);
-                ASSERT_EQ(read, SectionsSettled(host)) << "step " << step;
+                const std::string read = sectionsAsRead(host, rng);
+                ASSERT_EQ(read, sectionsSettled(host)) << "step " << step;
             }
-            ASSERT_EQ(watch.Check(host), "") << "step " << step;
-            ASSERT_EQ(CheckSectionTree(host), "") << "step " << step;
-            ASSERT_EQ(CheckLayout(host), "") << "step " << step;
-            ASSERT_EQ(CheckReferenceCounts(host), "") << "step " << step;
-            ASSERT_EQ(CheckClone(sections.Root()), "") << "step " << step;
-            for (const auto& item : r.UndoItems())
-                ASSERT_EQ(CheckClone(item->Sections), "") << "step " << step;
-            for (const auto& item : r.RedoItems())
-                ASSERT_EQ(CheckClone(item->Sections), "") << "step " << step;
-            watch.Hold();
+            ASSERT_EQ(watch.check(host), "") << "step " << step;
+            ASSERT_EQ(checkSectionTree(host), "") << "step " << step;
+            ASSERT_EQ(checkLayout(host), "") << "step " << step;
+            ASSERT_EQ(checkReferenceCounts(host), "") << "step " << step;
+            ASSERT_EQ(checkClone(sections.root()), "") << "step " << step;
+            for (const auto& item : r.undoSteps())
+                ASSERT_EQ(checkClone(item->sections), "") << "step " << step;
+            for (const auto& item : r.redoSteps())
+                ASSERT_EQ(checkClone(item->sections), "") << "step " << step;
+            watch.hold();
         }
     }
 }
@@ -403,39 +401,39 @@ TEST(SectionsRandom, MovesStillDueBelowSectionsReachEveryReader)
     for (unsigned seed : {5u, 23u, 71u, 97u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
-        TTestHost host;
-        LoadText(host, RandomDocument(rng, 200));
-        TLXSynMemoRange& r = *host.Range();
-        TLXSynMemoSections& sections = *host.Sections();
+        TestHost host;
+        loadText(host, randomDocument(rng, 200));
+        TextCursor& r = *host.cursor();
+        SectionTree& sections = *host.sections();
         for (int step = 0; step < 400; ++step) {
             const unsigned op = rng() % 14;
             if (op < 7) {
-                TPoint s = AimedPoint(rng, host);
-                TPoint e = rng() % 3 == 0 ? AimedPoint(rng, host) : s;
-                if (PointBefore(e, s))
+                TextPos s = aimedPoint(rng, host);
+                TextPos e = rng() % 3 == 0 ? aimedPoint(rng, host) : s;
+                if (pointBefore(e, s))
                     std::swap(s, e);
-                r.SetSelection(s, e);
-                r.ReplaceSelection(kTexts[rng() % kTexts.size()]);
+                r.setSelection(s, e);
+                r.replaceSelection(kTexts[rng() % kTexts.size()]);
             } else if (op == 7) {
-                sections.RemoveSection(AimedLine(rng, host), rng() % 2 == 0);
-            } else if (op == 8 && host.Lines()->Count() > 1) {
-                const int a = AimedLine(rng, host);
-                const int b = AimedLine(rng, host);
-                sections.AddSection(std::min(a, b), std::max(a, b), rng() % 2 == 0);
+                sections.removeSection(aimedLine(rng, host), rng() % 2 == 0);
+            } else if (op == 8 && host.lines()->lineCount() > 1) {
+                const int a = aimedLine(rng, host);
+                const int b = aimedLine(rng, host);
+                sections.addSection(std::min(a, b), std::max(a, b), rng() % 2 == 0);
             } else if (op == 9) {
-                sections.Collapse(AimedLine(rng, host), rng() % 2 == 0, rng() % 4 == 0);
+                sections.collapse(aimedLine(rng, host), rng() % 2 == 0, rng() % 4 == 0);
             } else if (op == 10) {
-                sections.Expand(AimedLine(rng, host), rng() % 2 == 0, rng() % 2 == 0);
-            } else if (op == 11 && r.CanUndo()) {
-                r.Undo();
-            } else if (op == 12 && r.CanRedo()) {
-                r.Redo();
+                sections.expand(aimedLine(rng, host), rng() % 2 == 0, rng() % 2 == 0);
+            } else if (op == 11 && r.canUndo()) {
+                r.undo();
+            } else if (op == 12 && r.canRedo()) {
+                r.redo();
             }
             if (step % 20 == 19) {
-                const std::string read = SectionsAsRead(host, rng);
-                ASSERT_EQ(read, SectionsSettled(host)) << "step " << step;
-                ASSERT_EQ(CheckSectionTree(host), "") << "step " << step;
-                ASSERT_EQ(CheckLayout(host), "") << "step " << step;
+                const std::string read = sectionsAsRead(host, rng);
+                ASSERT_EQ(read, sectionsSettled(host)) << "step " << step;
+                ASSERT_EQ(checkSectionTree(host), "") << "step " << step;
+                ASSERT_EQ(checkLayout(host), "") << "step " << step;
             }
         }
     }

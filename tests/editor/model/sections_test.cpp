@@ -12,19 +12,19 @@
 
 namespace {
 
-std::vector<int> VisibleLines(const TLXSynMemoModel& host)
+std::vector<int> visibleLines(const Document& host)
 {
-    host.Sections()->EnsureLayout();
+    host.sections()->ensureLayout();
     std::vector<int> out;
-    for (int r = 0; r < host.Sections()->RowCount(); ++r)
-        out.push_back(host.Sections()->RowLine(r));
+    for (int r = 0; r < host.sections()->rowCount(); ++r)
+        out.push_back(host.sections()->rowLine(r));
     return out;
 }
 
-void ExpectSound(const TLXSynMemoModel& host)
+void expectSound(const Document& host)
 {
-    EXPECT_EQ(CheckSectionTree(host), "");
-    EXPECT_EQ(CheckLayout(host), "");
+    EXPECT_EQ(checkSectionTree(host), "");
+    EXPECT_EQ(checkLayout(host), "");
 }
 
 } // namespace
@@ -32,11 +32,11 @@ void ExpectSound(const TLXSynMemoModel& host)
 TEST(SectionMarkers, LoadBuildsTheTreeAndRepairsUnbalancedMarkers)
 {
     struct Case {
-        const char* Name;
-        std::string Text;
-        std::vector<std::string> Lines;
-        std::string Shape;     // level:first..last in pre-order
-        std::vector<int> Rows; // visible lines
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+        std::string shape;     // level:first..last in pre-order
+        std::vector<int> rows; // visible lines
     };
     const std::vector<Case> cases = {
         {"nested, inner collapsed",
@@ -50,37 +50,37 @@ TEST(SectionMarkers, LoadBuildsTheTreeAndRepairsUnbalancedMarkers)
         {"second marker is text", "{<+}{>>}a\r\nb\r\n{>>}c\r\n", {"{>>}a", "b", "c"}, "0:-1..3 1:0..2 ", {0, 1, 2}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TTestHost host;
-        LoadText(host, c.Text);
-        EXPECT_EQ(LinesOf(host), c.Lines);
-        EXPECT_EQ(TreeShape(host), c.Shape);
-        EXPECT_EQ(VisibleLines(host), c.Rows);
-        EXPECT_FALSE(host.Lines()->Modified());
-        ExpectSound(host);
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        loadText(host, c.text);
+        EXPECT_EQ(linesOf(host), c.lines);
+        EXPECT_EQ(treeShape(host), c.shape);
+        EXPECT_EQ(visibleLines(host), c.rows);
+        EXPECT_FALSE(host.lines()->modified());
+        expectSound(host);
     }
 }
 
 TEST(SectionMarkers, SavingWritesMarkersIntoACopyOnly)
 {
-    TTestHost host;
-    LoadText(host, "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n");
-    ASSERT_NE(host.Sections()->AddSection(3, 7, true), nullptr);
-    host.SetOptions(smoWriteMarkersOnSave);
+    TestHost host;
+    loadText(host, "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n");
+    ASSERT_NE(host.sections()->addSection(3, 7, true), nullptr);
+    host.setOptions(EditorOption::WriteMarkersOnSave);
     std::ostringstream out;
-    host.Lines()->SaveToStream(out);
+    host.lines()->save(out);
     EXPECT_EQ(out.str(), "0\r\n1\r\n2\r\n{<-}3\r\n4\r\n5\r\n6\r\n{>>}7\r\n8\r\n");
-    EXPECT_EQ(host.Lines()->Get(3), "3");
-    EXPECT_EQ(host.Lines()->Get(7), "7");
+    EXPECT_EQ(host.lines()->line(3), "3");
+    EXPECT_EQ(host.lines()->line(7), "7");
 }
 
 TEST(SectionUpkeep, InsertsAndDeletesMoveTheTree)
 {
     struct Case {
-        const char* Name;
-        bool Insert;
-        int Line;
-        std::string Shape;
+        const char* name;
+        bool insert;
+        int line;
+        std::string shape;
     };
     // Document of 10 lines with a section over 2..6 holding one over 3..4.
     const std::vector<Case> cases = {
@@ -94,16 +94,16 @@ TEST(SectionUpkeep, InsertsAndDeletesMoveTheTree)
         {"delete a line above shifts", false, 0, "0:-1..9 1:1..5 2:2..3 "},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TTestHost host;
-        LoadText(host, "0\r\n1\r\n{<+}2\r\n{<+}3\r\n{>>}4\r\n5\r\n{>>}6\r\n7\r\n8\r\n9\r\n");
-        if (c.Insert)
-            host.Lines()->Insert(c.Line, "new");
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        loadText(host, "0\r\n1\r\n{<+}2\r\n{<+}3\r\n{>>}4\r\n5\r\n{>>}6\r\n7\r\n8\r\n9\r\n");
+        if (c.insert)
+            host.lines()->insertLine(c.line, "new");
         else
-            host.Lines()->Delete(c.Line);
-        EXPECT_EQ(TreeShape(host), c.Shape);
-        EXPECT_TRUE(host.Lines()->Modified());
-        ExpectSound(host);
+            host.lines()->removeLine(c.line);
+        EXPECT_EQ(treeShape(host), c.shape);
+        EXPECT_TRUE(host.lines()->modified());
+        expectSound(host);
     }
 }
 
@@ -116,35 +116,35 @@ TEST(SectionUpkeep, SectionsNestedAsDeepAsTheFileIsLongNeedNoDeepStack)
     std::string text;
     for (int i = 0; i < kDepth; ++i)
         text += "{<+}x\r\n";
-    TTestHost host;
-    LoadText(host, text);
-    TLXSynMemoSections& sections = *host.Sections();
-    TLXSynMemoRange& range = *host.Range();
-    ASSERT_EQ(host.Lines()->Count(), 2 * kDepth);
-    sections.EnsureLayout();
-    EXPECT_EQ(sections.MaxLevel(), kDepth);
+    TestHost host;
+    loadText(host, text);
+    SectionTree& sections = *host.sections();
+    TextCursor& range = *host.cursor();
+    ASSERT_EQ(host.lines()->lineCount(), 2 * kDepth);
+    sections.ensureLayout();
+    EXPECT_EQ(sections.maxLevel(), kDepth);
 
-    range.SetCaretPos(TPoint{0, 5});
-    range.ReplaceSelection("\r\n");
-    EXPECT_EQ(sections.SectionOfLine(kDepth)->FirstLine, kDepth);
-    EXPECT_EQ(sections.SectionOfLine(kDepth)->Level, kDepth);
+    range.setCaretPos(TextPos{0, 5});
+    range.replaceSelection("\r\n");
+    EXPECT_EQ(sections.sectionOfLine(kDepth)->firstLine, kDepth);
+    EXPECT_EQ(sections.sectionOfLine(kDepth)->level, kDepth);
     // Deleting an opener dissolves its section: the tree the undo step holds is copied first.
-    range.SetSelection(TPoint{0, 3}, TPoint{0, 4});
-    range.ReplaceSelection("");
-    EXPECT_EQ(sections.SectionOfLine(kDepth - 1)->Level, kDepth - 1);
-    sections.Collapse(kDepth / 2, true, false);
-    range.Undo();
-    range.Undo();
-    EXPECT_EQ(sections.SectionOfLine(kDepth - 1)->FirstLine, kDepth - 1);
-    EXPECT_EQ(sections.SectionOfLine(kDepth - 1)->Level, kDepth);
+    range.setSelection(TextPos{0, 3}, TextPos{0, 4});
+    range.replaceSelection("");
+    EXPECT_EQ(sections.sectionOfLine(kDepth - 1)->level, kDepth - 1);
+    sections.collapse(kDepth / 2, true, false);
+    range.undo();
+    range.undo();
+    EXPECT_EQ(sections.sectionOfLine(kDepth - 1)->firstLine, kDepth - 1);
+    EXPECT_EQ(sections.sectionOfLine(kDepth - 1)->level, kDepth);
 
-    sections.RemoveSection(kDepth - 2, false);
-    sections.RemoveSection(2, true);
-    sections.EnsureLayout();
-    EXPECT_EQ(sections.MaxLevel(), 2);
-    host.SetOptions(smoWriteMarkersOnSave);
+    sections.removeSection(kDepth - 2, false);
+    sections.removeSection(2, true);
+    sections.ensureLayout();
+    EXPECT_EQ(sections.maxLevel(), 2);
+    host.setOptions(EditorOption::WriteMarkersOnSave);
     std::ostringstream out;
-    host.Lines()->SaveToStream(out);
+    host.lines()->save(out);
     const std::string saved = out.str();
     EXPECT_EQ(saved.substr(0, 17), "{<+}x\r\n{<+}x\r\nx\r\n");
     const auto markers = [&](std::string_view marker) {
@@ -163,11 +163,11 @@ TEST(SectionFolding, CollapseAndExpandFollowTheirFlags)
     const std::string text =
         "{<+}0\r\n1\r\n{<+}2\r\n{>>}3\r\n4\r\n{<+}5\r\n{>>}6\r\n{>>}7\r\n8\r\n{<+}9\r\n{>>}10\r\n11\r\n";
     struct Case {
-        const char* Name;
-        bool Collapse;
-        int Line;
-        bool Nested, Flag;
-        std::vector<int> Rows;
+        const char* name;
+        bool collapse;
+        int line;
+        bool nested, flag;
+        std::vector<int> rows;
     };
     const std::vector<Case> cases = {
         {"innermost collapses", true, 3, false, false, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11}},
@@ -177,127 +177,127 @@ TEST(SectionFolding, CollapseAndExpandFollowTheirFlags)
         {"outside without nesting: nothing", true, 8, false, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TTestHost host;
-        LoadText(host, text);
-        host.Sections()->Collapse(c.Line, c.Nested, c.Flag);
-        EXPECT_EQ(VisibleLines(host), c.Rows);
-        EXPECT_FALSE(host.Lines()->Modified()) << "folding does not modify";
-        ExpectSound(host);
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        loadText(host, text);
+        host.sections()->collapse(c.line, c.nested, c.flag);
+        EXPECT_EQ(visibleLines(host), c.rows);
+        EXPECT_FALSE(host.lines()->modified()) << "folding does not modify";
+        expectSound(host);
     }
 
-    TTestHost host;
-    LoadText(host, text);
-    host.Sections()->Collapse(1, true, false);
-    host.Sections()->Expand(2, false, true); // reveals the outer section too
-    EXPECT_EQ(VisibleLines(host), (std::vector<int>{0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11}));
-    host.Sections()->Expand(0, true, false);
-    EXPECT_EQ(host.Sections()->RowCount(), 12);
-    EXPECT_EQ(host.Sections()->MaxLevel(), 2);
+    TestHost host;
+    loadText(host, text);
+    host.sections()->collapse(1, true, false);
+    host.sections()->expand(2, false, true); // reveals the outer section too
+    EXPECT_EQ(visibleLines(host), (std::vector<int>{0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11}));
+    host.sections()->expand(0, true, false);
+    EXPECT_EQ(host.sections()->rowCount(), 12);
+    EXPECT_EQ(host.sections()->maxLevel(), 2);
 }
 
 TEST(SectionFolding, LevelsFollowVisibility)
 {
-    TTestHost host;
-    LoadText(host, "{<-}0\r\n{<+}1\r\n{>>}2\r\n{>>}3\r\n");
-    host.Sections()->EnsureLayout();
-    EXPECT_EQ(host.Sections()->MaxLevel(), 2);
-    EXPECT_EQ(host.Sections()->MaxVisibleLevel(), 1);
-    EXPECT_EQ(host.MapLine(3, TLXMap::LineToRow), -1);
-    EXPECT_EQ(host.MapLine(1, TLXMap::RowToLine), -1);
-    EXPECT_EQ(host.VisibleLineOffset(0, 5, true), 0);
+    TestHost host;
+    loadText(host, "{<-}0\r\n{<+}1\r\n{>>}2\r\n{>>}3\r\n");
+    host.sections()->ensureLayout();
+    EXPECT_EQ(host.sections()->maxLevel(), 2);
+    EXPECT_EQ(host.sections()->maxVisibleLevel(), 1);
+    EXPECT_EQ(host.mapLine(3, MapDirection::LineToRow), -1);
+    EXPECT_EQ(host.mapLine(1, MapDirection::RowToLine), -1);
+    EXPECT_EQ(host.lineAtRowOffset(0, 5, true), 0);
 }
 
 TEST(SectionEdit, AddAndRemoveSections)
 {
-    TTestHost host;
-    LoadText(host, "0\r\n1\r\n{<+}2\r\n3\r\n{>>}4\r\n5\r\n6\r\n7\r\n");
-    TLXSynMemoSections* s = host.Sections();
+    TestHost host;
+    loadText(host, "0\r\n1\r\n{<+}2\r\n3\r\n{>>}4\r\n5\r\n6\r\n7\r\n");
+    SectionTree* s = host.sections();
     // Ends on boundaries, in different sections or outside the document make nothing.
-    EXPECT_EQ(s->AddSection(1, 3, false), nullptr);
-    EXPECT_EQ(s->AddSection(1, 4, false), nullptr);
-    EXPECT_EQ(s->AddSection(5, 5, false), nullptr);
-    EXPECT_EQ(s->AddSection(6, 9, false), nullptr);
-    EXPECT_EQ(TreeShape(host), "0:-1..8 1:2..4 ");
-    EXPECT_FALSE(host.Lines()->Modified());
+    EXPECT_EQ(s->addSection(1, 3, false), nullptr);
+    EXPECT_EQ(s->addSection(1, 4, false), nullptr);
+    EXPECT_EQ(s->addSection(5, 5, false), nullptr);
+    EXPECT_EQ(s->addSection(6, 9, false), nullptr);
+    EXPECT_EQ(treeShape(host), "0:-1..8 1:2..4 ");
+    EXPECT_FALSE(host.lines()->modified());
     // A section around an existing one takes it in.
-    ASSERT_NE(s->AddSection(1, 6, true), nullptr);
-    EXPECT_EQ(TreeShape(host), "0:-1..8 1:1..6 2:2..4 ");
-    EXPECT_TRUE(host.Lines()->Modified());
-    ExpectSound(host);
+    ASSERT_NE(s->addSection(1, 6, true), nullptr);
+    EXPECT_EQ(treeShape(host), "0:-1..8 1:1..6 2:2..4 ");
+    EXPECT_TRUE(host.lines()->modified());
+    expectSound(host);
     // One that starts inside a section and ends after it in the parent dissolves that section first.
-    TTestHost cut;
-    LoadText(cut, "0\r\n1\r\n{<+}2\r\n3\r\n{>>}4\r\n5\r\n6\r\n7\r\n");
-    ASSERT_NE(cut.Sections()->AddSection(3, 6, false), nullptr);
-    EXPECT_EQ(TreeShape(cut), "0:-1..8 1:3..6 ");
-    ExpectSound(cut);
+    TestHost cut;
+    loadText(cut, "0\r\n1\r\n{<+}2\r\n3\r\n{>>}4\r\n5\r\n6\r\n7\r\n");
+    ASSERT_NE(cut.sections()->addSection(3, 6, false), nullptr);
+    EXPECT_EQ(treeShape(cut), "0:-1..8 1:3..6 ");
+    expectSound(cut);
     // Removing the outer keeps the inner; removing at a line outside all sections does nothing.
-    s->RemoveSection(5, false);
-    EXPECT_EQ(TreeShape(host), "0:-1..8 1:2..4 ");
-    s->RemoveSection(7, true);
-    EXPECT_EQ(TreeShape(host), "0:-1..8 1:2..4 ");
-    ExpectSound(host);
+    s->removeSection(5, false);
+    EXPECT_EQ(treeShape(host), "0:-1..8 1:2..4 ");
+    s->removeSection(7, true);
+    EXPECT_EQ(treeShape(host), "0:-1..8 1:2..4 ");
+    expectSound(host);
 }
 
 TEST(SectionEdit, NestedRemoveDissolvesEverythingInside)
 {
-    TTestHost host;
-    LoadText(host, "{<+}0\r\n{<+}1\r\n{<+}2\r\n{>>}3\r\n{>>}4\r\n{<+}5\r\n{>>}6\r\n{>>}7\r\n");
-    host.Sections()->RemoveSection(0, false);
-    EXPECT_EQ(TreeShape(host), "0:-1..8 1:1..4 2:2..3 1:5..6 ");
-    host.Sections()->RemoveSection(1, true);
-    EXPECT_EQ(TreeShape(host), "0:-1..8 1:5..6 ");
-    ExpectSound(host);
+    TestHost host;
+    loadText(host, "{<+}0\r\n{<+}1\r\n{<+}2\r\n{>>}3\r\n{>>}4\r\n{<+}5\r\n{>>}6\r\n{>>}7\r\n");
+    host.sections()->removeSection(0, false);
+    EXPECT_EQ(treeShape(host), "0:-1..8 1:1..4 2:2..3 1:5..6 ");
+    host.sections()->removeSection(1, true);
+    EXPECT_EQ(treeShape(host), "0:-1..8 1:5..6 ");
+    expectSound(host);
 }
 
 TEST(SectionWalk, NextAndPreviousFollowPreOrder)
 {
-    TTestHost host;
-    LoadText(host, "{<+}0\r\n{<+}1\r\n{>>}2\r\n{>>}3\r\n{<+}4\r\n{>>}5\r\n");
-    TLXSynMemoSections* s = host.Sections();
-    TLXSynMemoSection* root = s->Root();
-    TLXSynMemoSection* a = s->NextSection(root);
-    TLXSynMemoSection* b = s->NextSection(a);
-    TLXSynMemoSection* c = s->NextSection(b);
+    TestHost host;
+    loadText(host, "{<+}0\r\n{<+}1\r\n{>>}2\r\n{>>}3\r\n{<+}4\r\n{>>}5\r\n");
+    SectionTree* s = host.sections();
+    Section* root = s->root();
+    Section* a = s->nextSection(root);
+    Section* b = s->nextSection(a);
+    Section* c = s->nextSection(b);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(a->FirstLine, 0);
-    EXPECT_EQ(b->FirstLine, 1);
-    EXPECT_EQ(c->FirstLine, 4);
-    EXPECT_EQ(s->NextSection(c), nullptr);
-    EXPECT_EQ(s->PrevSection(c), b);
-    EXPECT_EQ(s->PrevSection(b), a);
-    EXPECT_EQ(s->PrevSection(a), nullptr);
-    EXPECT_EQ(s->PrevSection(root), nullptr);
-    EXPECT_THROW(root->Child(2), EAssertionFailed);
+    EXPECT_EQ(a->firstLine, 0);
+    EXPECT_EQ(b->firstLine, 1);
+    EXPECT_EQ(c->firstLine, 4);
+    EXPECT_EQ(s->nextSection(c), nullptr);
+    EXPECT_EQ(s->prevSection(c), b);
+    EXPECT_EQ(s->prevSection(b), a);
+    EXPECT_EQ(s->prevSection(a), nullptr);
+    EXPECT_EQ(s->prevSection(root), nullptr);
+    EXPECT_THROW(root->child(2), InvariantError);
     try {
-        a->Child(1);
-    } catch (const EAssertionFailed& e) {
+        a->child(1);
+    } catch (const InvariantError& e) {
         EXPECT_STREQ(e.what(), "Bad nested section index: 1");
     }
 }
 
 TEST(SectionDump, DumpListsEveryNode)
 {
-    TTestHost host;
-    LoadText(host, "0\r\n1\r\n{<+}2\r\n3\r\n4\r\n{>>}5\r\n6\r\n7\r\n8\r\n9\r\n");
-    EXPECT_EQ(host.Sections()->DumpText(), "Sections\r\n-1..10 \r\n    2..5 \r\nEnd of sections\r\n");
-    host.Sections()->Collapse(3, false, false);
-    EXPECT_EQ(host.Sections()->DumpText(), "Sections\r\n-1..10 \r\n    2..5 Collapsed\r\nEnd of sections\r\n");
+    TestHost host;
+    loadText(host, "0\r\n1\r\n{<+}2\r\n3\r\n4\r\n{>>}5\r\n6\r\n7\r\n8\r\n9\r\n");
+    EXPECT_EQ(host.sections()->dump(), "Sections\r\n-1..10 \r\n    2..5 \r\nEnd of sections\r\n");
+    host.sections()->collapse(3, false, false);
+    EXPECT_EQ(host.sections()->dump(), "Sections\r\n-1..10 \r\n    2..5 Collapsed\r\nEnd of sections\r\n");
 }
 
 TEST(SectionDump, DumpShowsNestedSectionsWhereALineAboveMovedThem)
 {
-    TTestHost host;
-    LoadText(host, "0\r\n1\r\n{<+}2\r\n{<+}3\r\n{>>}4\r\n5\r\n{>>}6\r\n7\r\n");
-    host.Lines()->Insert(0, "new");
-    EXPECT_EQ(host.Sections()->DumpText(), "Sections\r\n-1..9 \r\n    3..7 \r\n        4..5 \r\nEnd of sections\r\n");
+    TestHost host;
+    loadText(host, "0\r\n1\r\n{<+}2\r\n{<+}3\r\n{>>}4\r\n5\r\n{>>}6\r\n7\r\n");
+    host.lines()->insertLine(0, "new");
+    EXPECT_EQ(host.sections()->dump(), "Sections\r\n-1..9 \r\n    3..7 \r\n        4..5 \r\nEnd of sections\r\n");
 }
 
 TEST(SectionMarkers, MarkerKinds)
 {
-    EXPECT_EQ(MarkerKind("{<+}x"), TLXMarker::Expanded);
-    EXPECT_EQ(MarkerKind("{<-}"), TLXMarker::Collapsed);
-    EXPECT_EQ(MarkerKind("{>>}"), TLXMarker::End);
-    EXPECT_EQ(MarkerKind("{>>"), TLXMarker::None);
-    EXPECT_EQ(MarkerKind(" {>>}"), TLXMarker::None);
+    EXPECT_EQ(markerKind("{<+}x"), SectionMarker::Expanded);
+    EXPECT_EQ(markerKind("{<-}"), SectionMarker::Collapsed);
+    EXPECT_EQ(markerKind("{>>}"), SectionMarker::End);
+    EXPECT_EQ(markerKind("{>>"), SectionMarker::None);
+    EXPECT_EQ(markerKind(" {>>}"), SectionMarker::None);
 }

@@ -16,11 +16,11 @@
 namespace {
 
 // "Неподходящая версия синтаксиса" in CP1251.
-const std::string WrongVersion = "\xCD\xE5\xEF\xEE\xE4\xF5\xEE\xE4\xFF\xF9\xE0\xFF\x20\xE2\xE5\xF0\xF1\xE8\xFF\x20"
+const std::string wrongVersion = "\xCD\xE5\xEF\xEE\xE4\xF5\xEE\xE4\xFF\xF9\xE0\xFF\x20\xE2\xE5\xF0\xF1\xE8\xFF\x20"
                                  "\xF1\xE8\xED\xF2\xE0\xEA\xF1\xE8\xF1\xE0";
 
 // The file of a freshly constructed definition, byte for byte.
-const char* const DefaultFile = "SyntaxVersion=1.0\r\n"
+const char* const defaultFile = "SyntaxVersion=1.0\r\n"
                                 "LitString=\"\r\n"
                                 "LitILComment=;\r\n"
                                 "LitMLCommentB={\r\n"
@@ -59,106 +59,106 @@ const char* const DefaultFile = "SyntaxVersion=1.0\r\n"
                                 "Fore15=16711680\r\n"
                                 "Fore16=16711680\r\n";
 
-std::string TempPath(const std::string& name)
+std::string tempPath(const std::string& name)
 {
     return testing::TempDir() + "syntax_attributes_" + std::to_string(::getpid()) + "_" + name;
 }
 
-std::string ReadBytes(const std::string& path)
+std::string readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void writeBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Every field that a file carries, for comparing two definitions.
-void ExpectSameDefinition(const TLXSyntaxAttributes& a, const TLXSyntaxAttributes& b)
+void expectSameDefinition(const SyntaxProfile& a, const SyntaxProfile& b)
 {
-    EXPECT_EQ(a.LitString, b.LitString);
-    EXPECT_EQ(a.LitILComment, b.LitILComment);
-    EXPECT_EQ(a.LitMLCommentB, b.LitMLCommentB);
-    EXPECT_EQ(a.LitMLCommentE, b.LitMLCommentE);
-    EXPECT_EQ(a.LitELCommentB, b.LitELCommentB);
-    EXPECT_EQ(a.LitELCommentE, b.LitELCommentE);
-    EXPECT_EQ(a.LitHexPrefix, b.LitHexPrefix);
-    EXPECT_EQ(a.LitDecimalPoint, b.LitDecimalPoint);
-    EXPECT_EQ(a.LitReference, b.LitReference);
-    EXPECT_EQ(a.LitDereference, b.LitDereference);
-    EXPECT_EQ(a.Flags, b.Flags);
+    EXPECT_EQ(a.litString, b.litString);
+    EXPECT_EQ(a.litILComment, b.litILComment);
+    EXPECT_EQ(a.litMLCommentB, b.litMLCommentB);
+    EXPECT_EQ(a.litMLCommentE, b.litMLCommentE);
+    EXPECT_EQ(a.litELCommentB, b.litELCommentB);
+    EXPECT_EQ(a.litELCommentE, b.litELCommentE);
+    EXPECT_EQ(a.litHexPrefix, b.litHexPrefix);
+    EXPECT_EQ(a.litDecimalPoint, b.litDecimalPoint);
+    EXPECT_EQ(a.litReference, b.litReference);
+    EXPECT_EQ(a.litDereference, b.litDereference);
+    EXPECT_EQ(a.flags, b.flags);
     for (int n = 0; n < 256; ++n) {
-        const TToken t = static_cast<TToken>(n);
-        EXPECT_EQ(a.GetTokenColor(t, false), b.GetTokenColor(t, false)) << "Fore" << n;
-        EXPECT_EQ(a.GetTokenColor(t, true), b.GetTokenColor(t, true)) << "Back" << n;
-        EXPECT_EQ(a.GetTokenStyle(t), b.GetTokenStyle(t)) << "style " << n;
+        const TokenKind t = static_cast<TokenKind>(n);
+        EXPECT_EQ(a.color(t, false), b.color(t, false)) << "Fore" << n;
+        EXPECT_EQ(a.color(t, true), b.color(t, true)) << "Back" << n;
+        EXPECT_EQ(a.style(t), b.style(t)) << "style " << n;
     }
 }
 
 TEST(SyntaxAttributes, DefaultsWriteTheKnownFile)
 {
-    const TLXSyntaxAttributes attributes;
-    EXPECT_EQ(attributes.SaveToText(), DefaultFile);
-    const std::string path = TempPath("default.syn");
-    attributes.SaveToFile(path);
-    EXPECT_EQ(ReadBytes(path), DefaultFile);
+    const SyntaxProfile attributes;
+    EXPECT_EQ(attributes.saveToText(), defaultFile);
+    const std::string path = tempPath("default.syn");
+    attributes.saveToFile(path);
+    EXPECT_EQ(readBytes(path), defaultFile);
     std::remove(path.c_str());
 }
 
 TEST(SyntaxAttributes, AccessorsAndSameStyle)
 {
-    TLXSyntaxAttributes attributes;
-    EXPECT_TRUE(attributes.IsSameStyle(tokText, tokBlank));
-    EXPECT_TRUE(attributes.IsSameStyle(tokString, tokStringEnd));
-    EXPECT_FALSE(attributes.IsSameStyle(tokText, tokInteger));
-    attributes.SetTokenColor(tokBlank, true, clYellow);
-    EXPECT_EQ(attributes.GetTokenColor(tokBlank, true), clYellow);
-    EXPECT_EQ(attributes.GetTokenColor(tokBlank, false), clDefault);
-    EXPECT_FALSE(attributes.IsSameStyle(tokText, tokBlank));
-    attributes.SetTokenColor(tokBlank, true, clDefault);
-    attributes.SetTokenStyle(tokText, fsStrikeOut);
-    EXPECT_EQ(attributes.GetTokenStyle(tokText), fsStrikeOut);
-    EXPECT_FALSE(attributes.IsSameStyle(tokText, tokBlank));
+    SyntaxProfile attributes;
+    EXPECT_TRUE(attributes.isSameStyle(TokenKind::Text, TokenKind::Blank));
+    EXPECT_TRUE(attributes.isSameStyle(TokenKind::String, TokenKind::StringEnd));
+    EXPECT_FALSE(attributes.isSameStyle(TokenKind::Text, TokenKind::Integer));
+    attributes.setColor(TokenKind::Blank, true, colors::yellow);
+    EXPECT_EQ(attributes.color(TokenKind::Blank, true), colors::yellow);
+    EXPECT_EQ(attributes.color(TokenKind::Blank, false), colors::defaultColor);
+    EXPECT_FALSE(attributes.isSameStyle(TokenKind::Text, TokenKind::Blank));
+    attributes.setColor(TokenKind::Blank, true, colors::defaultColor);
+    attributes.setStyle(TokenKind::Text, FontStyle::StrikeOut);
+    EXPECT_EQ(attributes.style(TokenKind::Text), FontStyle::StrikeOut);
+    EXPECT_FALSE(attributes.isSameStyle(TokenKind::Text, TokenKind::Blank));
 }
 
 TEST(SyntaxAttributes, SaveAndLoadRoundTrip)
 {
-    TLXSyntaxAttributes saved;
-    saved.LitString = '\'';
-    saved.LitILComment = "//";
-    saved.LitMLCommentB = "(*";
-    saved.LitMLCommentE = "*)";
-    saved.LitELCommentB.clear();
-    saved.LitHexPrefix = "0x";
-    saved.LitDecimalPoint = ',';
-    saved.LitReference = '&';
-    saved.LitDereference = '*';
-    saved.Flags = BLSeparated | HasILComment | ValidFloat;
-    saved.SetTokenColor(tokText, false, clBtnFace);
-    saved.SetTokenStyle(tokText, fsBold | fsItalic | fsUnderline);
+    SyntaxProfile saved;
+    saved.litString = '\'';
+    saved.litILComment = "//";
+    saved.litMLCommentB = "(*";
+    saved.litMLCommentE = "*)";
+    saved.litELCommentB.clear();
+    saved.litHexPrefix = "0x";
+    saved.litDecimalPoint = ',';
+    saved.litReference = '&';
+    saved.litDereference = '*';
+    saved.flags = SyntaxFeature::BlankSeparatedWords | SyntaxFeature::InlineComments | SyntaxFeature::Floats;
+    saved.setColor(TokenKind::Text, false, colors::btnFace);
+    saved.setStyle(TokenKind::Text, FontStyle::Bold | FontStyle::Italic | FontStyle::Underline);
     // A background without a foreground is written without a Fore line and reads back the same.
-    saved.SetTokenColor(tokComma, true, clYellow);
-    saved.SetTokenColor(255, false, -1);
-    saved.SetTokenColor(4, false, clDefault);
-    const std::string text = saved.SaveToText();
+    saved.setColor(TokenKind::Comma, true, colors::yellow);
+    saved.setColor(tokenKind(255), false, -1);
+    saved.setColor(tokenKind(4), false, colors::defaultColor);
+    const std::string text = saved.saveToText();
     EXPECT_NE(text.find("\r\nFore1=-16777201\r\nBold1=Y\r\nULin1=Y\r\nItal1=Y\r\nFore2="), std::string::npos);
     EXPECT_NE(text.find("\r\nBack19=65535\r\n"), std::string::npos);
     EXPECT_EQ(text.find("Fore19="), std::string::npos);
     EXPECT_EQ(text.find("LitELCommentB"), std::string::npos);
 
-    const std::string path = TempPath("round.syn");
-    saved.SaveToFile(path);
-    TLXSyntaxAttributes loaded;
-    loaded.LoadFromFile(path);
-    ExpectSameDefinition(saved, loaded);
-    EXPECT_EQ(loaded.SaveToText(), text);
+    const std::string path = tempPath("round.syn");
+    saved.saveToFile(path);
+    SyntaxProfile loaded;
+    loaded.loadFromFile(path);
+    expectSameDefinition(saved, loaded);
+    EXPECT_EQ(loaded.saveToText(), text);
     std::remove(path.c_str());
 }
 
 TEST(SyntaxAttributes, VersionMustBeExactly10)
 {
     struct {
-        const char* Text;
-        bool Accepted;
+        const char* text;
+        bool accepted;
     } cases[] = {
         {"SyntaxVersion=1.0", true},
         {"syntaxversion=1.0\nLitString=\"", true},
@@ -171,28 +171,28 @@ TEST(SyntaxAttributes, VersionMustBeExactly10)
         {"", false},
     };
     for (const auto& c : cases) {
-        TLXSyntaxAttributes attributes;
-        attributes.SetTokenColor(100, false, clLime);
-        if (c.Accepted) {
-            EXPECT_NO_THROW(attributes.LoadFromText(c.Text)) << c.Text;
-            EXPECT_EQ(attributes.GetTokenColor(100, false), clDefault) << c.Text;
+        SyntaxProfile attributes;
+        attributes.setColor(tokenKind(100), false, colors::lime);
+        if (c.accepted) {
+            EXPECT_NO_THROW(attributes.loadFromText(c.text)) << c.text;
+            EXPECT_EQ(attributes.color(tokenKind(100), false), colors::defaultColor) << c.text;
             continue;
         }
-        const std::string before = attributes.SaveToText();
+        const std::string before = attributes.saveToText();
         try {
-            attributes.LoadFromText(c.Text);
-            ADD_FAILURE() << "accepted: " << c.Text;
-        } catch (const EKavroError& e) {
-            EXPECT_EQ(e.what(), WrongVersion) << c.Text;
+            attributes.loadFromText(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), wrongVersion) << c.text;
         }
-        EXPECT_EQ(attributes.SaveToText(), before) << c.Text;
+        EXPECT_EQ(attributes.saveToText(), before) << c.text;
     }
 }
 
 TEST(SyntaxAttributes, ReadingRules)
 {
-    TLXSyntaxAttributes attributes;
-    attributes.LoadFromText("SyntaxVersion=1.0\r\n"
+    SyntaxProfile attributes;
+    attributes.loadFromText("SyntaxVersion=1.0\r\n"
                             "[Section]\r\n"
                             "a line without an equals sign\n"
                             "hasilcomment=Y\r"
@@ -214,99 +214,99 @@ TEST(SyntaxAttributes, ReadingRules)
                             "Ital9=Y\n"
                             "ULin10=Y");
     // First match wins, names ignore case, values keep everything after the first "=" untrimmed.
-    EXPECT_EQ(attributes.Flags, HasILComment);
-    EXPECT_EQ(attributes.LitILComment, "a=b");
-    EXPECT_EQ(attributes.LitHexPrefix, " $");
-    EXPECT_EQ(attributes.LitString, '\0');
-    EXPECT_EQ(attributes.LitDecimalPoint, ',');
-    EXPECT_EQ(attributes.GetTokenColor(2, false), 12);
-    EXPECT_EQ(attributes.GetTokenColor(3, false), clDefault);
-    EXPECT_EQ(attributes.GetTokenColor(4, false), clDefault);
-    EXPECT_EQ(attributes.GetTokenColor(5, false), clBtnFace);
-    EXPECT_EQ(attributes.GetTokenColor(6, false), 255);
-    EXPECT_EQ(attributes.GetTokenColor(7, false), clDefault);
-    EXPECT_EQ(attributes.GetTokenColor(8, true), -2147483647 - 1);
-    EXPECT_EQ(attributes.GetTokenStyle(9), fsItalic);
-    EXPECT_EQ(attributes.GetTokenStyle(10), fsUnderline);
+    EXPECT_EQ(attributes.flags, SyntaxFeature::InlineComments);
+    EXPECT_EQ(attributes.litILComment, "a=b");
+    EXPECT_EQ(attributes.litHexPrefix, " $");
+    EXPECT_EQ(attributes.litString, '\0');
+    EXPECT_EQ(attributes.litDecimalPoint, ',');
+    EXPECT_EQ(attributes.color(tokenKind(2), false), 12);
+    EXPECT_EQ(attributes.color(tokenKind(3), false), colors::defaultColor);
+    EXPECT_EQ(attributes.color(tokenKind(4), false), colors::defaultColor);
+    EXPECT_EQ(attributes.color(tokenKind(5), false), colors::btnFace);
+    EXPECT_EQ(attributes.color(tokenKind(6), false), 255);
+    EXPECT_EQ(attributes.color(tokenKind(7), false), colors::defaultColor);
+    EXPECT_EQ(attributes.color(tokenKind(8), true), -2147483647 - 1);
+    EXPECT_EQ(attributes.style(tokenKind(9)), FontStyle::Italic);
+    EXPECT_EQ(attributes.style(tokenKind(10)), FontStyle::Underline);
     // Absent keys do not keep old values.
-    EXPECT_EQ(attributes.GetTokenColor(tokParenBeg, false), clDefault);
-    EXPECT_EQ(attributes.GetTokenStyle(tokString), 0);
+    EXPECT_EQ(attributes.color(TokenKind::ParenOpen, false), colors::defaultColor);
+    EXPECT_FALSE(attributes.style(TokenKind::String));
 }
 
 TEST(SyntaxAttributes, VersionLineAloneClearsEverything)
 {
-    TLXSyntaxAttributes attributes;
-    attributes.OnParseWord = [](TLXSyntaxParser*, std::string_view, int, int, TToken&) {};
-    attributes.LoadFromText("SyntaxVersion=1.0");
-    EXPECT_TRUE(attributes.OnParseWord);
-    EXPECT_EQ(attributes.Flags, 0);
-    EXPECT_EQ(attributes.LitString, '\0');
-    EXPECT_EQ(attributes.LitDecimalPoint, '\0');
-    EXPECT_EQ(attributes.LitReference, '\0');
-    EXPECT_EQ(attributes.LitDereference, '\0');
-    EXPECT_TRUE(attributes.LitILComment.empty() && attributes.LitMLCommentB.empty() &&
-                attributes.LitMLCommentE.empty() && attributes.LitELCommentB.empty() &&
-                attributes.LitELCommentE.empty() && attributes.LitHexPrefix.empty());
+    SyntaxProfile attributes;
+    attributes.onParseWord = [](LineTokens*, std::string_view, int, int, TokenKind&) {};
+    attributes.loadFromText("SyntaxVersion=1.0");
+    EXPECT_TRUE(attributes.onParseWord);
+    EXPECT_FALSE(attributes.flags);
+    EXPECT_EQ(attributes.litString, '\0');
+    EXPECT_EQ(attributes.litDecimalPoint, '\0');
+    EXPECT_EQ(attributes.litReference, '\0');
+    EXPECT_EQ(attributes.litDereference, '\0');
+    EXPECT_TRUE(attributes.litILComment.empty() && attributes.litMLCommentB.empty() &&
+                attributes.litMLCommentE.empty() && attributes.litELCommentB.empty() &&
+                attributes.litELCommentE.empty() && attributes.litHexPrefix.empty());
     for (int n = 0; n < 256; ++n) {
-        const TToken t = static_cast<TToken>(n);
-        EXPECT_TRUE(attributes.GetTokenColor(t, false) == clDefault && attributes.GetTokenColor(t, true) == clDefault &&
-                    attributes.GetTokenStyle(t) == 0)
+        const TokenKind t = static_cast<TokenKind>(n);
+        EXPECT_TRUE(attributes.color(t, false) == colors::defaultColor &&
+                    attributes.color(t, true) == colors::defaultColor && !attributes.style(t))
             << n;
     }
     // Only the version is written back: code-0 characters and empty strings have no line.
-    EXPECT_EQ(attributes.SaveToText(),
+    EXPECT_EQ(attributes.saveToText(),
               "SyntaxVersion=1.0\r\nHasELComment=N\r\nHasMLComment=N\r\nHasILComment=N\r\n"
               "HasHexPrefix=N\r\nValidFloat=N\r\nHasReference=N\r\nHasDereference=N\r\n"
               "BLSeparated=N\r\n");
 
     // No strings, comments, hex numbers or reference symbols remain; numbers and fixed symbols do.
-    TLXSyntaxParser parser;
+    LineTokens parser;
     const std::string line = "\"a\" #1 {x} ; @ 12";
-    attributes.OnParseWord = nullptr;
-    parser.Parse(line, 0, &attributes, tokText);
+    attributes.onParseWord = nullptr;
+    parser.parse(line, 0, &attributes, TokenKind::Text);
     std::string values;
-    for (const TLXSyntaxToken& t : parser.Tokens)
-        values += std::to_string(t.Token) + " ";
+    for (const Token& t : parser.tokens)
+        values += std::to_string(toInt(t.token)) + " ";
     EXPECT_EQ(values, "1 1 1 1 5 1 12 1 5 ");
 }
 
 TEST(SyntaxAttributes, FileErrors)
 {
-    TLXSyntaxAttributes attributes;
-    const std::string before = attributes.SaveToText();
-    EXPECT_THROW(attributes.LoadFromFile(TempPath("missing/none.syn")), EFileError);
-    EXPECT_THROW(attributes.LoadFromFile(testing::TempDir()), EFileError);
-    EXPECT_THROW(attributes.SaveToFile(TempPath("missing/none.syn")), EFileError);
-    EXPECT_EQ(attributes.SaveToText(), before);
+    SyntaxProfile attributes;
+    const std::string before = attributes.saveToText();
+    EXPECT_THROW(attributes.loadFromFile(tempPath("missing/none.syn")), FileError);
+    EXPECT_THROW(attributes.loadFromFile(testing::TempDir()), FileError);
+    EXPECT_THROW(attributes.saveToFile(tempPath("missing/none.syn")), FileError);
+    EXPECT_EQ(attributes.saveToText(), before);
 }
 
 TEST(SyntaxAttributes, LoadFromFileRetokenizesTheOwnersLines)
 {
-    TLXSynMemoModel model;
-    TLXSynMemoStrings& lines = *model.Lines();
-    lines.Add("ld a,1 ; x");
-    ASSERT_EQ(lines.LineInfo(0).Count(), 6);
+    Document model;
+    LineStore& lines = *model.lines();
+    lines.appendLine("ld a,1 ; x");
+    ASSERT_EQ(lines.tokens(0).count(), 6);
 
-    TLXSyntaxAttributes words;
-    words.Flags |= BLSeparated;
-    const std::string good = TempPath("words.syn");
-    words.SaveToFile(good);
-    const std::string bad = TempPath("bad.syn");
-    WriteBytes(bad, "SyntaxVersion=2.0\r\nBLSeparated=Y\r\n");
+    SyntaxProfile words;
+    words.flags |= SyntaxFeature::BlankSeparatedWords;
+    const std::string good = tempPath("words.syn");
+    words.saveToFile(good);
+    const std::string bad = tempPath("bad.syn");
+    writeBytes(bad, "SyntaxVersion=2.0\r\nBLSeparated=Y\r\n");
 
-    TLXSyntaxAttributes& attributes = *model.SyntaxAttributes();
-    EXPECT_THROW(attributes.LoadFromFile(bad), EKavroError);
-    EXPECT_EQ(lines.UpdateCount(), 0);
-    EXPECT_FALSE(attributes.Flags & BLSeparated);
-    EXPECT_EQ(lines.LineInfo(0).Count(), 6);
-    EXPECT_THROW(attributes.LoadFromFile(TempPath("missing.syn")), EFileError);
-    EXPECT_EQ(lines.UpdateCount(), 0);
+    SyntaxProfile& attributes = *model.syntaxProfile();
+    EXPECT_THROW(attributes.loadFromFile(bad), Error);
+    EXPECT_EQ(lines.updateCount(), 0);
+    EXPECT_FALSE(attributes.flags & SyntaxFeature::BlankSeparatedWords);
+    EXPECT_EQ(lines.tokens(0).count(), 6);
+    EXPECT_THROW(attributes.loadFromFile(tempPath("missing.syn")), FileError);
+    EXPECT_EQ(lines.updateCount(), 0);
 
-    attributes.LoadFromFile(good);
-    EXPECT_EQ(lines.UpdateCount(), 0);
-    EXPECT_TRUE(attributes.Flags & BLSeparated);
+    attributes.loadFromFile(good);
+    EXPECT_EQ(lines.updateCount(), 0);
+    EXPECT_TRUE(attributes.flags & SyntaxFeature::BlankSeparatedWords);
     // Word tokenizer: "ld", "a,1", ";", "x".
-    EXPECT_EQ(lines.LineInfo(0).Count(), 4);
+    EXPECT_EQ(lines.tokens(0).count(), 4);
     std::remove(good.c_str());
     std::remove(bad.c_str());
 }

@@ -16,246 +16,245 @@
 namespace {
 
 // Tokens written as "text@start=value", blank-separated; the text is the token's columns of the line.
-std::string Show(const TLXSyntaxParser& parser, std::string_view line)
+std::string show(const LineTokens& parser, std::string_view line)
 {
     std::string result;
-    for (const TLXSyntaxToken& t : parser.Tokens) {
+    for (const Token& t : parser.tokens) {
         if (!result.empty())
             result += ' ';
-        result +=
-            std::string(line.substr(t.Start, t.Length)) + "@" + std::to_string(t.Start) + "=" + std::to_string(t.Token);
+        result += std::string(line.substr(t.start, t.length)) + "@" + std::to_string(t.start) + "=" +
+            std::to_string(toInt(t.token));
     }
     return result;
 }
 
-struct TCase {
-    const char* Line;
-    TToken Start;
-    const char* Tokens;
-    TToken End;
+struct Case {
+    const char* line;
+    int start;
+    const char* tokens;
+    int end;
 };
 
-void PrintTo(const TCase& c, std::ostream* os) { *os << '"' << c.Line << "\" from " << int(c.Start); }
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.line << "\" from " << int(c.start); }
 
-class CharTokenizer : public testing::TestWithParam<TCase> { };
+class CharTokenizer : public testing::TestWithParam<Case> { };
 
 TEST_P(CharTokenizer, TokensAndEndState)
 {
-    const TCase& c = GetParam();
-    const TLXSyntaxAttributes attributes;
-    TLXSyntaxParser parser;
-    const TToken end = parser.Parse(c.Line, 0, &attributes, c.Start);
-    EXPECT_EQ(Show(parser, c.Line), c.Tokens);
-    EXPECT_EQ(int(end), int(c.End));
+    const Case& c = GetParam();
+    const SyntaxProfile attributes;
+    LineTokens parser;
+    const TokenKind end = parser.parse(c.line, 0, &attributes, tokenKind(c.start));
+    EXPECT_EQ(show(parser, c.line), c.tokens);
+    EXPECT_EQ(int(end), int(c.end));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DefaultAttributes, CharTokenizer,
-    testing::Values(TCase{"", 1, "", 1}, TCase{"   ", 1, "", 1}, TCase{"", 8, "", 8},
-                    TCase{"ld a,(ix+5) ; load", 1,
-                          "ld@0=1 a@3=1 ,@4=19 (@5=13 ix@6=1 +@8=1 5@9=5 )@10=14 ;@12=7 load@14=7", 7},
-                    TCase{"\tld\ta,[hl]\t", 1, "ld@1=1 a@4=1 ,@5=19 [@6=15 hl@7=1 ]@9=16", 1},
+    testing::Values(Case{"", 1, "", 1}, Case{"   ", 1, "", 1}, Case{"", 8, "", 8},
+                    Case{"ld a,(ix+5) ; load", 1,
+                         "ld@0=1 a@3=1 ,@4=19 (@5=13 ix@6=1 +@8=1 5@9=5 )@10=14 ;@12=7 load@14=7", 7},
+                    Case{"\tld\ta,[hl]\t", 1, "ld@1=1 a@4=1 ,@5=19 [@6=15 hl@7=1 ]@9=16", 1},
                     // A plus between registers is a word of its own; operator characters run together.
-                    TCase{"hl+de a<=b", 1, "hl@0=1 +@2=1 de@3=1 a@6=1 <=@7=1 b@9=1", 1},
+                    Case{"hl+de a<=b", 1, "hl@0=1 +@2=1 de@3=1 a@6=1 <=@7=1 b@9=1", 1},
                     // Strings: fragments, the closing fragment, unclosed to the end of the line, empty.
-                    TCase{"\"a b\"", 1, "\"a@0=2 b\"@3=3", 1}, TCase{"db \"x  y", 1, "db@0=1 \"x@3=2 y@7=2", 1},
-                    TCase{"\"\"x", 1, "\"\"@0=3 x@2=1", 1},
+                    Case{"\"a b\"", 1, "\"a@0=2 b\"@3=3", 1}, Case{"db \"x  y", 1, "db@0=1 \"x@3=2 y@7=2", 1},
+                    Case{"\"\"x", 1, "\"\"@0=3 x@2=1", 1},
                     // Hex numbers: the prefix with digits, alone, inside a word, and ending at a non-digit.
-                    TCase{"#1F # #fgh a#12", 1, "#1F@0=4 #@4=4 #f@6=4 gh@8=1 a@11=1 #12@12=4", 1},
+                    Case{"#1F # #fgh a#12", 1, "#1F@0=4 #@4=4 #f@6=4 gh@8=1 a@11=1 #12@12=4", 1},
                     // Numbers: a second point ends a float, a letter ends a number, a digit after a letter or "_"
                     // belongs to the word.
-                    TCase{"1.2.3", 1, "1.2@0=6 .@3=18 3@4=5", 1}, TCase{"7.", 1, "7.@0=6", 1},
-                    TCase{"r2 10h label1 a_1", 1, "r2@0=1 10@3=5 h@5=1 label1@7=1 a_1@14=1", 1},
-                    TCase{"x.5", 1, "x@0=1 .@1=18 5@2=5", 1},
+                    Case{"1.2.3", 1, "1.2@0=6 .@3=18 3@4=5", 1}, Case{"7.", 1, "7.@0=6", 1},
+                    Case{"r2 10h label1 a_1", 1, "r2@0=1 10@3=5 h@5=1 label1@7=1 a_1@14=1", 1},
+                    Case{"x.5", 1, "x@0=1 .@1=18 5@2=5", 1},
                     // A digit after a Cyrillic letter belongs to the word too.
-                    TCase{"\xEC\xE5\xF2\xEA\xE0"
-                          "1",
-                          1,
-                          "\xEC\xE5\xF2\xEA\xE0"
-                          "1@0=1",
-                          1},
-                    TCase{"_ziduvozer", 1, "_ziduvozer@0=1", 1}, TCase{"@x ^y", 1, "@@0=20 x@1=1 ^@3=21 y@4=1", 1},
-                    TCase{"a;b", 1, "a@0=1 ;b@1=7", 7},
+                    Case{"\xEC\xE5\xF2\xEA\xE0"
+                         "1",
+                         1,
+                         "\xEC\xE5\xF2\xEA\xE0"
+                         "1@0=1",
+                         1},
+                    Case{"_ziduvozer", 1, "_ziduvozer@0=1", 1}, Case{"@x ^y", 1, "@@0=20 x@1=1 ^@3=21 y@4=1", 1},
+                    Case{"a;b", 1, "a@0=1 ;b@1=7", 7},
                     // ML comments: opened, continued, closed with code after it, blanks before the end.
-                    TCase{"ld {open and", 1, "ld@0=1 {open@3=8 and@9=8", 8},
-                    TCase{"still inside", 8, "still@0=8 inside@6=8", 8},
-                    TCase{"end} ld a", 8, "end}@0=9 ld@5=1 a@8=1", 1}, TCase{"   x}", 8, "x}@3=9", 1},
-                    TCase{"{}", 1, "{}@0=9", 1}, TCase{"a } b", 1, "a@0=1 }@2=1 b@4=1", 1},
+                    Case{"ld {open and", 1, "ld@0=1 {open@3=8 and@9=8", 8},
+                    Case{"still inside", 8, "still@0=8 inside@6=8", 8},
+                    Case{"end} ld a", 8, "end}@0=9 ld@5=1 a@8=1", 1}, Case{"   x}", 8, "x}@3=9", 1},
+                    Case{"{}", 1, "{}@0=9", 1}, Case{"a } b", 1, "a@0=1 }@2=1 b@4=1", 1},
                     // EL comments: the end marker as the only fragment, the begin marker followed by one more slash.
-                    TCase{"*/", 10, "*/@0=11", 1}, TCase{"/*/ x", 1, "/*/@0=11 x@4=1", 1},
-                    TCase{"/* a } b", 1, "/*@0=10 a@3=10 }@5=10 b@7=10", 10},
+                    Case{"*/", 10, "*/@0=11", 1}, Case{"/*/ x", 1, "/*/@0=11 x@4=1", 1},
+                    Case{"/* a } b", 1, "/*@0=10 a@3=10 }@5=10 b@7=10", 10},
                     // The end marker is only found inside one fragment.
-                    TCase{"* /", 10, "*@0=10 /@2=10", 10},
+                    Case{"* /", 10, "*@0=10 /@2=10", 10},
                     // An in-line comment as the start state covers the whole line.
-                    TCase{"x } y", 7, "x@0=7 }@2=7 y@4=7", 7}));
+                    Case{"x } y", 7, "x@0=7 }@2=7 y@4=7", 7}));
 
 TEST(CharTokenizerOptions, FlagsAndMarkers)
 {
-    TLXSyntaxAttributes attributes;
-    TLXSyntaxParser parser;
+    SyntaxProfile attributes;
+    LineTokens parser;
 
-    attributes.Flags &= static_cast<TLXSyntaxFlags>(~HasILComment);
-    parser.Parse("ld a ; b", 0, &attributes, tokText);
-    EXPECT_EQ(Show(parser, "ld a ; b"), "ld@0=1 a@3=1 ;@5=12 b@7=1");
+    attributes.flags.setFlag(SyntaxFeature::InlineComments, false);
+    parser.parse("ld a ; b", 0, &attributes, TokenKind::Text);
+    EXPECT_EQ(show(parser, "ld a ; b"), "ld@0=1 a@3=1 ;@5=12 b@7=1");
 
     // Fixed symbols win over the configurable ones; a switched-off "@" is an operator character and
     // a switched-off "^" a word character.
-    attributes.LitDereference = '.';
-    attributes.Flags &= static_cast<TLXSyntaxFlags>(~HasReference);
-    parser.Parse("a.b@c", 0, &attributes, tokText);
-    EXPECT_EQ(Show(parser, "a.b@c"), "a@0=1 .@1=18 b@2=1 @@3=1 c@4=1");
-    attributes.Flags &= static_cast<TLXSyntaxFlags>(~HasDereference);
-    parser.Parse("b^c", 0, &attributes, tokText);
-    EXPECT_EQ(Show(parser, "b^c"), "b^c@0=1");
+    attributes.litDereference = '.';
+    attributes.flags.setFlag(SyntaxFeature::References, false);
+    parser.parse("a.b@c", 0, &attributes, TokenKind::Text);
+    EXPECT_EQ(show(parser, "a.b@c"), "a@0=1 .@1=18 b@2=1 @@3=1 c@4=1");
+    attributes.flags.setFlag(SyntaxFeature::Dereferences, false);
+    parser.parse("b^c", 0, &attributes, TokenKind::Text);
+    EXPECT_EQ(show(parser, "b^c"), "b^c@0=1");
 
     // Longer markers; a hex prefix's later characters are taken only as hex digits.
-    attributes = TLXSyntaxAttributes();
-    attributes.LitMLCommentB = "(*";
-    attributes.LitMLCommentE = "*)";
-    attributes.LitHexPrefix = "0x";
-    parser.Parse("(*a*) (b) 0x1F $0A", 0, &attributes, tokText);
-    EXPECT_EQ(Show(parser, "(*a*) (b) 0x1F $0A"), "(*a*)@0=9 (@6=13 b@7=1 )@8=14 0@10=4 x1F@11=1 $@15=1 0@16=5 A@17=1");
+    attributes = SyntaxProfile();
+    attributes.litMLCommentB = "(*";
+    attributes.litMLCommentE = "*)";
+    attributes.litHexPrefix = "0x";
+    parser.parse("(*a*) (b) 0x1F $0A", 0, &attributes, TokenKind::Text);
+    EXPECT_EQ(show(parser, "(*a*) (b) 0x1F $0A"), "(*a*)@0=9 (@6=13 b@7=1 )@8=14 0@10=4 x1F@11=1 $@15=1 0@16=5 A@17=1");
 
     // An empty end marker closes the comment at its first character.
-    attributes.LitMLCommentE.clear();
-    parser.Parse("(*a", 0, &attributes, tokText);
-    EXPECT_EQ(Show(parser, "(*a"), "(@0=9 *@1=1 a@2=1");
+    attributes.litMLCommentE.clear();
+    parser.parse("(*a", 0, &attributes, TokenKind::Text);
+    EXPECT_EQ(show(parser, "(*a"), "(@0=9 *@1=1 a@2=1");
 }
 
 TEST(CharTokenizerOptions, EmptyMarkersAndBlankMarkersStayInsideTheLine)
 {
     // A loaded file can switch a feature on while leaving its marker empty; such a marker marks nothing.
-    TLXSyntaxAttributes attributes;
-    attributes.LitILComment.clear();
-    attributes.LitHexPrefix.clear();
-    attributes.LitELCommentB.clear();
-    TLXSyntaxParser parser;
-    parser.Parse("ld a,1", 0, &attributes, tokText);
-    EXPECT_EQ(Show(parser, "ld a,1"), "ld@0=1 a@3=1 ,@4=19 1@5=5");
+    SyntaxProfile attributes;
+    attributes.litILComment.clear();
+    attributes.litHexPrefix.clear();
+    attributes.litELCommentB.clear();
+    LineTokens parser;
+    parser.parse("ld a,1", 0, &attributes, TokenKind::Text);
+    EXPECT_EQ(show(parser, "ld a,1"), "ld@0=1 a@3=1 ,@4=19 1@5=5");
 
     // A blank as decimal point would reach into the blank after the line; tokens end at the line's end.
-    attributes = TLXSyntaxAttributes();
-    attributes.LitDecimalPoint = ' ';
-    parser.Parse("ld 5", 0, &attributes, tokText);
-    EXPECT_EQ(Show(parser, "ld 5"), "ld@0=1 5@3=6");
-    attributes = TLXSyntaxAttributes();
-    attributes.LitHexPrefix = " ";
-    parser.Parse("ab", 0, &attributes, tokText);
-    EXPECT_EQ(Show(parser, "ab"), "ab@0=1");
+    attributes = SyntaxProfile();
+    attributes.litDecimalPoint = ' ';
+    parser.parse("ld 5", 0, &attributes, TokenKind::Text);
+    EXPECT_EQ(show(parser, "ld 5"), "ld@0=1 5@3=6");
+    attributes = SyntaxProfile();
+    attributes.litHexPrefix = " ";
+    parser.parse("ab", 0, &attributes, TokenKind::Text);
+    EXPECT_EQ(show(parser, "ab"), "ab@0=1");
 }
 
-class WordTokenizer : public testing::TestWithParam<TCase> { };
+class WordTokenizer : public testing::TestWithParam<Case> { };
 
 TEST_P(WordTokenizer, TokensAndEndState)
 {
-    const TCase& c = GetParam();
-    TLXSyntaxAttributes attributes;
-    attributes.Flags |= BLSeparated;
-    TLXSyntaxParser parser;
-    const TToken end = parser.Parse(c.Line, 0, &attributes, c.Start);
-    EXPECT_EQ(Show(parser, c.Line), c.Tokens);
-    EXPECT_EQ(int(end), int(c.End));
+    const Case& c = GetParam();
+    SyntaxProfile attributes;
+    attributes.flags |= SyntaxFeature::BlankSeparatedWords;
+    LineTokens parser;
+    const TokenKind end = parser.parse(c.line, 0, &attributes, tokenKind(c.start));
+    EXPECT_EQ(show(parser, c.line), c.tokens);
+    EXPECT_EQ(int(end), int(c.end));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BlankSeparated, WordTokenizer,
-    testing::Values(TCase{"", 8, "", 1}, TCase{" \t ", 1, "", 1},
-                    TCase{"ld a,(ix+5) ; load", 1, "ld@0=1 a,(ix+5)@3=1 ;@12=7 load@14=7", 1},
-                    TCase{"\"a b\" c", 1, "\"a@0=3 b\"@3=3 c@6=1", 1}, TCase{"\" x", 1, "\"@0=3 x@2=1", 1},
-                    TCase{"#1F # #1G", 1, "#1F@0=4 #@4=1 #1G@6=1", 1},
+    testing::Values(Case{"", 8, "", 1}, Case{" \t ", 1, "", 1},
+                    Case{"ld a,(ix+5) ; load", 1, "ld@0=1 a,(ix+5)@3=1 ;@12=7 load@14=7", 1},
+                    Case{"\"a b\" c", 1, "\"a@0=3 b\"@3=3 c@6=1", 1}, Case{"\" x", 1, "\"@0=3 x@2=1", 1},
+                    Case{"#1F # #1G", 1, "#1F@0=4 #@4=1 #1G@6=1", 1},
                     // A one-character word is never a number; "-" may lead; any number of points makes a float.
-                    TCase{"12 -5 5 1.2.3 -. 1a", 1, "12@0=5 -5@3=5 5@6=1 1.2.3@8=6 -.@14=6 1a@17=1", 1},
-                    TCase{"{ a} b", 1, "{@0=8 a}@2=9 b@5=1", 1}, TCase{"x y", 8, "x@0=8 y@2=8", 8},
-                    TCase{"{x", 8, "{x@0=8", 8}, TCase{"a */ b", 10, "a@0=10 */@2=11 b@5=1", 1},
-                    TCase{"/*/", 1, "/*/@0=11", 1},
+                    Case{"12 -5 5 1.2.3 -. 1a", 1, "12@0=5 -5@3=5 5@6=1 1.2.3@8=6 -.@14=6 1a@17=1", 1},
+                    Case{"{ a} b", 1, "{@0=8 a}@2=9 b@5=1", 1}, Case{"x y", 8, "x@0=8 y@2=8", 8},
+                    Case{"{x", 8, "{x@0=8", 8}, Case{"a */ b", 10, "a@0=10 */@2=11 b@5=1", 1},
+                    Case{"/*/", 1, "/*/@0=11", 1},
                     // An in-line comment ends where a word opens another kind of comment.
-                    TCase{"; a {b c", 1, ";@0=7 a@2=7 {b@4=8 c@7=8", 8}));
+                    Case{"; a {b c", 1, ";@0=7 a@2=7 {b@4=8 c@7=8", 8}));
 
 TEST(WordHandler, ReceivesParserWordColumnAndLine)
 {
-    struct TCall {
-        TLXSyntaxParser* Sender;
-        std::string Word;
-        int Pos;
-        int Line;
+    struct Call {
+        LineTokens* sender;
+        std::string word;
+        int pos;
+        int line;
     };
-    std::vector<TCall> calls;
-    TLXSyntaxAttributes attributes;
-    attributes.OnParseWord = [&calls](TLXSyntaxParser* sender, std::string_view word, int pos, int line,
-                                      TToken& token) {
-        EXPECT_EQ(token, tokText);
+    std::vector<Call> calls;
+    SyntaxProfile attributes;
+    attributes.onParseWord = [&calls](LineTokens* sender, std::string_view word, int pos, int line, TokenKind& token) {
+        EXPECT_EQ(token, TokenKind::Text);
         calls.push_back({sender, std::string(word), pos, line});
         if (word == "ld")
-            token = 255;
+            token = tokenKind(255);
     };
-    TLXSyntaxParser parser;
-    parser.Parse("\tld a,5 ; x", 42, &attributes, tokText);
+    LineTokens parser;
+    parser.parse("\tld a,5 ; x", 42, &attributes, TokenKind::Text);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].Sender, &parser);
-    EXPECT_EQ(calls[0].Word, "ld");
-    EXPECT_EQ(calls[0].Pos, 2);
-    EXPECT_EQ(calls[0].Line, 42);
-    EXPECT_EQ(calls[1].Word, "a");
-    EXPECT_EQ(calls[1].Pos, 5);
-    EXPECT_EQ(Show(parser, "\tld a,5 ; x"), "ld@1=255 a@4=1 ,@5=19 5@6=5 ;@8=7 x@10=7");
+    EXPECT_EQ(calls[0].sender, &parser);
+    EXPECT_EQ(calls[0].word, "ld");
+    EXPECT_EQ(calls[0].pos, 2);
+    EXPECT_EQ(calls[0].line, 42);
+    EXPECT_EQ(calls[1].word, "a");
+    EXPECT_EQ(calls[1].pos, 5);
+    EXPECT_EQ(show(parser, "\tld a,5 ; x"), "ld@1=255 a@4=1 ,@5=19 5@6=5 ;@8=7 x@10=7");
 
     // In the word tokenizer the handler's answer becomes the previous value: 7 turns the rest of the
     // line into an in-line comment.
     calls.clear();
-    attributes.Flags |= BLSeparated;
-    attributes.OnParseWord = [&calls](TLXSyntaxParser* sender, std::string_view word, int pos, int line,
-                                      TToken& token) {
+    attributes.flags |= SyntaxFeature::BlankSeparatedWords;
+    attributes.onParseWord = [&calls](LineTokens* sender, std::string_view word, int pos, int line, TokenKind& token) {
         calls.push_back({sender, std::string(word), pos, line});
-        token = 7;
+        token = TokenKind::InlineComment;
     };
-    parser.Parse("rem this 12", 3, &attributes, tokText);
+    parser.parse("rem this 12", 3, &attributes, TokenKind::Text);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].Pos, 1);
-    EXPECT_EQ(calls[0].Line, 3);
-    EXPECT_EQ(Show(parser, "rem this 12"), "rem@0=7 this@4=7 12@9=7");
+    EXPECT_EQ(calls[0].pos, 1);
+    EXPECT_EQ(calls[0].line, 3);
+    EXPECT_EQ(show(parser, "rem this 12"), "rem@0=7 this@4=7 12@9=7");
 }
 
 TEST(WordHandler, MayTokenizeAnotherLineOrFail)
 {
     // A handler that tokenizes a line with other markers must not disturb the line it was called from.
-    TLXSyntaxAttributes inner;
-    inner.LitHexPrefix = "$";
-    inner.Flags &= static_cast<TLXSyntaxFlags>(~HasILComment);
-    TLXSyntaxParser other;
-    TLXSyntaxAttributes outer;
-    outer.OnParseWord = [&](TLXSyntaxParser*, std::string_view word, int, int, TToken&) {
+    SyntaxProfile inner;
+    inner.litHexPrefix = "$";
+    inner.flags.setFlag(SyntaxFeature::InlineComments, false);
+    LineTokens other;
+    SyntaxProfile outer;
+    outer.onParseWord = [&](LineTokens*, std::string_view word, int, int, TokenKind&) {
         if (word == "boom")
             throw std::runtime_error("handler failed");
         if (word == "x")
-            other.Parse("#1 ; $2 y", 1, &inner, tokText);
+            other.parse("#1 ; $2 y", 1, &inner, TokenKind::Text);
     };
-    TLXSyntaxParser parser;
-    parser.Parse("x #1 ; c", 0, &outer, tokText);
-    EXPECT_EQ(Show(parser, "x #1 ; c"), "x@0=1 #1@2=4 ;@5=7 c@7=7");
-    EXPECT_EQ(Show(other, "#1 ; $2 y"), "#@0=1 1@1=5 ;@3=12 $2@5=4 y@8=1");
+    LineTokens parser;
+    parser.parse("x #1 ; c", 0, &outer, TokenKind::Text);
+    EXPECT_EQ(show(parser, "x #1 ; c"), "x@0=1 #1@2=4 ;@5=7 c@7=7");
+    EXPECT_EQ(show(other, "#1 ; $2 y"), "#@0=1 1@1=5 ;@3=12 $2@5=4 y@8=1");
 
-    EXPECT_THROW(parser.Parse("ld boom", 0, &outer, tokText), std::runtime_error);
-    parser.Parse("x #1 ; c", 0, &outer, tokText);
-    EXPECT_EQ(Show(parser, "x #1 ; c"), "x@0=1 #1@2=4 ;@5=7 c@7=7");
+    EXPECT_THROW(parser.parse("ld boom", 0, &outer, TokenKind::Text), std::runtime_error);
+    parser.parse("x #1 ; c", 0, &outer, TokenKind::Text);
+    EXPECT_EQ(show(parser, "x #1 ; c"), "x@0=1 #1@2=4 ;@5=7 c@7=7");
 }
 
 // The character tokenizer written out step by step, with a real blank appended and 1-based positions,
 // as the oracle for the tokenizer's shortcuts (character tables, the virtual blank, word runs).
-TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToken s, std::vector<TLXSyntaxToken>& out)
+TokenKind referenceParseChars(std::string text, const SyntaxProfile& a, TokenKind start, std::vector<Token>& out)
 {
     out.clear();
+    int s = toInt(start);
     const std::size_t n = text.size();
     if (n == 0)
-        return s;
+        return tokenKind(s);
     if (static_cast<unsigned char>(text.back()) >= 32)
         text += ' ';
     const auto at = [&](std::size_t p) { return static_cast<unsigned char>(text[p - 1]); };
     const auto occurs = [&](std::size_t p, bool on, const std::string& m) {
         return on && !m.empty() && text.compare(p - 1, m.size(), m) == 0;
     };
-    const auto add = [&](std::size_t q, std::size_t len, TToken v) {
+    const auto add = [&](std::size_t q, std::size_t len, int v) {
         if (q - 1 < n && len > 0)
-            out.push_back({std::uint32_t(q - 1), std::uint32_t(std::min(len, n - (q - 1))), v, 0});
+            out.push_back({std::uint32_t(q - 1), std::uint32_t(std::min(len, n - (q - 1))), tokenKind(v), 0});
     };
     const auto isChar = [](int marker, unsigned char c) {
         return marker != 0 && c == static_cast<unsigned char>(marker);
@@ -265,23 +264,23 @@ TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToke
     std::size_t p0 = 1;
     const auto flush = [&] {
         if (!w.empty())
-            add(p0, w.size(), tokText);
+            add(p0, w.size(), toInt(TokenKind::Text));
         w.clear();
     };
     std::size_t p = 1;
     while (p <= text.size()) {
         const unsigned char c = at(p);
         if (s != 7 && s != 8 && s != 10) {
-            if (occurs(p, a.Flags & HasELComment, a.LitELCommentB))
+            if (occurs(p, a.flags.testFlag(SyntaxFeature::SecondComments), a.litELCommentB))
                 s = 10;
-            else if (occurs(p, a.Flags & HasMLComment, a.LitMLCommentB))
+            else if (occurs(p, a.flags.testFlag(SyntaxFeature::MultiLineComments), a.litMLCommentB))
                 s = 8;
-            else if (occurs(p, a.Flags & HasILComment, a.LitILComment))
+            else if (occurs(p, a.flags.testFlag(SyntaxFeature::InlineComments), a.litILComment))
                 s = 7;
         }
         if (s == 7 || s == 8 || s == 10) {
             flush();
-            const std::string& close = s == 8 ? a.LitMLCommentE : a.LitELCommentE;
+            const std::string& close = s == 8 ? a.litMLCommentE : a.litELCommentE;
             std::size_t q = p;
             bool open = true;
             std::string t;
@@ -292,8 +291,8 @@ TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToke
                     t += char(at(p));
                     if (s != 7 && t.size() >= close.size() &&
                         t.compare(t.size() - close.size(), close.size(), close) == 0) {
-                        add(q, p - q + 1, TToken(s + 1));
-                        s = TToken(s + 1);
+                        add(q, p - q + 1, s + 1);
+                        s = s + 1;
                         ++p;
                         break;
                     }
@@ -305,7 +304,7 @@ TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToke
             }
             continue;
         }
-        if (isChar(a.LitString, c)) {
+        if (isChar(a.litString, c)) {
             flush();
             std::size_t q = p++;
             bool open = true;
@@ -325,7 +324,7 @@ TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToke
             }
             continue;
         }
-        if (occurs(p, a.Flags & HasHexPrefix, a.LitHexPrefix)) {
+        if (occurs(p, a.flags.testFlag(SyntaxFeature::HexPrefix), a.litHexPrefix)) {
             flush();
             const std::size_t q = p++;
             while (p <= text.size() && std::isxdigit(at(p)))
@@ -333,12 +332,12 @@ TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToke
             add(q, p - q, 4);
             continue;
         }
-        if (std::isdigit(c) && (p == 1 || !(cp1251::IsAlphaNumeric(at(p - 1)) || at(p - 1) == '_'))) {
+        if (std::isdigit(c) && (p == 1 || !(cp1251::isAlphaNumeric(at(p - 1)) || at(p - 1) == '_'))) {
             flush();
             const std::size_t q = p;
-            TToken v = 5;
+            int v = 5;
             for (++p; p <= text.size(); ++p) {
-                if (isChar(a.LitDecimalPoint, at(p))) {
+                if (isChar(a.litDecimalPoint, at(p))) {
                     if (v != 5)
                         break;
                     v = 6;
@@ -351,12 +350,12 @@ TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToke
         }
         s = 1;
         const std::string fixed = ";()[].,";
-        TToken symbol = 0;
+        int symbol = 0;
         if (fixed.find(char(c)) != std::string::npos)
-            symbol = TToken(std::string("\x0C\x0D\x0E\x0F\x10\x12\x13").at(fixed.find(char(c))));
-        else if ((a.Flags & HasReference) && isChar(a.LitReference, c))
+            symbol = static_cast<unsigned char>(std::string("\x0C\x0D\x0E\x0F\x10\x12\x13").at(fixed.find(char(c))));
+        else if (a.flags.testFlag(SyntaxFeature::References) && isChar(a.litReference, c))
             symbol = 20;
-        else if ((a.Flags & HasDereference) && isChar(a.LitDereference, c))
+        else if (a.flags.testFlag(SyntaxFeature::Dereferences) && isChar(a.litDereference, c))
             symbol = 21;
         if (symbol != 0) {
             flush();
@@ -373,7 +372,7 @@ TToken ReferenceParseChars(std::string text, const TLXSyntaxAttributes& a, TToke
         }
         ++p;
     }
-    return s;
+    return tokenKind(s);
 }
 
 TEST(CharTokenizerRandom, AgreesWithTheStepByStepTokenizer)
@@ -384,31 +383,31 @@ TEST(CharTokenizerRandom, AgreesWithTheStepByStepTokenizer)
     const char* markers[] = {"", " ", ";", "{", "}", "/*", "*/", "#", "0x", "1", "(*", "*)", "--", ".", "a"};
     const char singles[] = {'\0', ' ', '"', '\'', '1', ';', '.', ',', '@', '^', '#', '{'};
     const char alphabet[] = "ab_19x .\t;{}/*#\"'@^()[],+-$\xE0\xB9\x7F";
-    std::vector<TLXSyntaxToken> expected;
-    TLXSyntaxParser parser;
+    std::vector<Token> expected;
+    LineTokens parser;
     for (int round = 0; round < 3000; ++round) {
-        TLXSyntaxAttributes a;
-        a.LitILComment = pick(markers);
-        a.LitMLCommentB = pick(markers);
-        a.LitMLCommentE = pick(markers);
-        a.LitELCommentB = pick(markers);
-        a.LitELCommentE = pick(markers);
-        a.LitHexPrefix = pick(markers);
-        a.LitString = pick(singles);
-        a.LitDecimalPoint = pick(singles);
-        a.LitReference = pick(singles);
-        a.LitDereference = pick(singles);
-        a.Flags = static_cast<TLXSyntaxFlags>(random() & 0x7F);
+        SyntaxProfile a;
+        a.litILComment = pick(markers);
+        a.litMLCommentB = pick(markers);
+        a.litMLCommentE = pick(markers);
+        a.litELCommentB = pick(markers);
+        a.litELCommentE = pick(markers);
+        a.litHexPrefix = pick(markers);
+        a.litString = pick(singles);
+        a.litDecimalPoint = pick(singles);
+        a.litReference = pick(singles);
+        a.litDereference = pick(singles);
+        a.flags = SyntaxFeatures::fromInt(static_cast<std::uint8_t>(random() & 0x7F));
         if (round % 3 == 0)
-            a = TLXSyntaxAttributes();
+            a = SyntaxProfile();
         for (int line = 0; line < 5; ++line) {
             std::string text;
             for (std::size_t k = random() % 24; k > 0; --k)
                 text += alphabet[random() % (sizeof alphabet - 1)];
-            const TToken start = pick(std::array<TToken, 4>{1, 7, 8, 10});
-            const TToken want = ReferenceParseChars(text, a, start, expected);
-            const TToken got = parser.ParseChars(text, 0, &a, start);
-            ASSERT_EQ(parser.Tokens, expected) << "seed " << seed << " round " << round << " line \"" << text << "\"";
+            const TokenKind start = tokenKind(pick(std::array<int, 4>{1, 7, 8, 10}));
+            const TokenKind want = referenceParseChars(text, a, start, expected);
+            const TokenKind got = parser.parseChars(text, 0, &a, start);
+            ASSERT_EQ(parser.tokens, expected) << "seed " << seed << " round " << round << " line \"" << text << "\"";
             ASSERT_EQ(int(got), int(want)) << "seed " << seed << " round " << round << " line \"" << text << "\"";
         }
     }
@@ -416,69 +415,69 @@ TEST(CharTokenizerRandom, AgreesWithTheStepByStepTokenizer)
 
 TEST(Parser, ParseKeepsStartStateAndClearsNeedsParsing)
 {
-    const TLXSyntaxAttributes attributes;
-    TLXSyntaxParser parser;
-    EXPECT_EQ(parser.FirstValue(), tokText);
-    EXPECT_EQ(parser.LastValue(), tokText);
-    parser.NeedsParsing = true;
-    parser.Parse("a} b", 0, &attributes, tokMLCommentBeg);
-    EXPECT_FALSE(parser.NeedsParsing);
-    EXPECT_EQ(parser.StartState, tokMLCommentBeg);
-    EXPECT_EQ(parser.FirstValue(), tokMLCommentEnd);
-    EXPECT_EQ(parser.LastValue(), tokText);
+    const SyntaxProfile attributes;
+    LineTokens parser;
+    EXPECT_EQ(parser.firstValue(), TokenKind::Text);
+    EXPECT_EQ(parser.lastValue(), TokenKind::Text);
+    parser.needsParsing = true;
+    parser.parse("a} b", 0, &attributes, TokenKind::MultiLineCommentStart);
+    EXPECT_FALSE(parser.needsParsing);
+    EXPECT_EQ(parser.startState, TokenKind::MultiLineCommentStart);
+    EXPECT_EQ(parser.firstValue(), TokenKind::MultiLineCommentEnd);
+    EXPECT_EQ(parser.lastValue(), TokenKind::Text);
 
     // No attributes: no tokens, the start state comes back.
-    EXPECT_EQ(parser.Parse("a b", 0, nullptr, tokELCommentBeg), tokELCommentBeg);
-    EXPECT_EQ(parser.Count(), 0);
+    EXPECT_EQ(parser.parse("a b", 0, nullptr, TokenKind::SecondCommentStart), TokenKind::SecondCommentStart);
+    EXPECT_EQ(parser.count(), 0);
 
-    parser.AddToken(3, 2, tokInteger);
-    EXPECT_EQ(parser[0], (TLXSyntaxToken{2, 2, tokInteger, 0}));
-    parser.NeedsParsing = true;
-    parser.Clear();
-    EXPECT_EQ(parser.Count(), 0);
-    EXPECT_FALSE(parser.NeedsParsing);
+    parser.addToken(3, 2, TokenKind::Integer);
+    EXPECT_EQ(parser[0], (Token{2, 2, TokenKind::Integer, 0}));
+    parser.needsParsing = true;
+    parser.clear();
+    EXPECT_EQ(parser.count(), 0);
+    EXPECT_FALSE(parser.needsParsing);
 }
 
 TEST(Parser, ColumnsBeyond65535DoNotWrap)
 {
-    const TLXSyntaxAttributes attributes;
-    TLXSyntaxParser parser;
+    const SyntaxProfile attributes;
+    LineTokens parser;
     const std::string line = std::string(70000, 'x') + " ld " + std::string(3, ' ') + "; end";
-    parser.Parse(line, 0, &attributes, tokText);
-    ASSERT_EQ(parser.Count(), 4);
-    EXPECT_EQ(parser[0], (TLXSyntaxToken{0, 70000, tokText, 0}));
-    EXPECT_EQ(parser[1], (TLXSyntaxToken{70001, 2, tokText, 0}));
-    EXPECT_EQ(parser[2], (TLXSyntaxToken{70007, 1, tokILComment, 0}));
-    EXPECT_EQ(parser[3].Start, 70009u);
+    parser.parse(line, 0, &attributes, TokenKind::Text);
+    ASSERT_EQ(parser.count(), 4);
+    EXPECT_EQ(parser[0], (Token{0, 70000, TokenKind::Text, 0}));
+    EXPECT_EQ(parser[1], (Token{70001, 2, TokenKind::Text, 0}));
+    EXPECT_EQ(parser[2], (Token{70007, 1, TokenKind::InlineComment, 0}));
+    EXPECT_EQ(parser[3].start, 70009u);
 
-    TLXSyntaxAttributes words = attributes;
-    words.Flags |= BLSeparated;
-    parser.Parse(line, 0, &words, tokText);
-    ASSERT_EQ(parser.Count(), 4);
-    EXPECT_EQ(parser[1].Start, 70001u);
+    SyntaxProfile words = attributes;
+    words.flags |= SyntaxFeature::BlankSeparatedWords;
+    parser.parse(line, 0, &words, TokenKind::Text);
+    ASSERT_EQ(parser.count(), 4);
+    EXPECT_EQ(parser[1].start, 70001u);
 }
 
 // Tokens after a painter pass as "text@start=value", with "*" after selected ones.
-std::string ShowMarked(const TLXSyntaxParser& parser, std::string_view line)
+std::string showMarked(const LineTokens& parser, std::string_view line)
 {
     std::string result;
-    for (const TLXSyntaxToken& t : parser.Tokens) {
+    for (const Token& t : parser.tokens) {
         if (!result.empty())
             result += ' ';
-        result += std::string(line.substr(t.Start, t.Length)) + "@" + std::to_string(t.Start) + "=" +
-            std::to_string(t.Token) + ((t.State & tsSelected) ? "*" : "");
+        result += std::string(line.substr(t.start, t.length)) + "@" + std::to_string(t.start) + "=" +
+            std::to_string(toInt(t.token)) + ((t.state & tsSelected) ? "*" : "");
     }
     return result;
 }
 
 TEST(MergeRuns, StringsAndCommentsBecomeOneTokenEach)
 {
-    const TLXSyntaxAttributes attributes;
-    TLXSyntaxParser parser;
+    const SyntaxProfile attributes;
+    LineTokens parser;
     struct {
-        const char* Line;
-        TToken Start;
-        const char* Merged;
+        const char* line;
+        int start;
+        const char* merged;
     } cases[] = {
         {"x \"a b c\" y ; c d", 1, "x@0=1 \"a b c\"@2=3 y@10=1 ; c d@12=7"},
         // Two strings, or two comments, on one line stay apart.
@@ -489,21 +488,21 @@ TEST(MergeRuns, StringsAndCommentsBecomeOneTokenEach)
         {"one", 1, "one@0=1"},
     };
     for (const auto& c : cases) {
-        parser.Parse(c.Line, 0, &attributes, c.Start);
-        parser.MergeRuns();
-        EXPECT_EQ(ShowMarked(parser, c.Line), c.Merged) << c.Line;
+        parser.parse(c.line, 0, &attributes, tokenKind(c.start));
+        parser.mergeRuns();
+        EXPECT_EQ(showMarked(parser, c.line), c.merged) << c.line;
     }
 }
 
 TEST(MarkSelection, SplitsTokensAtTheBoundsAndMarksTheInside)
 {
-    const TLXSyntaxAttributes attributes;
-    TLXSyntaxParser parser;
+    const SyntaxProfile attributes;
+    LineTokens parser;
     struct {
-        const char* Line;
-        int From;
-        int To;
-        const char* Marked;
+        const char* line;
+        int from;
+        int to;
+        const char* marked;
     } cases[] = {
         {"abcdef", 2, 4, "ab@0=1 cd@2=1* ef@4=1"},
         {"abc defgh", -1, 6, "abc@0=1* de@4=1* fgh@6=1"},
@@ -513,9 +512,9 @@ TEST(MarkSelection, SplitsTokensAtTheBoundsAndMarksTheInside)
         {"abc def", 0, 0, "abc@0=1 def@4=1"},
     };
     for (const auto& c : cases) {
-        parser.Parse(c.Line, 0, &attributes, tokText);
-        parser.MarkSelection(c.From, c.To);
-        EXPECT_EQ(ShowMarked(parser, c.Line), c.Marked) << c.Line << " " << c.From << ".." << c.To;
+        parser.parse(c.line, 0, &attributes, TokenKind::Text);
+        parser.markSelection(c.from, c.to);
+        EXPECT_EQ(showMarked(parser, c.line), c.marked) << c.line << " " << c.from << ".." << c.to;
     }
 }
 

@@ -3,59 +3,59 @@
 
 #include <sstream>
 
-TTestHost::TTestHost()
+TestHost::TestHost()
 {
-    SetScreen(this);
-    OnChange = [this](TLXSynMemoModel*, TChangedItems items) { Changes.push_back(items); };
+    setObserver(this);
+    onChanged = [this](Document*, Changes items) { changes.push_back(items); };
 }
 
-void TTestHost::ResetRecords()
+void TestHost::resetRecords()
 {
-    Changes.clear();
-    Updates.clear();
-    CaretHides = 0;
-    ViewResets = 0;
-    Scrolls.clear();
+    changes.clear();
+    updates.clear();
+    caretHides = 0;
+    viewResets = 0;
+    scrolls.clear();
 }
 
-std::vector<int> TTestHost::RepaintedLines() const
+std::vector<int> TestHost::repaintedLines() const
 {
     std::vector<int> out;
-    for (const TLXUpdateRecord& record : Updates)
-        for (const TLXUpdateRecord::TLineRange& range : record.Lines)
-            for (int line = range.First; line <= range.Last; ++line)
+    for (const ChangeRecord& record : updates)
+        for (const ChangeRecord::LineSpan& range : record.lines)
+            for (int line = range.first; line <= range.last; ++line)
                 out.push_back(line);
     return out;
 }
 
-std::vector<std::string> LinesOf(const TLXSynMemoModel& host)
+std::vector<std::string> linesOf(const Document& host)
 {
     std::vector<std::string> out;
-    for (int i = 0; i < host.Lines()->Count(); ++i)
-        out.emplace_back(host.Lines()->Get(i));
+    for (int i = 0; i < host.lines()->lineCount(); ++i)
+        out.emplace_back(host.lines()->line(i));
     return out;
 }
 
-void LoadText(TLXSynMemoModel& host, const std::string& text)
+void loadText(Document& host, const std::string& text)
 {
     std::istringstream in(text);
-    host.Lines()->LoadFromStream(in);
-    host.Lines()->SetModified(false);
+    host.lines()->load(in);
+    host.lines()->setModified(false);
 }
 
-void TTestHost::SetDoc(const std::string& notation)
+void TestHost::setDoc(const std::string& notation)
 {
-    SetCaretNotation(*this, notation, false);
-    ResetRecords();
+    setCaretNotation(*this, notation, false);
+    resetRecords();
 }
 
-std::string TTestHost::PlainText() const
+std::string TestHost::plainText() const
 {
     std::string out;
-    for (int y = 0; y < Lines()->Count(); ++y) {
+    for (int y = 0; y < lines()->lineCount(); ++y) {
         if (y > 0)
             out += '\n';
-        out += Lines()->Get(y);
+        out += lines()->line(y);
     }
     return out;
 }

@@ -12,45 +12,45 @@
 #include "editor/model/screen.h"
 #include "editor/model/sections.h"
 
-class TTestHost : public TLXSynMemoModel, public TLXSynMemoScreen {
+class TestHost : public Document, public DocumentObserver {
 public:
-    TTestHost();
+    TestHost();
 
-    void HideTextCaret() override { ++CaretHides; }
-    void UpdateFinished(const TLXUpdateRecord& record) override { Updates.push_back(record); }
-    void ScrollIntoView(int col, int line, int margin) override { Scrolls.push_back({col, line, margin}); }
-    void ResetView() override { ++ViewResets; }
-    void ShowFileName(TLXCaption where, const std::string& name) override
+    void hideTextCaret() override { ++caretHides; }
+    void updateFinished(const ChangeRecord& record) override { updates.push_back(record); }
+    void scrollIntoView(int col, int line, int margin) override { scrolls.push_back({col, line, margin}); }
+    void resetView() override { ++viewResets; }
+    void showFileName(CaptionPlace where, const std::string& name) override
     {
-        (where == TLXCaption::TabSheet ? TabCaption : FormCaption) = name;
+        (where == CaptionPlace::TabSheet ? tabCaption : formCaption) = name;
     }
 
     // Every OnChange delivery, in order.
-    std::vector<TChangedItems> Changes;
+    std::vector<Changes> changes;
     // Every finished update, in order.
-    std::vector<TLXUpdateRecord> Updates;
-    int CaretHides = 0;
-    int ViewResets = 0;
-    struct TScroll {
-        int Col, Line, Margin;
+    std::vector<ChangeRecord> updates;
+    int caretHides = 0;
+    int viewResets = 0;
+    struct Scroll {
+        int col, line, margin;
     };
-    std::vector<TScroll> Scrolls;
-    std::string TabCaption;
-    std::string FormCaption;
+    std::vector<Scroll> scrolls;
+    std::string tabCaption;
+    std::string formCaption;
 
-    void ResetRecords();
+    void resetRecords();
     // The lines named for repainting by the finished updates, in order.
-    std::vector<int> RepaintedLines() const;
+    std::vector<int> repaintedLines() const;
 
     // Loads a document given in caret notation (see caret_notation.h), unmodified, without scrolling.
-    void SetDoc(const std::string& notation);
-    std::string Doc() const { return CaretNotationOf(*this); }
+    void setDoc(const std::string& notation);
+    std::string doc() const { return caretNotationOf(*this); }
     // The plain lines joined with '\n'.
-    std::string PlainText() const;
+    std::string plainText() const;
 };
 
 // The lines of a document.
-std::vector<std::string> LinesOf(const TLXSynMemoModel& host);
+std::vector<std::string> linesOf(const Document& host);
 
 // Loads text into a host as a file would be loaded (unmodified afterwards).
-void LoadText(TLXSynMemoModel& host, const std::string& text);
+void loadText(Document& host, const std::string& text);

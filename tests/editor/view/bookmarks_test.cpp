@@ -9,16 +9,16 @@
 
 namespace {
 
-class Bookmarks : public TMemoFixture {
+class Bookmarks : public MemoFixture {
 protected:
-    Bookmarks() { Load(Numbered(40)); }
+    Bookmarks() { load(numbered(40)); }
 
     // "n:line" for every set bookmark.
-    std::string Set() const
+    std::string set() const
     {
         std::string out;
         for (int n = 0; n < 10; ++n) {
-            const int line = Memo->Bookmarks()->GetBookmarkLine(n);
+            const int line = m_memo->bookmarks()->getBookmarkLine(n);
             if (line >= 0)
                 out += (out.empty() ? "" : " ") + std::to_string(n) + ":" + std::to_string(line);
         }
@@ -28,15 +28,15 @@ protected:
 
 TEST_F(Bookmarks, ToggleKeepsOneBookmarkPerLineAndOneLinePerBookmark)
 {
-    struct TToggle {
-        int N, Line;
+    struct Toggle {
+        int n, line;
     };
-    struct TCase {
-        const char* Name;
-        std::vector<TToggle> Toggles;
-        const char* Expected;
+    struct Case {
+        const char* name;
+        std::vector<Toggle> toggles;
+        const char* expected;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {"set", {{3, 10}}, "3:10"},
         {"moved to another line", {{3, 10}, {3, 20}}, "3:20"},
         {"takes the line from another bookmark", {{5, 7}, {3, 7}}, "3:7"},
@@ -44,48 +44,48 @@ TEST_F(Bookmarks, ToggleKeepsOneBookmarkPerLineAndOneLinePerBookmark)
         {"no such bookmark", {{10, 1}, {-1, 2}}, ""},
         {"several", {{0, 1}, {9, 2}, {4, 3}, {9, 1}}, "4:3 9:1"},
     };
-    for (const TCase& c : cases) {
-        Memo->Bookmarks()->ClearBookmarks();
-        for (const TToggle& t : c.Toggles)
-            Memo->Bookmarks()->ToggleBookmark(t.N, t.Line);
-        EXPECT_EQ(Set(), c.Expected) << c.Name;
+    for (const Case& c : cases) {
+        m_memo->bookmarks()->clearBookmarks();
+        for (const Toggle& t : c.toggles)
+            m_memo->bookmarks()->toggleBookmark(t.n, t.line);
+        EXPECT_EQ(set(), c.expected) << c.name;
     }
     int n = -1;
-    EXPECT_TRUE(Memo->Bookmarks()->FindBookmark(3, n));
+    EXPECT_TRUE(m_memo->bookmarks()->findBookmark(3, n));
     EXPECT_EQ(n, 4);
-    EXPECT_FALSE(Memo->Bookmarks()->FindBookmark(5, n));
-    EXPECT_EQ(Memo->Bookmarks()->GetBookmarkLine(10), -1);
+    EXPECT_FALSE(m_memo->bookmarks()->findBookmark(5, n));
+    EXPECT_EQ(m_memo->bookmarks()->getBookmarkLine(10), -1);
 }
 
 TEST_F(Bookmarks, ToggleRepaintsTheRowsWhoseGlyphChangesOnce)
 {
-    Memo->Bookmarks()->ToggleBookmark(3, 2);
-    ClearPainted();
-    Memo->Bookmarks()->ToggleBookmark(3, 6);
-    EXPECT_EQ(Painted, (std::vector<std::pair<int, int>>{{2, 2}, {6, 6}}));
+    m_memo->bookmarks()->toggleBookmark(3, 2);
+    clearPainted();
+    m_memo->bookmarks()->toggleBookmark(3, 6);
+    EXPECT_EQ(m_painted, (std::vector<std::pair<int, int>>{{2, 2}, {6, 6}}));
     // The old line no longer shows the glyph.
-    EXPECT_EQ(Pixel(5, 2 * 16 + 5), Resolved(clBtnFace));
-    EXPECT_NE(Pixel(5, 6 * 16 + 5), Resolved(clBtnFace));
+    EXPECT_EQ(pixel(5, 2 * 16 + 5), resolved(colors::btnFace));
+    EXPECT_NE(pixel(5, 6 * 16 + 5), resolved(colors::btnFace));
 }
 
 TEST_F(Bookmarks, PlainLineIndexesThatEditsDoNotMove)
 {
-    Memo->Bookmarks()->ToggleBookmark(1, 30);
-    Memo->Lines()->Delete(0);
-    Memo->Lines()->Delete(0);
-    EXPECT_EQ(Memo->Bookmarks()->GetBookmarkLine(1), 30);
-    EXPECT_EQ(Memo->Lines()->Get(30), "line 32");
+    m_memo->bookmarks()->toggleBookmark(1, 30);
+    m_memo->lines()->removeLine(0);
+    m_memo->lines()->removeLine(0);
+    EXPECT_EQ(m_memo->bookmarks()->getBookmarkLine(1), 30);
+    EXPECT_EQ(m_memo->lines()->line(30), "line 32");
 
     // Past the end of the document a bookmark shows no glyph.
-    Load(Numbered(5));
-    Memo->Bookmarks()->ToggleBookmark(2, 4);
-    Memo->Lines()->Delete(4);
-    EXPECT_EQ(Memo->Bookmarks()->GetBookmarkLine(2), 4);
-    EXPECT_EQ(Pixel(5, 4 * 16 + 5), Resolved(clBtnFace));
+    load(numbered(5));
+    m_memo->bookmarks()->toggleBookmark(2, 4);
+    m_memo->lines()->removeLine(4);
+    EXPECT_EQ(m_memo->bookmarks()->getBookmarkLine(2), 4);
+    EXPECT_EQ(pixel(5, 4 * 16 + 5), resolved(colors::btnFace));
 
     // Loading a document clears them all.
-    Load(Numbered(5));
-    EXPECT_EQ(Set(), "");
+    load(numbered(5));
+    EXPECT_EQ(set(), "");
 }
 
 } // namespace

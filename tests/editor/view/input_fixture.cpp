@@ -12,70 +12,70 @@
 #include "editor/model/range.h"
 #include "editor/model/sections.h"
 
-TInputFixture::TInputFixture()
+InputFixture::InputFixture()
 {
-    QApplication::setActiveWindow(&Form);
-    Memo->setFocus(Qt::OtherFocusReason);
-    Memo->OnChange = [this](TLXCustomSyntaxMemo*, TChangedItems items) { Changes.push_back(items); };
+    QApplication::setActiveWindow(&m_form);
+    m_memo->setFocus(Qt::OtherFocusReason);
+    m_memo->onChange = [this](EditorView*, Changes items) { m_changes.push_back(items); };
 }
 
-void TInputFixture::SetDoc(const std::string& notation)
+void InputFixture::setDoc(const std::string& notation)
 {
-    SetCaretNotation(*Memo->Document(), notation, true);
-    ClearChanges();
+    setCaretNotation(*m_memo->document(), notation, true);
+    clearChanges();
 }
 
-std::string TInputFixture::Doc() const { return CaretNotationOf(*Memo->Document()); }
+std::string InputFixture::doc() const { return caretNotationOf(*m_memo->document()); }
 
-std::string TInputFixture::Where() const
+std::string InputFixture::where() const
 {
-    const TLXSynMemoRange& r = *Memo->Range();
-    auto point = [](TPoint p) { return std::to_string(p.X) + "," + std::to_string(p.Y); };
-    std::string out = "caret " + point(r.CaretPos());
-    if (!r.SelectionIsEmpty())
-        out += " sel " + point(r.SelStart()) + "-" + point(r.SelEnd());
-    return out + " top " + std::to_string(Memo->TopLine());
+    const TextCursor& r = *m_memo->textCursor();
+    auto point = [](TextPos p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+    std::string out = "caret " + point(r.caret());
+    if (!r.selectionIsEmpty())
+        out += " sel " + point(r.selectionStart()) + "-" + point(r.selectionEnd());
+    return out + " top " + std::to_string(m_memo->firstVisibleLine());
 }
 
-void TInputFixture::Key(int key, Qt::KeyboardModifiers modifiers)
+void InputFixture::key(int key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(Memo, static_cast<Qt::Key>(key), modifiers);
+    QTest::keyClick(m_memo, static_cast<Qt::Key>(key), modifiers);
 }
 
-void TInputFixture::SendKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text,
-                            bool autoRepeat)
+void InputFixture::sendKey(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text,
+                           bool autoRepeat)
 {
     QKeyEvent event(type, key, modifiers, text, autoRepeat);
-    QApplication::sendEvent(Memo, &event);
+    QApplication::sendEvent(m_memo, &event);
 }
 
-void TInputFixture::Type(const QString& text)
+void InputFixture::type(const QString& text)
 {
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(Memo, &press);
+        QApplication::sendEvent(m_memo, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(Memo, &release);
+        QApplication::sendEvent(m_memo, &release);
     }
 }
 
-QPoint TInputFixture::PointAt(int col, int row) const
+QPoint InputFixture::pointAt(int col, int row) const
 {
-    const TRect text = Memo->GetAreaRect(row, TLXArea::Text);
-    const int width = Memo->CharWidths()[' '];
-    return {text.Left + col * width + width / 2 - Memo->LeftOffset(), (text.Top + text.Bottom) / 2};
+    const Rect text = m_memo->areaRect(row, RowArea::Text);
+    const int width = m_memo->charWidths()[' '];
+    return {text.left + col * width + width / 2 - m_memo->horizontalOffset(), (text.top + text.bottom) / 2};
 }
 
-std::string TInputFixture::Tree(const TLXCustomSyntaxMemo* memo) const
+std::string InputFixture::tree(const EditorView* memo) const
 {
     std::string out;
-    std::function<void(const TLXSynMemoSection*)> walk = [&](const TLXSynMemoSection* s) {
-        for (const TLXSynMemoSection* child : s->Children) {
-            out += (out.empty() ? "" : " ") + std::string(child->Collapsed ? "-" : "") +
-                std::to_string(child->FirstLine) + ".." + std::to_string(child->LastLine);
+    std::function<void(const Section*)> walk = [&](const Section* s) {
+        for (const Section* child : s->children) {
+            out += (out.empty() ? "" : " ") + std::string(child->collapsed ? "-" : "") +
+                std::to_string(child->firstLine) + ".." + std::to_string(child->lastLine);
             walk(child);
         }
     };
-    walk((memo != nullptr ? memo : Memo)->Sections()->Root());
+    walk((memo != nullptr ? memo : m_memo)->sections()->root());
     return out;
 }

@@ -13,27 +13,27 @@
 
 namespace {
 
-class Monkey : public TInputFixture {
+class Monkey : public InputFixture {
 protected:
     // Everything that must hold between any two events: the tree spans the document and agrees with the
     // rows, the selection's ends lie on lines of the document in order, and the caret is at one of them.
-    std::string Problems() const
+    std::string problems() const
     {
-        const TLXSynMemoModel& document = *Memo->Document();
-        std::string problems = CheckSectionTree(document) + CheckLayout(document) + CheckReferenceCounts(document);
-        const TLXSynMemoRange& r = *Memo->Range();
-        const int lastLine = std::max(Memo->Lines()->Count() - 1, 0);
-        for (const TPoint p : {r.CaretPos(), r.SelStart(), r.SelEnd()})
-            if (p.X < 0 || p.Y < 0 || p.Y > lastLine)
-                problems += "position " + std::to_string(p.X) + "," + std::to_string(p.Y) + " outside the document; ";
-        if (PointBefore(r.SelEnd(), r.SelStart()))
+        const Document& document = *m_memo->document();
+        std::string problems = checkSectionTree(document) + checkLayout(document) + checkReferenceCounts(document);
+        const TextCursor& r = *m_memo->textCursor();
+        const int lastLine = std::max(m_memo->lines()->lineCount() - 1, 0);
+        for (const TextPos p : {r.caret(), r.selectionStart(), r.selectionEnd()})
+            if (p.x < 0 || p.y < 0 || p.y > lastLine)
+                problems += "position " + std::to_string(p.x) + "," + std::to_string(p.y) + " outside the document; ";
+        if (pointBefore(r.selectionEnd(), r.selectionStart()))
             problems += "selection ends out of order; ";
-        if (r.CaretPos() != r.SelStart() && r.CaretPos() != r.SelEnd())
+        if (r.caret() != r.selectionStart() && r.caret() != r.selectionEnd())
             problems += "caret at neither end of the selection; ";
         return problems;
     }
 
-    void RandomEvent(std::mt19937& rng)
+    void randomEvent(std::mt19937& rng)
     {
         static const int keys[] = {Qt::Key_Backspace, Qt::Key_Tab,    Qt::Key_Return, Qt::Key_PageUp, Qt::Key_PageDown,
                                    Qt::Key_End,       Qt::Key_Home,   Qt::Key_Left,   Qt::Key_Up,     Qt::Key_Right,
@@ -42,36 +42,36 @@ protected:
                                    Qt::Key_Space,     Qt::Key_3,      Qt::Key_Plus,   Qt::Key_Minus,  Qt::Key_Control};
         static const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
                                                           Qt::ControlModifier | Qt::ShiftModifier};
-        const QPoint p(static_cast<int>(rng() % static_cast<unsigned>(Memo->width() + 20)) - 10,
-                       static_cast<int>(rng() % static_cast<unsigned>(Memo->height() + 20)) - 10);
+        const QPoint p(static_cast<int>(rng() % static_cast<unsigned>(m_memo->width() + 20)) - 10,
+                       static_cast<int>(rng() % static_cast<unsigned>(m_memo->height() + 20)) - 10);
         const unsigned kind = rng() % 10;
         if (kind < 6) {
             const int key = keys[rng() % std::size(keys)];
             Qt::KeyboardModifiers m = modifiers[rng() % std::size(modifiers)];
             if (key == Qt::Key_Plus || key == Qt::Key_Minus)
                 m |= Qt::KeypadModifier;
-            QTest::keyClick(Memo, static_cast<Qt::Key>(key), m);
+            QTest::keyClick(m_memo, static_cast<Qt::Key>(key), m);
         } else if (kind < 8) {
             // A click, or a drag of a few moves.
             const Qt::KeyboardModifiers m = rng() % 4 == 0 ? Qt::ShiftModifier : Qt::NoModifier;
-            QTest::mousePress(Memo, Qt::LeftButton, m, p);
+            QTest::mousePress(m_memo, Qt::LeftButton, m, p);
             QPoint q = p;
             for (unsigned i = rng() % 4; i > 0; --i) {
                 q += QPoint(static_cast<int>(rng() % 61) - 30, static_cast<int>(rng() % 41) - 20);
-                QMouseEvent move(QEvent::MouseMove, q, Memo->mapToGlobal(q), Qt::LeftButton, Qt::LeftButton, m);
-                QApplication::sendEvent(Memo, &move);
+                QMouseEvent move(QEvent::MouseMove, q, m_memo->mapToGlobal(q), Qt::LeftButton, Qt::LeftButton, m);
+                QApplication::sendEvent(m_memo, &move);
             }
-            QTest::mouseRelease(Memo, Qt::LeftButton, m, q);
+            QTest::mouseRelease(m_memo, Qt::LeftButton, m, q);
         } else if (kind == 8) {
             const Qt::KeyboardModifiers m = rng() % 2 == 0 ? Qt::ControlModifier : Qt::NoModifier;
-            QTest::mouseClick(Memo, Qt::LeftButton, m, p);
-            QTest::mouseDClick(Memo, Qt::LeftButton, m, p);
-            QTest::mouseRelease(Memo, Qt::LeftButton, m, p);
+            QTest::mouseClick(m_memo, Qt::LeftButton, m, p);
+            QTest::mouseDClick(m_memo, Qt::LeftButton, m, p);
+            QTest::mouseRelease(m_memo, Qt::LeftButton, m, p);
         } else {
             const int delta = rng() % 2 == 0 ? 120 : -120;
-            QWheelEvent wheel(p, Memo->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton,
+            QWheelEvent wheel(p, m_memo->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton,
                               rng() % 3 == 0 ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(Memo, &wheel);
+            QApplication::sendEvent(m_memo, &wheel);
         }
     }
 };
@@ -101,13 +101,13 @@ TEST_F(Monkey, RandomEventsKeepTheModelWhole)
         std::mt19937 rng(seed);
         for (int event = 1; event <= kEvents; ++event) {
             if (event % kReloadEvery == 1)
-                Load(kDocument + longLine + "\nlast line");
-            RandomEvent(rng);
+                load(kDocument + longLine + "\nlast line");
+            randomEvent(rng);
             if (event % kCheckEvery == 0 || event == kEvents) {
-                const std::string problems = Problems();
-                ASSERT_EQ(problems, "") << "after event " << event;
+                const std::string found = problems();
+                ASSERT_EQ(found, "") << "after event " << event;
             }
         }
-        EXPECT_EQ(CheckTokens(*Memo->Document()), "");
+        EXPECT_EQ(checkTokens(*m_memo->document()), "");
     }
 }

@@ -13,11 +13,11 @@
 
 namespace {
 
-class MovedRows : public TInputFixture {
+class MovedRows : public InputFixture {
 protected:
     // Thirty lines with an open section holding a nested one, a collapsed section, and plain lines;
     // the caret (and selection) marks go in where the notation puts them.
-    static std::string Document(const std::string& caretLine, int caretAt)
+    static std::string document(const std::string& caretLine, int caretAt)
     {
         std::vector<std::string> lines = {
             "{<+}start:", "  ld a,1    ; one", "{<+}inner:",  "  ld b,2",   "{>>}  djnz inner",
@@ -32,87 +32,87 @@ protected:
     }
 
     // The rows as they stand, then every row painted afresh: the two must be equal.
-    void ExpectSameAsFullRepaint(const std::string& what)
+    void expectSameAsFullRepaint(const std::string& what)
     {
-        const QRect rows = Memo->GetAreaRect(-1, TLXArea::Row).ToQRect();
-        const QImage moved = Memo->BackImage().copy(rows);
-        Memo->Paint();
-        EXPECT_EQ(moved, Memo->BackImage().copy(rows)) << what;
+        const QRect rows = m_memo->areaRect(-1, RowArea::Row).toQRect();
+        const QImage moved = m_memo->backImage().copy(rows);
+        m_memo->repaintAll();
+        EXPECT_EQ(moved, m_memo->backImage().copy(rows)) << what;
     }
 };
 
 TEST_F(MovedRows, EditsAndScrollsLookAsIfEveryRowWerePainted)
 {
-    struct TCase {
-        const char* Name;
-        std::string CaretLine; // replaces line CaretAt, with the caret or selection marks
-        int CaretAt;
-        std::function<void()> Act;
-        int MostRowsPainted;
+    struct Case {
+        const char* name;
+        std::string caretLine; // replaces line caretAt, with the caret or selection marks
+        int caretAt;
+        std::function<void()> act;
+        int mostRowsPainted;
     };
-    const auto key = [this](int k, Qt::KeyboardModifiers m = Qt::NoModifier) { return [this, k, m] { Key(k, m); }; };
+    const auto press = [this](int k, Qt::KeyboardModifiers m = Qt::NoModifier) { return [this, k, m] { key(k, m); }; };
     // The bounds count the rows whose look really changed: the edited lines, the rows whose bookmark
     // or section mark now belongs to another line, the partly shown last row, and the caret line
     // again for each blank of indentation that Enter copies.
     const std::string line12 = "  ld a,12  ; \"str\" /* c */";
-    const std::vector<TCase> cases = {
-        {"Enter inside a line", "  ld b|,2", 3, key(Qt::Key_Return), 7},
-        {"Enter at the end of the last line shown", "  ld a,11  ; \"str\" /* c */|", 11, key(Qt::Key_Return), 5},
-        {"Enter over a selection of two lines", "  ld a,1[2  ; \"str\"\n  ld ]a,13", 12, key(Qt::Key_Return), 4},
-        {"Backspace joining two lines", "|" + line12, 12, key(Qt::Key_Backspace), 3},
-        {"Delete joining a line inside a section", "  ld b,2|", 3, key(Qt::Key_Delete), 5},
+    const std::vector<Case> cases = {
+        {"Enter inside a line", "  ld b|,2", 3, press(Qt::Key_Return), 7},
+        {"Enter at the end of the last line shown", "  ld a,11  ; \"str\" /* c */|", 11, press(Qt::Key_Return), 5},
+        {"Enter over a selection of two lines", "  ld a,1[2  ; \"str\"\n  ld ]a,13", 12, press(Qt::Key_Return), 4},
+        {"Backspace joining two lines", "|" + line12, 12, press(Qt::Key_Backspace), 3},
+        {"Delete joining a line inside a section", "  ld b,2|", 3, press(Qt::Key_Delete), 5},
         {"paste of several lines", "  ld a,|11  ; \"str\" /* c */", 11,
          [this] {
              QApplication::clipboard()->setText(QStringLiteral("x\r\n  ld c,3\r\ny"));
-             Key(Qt::Key_V, Qt::ControlModifier);
+             key(Qt::Key_V, Qt::ControlModifier);
          },
          3},
         {"undo of an Enter", "  ld b|,2", 3,
          [this] {
-             Key(Qt::Key_Return);
-             Key(Qt::Key_Z, Qt::ControlModifier);
+             key(Qt::Key_Return);
+             key(Qt::Key_Z, Qt::ControlModifier);
          },
          8},
         {"scrolling down three lines with a selection shown", "  ld a,1[1\n" + line12 + "\n  ld a,1|3", 11,
          [this] {
              for (int i = 0; i < 3; ++i)
-                 Memo->MouseWheel(-120, false);
+                 m_memo->wheelSteps(-120, false);
          },
          6},
         {"scrolling up a line", "  ld a,2|0  ; \"str\" /* c */", 20,
          [this] {
-             Memo->SetTopLeft(TPoint{0, 6});
-             Memo->SetTopLeft(TPoint{0, 5});
+             m_memo->scrollTo(TextPos{0, 6});
+             m_memo->scrollTo(TextPos{0, 5});
          },
          4},
         {"a section folded above other rows", "  ld b|,2", 3,
-         [this] { Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier); }, 4},
+         [this] { key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier); }, 4},
     };
-    for (const TCase& c : cases) {
-        SetDoc(Document(c.CaretLine, c.CaretAt));
-        Memo->Bookmarks()->ToggleBookmark(1, 5);
-        Memo->Bookmarks()->ToggleBookmark(2, 13);
-        Memo->Paint();
-        ClearPainted();
-        c.Act();
-        EXPECT_LE(PaintedCount(), c.MostRowsPainted) << c.Name << testing::PrintToString(Painted);
-        ExpectSameAsFullRepaint(c.Name);
+    for (const Case& c : cases) {
+        setDoc(document(c.caretLine, c.caretAt));
+        m_memo->bookmarks()->toggleBookmark(1, 5);
+        m_memo->bookmarks()->toggleBookmark(2, 13);
+        m_memo->repaintAll();
+        clearPainted();
+        c.act();
+        EXPECT_LE(paintedCount(), c.mostRowsPainted) << c.name << testing::PrintToString(m_painted);
+        expectSameAsFullRepaint(c.name);
     }
 }
 
 TEST_F(MovedRows, ALookChangeRepaintsEveryRow)
 {
     // Rows keep their keys through a colour change, but not their pixels.
-    SetDoc(Document("  ld b|,2", 3));
-    Memo->SetSelColor(clYellow);
-    Memo->Range()->SetSelection(TPoint{0, 11}, TPoint{4, 12});
-    Memo->Paint();
-    ClearPainted();
-    Memo->SetColor(clCream);
-    Memo->SetSelColor(clLime);
-    Memo->SetTopLeft(TPoint{0, 1});
-    EXPECT_EQ(Pixel(Memo->GetAreaRect(0, TLXArea::Text).Left + 2, 2), clCream);
-    ExpectSameAsFullRepaint("new colours, then a scroll");
+    setDoc(document("  ld b|,2", 3));
+    m_memo->setSelectionColor(colors::yellow);
+    m_memo->textCursor()->setSelection(TextPos{0, 11}, TextPos{4, 12});
+    m_memo->repaintAll();
+    clearPainted();
+    m_memo->setPageColor(colors::cream);
+    m_memo->setSelectionColor(colors::lime);
+    m_memo->scrollTo(TextPos{0, 1});
+    EXPECT_EQ(pixel(m_memo->areaRect(0, RowArea::Text).left + 2, 2), colors::cream);
+    expectSameAsFullRepaint("new colours, then a scroll");
 }
 
 } // namespace

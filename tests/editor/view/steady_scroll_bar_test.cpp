@@ -9,16 +9,16 @@
 
 namespace {
 
-struct TBarChange {
-    std::string Name;
-    std::function<void(QScrollBar&)> Apply;
+struct BarChange {
+    std::string name;
+    std::function<void(QScrollBar&)> apply;
     // Whether a repaint must be skipped (1), must happen and show (0), or either may be right (-1).
-    int Skips;
+    int skips;
 };
 
 TEST(SteadyScrollBar, SkipsARepaintOnlyWhenTheBarLooksTheSame)
 {
-    TLXSteadyScrollBar bar(Qt::Vertical);
+    SteadyScrollBar bar(Qt::Vertical);
     bar.resize(16, 400);
     bar.setRange(0, 1'000'000);
     bar.setPageStep(40);
@@ -26,7 +26,7 @@ TEST(SteadyScrollBar, SkipsARepaintOnlyWhenTheBarLooksTheSame)
     bar.show();
 
     // Applied in order, each to the bar the previous one left.
-    const std::vector<TBarChange> changes = {
+    const std::vector<BarChange> changes = {
         {"a line more in a long document", [](QScrollBar& b) { b.setMaximum(b.maximum() + 1); }, 1},
         {"a line less", [](QScrollBar& b) { b.setMaximum(b.maximum() - 1); }, 1},
         {"one row further down", [](QScrollBar& b) { b.setValue(b.value() + 1); }, 1},
@@ -50,19 +50,19 @@ TEST(SteadyScrollBar, SkipsARepaintOnlyWhenTheBarLooksTheSame)
          },
          -1},
     };
-    for (const TBarChange& change : changes) {
-        SCOPED_TRACE(change.Name);
+    for (const BarChange& change : changes) {
+        SCOPED_TRACE(change.name);
         // A grab paints the bar whole, as the screen shows it before the change.
         const QImage before = bar.grab().toImage();
-        const int skipped = bar.SkippedRepaints();
-        change.Apply(bar);
-        const bool skippedNow = bar.SkippedRepaints() > skipped;
-        if (change.Skips >= 0) {
-            EXPECT_EQ(skippedNow, change.Skips == 1);
+        const int skipped = bar.skippedRepaints();
+        change.apply(bar);
+        const bool skippedNow = bar.skippedRepaints() > skipped;
+        if (change.skips >= 0) {
+            EXPECT_EQ(skippedNow, change.skips == 1);
         }
         if (skippedNow) {
             EXPECT_EQ(bar.grab().toImage(), before);
-        } else if (change.Skips == 0) {
+        } else if (change.skips == 0) {
             EXPECT_NE(bar.grab().toImage(), before) << "a change the test expects to show";
         }
     }

@@ -8,22 +8,22 @@
 #include "editor/model/line_store.h"
 #include "editor/view/qt_colors.h"
 
-TMemoFixture::TMemoFixture()
+MemoFixture::MemoFixture()
 {
-    Memo = new TRIDidariRevo(&Form);
-    Form.resize(800, 600);
-    Memo->setGeometry(0, 0, 400, 200);
-    Form.show();
-    Memo->OnRowPainted = [this](int row, int line) { Painted.emplace_back(row, line); };
+    m_memo = new EditorView(&m_form);
+    m_form.resize(800, 600);
+    m_memo->setGeometry(0, 0, 400, 200);
+    m_form.show();
+    m_memo->onRowPainted = [this](int row, int line) { m_painted.emplace_back(row, line); };
 }
 
-TMemoFixture::~TMemoFixture() = default;
+MemoFixture::~MemoFixture() = default;
 
-void TMemoFixture::Resize(int width, int height) { Memo->resize(width, height); }
+void MemoFixture::resize(int width, int height) { m_memo->resize(width, height); }
 
-void TMemoFixture::Load(const std::string& text) { LoadLines(*Memo->Document(), text); }
+void MemoFixture::load(const std::string& text) { loadLines(*m_memo->document(), text); }
 
-std::string TMemoFixture::Numbered(int count)
+std::string MemoFixture::numbered(int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -34,17 +34,17 @@ std::string TMemoFixture::Numbered(int count)
     return text;
 }
 
-TColor TMemoFixture::Pixel(int x, int y) const
+Color MemoFixture::pixel(int x, int y) const
 {
-    const QRgb rgb = Memo->BackImage().pixel(x, y);
-    return static_cast<TColor>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
+    const QRgb rgb = m_memo->backImage().pixel(x, y);
+    return static_cast<Color>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
 }
 
-TColor TMemoFixture::Resolved(TColor color)
+Color MemoFixture::resolved(Color color)
 {
-    const QColor c = ToQColor(color);
-    return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+    const QColor c = toQColor(color);
+    return static_cast<Color>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
-int TMemoFixture::VertWidth() const { return Memo->VertScrollBar()->width(); }
-int TMemoFixture::HorzHeight() const { return Memo->HorzScrollBar()->height(); }
+int MemoFixture::vertWidth() const { return m_memo->vertScrollBar()->width(); }
+int MemoFixture::horzHeight() const { return m_memo->horzScrollBar()->height(); }

@@ -8,55 +8,55 @@
 #include <utility>
 #include <vector>
 
-#include "editor/view/didari_revo.h"
+#include "editor/view/control.h"
 #include "platform/colors.h"
 
-inline void PrintTo(const TRect& r, std::ostream* os)
+inline void PrintTo(const Rect& r, std::ostream* os)
 {
-    *os << "{" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << "}";
+    *os << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
 }
 
-inline void PrintTo(const TLXTokenHit& hit, std::ostream* os)
+inline void PrintTo(const TokenHit& hit, std::ostream* os)
 {
     static const char* const places[] = {"inside", "before", "after"};
-    *os << places[static_cast<int>(hit.Place)] << " " << hit.Index;
+    *os << places[static_cast<int>(hit.place)] << " " << hit.index;
 }
 
-inline void PrintTo(const TLXColumnHit& hit, std::ostream* os)
+inline void PrintTo(const ColumnHit& hit, std::ostream* os)
 {
-    *os << "column " << hit.Column << ", ";
-    PrintTo(hit.Token, os);
+    *os << "column " << hit.column << ", ";
+    PrintTo(hit.token, os);
 }
 
-inline void PrintTo(const TLXLineRow& row, std::ostream* os)
+inline void PrintTo(const LineRow& row, std::ostream* os)
 {
     static const char* const places[] = {"on screen", "above", "hidden", "below"};
-    *os << places[static_cast<int>(row.Place)] << " " << row.Row;
+    *os << places[static_cast<int>(row.place)] << " " << row.row;
 }
 
-class TMemoFixture : public testing::Test {
+class MemoFixture : public testing::Test {
 protected:
-    TMemoFixture();
-    ~TMemoFixture() override;
+    MemoFixture();
+    ~MemoFixture() override;
 
     // Sizes the control (its whole widget, scroll bars included).
-    void Resize(int width, int height);
+    void resize(int width, int height);
     // Loads lines separated by '\n' as a file is loaded; markers open and close sections.
-    void Load(const std::string& text);
+    void load(const std::string& text);
     // "line 0" ... "line count-1".
-    static std::string Numbered(int count);
+    static std::string numbered(int count);
 
-    // A colour of the back image as a TColor; system colours resolved as the painter resolves them.
-    TColor Pixel(int x, int y) const;
-    static TColor Resolved(TColor color);
-    // Rows painted (row, line) since the last ClearPainted.
-    void ClearPainted() { Painted.clear(); }
-    int PaintedCount() const { return static_cast<int>(Painted.size()); }
+    // A colour of the back image as a Color; system colours resolved as the painter resolves them.
+    Color pixel(int x, int y) const;
+    static Color resolved(Color color);
+    // Rows painted (row, line) since the last clearPainted.
+    void clearPainted() { m_painted.clear(); }
+    int paintedCount() const { return static_cast<int>(m_painted.size()); }
 
-    int VertWidth() const;
-    int HorzHeight() const;
+    int vertWidth() const;
+    int horzHeight() const;
 
-    QWidget Form;
-    TRIDidariRevo* Memo;
-    std::vector<std::pair<int, int>> Painted;
+    QWidget m_form;
+    EditorView* m_memo;
+    std::vector<std::pair<int, int>> m_painted;
 };
