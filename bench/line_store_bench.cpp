@@ -7,12 +7,12 @@
 #include <fstream>
 #include <malloc.h>
 
-#include "app/z80_keywords.h"
-#include "editor/model/line_store.h"
-#include "editor/model/memo_model.h"
-#include "editor/model/range.h"
-#include "editor/model/sections.h"
-#include "editor/model/syntax_attributes.h"
+#include "z80/z80_keywords.h"
+#include "document/line_store.h"
+#include "document/document.h"
+#include "document/text_cursor.h"
+#include "document/sections/section_tree.h"
+#include "document/syntax/syntax_profile.h"
 #include "z80_source.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <vector>
 
-#include "editor/model/line_store.h"
-#include "editor/model/memo_model.h"
-#include "editor/model/range.h"
-#include "editor/model/sections.h"
+#include "document/line_store.h"
+#include "document/document.h"
+#include "document/text_cursor.h"
+#include "document/sections/section_tree.h"
 #include "z80_source.h"
 
 namespace {

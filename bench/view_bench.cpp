@@ -8,10 +8,10 @@
 #include <memory>
 #include <sstream>
 
-#include "app/z80_keywords.h"
-#include "editor/model/line_store.h"
-#include "editor/model/range.h"
-#include "editor/view/control.h"
+#include "z80/z80_keywords.h"
+#include "document/line_store.h"
+#include "document/text_cursor.h"
+#include "view/editor_view.h"
 #include "z80_source.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // to the same lines and sections, with markers and without.
 #include <sstream>
 
-#include "editor/model/line_store.h"
-#include "editor/model/memo_model.h"
-#include "editor/model/sections.h"
+#include "document/line_store.h"
+#include "document/document.h"
+#include "document/sections/section_tree.h"
 #include "fuzz_input.h"
-#include "model_checks.h"
+#include "document/model_checks.h"
 
 namespace {
 

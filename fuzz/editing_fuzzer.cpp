@@ -5,13 +5,13 @@
 // it takes back; at the end everything is undone back to the original.
 #include <vector>
 
-#include "editor/model/line_store.h"
-#include "editor/model/range.h"
-#include "editor/model/section_markers.h"
-#include "editor/model/sections.h"
+#include "document/line_store.h"
+#include "document/text_cursor.h"
+#include "document/sections/section_markers.h"
+#include "document/sections/section_tree.h"
 #include "fuzz_input.h"
-#include "model_checks.h"
-#include "test_host.h"
+#include "document/model_checks.h"
+#include "document/test_host.h"
 
 namespace {
 

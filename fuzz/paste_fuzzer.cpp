@@ -1,11 +1,11 @@
 // Fuzz target: a private clipboard text of any content pasted over any selection of a document with
 // nested and folded sections leaves a tree that spans the document, and undo gives back the original.
-#include "editor/model/line_store.h"
-#include "editor/model/range.h"
-#include "editor/model/sections.h"
+#include "document/line_store.h"
+#include "document/text_cursor.h"
+#include "document/sections/section_tree.h"
 #include "fuzz_input.h"
-#include "model_checks.h"
-#include "test_host.h"
+#include "document/model_checks.h"
+#include "document/test_host.h"
 
 namespace {
 

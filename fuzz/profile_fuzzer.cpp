@@ -6,7 +6,7 @@
 
 #include "fuzz_input.h"
 #include "platform/errors.h"
-#include "platform/profile_file.h"
+#include "platform/ini_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Fuzz target: a syntax file of any content either loads or raises the program's own error, changing
 // nothing then; what loads saves to a text that loads to the same definition.
-#include "editor/model/syntax_attributes.h"
+#include "document/syntax/syntax_profile.h"
 #include "fuzz_input.h"
 #include "platform/errors.h"
 

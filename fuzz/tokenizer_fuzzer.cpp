@@ -1,8 +1,8 @@
 // Fuzz target: both line tokenizers, under any syntax definition and start state, give tokens that lie in
 // order inside their line and offer the word handler only words of the line.
-#include "editor/model/syntax_attributes.h"
-#include "editor/model/syntax_parser.h"
-#include "editor/model/text_lines.h"
+#include "document/syntax/syntax_profile.h"
+#include "document/syntax/tokenizer.h"
+#include "document/text_lines.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/kavro_application.h"
+#include "app/application.h"
 #include "app/main_window.h"
 #include "app/quit_signals.h"
 

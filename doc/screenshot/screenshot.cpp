@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/kavro_application.h"
+#include "app/application.h"
 #include "app/main_window.h"
-#include "editor/model/range.h"
-#include "editor/view/control.h"
+#include "document/text_cursor.h"
+#include "view/editor_view.h"
 
 namespace fs = std::filesystem;
 

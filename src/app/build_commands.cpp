@@ -8,16 +8,16 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/build/comp_bat.h"
-#include "app/build/emulator_launch.h"
-#include "app/build/message_pane.h"
-#include "app/build/read_thread.h"
-#include "app/build/shell_process.h"
-#include "app/emulator_settings.h"
+#include "toolchain/core/build_script.h"
+#include "toolchain/core/emulator_launch.h"
+#include "toolchain/message_pane.h"
+#include "toolchain/core/output_reader.h"
+#include "toolchain/core/shell_process.h"
+#include "app/emulator_settings_dialog.h"
 #include "app/main_window.h"
-#include "editor/model/line_store.h"
-#include "editor/model/range.h"
-#include "editor/view/control.h"
+#include "document/line_store.h"
+#include "document/text_cursor.h"
+#include "view/editor_view.h"
 #include "platform/errors.h"
 
 namespace {

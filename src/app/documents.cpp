@@ -11,15 +11,15 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/file_names.h"
+#include "qt/file_names.h"
 #include "app/main_window.h"
-#include "app/page_control.h"
-#include "app/z80_keywords.h"
-#include "editor/model/line_store.h"
-#include "editor/model/range.h"
-#include "editor/view/control.h"
+#include "app/page_tabs.h"
+#include "z80/z80_keywords.h"
+#include "document/line_store.h"
+#include "document/text_cursor.h"
+#include "view/editor_view.h"
 #include "platform/errors.h"
-#include "platform/profile_file.h"
+#include "platform/ini_file.h"
 #include "tools/debug_window.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text_search.h"
-#include "editor/model/types.h"
+#include "app/core/text_search.h"
+#include "document/text_types.h"
 #include "platform/colors.h"
 #include "platform/program_folder.h"
 #include "platform/settings_location.h"

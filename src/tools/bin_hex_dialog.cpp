@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "tools/bin_hex.h"
+#include "tools/core/bin_hex.h"
 
 namespace {
 

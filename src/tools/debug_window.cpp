@@ -19,11 +19,11 @@
 #include <exception>
 #include <filesystem>
 
-#include "editor/view/control.h"
-#include "editor/view/qt_strings.h"
+#include "view/editor_view.h"
+#include "qt/qt_strings.h"
 #include "platform/program_folder.h"
-#include "tools/control_access.h"
-#include "tools/undo_report.h"
+#include "tools/core/control_access.h"
+#include "tools/core/undo_report.h"
 
 namespace {
 

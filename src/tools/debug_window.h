@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "tools/debug_log.h"
+#include "tools/core/debug_log.h"
 
 class QCheckBox;
 class QLabel;

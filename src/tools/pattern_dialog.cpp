@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "editor/view/qt_colors.h"
+#include "qt/qt_colors.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/colors.h"
-#include "tools/bin_hex.h"
+#include "tools/core/bin_hex.h"
 #include "tools/tool_dialog.h"
 
 class QLabel;

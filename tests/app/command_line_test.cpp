@@ -1,8 +1,8 @@
 // Tests of the command line: what it asks for, and files opened from it into a running main window.
 #include "app/command_line.h"
 #include "app/main_window.h"
-#include "app/page_control.h"
-#include "main_window_parts.h"
+#include "app/page_tabs.h"
+#include "app/main_window_parts.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/model/line_store.h"
-#include "editor/view/control.h"
+#include "document/line_store.h"
+#include "view/editor_view.h"
 
 namespace fs = std::filesystem;
 

@@ -14,13 +14,13 @@
 
 #include "app/find_dialog.h"
 #include "app/main_window.h"
-#include "app/page_control.h"
-#include "editor/model/line_store.h"
-#include "editor/model/range.h"
-#include "editor/model/sections.h"
-#include "editor/model/syntax_attributes.h"
-#include "editor/view/control.h"
-#include "main_window_parts.h"
+#include "app/page_tabs.h"
+#include "document/line_store.h"
+#include "document/text_cursor.h"
+#include "document/sections/section_tree.h"
+#include "document/syntax/syntax_profile.h"
+#include "view/editor_view.h"
+#include "app/main_window_parts.h"
 
 namespace fs = std::filesystem;
 

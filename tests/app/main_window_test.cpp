@@ -1,8 +1,8 @@
 // Tests of the main window: start-up from setup.ini, shut-down, recent files, menus and action states.
 #include "app/main_window.h"
-#include "app/page_control.h"
-#include "main_window_parts.h"
-#include "temp_program_folder.h"
+#include "app/page_tabs.h"
+#include "app/main_window_parts.h"
+#include "app/temp_program_folder.h"
 
 #include <QAction>
 #include <QApplication>

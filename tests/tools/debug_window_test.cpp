@@ -19,12 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/kavro_application.h"
+#include "app/application.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "app/temp_program_folder.h"
-#include "editor/model/range.h"
-#include "editor/view/control.h"
+#include "document/text_cursor.h"
+#include "view/editor_view.h"
 #include "platform/errors.h"
 #include "tools/about_box.h"
 #include "tools/bin_hex_dialog.h"

@@ -2,7 +2,7 @@
 // so that exceptions reach the log as they do in the program.
 #include <gtest/gtest.h>
 
-#include "app/kavro_application.h"
+#include "app/application.h"
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,35 @@
+// Section markers: recognising them and writing a section tree into lines of text.
+#include "document/sections/section_markers.h"
+
+#include "document/sections/section_tree.h"
+
+SectionMarker markerKind(std::string_view text)
+{
+    if (text.size() < kMarkerLength)
+        return SectionMarker::None;
+    const std::string_view head = text.substr(0, kMarkerLength);
+    if (head == kMarkerExpanded)
+        return SectionMarker::Expanded;
+    if (head == kMarkerCollapsed)
+        return SectionMarker::Collapsed;
+    if (head == kMarkerEnd)
+        return SectionMarker::End;
+    return SectionMarker::None;
+}
+
+void writeMarkers(const Section& root, std::vector<std::string>& lines)
+{
+    // Without recursion: a file of nothing but opening markers nests its sections as deep as it is long.
+    const auto count = static_cast<int>(lines.size());
+    std::vector<const Section*> pending(root.children.rbegin(), root.children.rend());
+    while (!pending.empty()) {
+        const Section* section = pending.back();
+        pending.pop_back();
+        if (section->firstLine >= 0 && section->firstLine < count)
+            lines[static_cast<std::size_t>(section->firstLine)].insert(
+                0, section->collapsed ? kMarkerCollapsed : kMarkerExpanded);
+        if (section->lastLine >= 0 && section->lastLine < count)
+            lines[static_cast<std::size_t>(section->lastLine)].insert(0, kMarkerEnd);
+        pending.insert(pending.end(), section->children.rbegin(), section->children.rend());
+    }
+}

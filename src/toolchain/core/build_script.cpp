@@ -1,0 +1,29 @@
+// comp.bat: the two-line script that a build writes beside the document, and the command that runs it.
+#include "toolchain/core/build_script.h"
+
+#include "toolchain/core/shell_quote.h"
+#include "platform/safe_file_writer.h"
+
+BuildScript::BuildScript(const std::string& documentFileName, const std::string& programFolder,
+                         const std::string& currentFolder)
+    : m_programFolder(programFolder)
+{
+    const std::size_t slash = documentFileName.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : documentFileName.substr(0, slash + 1);
+    m_documentName = slash == std::string::npos ? documentFileName : documentFileName.substr(slash + 1);
+    // The shell's own directory is whatever the previous build left, so a relative folder must be made
+    // absolute from the editor's; an empty one would make "cd" go to the home folder.
+    if (folder.empty() || folder.front() != '/')
+        folder = currentFolder + folder;
+    m_folder = std::move(folder);
+}
+
+std::string BuildScript::text() const
+{
+    return "cd " + shellQuote(m_folder) + "\n" + shellQuote(m_programFolder + "kavro/kavroplus") + " " +
+        shellQuote(m_documentName) + "\n";
+}
+
+std::string BuildScript::command() const { return ". " + shellQuote(fileName()) + "\n"; }
+
+void BuildScript::write() const { writeFileSafely(fileName(), text()); }

@@ -1,0 +1,28 @@
+// What the debug window reads from and writes to a document, each in one place.
+#include "tools/core/control_access.h"
+
+#include "document/document.h"
+#include "document/text_cursor.h"
+#include "document/sections/section_tree.h"
+
+std::vector<UndoItemInfo> readUndoItems(const Document& document)
+{
+    std::vector<UndoItemInfo> items;
+    for (const auto& undo : document.cursor()->undoSteps()) {
+        UndoItemInfo& item = items.emplace_back();
+        item.pos = undo->caret;
+        item.selStart = undo->spanStart;
+        item.selEnd = undo->spanEnd;
+        item.sealing = undo->collapsesOnMove;
+        item.text = undo->replacedText;
+        item.sections = reinterpret_cast<std::uintptr_t>(undo->sections);
+        item.secRefCount = undo->sections != nullptr ? undo->sections->refCount : 0;
+    }
+    return items;
+}
+
+std::string readSectionDump(const Document& document) { return document.sections()->dump(); }
+
+EditorOptions readOptions(const Document& document) { return document.options(); }
+
+void writeOptions(Document& document, EditorOptions options) { document.setOptions(options); }

@@ -1,0 +1,405 @@
+// The editor control: construction, published properties, caret and focus, captions, widget events.
+#include "view/editor_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include "document/line_store.h"
+#include "document/text_cursor.h"
+#include "document/syntax/syntax_profile.h"
+#include "view/bookmarks.h"
+#include "view/system_clipboard.h"
+#include "qt/qt_strings.h"
+#include "view/steady_scroll_bar.h"
+
+EditorView::EditorView(QWidget* owner) : QWidget(owner)
+{
+    // Every pixel comes from the back image, so the toolkit need not erase first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    // The document first, then the bookmarks on it. The line buffer stays empty until the first metrics
+    // update gives it a size.
+    m_document = std::make_unique<Document>();
+    m_document->setObserver(this);
+    m_document->onChanged = [this](Document*, Changes items) {
+        if (onChange)
+            onChange(this, items);
+    };
+    m_bookmarks = std::make_unique<Bookmarks>(this);
+
+    resize(185, 89);
+    setCursor(Qt::IBeamCursor);
+    // Moves without a button set the cursor of the gutter and of the text.
+    setMouseTracking(true);
+
+    m_vertScrollBar = new SteadyScrollBar(Qt::Vertical, this);
+    m_horzScrollBar = new SteadyScrollBar(Qt::Horizontal, this);
+    for (QScrollBar* bar : {m_vertScrollBar, m_horzScrollBar}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar] { scrollBarChange(bar); });
+        // A scroll bar that receives the focus hands it straight back (see eventFilter).
+        bar->installEventFilter(this);
+    }
+    dockScrollBars();
+
+    QFont defaultFont(QStringLiteral("Courier New"));
+    defaultFont.setPointSize(10);
+    // Where that family is missing, the replacement must still be of fixed pitch.
+    defaultFont.setStyleHint(QFont::TypeWriter);
+    setFont(defaultFont);
+    setTabStop(true);
+    // From here on a font change recomputes the metrics; construction itself computes none.
+    m_fontHooked = true;
+
+    m_sectionIndent = 16;
+    // Copy and paste go through the system clipboard.
+    m_document->setClipboard(&SystemClipboard::instance());
+
+    connect(&m_caretTimer, &QTimer::timeout, this, [this] { caretBlink(); });
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] { doIdleSlice(); });
+}
+
+void EditorView::scheduleIdleWork()
+{
+    // Every change restarts the wait, so the work runs while the user pauses, not between keys.
+    constexpr int kQuietMs = 25;
+    if (lines()->idleWorkPending())
+        m_idleTimer.start(kQuietMs);
+}
+
+void EditorView::doIdleSlice()
+{
+    // A slice is short enough that a key pressed meanwhile is not held up noticeably.
+    constexpr qint64 kSliceNs = 1'000'000;
+    constexpr int kLinesPerStep = 500;
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    while (more && clock.nsecsElapsed() < kSliceNs)
+        more = lines()->settleSome(kLinesPerStep);
+    if (more)
+        m_idleTimer.start(0);
+}
+
+EditorView::~EditorView()
+{
+    // The scroll bars outlive this part of the object; they must not report to it any more.
+    m_vertScrollBar->removeEventFilter(this);
+    m_horzScrollBar->removeEventFilter(this);
+    m_vertScrollBar->disconnect(this);
+    m_horzScrollBar->disconnect(this);
+    m_caretTimer.stop();
+    m_idleTimer.stop();
+    m_dirtyRows.clear();
+    m_bookmarks.reset();
+    m_lineBuffer = QImage();
+    // The document reports to nothing from here on; it is freed with the control's members.
+    m_document->setObserver(nullptr);
+    m_document->onChanged = nullptr;
+}
+
+// ---- Published properties -----------------------------------------------------------------------
+
+void EditorView::setPageColor(Color value)
+{
+    if (value == m_color)
+        return;
+    m_color = value;
+    markAllChanged();
+}
+
+void EditorView::setDefaultColor(int index, Color value)
+{
+    if (index == 0)
+        m_defBackColor = value;
+    else
+        m_defForeColor = value;
+    markAllChanged();
+}
+
+void EditorView::setGutterWidth(int value)
+{
+    if (value == m_gutterWidth)
+        return;
+    m_gutterWidth = value;
+    markAllChanged();
+}
+
+void EditorView::setSelectionColor(Color value)
+{
+    if (value == m_selColor)
+        return;
+    m_selColor = value;
+    if (!textCursor()->selectionIsEmpty())
+        markAllChanged();
+}
+
+void EditorView::setSectionIndent(int value)
+{
+    m_sectionIndent = value;
+    markAllChanged();
+}
+
+void EditorView::setTabStop(bool value)
+{
+    // Without a tab stop the control is still focused by a click.
+    setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+WordClassifier EditorView::wordClassifier() const
+{
+    return syntaxProfile() != nullptr ? syntaxProfile()->onParseWord : WordClassifier();
+}
+
+void EditorView::setWordClassifier(WordClassifier handler)
+{
+    if (syntaxProfile() != nullptr)
+        syntaxProfile()->onParseWord = std::move(handler);
+}
+
+// ---- Model hooks --------------------------------------------------------------------------------
+
+void EditorView::resetView()
+{
+    m_leftOffset = 0;
+    m_topLine = 0;
+    m_selecting = false;
+    m_panning = false;
+    if (m_bookmarks)
+        m_bookmarks->clearBookmarks();
+}
+
+void EditorView::showFileName(CaptionPlace where, const std::string& fileName)
+{
+    if (where == CaptionPlace::TabSheet) {
+        if (!onTabCaption)
+            return;
+        const std::size_t slash = fileName.find_last_of('/');
+        const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+        // File names are the file system's own; an ampersand in one is text, not a shortcut mark.
+        onTabCaption(
+            this, QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        return;
+    }
+    QWidget* form = window();
+    if (form == this)
+        return;
+    // The application's title is its "Title" property (the display name would be appended to every
+    // window title by some window systems); without one, its name.
+    QString title = QCoreApplication::instance() != nullptr ? QCoreApplication::instance()->property("Title").toString()
+                                                            : QString();
+    if (title.isEmpty())
+        title = QCoreApplication::applicationName();
+    form->setWindowTitle(title + QLatin1Char('-') + QFile::decodeName(QByteArray::fromStdString(fileName)));
+}
+
+// ---- Caret --------------------------------------------------------------------------------------
+
+void EditorView::hideTextCaret()
+{
+    if (m_caretShown && parentWidget() != nullptr) {
+        m_caretShown = false;
+        update(m_caretRect);
+    }
+}
+
+void EditorView::showTextCaret()
+{
+    if (!m_caretCreated || lines()->updating())
+        return;
+    const TextPos caret = textCursor()->caret();
+    int row = -1;
+    if (!lines()->hasLine(caret.y) || !lineOnScreen(caret.y, &row))
+        return;
+    const QPoint p = textPosToPoint(lineColumnToX(caret.x, caret.y), row);
+    setCaretRect(QRect(p.x(), p.y(), 1, m_lineHeight));
+    m_caretShown = true;
+    // A caret that has just moved is seen at once, as the blinking restarts with it.
+    m_caretBlinkOn = true;
+    if (m_caretTimer.isActive())
+        m_caretTimer.start();
+    update(m_caretRect);
+}
+
+void EditorView::setCaretRect(const QRect& rect)
+{
+    if (rect == m_caretRect)
+        return;
+    update(m_caretRect);
+    m_caretRect = rect;
+}
+
+void EditorView::createCaret()
+{
+    m_caretCreated = true;
+    m_caretBlinkOn = true;
+    // The flash time is a whole on-off cycle; zero or less means a caret that does not blink.
+    const int flash = QApplication::cursorFlashTime();
+    if (flash > 0)
+        m_caretTimer.start(flash / 2);
+}
+
+void EditorView::destroyCaret()
+{
+    m_caretTimer.stop();
+    m_caretCreated = false;
+    if (m_caretShown) {
+        m_caretShown = false;
+        update(m_caretRect);
+    }
+}
+
+void EditorView::caretBlink()
+{
+    m_caretBlinkOn = !m_caretBlinkOn;
+    if (m_caretShown)
+        update(m_caretRect);
+}
+
+// ---- Focus --------------------------------------------------------------------------------------
+
+bool EditorView::focusNextPrevChild(bool /*next*/) { return false; }
+
+bool EditorView::event(QEvent* event)
+{
+    // A Tab that the key handling leaves unaccepted would travel to the parent, which moves the focus
+    // on; here it ends in the control whatever its handler does with it.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            key->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void EditorView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // Back from one of the own scroll bars: the caret never went away.
+    if (m_focusOnScrollBar) {
+        m_focusOnScrollBar = false;
+        if (m_caretCreated)
+            return;
+    }
+    createCaret();
+    showTextCaret();
+}
+
+void EditorView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    // The toolkit has already made the new widget the focus widget.
+    QWidget* next = QApplication::focusWidget();
+    if (next != nullptr && (next == m_vertScrollBar || next == m_horzScrollBar)) {
+        m_focusOnScrollBar = true;
+        return;
+    }
+    hideTextCaret();
+    destroyCaret();
+}
+
+bool EditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_vertScrollBar || watched == m_horzScrollBar) {
+        if (event->type() == QEvent::FocusIn) {
+            setFocus(Qt::OtherFocusReason);
+        } else if (event->type() == QEvent::FocusOut && m_focusOnScrollBar && QApplication::focusWidget() != this) {
+            // The focus moved on from the scroll bar to somewhere else: the caret goes too.
+            m_focusOnScrollBar = false;
+            hideTextCaret();
+            destroyCaret();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Widget events ------------------------------------------------------------------------------
+
+void EditorView::paintEvent(QPaintEvent* event)
+{
+    if (m_backStale && parentWidget() != nullptr && !lines()->updating()) {
+        m_backStale = false;
+        m_inPaintEvent = true;
+        repaintAll();
+        m_inPaintEvent = false;
+    }
+    QPainter canvas(this);
+    const QRect area = event->rect();
+    canvas.drawImage(area, m_backImage, area);
+    if (m_caretShown && m_caretBlinkOn && area.intersects(m_caretRect)) {
+        // The caret inverts what lies under it, so that it shows on any background; it stays inside
+        // the text area when the view is scrolled sideways.
+        canvas.setClipRect(areaRect(-1, RowArea::Text).toQRect());
+        canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        canvas.fillRect(m_caretRect, Qt::white);
+    }
+    if (!m_screenUpdate.isEmpty()) {
+        if (!area.contains(m_screenUpdate))
+            update(m_screenUpdate);
+        m_screenUpdate = QRect();
+    }
+}
+
+void EditorView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_vertScrollBar == nullptr)
+        return;
+    updateMetrics();
+    updateScrollBars();
+    m_backStale = true;
+    update();
+}
+
+void EditorView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Rows are not painted while the control is hidden.
+    m_backStale = true;
+}
+
+void EditorView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+        if (m_fontHooked)
+            fontChanged();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        // System colours come from the palette.
+        m_backStale = true;
+        update();
+        break;
+    default: break;
+    }
+}
+
+void EditorView::fontChanged()
+{
+    const UpdateScope bracket(lines());
+    updateMetrics();
+    markAllChanged();
+}
+
+void EditorView::dockScrollBars()
+{
+    // The horizontal bar spans the whole width; the vertical one stands above it at the right edge.
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_vertScrollBar);
+    m_horzScrollBar->setGeometry(0, height() - extent, width(), extent);
+    m_vertScrollBar->setGeometry(width() - extent, 0, extent, std::max(height() - extent, 0));
+    m_horzScrollBar->show();
+    m_vertScrollBar->show();
+}

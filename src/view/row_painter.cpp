@@ -1,0 +1,329 @@
+// Drawing of one screen row of a document into an image: gutter, section tree, tokens, selection and
+// marks, from a read-only document and a style value.
+#include "view/row_painter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+#include <climits>
+
+#include "document/line_store.h"
+#include "document/document.h"
+#include "document/text_cursor.h"
+#include "document/sections/section_tree.h"
+#include "document/syntax/syntax_profile.h"
+#include "document/syntax/tokenizer.h"
+#include "view/bookmarks.h"
+#include "qt/qt_colors.h"
+#include "view/text_fonts.h"
+
+namespace {
+
+void fill(QPainter& canvas, const Rect& r, const QColor& color)
+{
+    if (!r.isEmpty())
+        canvas.fillRect(r.toQRect(), color);
+}
+
+// One-pixel lines as a pen draws them from the first point towards the second: the end point is left
+// out, so that a line ending where the next begins does not paint the corner twice.
+void hLine(QPainter& canvas, int x1, int x2, int y, const QColor& color)
+{
+    if (x2 > x1)
+        canvas.fillRect(x1, y, x2 - x1, 1, color);
+    else if (x2 < x1)
+        canvas.fillRect(x2 + 1, y, x1 - x2, 1, color);
+}
+
+void vLine(QPainter& canvas, int x, int y1, int y2, const QColor& color)
+{
+    if (y2 > y1)
+        canvas.fillRect(x, y1, 1, y2 - y1, color);
+    else if (y2 < y1)
+        canvas.fillRect(x, y2 + 1, 1, y1 - y2, color);
+}
+
+// A one-pixel border just inside the rectangle.
+void frame(QPainter& canvas, const Rect& r, const QColor& color)
+{
+    if (r.isEmpty())
+        return;
+    canvas.fillRect(r.left, r.top, r.width(), 1, color);
+    canvas.fillRect(r.left, r.bottom - 1, r.width(), 1, color);
+    canvas.fillRect(r.left, r.top, 1, r.height(), color);
+    canvas.fillRect(r.right - 1, r.top, 1, r.height(), color);
+}
+
+// Appends the bytes of a plain value to a row key.
+template <typename T>
+void put(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+} // namespace
+
+bool PaintStyle::sameLook(const PaintStyle& other) const
+{
+    return geometry == other.geometry && fonts == other.fonts && color == other.color && selColor == other.selColor &&
+        defForeColor == other.defForeColor && palette == other.palette && leftOffset == other.leftOffset;
+}
+
+RowPainter::RowPainter(const Document& document, const Bookmarks* bookmarks, const PaintStyle& style)
+    : m_document(document), m_bookmarks(bookmarks), m_style(style)
+{
+}
+
+QColor RowPainter::colour(Color color) const { return toQColor(color, m_style.palette); }
+
+Rect RowPainter::rowArea(int row, RowArea area) const
+{
+    const Rect r = m_style.geometry.areaRect(row, area);
+    return r.translated(0, -r.top);
+}
+
+int RowPainter::columnToX(int col, std::string_view text, const LineTokens& tokens) const
+{
+    return m_style.geometry.columnToX(col, text, tokens, *m_document.syntaxProfile());
+}
+
+void RowPainter::paintRow(QImage& buffer, int row, int line) const
+{
+    QPainter canvas(&buffer);
+    paintRow(canvas, row, line);
+}
+
+void RowPainter::paintRow(QPainter& canvas, int row, int line) const
+{
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    paintGutter(canvas, row, line);
+    const LineStore* lines = m_document.lines();
+    if (!lines->hasLine(line))
+        return;
+    paintSectionMarks(canvas, row, line);
+
+    const Rect text = rowArea(row, RowArea::Text);
+    const int x0 = text.left - m_style.leftOffset;
+    const LineTokens stored = lines->tokens(line);
+    LineTokens work(stored);
+    work.mergeRuns();
+
+    const std::optional<LineSelection> selection = selectionOnLine(line);
+    const int selFrom = selection ? selection->from : 0;
+    const int selTo = selection ? selection->to : 0;
+    if (selection)
+        work.markSelection(selFrom, selTo);
+
+    const Rect clip{text.left, 0, text.right, text.height()};
+    // Within whatever clip the caller set: the row may be painted straight into a larger image.
+    canvas.save();
+    canvas.setClipRect(clip.toQRect(), Qt::IntersectClip);
+    const std::string_view lineText = lines->line(line);
+    paintTokens(canvas, lineText, selFrom, selTo, x0, work, clip);
+    if (m_document.sections()->sectionOfLine(line)->collapsed)
+        paintCollapsedMark(canvas, clip);
+
+    const TextPos hover = m_style.hoverWord;
+    if (hover.y == line && hover.x >= 0 && hover.x < stored.count()) {
+        const Token& token = stored[hover.x];
+        const int start = static_cast<int>(token.start);
+        const int end = static_cast<int>(token.start + token.length);
+        frame(canvas,
+              Rect{x0 + columnToX(start, lineText, stored), 0, x0 + columnToX(end, lineText, stored),
+                   m_style.geometry.lineHeight - 1},
+              colour(colors::red));
+    }
+    canvas.restore();
+}
+
+std::optional<RowPainter::LineSelection> RowPainter::selectionOnLine(int line) const
+{
+    const TextCursor* range = m_document.cursor();
+    if (range->selectionIsEmpty() || line < range->selectionStart().y || line > range->selectionEnd().y)
+        return std::nullopt;
+    return LineSelection{line == range->selectionStart().y ? range->selectionStart().x : -1,
+                         line == range->selectionEnd().y ? range->selectionEnd().x : INT_MAX};
+}
+
+void RowPainter::rowKey(int row, int line, std::string& key) const
+{
+    // Mirrors what paintRow reads; whatever it reads beyond the style must be written here too.
+    key.clear();
+    put(key, m_style.geometry.areaRect(row, RowArea::Row).height());
+    const LineStore* lines = m_document.lines();
+    const bool valid = lines->hasLine(line);
+    put(key, valid);
+    if (!valid)
+        return;
+    int bookmark = -1;
+    if (m_bookmarks == nullptr || !m_bookmarks->findBookmark(line, bookmark))
+        bookmark = -1;
+    put(key, bookmark);
+
+    const Section* section = m_document.sections()->sectionOfLine(line);
+    put(key, section->level);
+    put(key, line == section->firstLine);
+    put(key, line == section->lastLine);
+    put(key, section->collapsed);
+
+    const std::optional<LineSelection> selection = selectionOnLine(line);
+    put(key, selection ? selection->from : 0);
+    put(key, selection ? selection->to : 0);
+    put(key, m_style.hoverWord.y == line ? m_style.hoverWord.x : -1);
+
+    // Tokens with the colours and styles they are drawn in, so that a change of the attributes shows.
+    const SyntaxProfile& attributes = *m_document.syntaxProfile();
+    const LineTokens tokens = lines->tokens(line);
+    put(key, tokens.count());
+    for (const Token& token : tokens.tokens) {
+        put(key, token.start);
+        put(key, token.length);
+        put(key, token.token);
+        put(key, token.state);
+        put(key, attributes.color(token.token, true));
+        put(key, attributes.color(token.token, false));
+        put(key, attributes.style(token.token));
+    }
+    const std::string_view text = lines->line(line);
+    put(key, text.size());
+    key.append(text);
+}
+
+void RowPainter::paintGutter(QPainter& canvas, int row, int line) const
+{
+    const Rect text = rowArea(row, RowArea::Text);
+    const Rect gutter = rowArea(row, RowArea::Gutter);
+    Rect face = gutter;
+    face.right -= m_style.geometry.vsnetStyle ? m_style.geometry.sectionIndent + 4 : 4;
+    fill(canvas, face, colour(colors::btnFace));
+    const int x = face.right;
+    vLine(canvas, x, 0, gutter.height(), colour(colors::btnHighlight));
+    vLine(canvas, x + 1, 0, gutter.height(), colour(colors::btnShadow));
+    const QColor background = colour(m_style.color);
+    fill(canvas, Rect{x + 2, 0, gutter.right, gutter.height()}, background);
+    fill(canvas, text, background);
+    int n = 0;
+    if (m_bookmarks != nullptr && m_document.lines()->hasLine(line) && m_bookmarks->findBookmark(line, n))
+        m_bookmarks->drawBookmark(canvas, gutter.left + 2, n, 2);
+}
+
+void RowPainter::paintSectionMarks(QPainter& canvas, int row, int line) const
+{
+    const Section* section = m_document.sections()->sectionOfLine(line);
+    const int level = section->level;
+    const Rect rowRect = m_style.geometry.areaRect(row, RowArea::Row);
+    const int rowHeight = rowRect.height();
+    const Rect box = m_style.geometry.foldBoxRect(row, level).translated(0, -rowRect.top);
+    const Rect gutter = rowArea(row, RowArea::Gutter);
+    int cx = (box.left + box.right) / 2;
+    const int cy = (box.top + box.bottom) / 2;
+    const QColor black = colour(colors::black);
+    const QColor gray = colour(colors::gray);
+
+    if (line == section->firstLine) {
+        if (section->collapsed) {
+            fill(canvas, box, colour(colors::white));
+            frame(canvas, box, black);
+        } else {
+            frame(canvas, box, black);
+        }
+        hLine(canvas, box.left + 2, box.right - 2, cy, black);
+        if (section->collapsed)
+            vLine(canvas, cx, box.top + 2, box.bottom - 2, black);
+        hLine(canvas, box.right, gutter.right - 2, cy, gray);
+        if (!section->collapsed)
+            vLine(canvas, cx, box.bottom, rowHeight, gray);
+    } else if (line == section->lastLine) {
+        vLine(canvas, cx, 0, cy, gray);
+        hLine(canvas, cx, gutter.right - 2, cy, gray);
+    } else if (level > 0) {
+        vLine(canvas, cx, 0, rowHeight, gray);
+    }
+    // The enclosing sections' lines pass through the row, one level further left each.
+    if (!m_style.geometry.vsnetStyle)
+        for (int k = level - 1; k >= 1; --k) {
+            cx -= m_style.geometry.sectionIndent;
+            vLine(canvas, cx, 0, rowHeight, gray);
+        }
+}
+
+void RowPainter::paintTokens(QPainter& canvas, std::string_view text, int selFrom, int selTo, int x0,
+                             const LineTokens& tokens, const Rect& clip) const
+{
+    const SyntaxProfile& attributes = *m_document.syntaxProfile();
+    const auto columnX = [&](int col) { return x0 + columnToX(col, text, tokens); };
+
+    for (const Token& token : tokens.tokens) {
+        const Color back = attributes.color(token.token, true);
+        if (!((token.state & tsSelected) != 0) && back != colors::defaultColor) {
+            const int start = static_cast<int>(token.start);
+            fill(canvas, Rect{columnX(start), clip.top, columnX(start + static_cast<int>(token.length)), clip.bottom},
+                 colour(back));
+        }
+    }
+    if (selTo != selFrom) {
+        const int left = selFrom > 0 ? columnX(selFrom) : x0;
+        const int right = selTo == INT_MAX ? clip.right : columnX(selTo);
+        fill(canvas, Rect{std::max(left, clip.left), clip.top, std::min(right, clip.right), clip.bottom},
+             colour(m_style.selColor));
+    }
+
+    if (m_style.fonts == nullptr)
+        return;
+    const TextFonts& fonts = *m_style.fonts;
+    const int blank = m_style.geometry.charWidths[' '];
+    const auto length = static_cast<std::int64_t>(text.size());
+    std::int64_t penX = x0;
+    std::int64_t lastEnd = 0;
+    for (const Token& token : tokens.tokens) {
+        const std::int64_t start = token.start;
+        const std::int64_t end = start + token.length;
+        const std::int64_t x = penX + (start - lastEnd) * blank;
+        lastEnd = end;
+        // Pen positions only grow: nothing further right can reach the text area.
+        if (x >= clip.right)
+            break;
+        const FontStyles style = attributes.style(token.token);
+        // Only characters the line has are drawn; a token list that is momentarily longer than its line
+        // must not read past it.
+        const std::int64_t drawEnd = std::min(end, length);
+        // The pen advances over the whole token, but only the characters that reach into the text area
+        // are handed to the text output, which keeps long lines cheap when scrolled sideways.
+        std::int64_t cursor = x;
+        std::int64_t drawFrom = -1;
+        std::int64_t drawTo = start;
+        std::int64_t drawX = x;
+        for (std::int64_t c = start; c < drawEnd; ++c) {
+            const int w = fonts.advance(style, static_cast<unsigned char>(text[static_cast<std::size_t>(c)]));
+            if (drawFrom < 0 && cursor + w > clip.left) {
+                drawFrom = c;
+                drawX = cursor;
+            }
+            if (cursor < clip.right)
+                drawTo = c + 1;
+            cursor += w;
+        }
+        penX = cursor;
+        if (drawFrom < 0 || drawTo <= drawFrom)
+            continue;
+        Color fore = attributes.color(token.token, false);
+        if (((token.state & tsSelected) != 0))
+            fore = colors::black;
+        else if (fore == colors::defaultColor)
+            fore = m_style.defForeColor;
+        canvas.setPen(colour(fore));
+        fonts.draw(canvas, static_cast<int>(drawX), fonts.ascent(style), style,
+                   text.substr(static_cast<std::size_t>(drawFrom), static_cast<std::size_t>(drawTo - drawFrom)));
+    }
+}
+
+void RowPainter::paintCollapsedMark(QPainter& canvas, const Rect& clip) const
+{
+    fill(canvas, Rect{clip.right - 33, clip.top, clip.right, clip.bottom}, colour(m_style.color));
+    const Rect box{clip.right - 32, clip.top + 1, clip.right - 10, clip.bottom - 1};
+    const QColor blue = colour(colors::blue);
+    frame(canvas, box, blue);
+    for (int dx : {5, 10, 15})
+        canvas.fillRect(box.left + dx, box.top + 8, 2, 2, blue);
+}

@@ -1,0 +1,86 @@
+// Drawing of one screen row of a document into an image: gutter, section tree, tokens, selection and
+// marks, from a read-only document and a style value.
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/text_types.h"
+#include "view/view_geometry.h"
+#include "view/rect.h"
+#include "platform/colors.h"
+
+class QImage;
+class QPainter;
+class Bookmarks;
+class Document;
+class LineTokens;
+class TextFonts;
+
+// How rows look: the geometry (with the line height and the character widths), the fonts, the colours,
+// the horizontal scroll position and the framed word. The control fills one from its state for every
+// row it paints; a test or any other client fills one by hand.
+struct PaintStyle {
+    // Equal looks paint equal rows from equal row keys; the framed word is part of the row key instead.
+    bool sameLook(const PaintStyle& other) const;
+
+    ViewGeometry geometry;
+    // The font in every style. Borrowed: it must outlive the painting; null draws no text.
+    const TextFonts* fonts = nullptr;
+    // The background of the text area and of the strip right of the gutter separator.
+    Color color = colors::window;
+    Color selColor = colors::skyBlue;
+    // The text colour of tokens that have no colour of their own.
+    Color defForeColor = colors::black;
+    // System colours resolve against it.
+    QPalette palette;
+    int leftOffset = 0;
+    // The word framed in word information mode: X is the token index, Y the line; (-1, -1) for none.
+    TextPos hoverWord{-1, -1};
+};
+
+// Composes a row into an image whose top is the row's top (x coordinates are the control's). Reads the
+// document, its bookmarks and the style, and changes nothing but a working copy of one token list; it
+// knows nothing of widgets, events or the screen.
+class RowPainter {
+public:
+    // A null bookmark manager stands for a document without bookmarks.
+    RowPainter(const Document& document, const Bookmarks* bookmarks, const PaintStyle& style);
+
+    // The row showing the line; a line outside the document gives the gutter and an empty text area.
+    void paintRow(QImage& buffer, int row, int line) const;
+    // The same on a painter that is open on the row's image, and may stay open for further rows.
+    void paintRow(QPainter& canvas, int row, int line) const;
+    // Everything that the pixels of paintRow(row, line) depend on besides the style, as bytes: two rows
+    // with equal keys painted with equal styles are equal images, whatever lines they show. The control
+    // moves rows instead of painting them again when their keys say they are unchanged.
+    void rowKey(int row, int line, std::string& key) const;
+
+    void paintGutter(QPainter& canvas, int row, int line) const;
+    void paintSectionMarks(QPainter& canvas, int row, int line) const;
+    // selFrom and selTo are the selected columns of the line (-1 and INT_MAX for a line that the
+    // selection passes through), x0 the text origin, clip the text area of the row.
+    void paintTokens(QPainter& canvas, std::string_view text, int selFrom, int selTo, int x0, const LineTokens& tokens,
+                     const Rect& clip) const;
+    void paintCollapsedMark(QPainter& canvas, const Rect& clip) const;
+
+private:
+    // The columns of the selection on a line: From -1 when it starts above, To INT_MAX when it goes on
+    // below; nothing when the line has no selection.
+    struct LineSelection {
+        int from;
+        int to;
+    };
+    std::optional<LineSelection> selectionOnLine(int line) const;
+    QColor colour(Color color) const;
+    // Rows are drawn with their top at y = 0.
+    Rect rowArea(int row, RowArea area) const;
+    int columnToX(int col, std::string_view text, const LineTokens& tokens) const;
+
+    const Document& m_document;
+    const Bookmarks* m_bookmarks;
+    const PaintStyle m_style;
+};

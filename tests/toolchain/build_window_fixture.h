@@ -1,0 +1,41 @@
+// The fixture of the window-level build tests: a headless main window in a temporary program folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <filesystem>
+#include <memory>
+
+#include "toolchain/core/build_fixture.h"
+#include "app/main_window.h"
+#include "app/main_window_parts.h"
+
+class EditorView;
+
+// The program folder's assembler is a stand-in script until a test puts another one in its place.
+class BuildWindow : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A main window on the program and configuration folders, with every file dialog answering "no".
+    void createForm();
+
+    // Opens a document of twenty numbered lines.
+    void openDocument(const std::filesystem::path& path);
+    QString pane() const { return part<QPlainTextEdit>(*m_form, "messagePane")->toPlainText(); }
+    // Whether the pane shows the text within a few seconds.
+    bool waitForPane(const QString& text);
+    EditorView* memo() const { return m_form->currentEditor(); }
+
+    TempFolder m_root;
+    std::filesystem::path m_oldCwd;
+    std::filesystem::path m_program;
+    std::filesystem::path m_files;
+    std::unique_ptr<MainWindow> m_form;
+};
+
+// A stand-in emulator body: records its working folder and its arguments, one per line, in the file, which
+// appears complete or not at all.
+std::string recordingEmulator(const std::filesystem::path& record);

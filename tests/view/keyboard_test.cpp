@@ -1,0 +1,546 @@
+// Keyboard handling of the editor control: the key map with its modifier rows, character input,
+// Backspace, bookmarks, sections, word motion and word information mode, driven by key events.
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTest>
+#include <initializer_list>
+
+#include "document/line_store.h"
+#include "document/text_cursor.h"
+#include "document/sections/section_tree.h"
+#include "view/bookmarks.h"
+#include "view/input_fixture.h"
+
+namespace {
+
+constexpr Qt::KeyboardModifiers none = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers alt = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers ctrlShift = ctrl | shift;
+constexpr Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+
+// One key on a document in caret notation, and the document it leaves.
+struct KeyCase {
+    const char* before;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* after;
+};
+
+struct Stroke {
+    int key;
+    Qt::KeyboardModifiers modifiers = none;
+};
+
+class Keyboard : public InputFixture {
+protected:
+    void press(std::initializer_list<Stroke> strokes)
+    {
+        for (const Stroke& s : strokes)
+            key(s.key, s.modifiers);
+    }
+};
+
+// ---- Editing keys -------------------------------------------------------------------------------
+
+TEST_F(Keyboard, EditingKeysTable)
+{
+    struct Case {
+        const char* name;
+        const char* before;
+        std::initializer_list<Stroke> keys;
+        const char* after;
+        EditorOptions options = 0;
+    };
+    const Case cases[] = {
+        {"tab at column 5 inserts three blanks", "ld a,|b", {{Qt::Key_Tab}}, "ld a,   |b"},
+        {"tab at column 8 inserts four", "ld a,(ix|)", {{Qt::Key_Tab}}, "ld a,(ix    |)"},
+        {"tab at column 0", "|nop", {{Qt::Key_Tab}}, "    |nop"},
+        {"tab replaces the selection, counted from the caret at its end", "ab[cde]f", {{Qt::Key_Tab}}, "ab   |f"},
+        {"tab replaces the selection, counted from the caret at its start", "ab[|cde]f", {{Qt::Key_Tab}}, "ab  |f"},
+        {"shift+tab inserts blanks too", "a|", {{Qt::Key_Backtab, shift}}, "a   |"},
+        {"tab in read-only mode", "a|b", {{Qt::Key_Tab}}, "a|b", EditorOption::ReadOnly},
+
+        {"enter copies the indentation", "    ld a,b|", {{Qt::Key_Return}}, "    ld a,b\n    |"},
+        {"enter copies tabs and blanks as they stand", "\t  nop|\nx", {{Qt::Key_Return}}, "\t  nop\n\t  |\nx"},
+        {"enter at column 0 copies nothing", "|    ld a,b", {{Qt::Key_Return}}, "\n|    ld a,b"},
+        // The split line loses its trailing blank as the caret leaves it.
+        {"enter splits an indented line", "    ld |a,b", {{Qt::Key_Return}}, "    ld\n    |a,b"},
+        {"keypad enter", "  a|", {{Qt::Key_Enter, keypad}}, "  a\n  |"},
+        {"enter in read-only mode", "    ld a|", {{Qt::Key_Return}}, "    ld a|", EditorOption::ReadOnly},
+
+        {"delete", "a|bc", {{Qt::Key_Delete}}, "a|c"},
+        {"shift+delete deletes, it does not cut", "a|bc", {{Qt::Key_Delete, shift}}, "a|c"},
+        {"delete joins the next line", "ab|\ncd", {{Qt::Key_Delete}}, "ab|cd"},
+        {"delete the selection", "a[bc]d", {{Qt::Key_Delete}}, "a|d"},
+        {"delete in read-only mode", "a|bc", {{Qt::Key_Delete}}, "a|bc", EditorOption::ReadOnly},
+
+        {"backspace deletes the character before the caret", "ab|c", {{Qt::Key_Backspace}}, "a|c"},
+        {"backspace at the line end", "abc|", {{Qt::Key_Backspace}}, "ab|"},
+        {"backspace at column 0 joins the line above", "ab\n|cd", {{Qt::Key_Backspace}}, "ab|cd"},
+        {"backspace deletes the selection", "[ab]c", {{Qt::Key_Backspace}}, "|c"},
+        {"backspace at column 0 deletes the selection", "x\n[|ab]c", {{Qt::Key_Backspace}}, "x\n|c"},
+        {"backspace joining a line of blanks is undone whole",
+         "ab\n|  ",
+         {{Qt::Key_Backspace}, {Qt::Key_Z, ctrl}},
+         "ab|\n  "},
+        {"backspace at the start of the document does nothing", "|ab\ncd", {{Qt::Key_Backspace}}, "|ab\ncd"},
+        {"backspace at the start deletes the selection only", "[|ab]c", {{Qt::Key_Backspace}}, "|c"},
+        {"backspace in virtual space steps left", "ab~~|\ncd", {{Qt::Key_Backspace}}, "ab~|\ncd"},
+        {"backspace in virtual space reaches the line end",
+         "ab~|\ncd",
+         {{Qt::Key_Backspace}, {Qt::Key_Backspace}},
+         "a|\ncd"},
+        {"backspace in virtual space deletes the selection", "a[b~~]\ncd", {{Qt::Key_Backspace}}, "a|\ncd"},
+        {"backspace in virtual space after shift+down and shift+up deletes at the third press",
+         "ab~~|\ncd",
+         {{Qt::Key_Down, shift}, {Qt::Key_Up, shift}, {Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Backspace}},
+         "a|\ncd"},
+        {"backspace below a collapsed section does nothing",
+         "{<-}h\nin\n{>>}end\n|x",
+         {{Qt::Key_Backspace}},
+         "h\nin\nend\n|x"},
+        {"backspace below a collapsed section deletes the selection",
+         "{<-}h\nin\n{>>}end\n[|x]y",
+         {{Qt::Key_Backspace}},
+         "h\nin\nend\n|y"},
+        {"backspace in read-only mode", "ab|c", {{Qt::Key_Backspace}}, "ab|c", EditorOption::ReadOnly},
+
+        {"right at the line end goes into virtual space", "ab|\ncd", {{Qt::Key_Right}}, "ab~|\ncd"},
+        {"typing in virtual space pads with blanks", "ab|", {{Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_X}}, "ab  x|"},
+        {"typing replaces the selection", "a[bc]d", {{Qt::Key_X}}, "ax|d"},
+        {"typing in read-only mode", "a|", {{Qt::Key_X}}, "a|", EditorOption::ReadOnly},
+        {"ctrl+letter types nothing", "a|", {{Qt::Key_Q, ctrl}, {Qt::Key_Q, ctrlShift}}, "a|"},
+        {"alt+letter types it", "a|", {{Qt::Key_Q, alt}}, "aq|"},
+        {"keypad digit without ctrl types it", "a|", {{Qt::Key_5, keypad}}, "a5|"},
+        {"escape types nothing", "a|", {{Qt::Key_Escape}}, "a|"},
+
+        {"ctrl+z undoes", "ab|", {{Qt::Key_C}, {Qt::Key_D}, {Qt::Key_Z, ctrl}}, "abc|"},
+        {"ctrl+y redoes what ctrl+z undid",
+         "ab|",
+         {{Qt::Key_C}, {Qt::Key_D}, {Qt::Key_Z, ctrl}, {Qt::Key_Z, ctrl}, {Qt::Key_Y, ctrl}},
+         "abc|"},
+        {"ctrl+shift+z redoes too", "ab|", {{Qt::Key_C}, {Qt::Key_Z, ctrl}, {Qt::Key_Z, ctrlShift}}, "abc|"},
+        {"typing after an undo leaves nothing to redo",
+         "ab|",
+         {{Qt::Key_C}, {Qt::Key_Z, ctrl}, {Qt::Key_D}, {Qt::Key_Y, ctrl}},
+         "abd|"},
+        {"ctrl+z with nothing to undo", "ab|", {{Qt::Key_Z, ctrl}}, "ab|"},
+        {"undo after a redo that waited while a line was trimmed gives the blank back once",
+         "a |",
+         {{Qt::Key_Home},
+          {Qt::Key_Return},
+          {Qt::Key_Right},
+          {Qt::Key_Delete},
+          {Qt::Key_Z, ctrl},
+          {Qt::Key_Up},
+          {Qt::Key_Y, ctrl},
+          {Qt::Key_Z, ctrl},
+          {Qt::Key_Z, ctrl}},
+         "|a "},
+        {"undo of a copied indentation takes one blank at a time",
+         "  a|",
+         {{Qt::Key_Return}, {Qt::Key_Z, ctrl}},
+         "  a\n |"},
+    };
+    for (const Case& c : cases) {
+        setDoc(c.before);
+        m_memo->setOptions(c.options);
+        press(c.keys);
+        EXPECT_EQ(doc(), c.after) << c.name;
+    }
+}
+
+TEST_F(Keyboard, UndoWorksInReadOnlyMode)
+{
+    setDoc("ab|");
+    press({{Qt::Key_C}});
+    m_memo->setOptions(EditorOption::ReadOnly);
+    press({{Qt::Key_Z, ctrl}});
+    EXPECT_EQ(doc(), "ab|");
+}
+
+TEST_F(Keyboard, CharactersCrossAsCp1251)
+{
+    setDoc("|");
+    // A Cyrillic letter becomes its CP1251 byte; a character the code page cannot hold is dropped.
+    type(QString::fromUtf8("ж中€"));
+    EXPECT_EQ(m_memo->lines()->line(0), "\xE6\x88");
+    // AltGr arrives as Ctrl+Alt and types its character.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_At, ctrl | alt, QStringLiteral("@"));
+    QApplication::sendEvent(m_memo, &press);
+    EXPECT_EQ(m_memo->lines()->line(0), "\xE6\x88@");
+
+    // The platform attaches the control characters of their keys as text: Delete's DEL is no more a
+    // character to type than Escape's or Backspace's.
+    setDoc("a|bc");
+    sendKey(QEvent::KeyPress, Qt::Key_Delete, none, QStringLiteral("\x7f"));
+    sendKey(QEvent::KeyPress, Qt::Key_Escape, none, QStringLiteral("\x1b"));
+    sendKey(QEvent::KeyPress, Qt::Key_Backspace, none, QStringLiteral("\b"));
+    EXPECT_EQ(doc(), "|c");
+}
+
+TEST_F(Keyboard, InsertTogglesOverwriteAndTypingStillInserts)
+{
+    setDoc("a|bc");
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+    for (const Qt::KeyboardModifiers m : {none, shift, ctrl}) {
+        const bool before = m_memo->hasOption(EditorOption::Overwrite);
+        clearChanges();
+        key(Qt::Key_Insert, m);
+        EXPECT_NE(m_memo->hasOption(EditorOption::Overwrite), before) << m;
+        EXPECT_EQ(m_changes, std::vector<Changes>{Change::Options}) << m;
+    }
+    // Shift+Insert pasted nothing, Ctrl+Insert copied nothing.
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("clip"));
+    ASSERT_TRUE(m_memo->hasOption(EditorOption::Overwrite));
+    key(Qt::Key_X);
+    EXPECT_EQ(doc(), "ax|bc");
+
+    m_memo->setOptions(EditorOption::ReadOnly);
+    key(Qt::Key_Insert);
+    EXPECT_EQ(m_memo->options(), EditorOption::ReadOnly);
+}
+
+// ---- Navigation ---------------------------------------------------------------------------------
+
+// Forty lines "line 0" .. "line 39" in a window of twelve rows (the last one partly visible).
+TEST_F(Keyboard, NavigationTable)
+{
+    struct Case {
+        TextPos caret;
+        int top; // -1: wherever placing the caret left the view
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* after;
+    };
+    const Case cases[] = {
+        {{2, 0}, -1, Qt::Key_PageDown, none, "caret 2,11 top 0"},
+        {{0, 11}, -1, Qt::Key_PageDown, none, "caret 0,22 top 11"},
+        {{0, 35}, 28, Qt::Key_PageDown, none, "caret 0,39 top 28"},
+        {{0, 22}, 11, Qt::Key_PageUp, none, "caret 0,11 top 11"},
+        {{0, 5}, 0, Qt::Key_PageUp, none, "caret 0,0 top 0"},
+        {{3, 15}, 10, Qt::Key_PageUp, ctrl, "caret 3,10 top 10"},
+        {{3, 12}, 10, Qt::Key_PageDown, ctrl, "caret 3,21 top 10"},
+        {{2, 0}, -1, Qt::Key_PageDown, shift, "caret 2,11 sel 2,0-2,11 top 0"},
+        {{2, 35}, 28, Qt::Key_PageDown, shift, "caret 2,39 sel 2,35-2,39 top 28"},
+        {{2, 20}, 10, Qt::Key_PageUp, shift, "caret 2,9 sel 2,9-2,20 top 9"},
+        {{2, 3}, 0, Qt::Key_PageDown, ctrlShift, "caret 2,11 sel 2,3-2,11 top 0"},
+        {{2, 15}, 10, Qt::Key_PageUp, ctrlShift, "caret 2,10 sel 2,10-2,15 top 10"},
+
+        {{2, 5}, -1, Qt::Key_End, none, "caret 6,5 top 0"},
+        {{2, 5}, -1, Qt::Key_End, ctrl, "caret 7,39 top 28"},
+        {{2, 5}, -1, Qt::Key_End, shift, "caret 6,5 sel 2,5-6,5 top 0"},
+        {{2, 5}, -1, Qt::Key_End, ctrlShift, "caret 7,39 sel 2,5-7,39 top 28"},
+        {{4, 5}, -1, Qt::Key_Home, none, "caret 0,5 top 0"},
+        {{4, 30}, -1, Qt::Key_Home, ctrl, "caret 0,0 top 0"},
+        {{4, 5}, -1, Qt::Key_Home, shift, "caret 0,5 sel 0,5-4,5 top 0"},
+        {{4, 30}, -1, Qt::Key_Home, ctrlShift, "caret 0,0 sel 0,0-4,30 top 0"},
+        {{4, 5}, -1, Qt::Key_Home, alt, "caret 0,5 top 0"},
+
+        {{0, 5}, -1, Qt::Key_Left, none, "caret 0,5 top 0"},
+        {{3, 5}, -1, Qt::Key_Left, shift, "caret 2,5 sel 2,5-3,5 top 0"},
+        {{6, 5}, -1, Qt::Key_Right, none, "caret 7,5 top 0"},
+        {{6, 5}, -1, Qt::Key_Right, shift, "caret 6,5 top 0"},
+        {{3, 5}, -1, Qt::Key_Up, none, "caret 3,4 top 0"},
+        {{3, 0}, -1, Qt::Key_Up, none, "caret 3,0 top 0"},
+        {{3, 5}, -1, Qt::Key_Down, none, "caret 3,6 top 0"},
+        {{3, 39}, -1, Qt::Key_Down, none, "caret 3,39 top 28"},
+        {{3, 5}, -1, Qt::Key_Up, shift, "caret 3,4 sel 3,4-3,5 top 0"},
+        {{3, 5}, -1, Qt::Key_Down, shift, "caret 3,6 sel 3,5-3,6 top 0"},
+        {{3, 11}, -1, Qt::Key_Down, none, "caret 3,12 top 1"},
+
+        // Ctrl+Down moves the view; the caret follows only when it would leave the first row.
+        {{0, 0}, -1, Qt::Key_Down, ctrl, "caret 0,1 top 1"},
+        {{2, 5}, -1, Qt::Key_Down, ctrl, "caret 2,5 top 1"},
+        {{0, 28}, 28, Qt::Key_Down, ctrl, "caret 0,28 top 28"},
+        {{2, 21}, 10, Qt::Key_Up, ctrl, "caret 2,20 top 9"},
+        {{2, 15}, 10, Qt::Key_Up, ctrl, "caret 2,15 top 9"},
+        {{2, 3}, 0, Qt::Key_Up, ctrl, "caret 2,3 top 0"},
+    };
+    load(numbered(40));
+    for (const Case& c : cases) {
+        m_memo->scrollTo(TextPos{0, 0});
+        m_memo->textCursor()->resetSelection();
+        m_memo->textCursor()->setCaretPos(c.caret);
+        if (c.top >= 0)
+            m_memo->scrollTo(TextPos{0, c.top});
+        key(c.key, c.modifiers);
+        EXPECT_EQ(where(), c.after) << "key " << c.key << " mods " << c.modifiers << " from " << c.caret.x << ","
+                                    << c.caret.y << " top " << c.top;
+    }
+}
+
+TEST_F(Keyboard, VerticalKeysStepOverCollapsedSections)
+{
+    const KeyCase cases[] = {
+        {"a\n{<-}hea|d\nin 1\nin 2\n{>>}end\nb", Qt::Key_Down, none, "a\nhead\nin 1\nin 2\nend\nb~~|"},
+        {"a\n{<-}head\nin 1\nin 2\n{>>}end\n|b", Qt::Key_Up, none, "a\n|head\nin 1\nin 2\nend\nb"},
+        {"a\n{<-}|head\nin 1\nin 2\n{>>}end\nb", Qt::Key_Down, shift, "a\n[head\nin 1\nin 2\nend\n]b"},
+        // Shift+Page keys count document lines, hidden ones included.
+        {"|a\n{<-}head\nin 1\nin 2\n{>>}end\nb", Qt::Key_PageDown, shift, "[a\nhead\nin 1\nin 2\nend\n]b"},
+    };
+    for (const KeyCase& c : cases) {
+        setDoc(c.before);
+        key(c.key, c.modifiers);
+        EXPECT_EQ(doc(), c.after) << c.before;
+    }
+}
+
+// ---- Word motion --------------------------------------------------------------------------------
+
+TEST_F(Keyboard, WordMotion)
+{
+    const KeyCase cases[] = {
+        {"|ld a,b\nnop", Qt::Key_Right, ctrl, "ld |a,b\nnop"},
+        {"ld| a,b\nnop", Qt::Key_Right, ctrl, "ld |a,b\nnop"},
+        {"ld a,|b\nnop", Qt::Key_Right, ctrl, "ld a,b|\nnop"},
+        {"ld a,b|\n  nop", Qt::Key_Right, ctrl, "ld a,b\n  |nop"},
+        {"ld a,b|\n\nnop", Qt::Key_Right, ctrl, "ld a,b\n|\nnop"},
+        {"nop\nld a,b|", Qt::Key_Right, ctrl, "nop\nld a,b|"},
+        {"ld a,b\nnop|", Qt::Key_Left, ctrl, "ld a,b\n|nop"},
+        {"ld a,|b", Qt::Key_Left, ctrl, "ld a|,b"},
+        {"ld a,b  |", Qt::Key_Left, ctrl, "ld a,|b  "},
+        {"ld   |a,b", Qt::Key_Left, ctrl, "|ld   a,b"},
+        {"ld a,b\n|nop", Qt::Key_Left, ctrl, "ld a,b|\nnop"},
+        {"ld a,b\n\n|\nx", Qt::Key_Left, ctrl, "ld a,b\n|\n\nx"},
+        {"|nop\nld", Qt::Key_Left, ctrl, "|nop\nld"},
+        // From the leading blanks: right to the second token, left to the first.
+        {"x\n  |  ld a", Qt::Key_Right, ctrl, "x\n    ld |a"},
+        {"x\n  |  ld a", Qt::Key_Left, ctrl, "x\n    |ld a"},
+        // From the blanks right after the first token, left goes to the end of the line above.
+        {"x y\n  ld | a", Qt::Key_Left, ctrl, "x y|\n  ld  a"},
+        // Word motion hops over a collapsed section.
+        {"a|\n{<-}h\nin\n{>>}e\nb", Qt::Key_Right, ctrl, "a\n|h\nin\ne\nb"},
+        {"a\n{<-}h\nin\n{>>}e\n|b", Qt::Key_Left, ctrl, "a\nh|\nin\ne\nb"},
+        // With Shift the selection is extended to the same places.
+        {"|ld a,b", Qt::Key_Right, ctrlShift, "[ld ]a,b"},
+        {"ld a,b\n  n|op", Qt::Key_Left, ctrlShift, "ld a,b\n  [|n]op"},
+        {"ld a,b\n|nop", Qt::Key_Left, ctrlShift, "ld a,b[|\n]nop"},
+        {"ld a,b|\n  nop", Qt::Key_Right, ctrlShift, "ld a,b[\n  ]nop"},
+    };
+    for (const KeyCase& c : cases) {
+        setDoc(c.before);
+        key(c.key, c.modifiers);
+        EXPECT_EQ(doc(), c.after) << c.before << " " << (c.key == Qt::Key_Left ? "left" : "right") << " "
+                                  << c.modifiers;
+    }
+}
+
+TEST_F(Keyboard, TokenIndexAt)
+{
+    setDoc("  ld a,b");
+    constexpr auto inside = TokenPlace::Inside;
+    constexpr auto before = TokenPlace::Before;
+    const TokenHit after{TokenPlace::After, 0};
+    // Tokens: "ld" 2..3, "a" 5, "," 6, "b" 7.
+    const TokenHit expected[] = {{before, 0}, {before, 0}, {inside, 0}, {inside, 0}, {before, 1},
+                                 {inside, 1}, {inside, 2}, {inside, 3}, after,       after};
+    for (int col = 0; col < 10; ++col)
+        EXPECT_EQ(m_memo->tokenIndexAt(col, 0), expected[col]) << col;
+    EXPECT_EQ(m_memo->tokenIndexAt(0, 1), after);
+    EXPECT_EQ(m_memo->tokenIndexAt(0, -1), after);
+}
+
+// ---- Bookmarks, sections, clipboard -------------------------------------------------------------
+
+TEST_F(Keyboard, Bookmarks)
+{
+    load(numbered(40));
+    m_memo->lines()->setModified(false);
+    Bookmarks& marks = *m_memo->bookmarks();
+    TextCursor& r = *m_memo->textCursor();
+
+    r.setCaretPos(TextPos{3, 20});
+    key(Qt::Key_5, ctrlShift);
+    EXPECT_EQ(marks.getBookmarkLine(5), 20);
+    // The US layout gives the shifted symbol for Shift+5; it is still digit 5.
+    r.setCaretPos(TextPos{0, 25});
+    key(Qt::Key_Percent, ctrlShift);
+    EXPECT_EQ(marks.getBookmarkLine(5), 25);
+
+    r.setCaretPos(TextPos{2, 0});
+    key(Qt::Key_5, ctrl);
+    EXPECT_EQ(where(), "caret 0,25 top 23");
+
+    // Pressed again on its line, the bookmark goes; jumping to it then does nothing.
+    key(Qt::Key_5, ctrlShift);
+    EXPECT_EQ(marks.getBookmarkLine(5), -1);
+    r.setCaretPos(TextPos{1, 2});
+    key(Qt::Key_5, ctrl);
+    EXPECT_EQ(where(), "caret 1,2 top 2");
+    key(Qt::Key_7, ctrl);
+    EXPECT_EQ(where(), "caret 1,2 top 2");
+
+    // Keypad digits work the same.
+    r.setCaretPos(TextPos{0, 30});
+    key(Qt::Key_2, ctrlShift | keypad);
+    EXPECT_EQ(marks.getBookmarkLine(2), 30);
+    r.setCaretPos(TextPos{0, 0});
+    key(Qt::Key_2, ctrl | keypad);
+    EXPECT_EQ(where(), "caret 0,30 top 28");
+    // No digit was typed anywhere.
+    EXPECT_FALSE(m_memo->lines()->modified());
+}
+
+TEST_F(Keyboard, BookmarkJumpOpensTheSection)
+{
+    setDoc("a\n{<-}h\nin\n{>>}e\nb");
+    m_memo->bookmarks()->toggleBookmark(1, 2);
+    key(Qt::Key_1, ctrl);
+    EXPECT_EQ(tree(), "1..3");
+    EXPECT_EQ(where(), "caret 0,2 top 0");
+}
+
+TEST_F(Keyboard, SectionKeys)
+{
+    struct Case {
+        const char* name;
+        const char* before;
+        std::initializer_list<Stroke> keys;
+        const char* tree;
+        const char* after;
+        EditorOptions options = 0;
+    };
+    const Case cases[] = {
+        {"f5 on one line adds a line and makes a section", "a\nb|c\nd", {{Qt::Key_F5}}, "1..2", "a\n|bc\n\nd"},
+        {"f5 on a selection of lines", "a\n[b\nc]\nd", {{Qt::Key_F5}}, "1..2", "a\nb\n|c\nd"},
+        {"f5 in read-only mode", "a\nb|c\nd", {{Qt::Key_F5}}, "1..2", "a\n|bc\n\nd", EditorOption::ReadOnly},
+        {"ctrl+keypad minus collapses from inside",
+         "{<+}h\nb|c\n{>>}d",
+         {{Qt::Key_Minus, ctrl | keypad}},
+         "-0..2",
+         "|h\nbc\nd"},
+        {"ctrl+keypad plus expands", "{<-}|h\nbc\n{>>}d", {{Qt::Key_Plus, ctrl | keypad}}, "0..2", "|h\nbc\nd"},
+        {"ctrl+shift+keypad minus collapses the inner sections",
+         "{<+}|a\n{<+}b\n{>>}c\n{<+}d\n{>>}e\n{>>}f",
+         {{Qt::Key_Minus, ctrlShift | keypad}},
+         "0..5 -1..2 -3..4",
+         "|a\nb\nc\nd\ne\nf"},
+        {"ctrl+shift+keypad plus expands them all",
+         "{<-}|a\n{<-}b\n{>>}c\n{>>}f",
+         {{Qt::Key_Plus, ctrlShift | keypad}},
+         "0..3 1..2",
+         "|a\nb\nc\nf"},
+        {"the main keyboard's minus is no section key",
+         "{<+}h\nb|c\n{>>}d",
+         {{Qt::Key_Minus, ctrl}},
+         "0..2",
+         "h\nb|c\nd"},
+        {"f6 removes the innermost section", "{<+}a\n{<+}b|\n{>>}c\n{>>}d", {{Qt::Key_F6}}, "0..3", "a\nb|\nc\nd"},
+        {"ctrl+f6 removes the nested ones too", "{<+}a|\n{<+}b\n{>>}c\n{>>}d", {{Qt::Key_F6, ctrl}}, "", "a|\nb\nc\nd"},
+        {"ctrl+shift+down jumps to the next section",
+         "|x\n{<+}a\n{>>}b\n{<+}c\n{>>}d",
+         {{Qt::Key_Down, ctrlShift}, {Qt::Key_Down, ctrlShift}},
+         "1..2 3..4",
+         "x\na\nb\n|c\nd"},
+        {"ctrl+shift+up jumps back",
+         "x\n{<+}a\n{>>}b\n{<+}c\n{>>}d|",
+         {{Qt::Key_Up, ctrlShift}},
+         "1..2 3..4",
+         "x\n|a\nb\nc\nd"},
+    };
+    for (const Case& c : cases) {
+        setDoc(c.before);
+        m_memo->setOptions(c.options);
+        press(c.keys);
+        EXPECT_EQ(tree(), c.tree) << c.name;
+        EXPECT_EQ(doc(), c.after) << c.name;
+    }
+}
+
+TEST_F(Keyboard, ClipboardKeys)
+{
+    QClipboard& clipboard = *QApplication::clipboard();
+    setDoc("a[bc]d");
+    clipboard.setText(QStringLiteral("old"));
+    key(Qt::Key_C, ctrlShift);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("bc"));
+    clipboard.setText(QStringLiteral("old"));
+    key(Qt::Key_C, ctrl);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("bc"));
+
+    // With Shift, V and X are no commands.
+    key(Qt::Key_X, ctrlShift);
+    key(Qt::Key_V, ctrlShift);
+    EXPECT_EQ(doc(), "a[bc]d");
+    key(Qt::Key_X, ctrl);
+    EXPECT_EQ(doc(), "a|d");
+    key(Qt::Key_V, ctrl);
+    key(Qt::Key_V, ctrl);
+    EXPECT_EQ(doc(), "abcbc|d");
+
+    // Read-only: copying works, cutting and pasting do not.
+    setDoc("[ab]c");
+    m_memo->setOptions(EditorOption::ReadOnly);
+    clipboard.setText(QStringLiteral("old"));
+    key(Qt::Key_X, ctrl);
+    key(Qt::Key_V, ctrl);
+    EXPECT_EQ(doc(), "[ab]c");
+    EXPECT_EQ(clipboard.text(), QStringLiteral("old"));
+    key(Qt::Key_C, ctrl);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("ab"));
+}
+
+// ---- Word information mode ----------------------------------------------------------------------
+
+TEST_F(Keyboard, WordInformationMode)
+{
+    struct Report {
+        int x, y, wordIndex, row;
+        bool showing;
+    };
+    std::vector<Report> reports;
+    m_memo->onWordInfo = [&](EditorView* sender, int x, int y, int word, int row, bool showing) {
+        EXPECT_EQ(sender, m_memo);
+        reports.push_back({x, y, word, row, showing});
+    };
+    setDoc("ld a,b|");
+
+    // The toolkit counts the modifier key itself among the modifiers of its own press.
+    sendKey(QEvent::KeyPress, Qt::Key_Control, none);
+    EXPECT_TRUE(m_memo->wordInfoMode());
+    EXPECT_TRUE(m_memo->hintsShown());
+    EXPECT_EQ(m_memo->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(m_memo->framedToken(), (TextPos{-1, -1}));
+    EXPECT_TRUE(reports.empty());
+    // Holding the key repeats the press; the mode stays on.
+    sendKey(QEvent::KeyPress, Qt::Key_Control, ctrl, QString(), true);
+    sendKey(QEvent::KeyRelease, Qt::Key_Control, ctrl, QString(), true);
+    EXPECT_TRUE(m_memo->wordInfoMode());
+    EXPECT_TRUE(reports.empty());
+
+    // Releasing any key, here Shift, ends the mode.
+    sendKey(QEvent::KeyRelease, Qt::Key_Shift, ctrlShift);
+    EXPECT_FALSE(m_memo->wordInfoMode());
+    EXPECT_FALSE(m_memo->hintsShown());
+    EXPECT_EQ(m_memo->cursor().shape(), Qt::IBeamCursor);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].x, 0);
+    EXPECT_EQ(reports[0].y, 0);
+    EXPECT_EQ(reports[0].wordIndex, -1);
+    EXPECT_EQ(reports[0].row, -1);
+    EXPECT_FALSE(reports[0].showing);
+
+    // Ctrl pressed while Shift is held is no Ctrl alone.
+    sendKey(QEvent::KeyPress, Qt::Key_Shift, none);
+    sendKey(QEvent::KeyPress, Qt::Key_Control, shift);
+    EXPECT_FALSE(m_memo->wordInfoMode());
+    sendKey(QEvent::KeyRelease, Qt::Key_Control, ctrlShift);
+    sendKey(QEvent::KeyRelease, Qt::Key_Shift, shift);
+
+    // Ctrl as part of a shortcut: the mode begins with Ctrl and ends with the shortcut's key.
+    reports.clear();
+    sendKey(QEvent::KeyPress, Qt::Key_Control, none);
+    sendKey(QEvent::KeyPress, Qt::Key_Left, ctrl);
+    EXPECT_TRUE(m_memo->wordInfoMode());
+    sendKey(QEvent::KeyRelease, Qt::Key_Left, ctrl);
+    EXPECT_FALSE(m_memo->wordInfoMode());
+    sendKey(QEvent::KeyRelease, Qt::Key_Control, ctrl);
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(doc(), "ld a,|b");
+}
+
+} // namespace
