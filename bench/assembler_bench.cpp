@@ -9,6 +9,8 @@
 
 #include "assembler/assembler.h"
 
+using namespace kavro::assembler;
+
 namespace {
 
 constexpr int kLines = 100'000;
@@ -85,12 +87,12 @@ int main()
     for (int run = 0; run < kRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
         const double processorStart = processSeconds();
-        kavro::assembler::DiskFiles disk;
-        kavro::assembler::Assembler assembler(disk);
-        const kavro::assembler::Assembly result = assembler.run(source);
+        DiskFiles disk;
+        Assembler assembler(disk);
+        const Assembly result = assembler.run(source);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double processorSeconds = processSeconds() - processorStart;
-        if (result.status != kavro::assembler::ExitStatus::Success) {
+        if (result.status != ExitStatus::Success) {
             std::printf("the benchmark program did not assemble:\n");
             for (std::size_t i = 0; i < result.lines.size() && i < 10; ++i)
                 std::printf("%s\n", result.lines[i].c_str());

@@ -13,6 +13,8 @@
 
 #include "app/main_window.h"
 
+using namespace kavro::app;
+
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv)

@@ -7,13 +7,16 @@
 #include <fstream>
 #include <malloc.h>
 
-#include "z80/z80_keywords.h"
-#include "document/line_store.h"
 #include "document/document.h"
-#include "document/text_cursor.h"
+#include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
+#include "document/text_cursor.h"
+#include "z80/z80_keywords.h"
 #include "z80_source.h"
+
+using namespace kavro::document;
+using namespace kavro::z80;
 
 namespace {
 

@@ -6,11 +6,13 @@
 #include <sstream>
 #include <vector>
 
-#include "document/line_store.h"
 #include "document/document.h"
-#include "document/text_cursor.h"
+#include "document/line_store.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
 #include "z80_source.h"
+
+using namespace kavro::document;
 
 namespace {
 

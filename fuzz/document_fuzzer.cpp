@@ -2,11 +2,13 @@
 // to the same lines and sections, with markers and without.
 #include <sstream>
 
-#include "document/line_store.h"
 #include "document/document.h"
+#include "document/line_store.h"
+#include "document/model_checks.h"
 #include "document/sections/section_tree.h"
 #include "fuzz_input.h"
-#include "document/model_checks.h"
+
+using namespace kavro::document;
 
 namespace {
 

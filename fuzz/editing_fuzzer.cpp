@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
+#include "document/model_checks.h"
 #include "document/sections/section_markers.h"
 #include "document/sections/section_tree.h"
-#include "fuzz_input.h"
-#include "document/model_checks.h"
 #include "document/test_host.h"
+#include "document/text_cursor.h"
+#include "fuzz_input.h"
+
+using namespace kavro::document;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // Fuzz target: a private clipboard text of any content pasted over any selection of a document with
 // nested and folded sections leaves a tree that spans the document, and undo gives back the original.
 #include "document/line_store.h"
-#include "document/text_cursor.h"
-#include "document/sections/section_tree.h"
-#include "fuzz_input.h"
 #include "document/model_checks.h"
+#include "document/sections/section_tree.h"
 #include "document/test_host.h"
+#include "document/text_cursor.h"
+#include "fuzz_input.h"
+
+using namespace kavro::document;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "platform/errors.h"
 #include "platform/ini_file.h"
 
+using namespace kavro::platform;
+
 namespace {
 
 // One scratch file per process, removed at exit.

@@ -4,6 +4,9 @@
 #include "fuzz_input.h"
 #include "platform/errors.h"
 
+using namespace kavro::document;
+using namespace kavro::platform;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);

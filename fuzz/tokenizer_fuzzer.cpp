@@ -5,6 +5,8 @@
 #include "document/text_lines.h"
 #include "fuzz_input.h"
 
+using namespace kavro::document;
+
 namespace {
 
 void checkTokens(const LineTokens& parser, std::string_view text, const char* which)

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/quit_signals.h"
+
+using namespace kavro::app;
 
 namespace {
 

@@ -4,11 +4,15 @@
 #include <QVBoxLayout>
 #include <sstream>
 
-#include "z80/z80_keywords.h"
 #include "document/line_store.h"
 #include "document/text_cursor.h"
-#include "view/editor_view.h"
 #include "editor_under_test.h"
+#include "view/editor_view.h"
+#include "z80/z80_keywords.h"
+
+using namespace kavro::document;
+using namespace kavro::view;
+using namespace kavro::z80;
 
 namespace {
 

@@ -16,6 +16,9 @@
 #include "document/text_cursor.h"
 #include "view/editor_view.h"
 
+using namespace kavro::app;
+using namespace kavro::document;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -63,7 +66,7 @@ int main(int argc, char** argv)
         MainWindow form((root / "program").string() + "/", (root / "config").string() + "/");
         form.resize(760, 560);
         form.show();
-        RunUntil([&] { return form.currentEditor() != nullptr; }, 10000);
+        runUntil([&] { return form.currentEditor() != nullptr; }, 10000);
         form.openFile((root / "work/demo.asm").string());
 
         // Three sections, as F5 makes them from selected lines: the start-up, the main loop and the
@@ -79,12 +82,12 @@ int main(int argc, char** argv)
 
         auto* pane = form.findChild<QPlainTextEdit*>(QStringLiteral("messagePane"));
         form.findChild<QAction*>(QStringLiteral("buildAction"))->trigger();
-        if (!RunUntil([&] { return pane->toPlainText().contains(QStringLiteral("kavroplus:")); }, 20000)) {
+        if (!runUntil([&] { return pane->toPlainText().contains(QStringLiteral("kavroplus:")); }, 20000)) {
             std::fprintf(stderr, "the build did not finish\n");
             status = 1;
         }
         // Let the last output and the caret settle before the picture is taken.
-        RunUntil([] { return false; }, 300);
+        runUntil([] { return false; }, 300);
         if (status == 0 && !form.grab().save(QString::fromStdString(output.string()), "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", output.c_str());
             status = 1;

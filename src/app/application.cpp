@@ -3,6 +3,8 @@
 
 #include <exception>
 
+namespace kavro::app {
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) { }
 
 bool Application::notify(QObject* receiver, QEvent* event)
@@ -20,3 +22,5 @@ bool Application::notify(QObject* receiver, QEvent* event)
         onException(message);
     return false;
 }
+
+} // namespace kavro::app

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace kavro::app {
+
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
@@ -15,3 +17,5 @@ public:
     // Receives the message of each such exception; without a handler the message is dropped.
     std::function<void(const std::string&)> onException;
 };
+
+} // namespace kavro::app

@@ -8,17 +8,19 @@
 #include <filesystem>
 #include <limits>
 
-#include "toolchain/core/build_script.h"
-#include "toolchain/core/emulator_launch.h"
-#include "toolchain/message_pane.h"
-#include "toolchain/core/output_reader.h"
-#include "toolchain/core/shell_process.h"
 #include "app/emulator_settings_dialog.h"
 #include "app/main_window.h"
 #include "document/line_store.h"
 #include "document/text_cursor.h"
-#include "view/editor_view.h"
 #include "platform/errors.h"
+#include "toolchain/core/build_script.h"
+#include "toolchain/core/emulator_launch.h"
+#include "toolchain/core/output_reader.h"
+#include "toolchain/core/shell_process.h"
+#include "toolchain/message_pane.h"
+#include "view/editor_view.h"
+
+namespace kavro::app {
 
 namespace {
 
@@ -35,9 +37,9 @@ std::string currentFolder()
 
 void MainWindow::startShell()
 {
-    m_messageOutput = std::make_unique<MessagePane>(m_messagePane);
-    m_shellProcess = std::make_unique<ShellProcess>();
-    m_readThread = std::make_unique<OutputReader>(
+    m_messageOutput = std::make_unique<toolchain::MessagePane>(m_messagePane);
+    m_shellProcess = std::make_unique<toolchain::ShellProcess>();
+    m_readThread = std::make_unique<toolchain::OutputReader>(
         m_shellProcess->outputFd(),
         [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); },
         [this](std::string_view chunk) { appendOutput(chunk); });
@@ -63,10 +65,10 @@ void MainWindow::appendOutput(std::string_view chunk)
     try {
         if (!m_messageOutput)
             return;
-        const ErrorJump jump = m_messageOutput->showOutput(chunk);
-        if (jump.kind == ErrorJump::Kind::BadNumber)
-            throw ConversionError("'" + jump.text + "' is not a valid integer value");
-        if (jump.kind != ErrorJump::Kind::Line || m_currentEditor == nullptr)
+        const toolchain::ErrorJump jump = m_messageOutput->showOutput(chunk);
+        if (jump.kind == toolchain::ErrorJump::Kind::BadNumber)
+            throw platform::ConversionError("'" + jump.text + "' is not a valid integer value");
+        if (jump.kind != toolchain::ErrorJump::Kind::Line || m_currentEditor == nullptr)
             return;
         // The assembler counts lines from 1.
         m_currentEditor->revealToken(jump.line, 1);
@@ -86,12 +88,13 @@ void MainWindow::build()
         return;
     saveFile();
     m_messageOutput->clear();
-    const BuildScript compBat(m_currentEditor->lines()->fileName(), m_programFolder, currentFolder());
+    const toolchain::BuildScript compBat(m_currentEditor->lines()->fileName(), m_programFolder, currentFolder());
     compBat.write();
     switch (m_shellProcess->send(compBat.command())) {
-    case ShellProcess::SendResult::Sent: break;
-    case ShellProcess::SendResult::Busy: throw Error("The command shell does not take the build command");
-    case ShellProcess::SendResult::Gone: throw Error("The command shell has ended");
+    case toolchain::ShellProcess::SendResult::Sent: break;
+    case toolchain::ShellProcess::SendResult::Busy:
+        throw platform::Error("The command shell does not take the build command");
+    case toolchain::ShellProcess::SendResult::Gone: throw platform::Error("The command shell has ended");
     }
 }
 
@@ -107,9 +110,10 @@ void MainWindow::runEmulator(const std::string& extension, const std::string& em
 {
     if (m_currentEditor == nullptr)
         return;
-    const EmulatorLaunch launch(m_currentEditor->lines()->fileName(), extension, m_programFolder, currentFolder());
+    const toolchain::EmulatorLaunch launch(m_currentEditor->lines()->fileName(), extension, m_programFolder,
+                                           currentFolder());
     launch.moveSnapshot();
-    startDetached(emulator, launch.snapName(), launch.folder());
+    toolchain::startDetached(emulator, launch.snapName(), launch.folder());
 }
 
 void MainWindow::runInSpeccy() { runEmulator(".sna", m_programFolder + "spec/Speccy"); }
@@ -122,3 +126,5 @@ void MainWindow::showEmulatorSettings()
     m_emulatorSettings->raise();
     m_emulatorSettings->activateWindow();
 }
+
+} // namespace kavro::app

@@ -14,6 +14,8 @@
 
 #include "app/main_window.h"
 
+namespace kavro::app {
+
 #ifndef KAVRO_VERSION
 #define KAVRO_VERSION "0"
 #endif
@@ -110,3 +112,5 @@ void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& file
     }
     errors.flush();
 }
+
+} // namespace kavro::app

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kavro::app {
+
 class MainWindow;
 
 enum class CommandLineAction {
@@ -35,3 +37,5 @@ std::string versionText();
 // Opens each file in a page of its own, in order, exactly as File > Open does with a name. A file that does
 // not exist or cannot be read is named on errors with the reason, and the others still open.
 void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& files, std::ostream& errors);
+
+} // namespace kavro::app

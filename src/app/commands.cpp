@@ -5,27 +5,29 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "qt/file_names.h"
+#include "app/core/rtf_writer.h"
 #include "app/find_dialog.h"
 #include "app/main_window.h"
-#include "app/core/rtf_writer.h"
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/syntax/syntax_profile.h"
-#include "view/editor_view.h"
-#include "qt/qt_colors.h"
-#include "qt/qt_strings.h"
+#include "document/text_cursor.h"
 #include "platform/errors.h"
 #include "platform/safe_file_writer.h"
 #include "platform/str_to_int.h"
+#include "qt/file_names.h"
+#include "qt/qt_colors.h"
+#include "qt/qt_strings.h"
+#include "view/editor_view.h"
+
+namespace kavro::app {
 
 namespace {
 
 const QString kSyntaxFilter = QStringLiteral("Syntax files (*.syn)|*.syn|Text files (*.txt)|*.txt|All files (*.*)|*.*");
 
-Color fromQColor(const QColor& color)
+platform::Color fromQColor(const QColor& color)
 {
-    return static_cast<Color>(color.red() | (color.green() << 8) | (color.blue() << 16));
+    return static_cast<platform::Color>(color.red() | (color.green() << 8) | (color.blue() << 16));
 }
 
 } // namespace
@@ -47,7 +49,7 @@ void MainWindow::findNext(const QString& text)
 {
     if (m_currentEditor == nullptr)
         return;
-    const std::string what = qStringToCp1251(text);
+    const std::string what = qt::qStringToCp1251(text);
     const int offset = m_search.findNext(m_currentEditor->lines()->text(), what);
     if (offset > 0)
         m_currentEditor->textCursor()->selectRange(offset, static_cast<int>(what.size()));
@@ -69,8 +71,8 @@ void MainWindow::goToLine()
     } while (value.isEmpty());
     const std::string text = value.toStdString();
     int line = 0;
-    if (!tryStrToInt(text, line))
-        throw ConversionError("'" + text + "' is not a valid integer value");
+    if (!platform::tryStrToInt(text, line))
+        throw platform::ConversionError("'" + text + "' is not a valid integer value");
     if (m_currentEditor == nullptr)
         return;
     m_currentEditor->goToLine(1, line - 1);
@@ -91,7 +93,7 @@ void MainWindow::exportRTF(const std::string& fileName)
 {
     if (m_currentEditor == nullptr)
         return;
-    const LineStore& lines = *m_currentEditor->lines();
+    const document::LineStore& lines = *m_currentEditor->lines();
     std::vector<std::string> text;
     text.reserve(static_cast<std::size_t>(lines.lineCount()));
     for (int i = 0; i < lines.lineCount(); ++i)
@@ -99,14 +101,14 @@ void MainWindow::exportRTF(const std::string& fileName)
     const QFont font = m_currentEditor->font();
     const int points = font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 72 / 96);
     // System colours become what the palette shows for them.
-    const auto resolve = [](Color color) {
-        if (color == colors::defaultColor || color == colors::none)
-            return colors::black;
-        return isSystemColor(color) ? fromQColor(toQColor(color)) : color;
+    const auto resolve = [](platform::Color color) {
+        if (color == platform::colors::defaultColor || color == platform::colors::none)
+            return platform::colors::black;
+        return platform::isSystemColor(color) ? fromQColor(qt::toQColor(color)) : color;
     };
-    writeFileSafely(
-        fileName,
-        writeRtf(text, documentRuns(*m_currentEditor->document()), qStringToCp1251(font.family()), points, resolve));
+    platform::writeFileSafely(fileName,
+                              writeRtf(text, documentRuns(*m_currentEditor->document()),
+                                       qt::qStringToCp1251(font.family()), points, resolve));
 }
 
 // ---- Syntax files -------------------------------------------------------------------------------
@@ -130,7 +132,7 @@ void MainWindow::importSyntax()
     try {
         m_currentEditor->syntaxProfile()->loadFromFile(name);
     } catch (const std::exception& e) {
-        dialogs.showMessage(this, cp1251ToQString(e.what()));
+        dialogs.showMessage(this, qt::cp1251ToQString(e.what()));
     }
 }
 
@@ -150,7 +152,7 @@ void MainWindow::chooseFont()
 
 void MainWindow::choosePageColor()
 {
-    QColor color = toQColor(m_newPageColor);
+    QColor color = qt::toQColor(m_newPageColor);
     if (!dialogs.chooseColor(this, color))
         return;
     m_newPageColor = fromQColor(color);
@@ -167,3 +169,5 @@ void MainWindow::showAboutMessage()
                             separator + QStringLiteral("KAVRO Editor by the KAVRO team, kavro@example.org, 12.2018") +
                             separator + QStringLiteral("https://kavro.example.org"));
 }
+
+} // namespace kavro::app

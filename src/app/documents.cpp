@@ -11,16 +11,18 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "qt/file_names.h"
 #include "app/main_window.h"
 #include "app/page_tabs.h"
-#include "z80/z80_keywords.h"
 #include "document/line_store.h"
 #include "document/text_cursor.h"
-#include "view/editor_view.h"
 #include "platform/errors.h"
 #include "platform/ini_file.h"
+#include "qt/file_names.h"
 #include "tools/debug_window.h"
+#include "view/editor_view.h"
+#include "z80/z80_keywords.h"
+
+namespace kavro::app {
 
 namespace {
 
@@ -30,7 +32,7 @@ const QString kOpenFilter = QStringLiteral(
 
 // Writes a document to its file. A failure is shown to the user, who would otherwise believe the work
 // saved, and goes to the log like any other error; the document then stays modified and its old file whole.
-bool saveDocument(MainWindow& form, LineStore& lines, const std::string& fileName)
+bool saveDocument(MainWindow& form, document::LineStore& lines, const std::string& fileName)
 {
     try {
         lines.save(fileName);
@@ -39,7 +41,7 @@ bool saveDocument(MainWindow& form, LineStore& lines, const std::string& fileNam
         // The message holds the file's name and the system's reason, both in the local 8-bit encoding.
         const std::string message = e.what();
         form.logError(message);
-        form.dialogs.showMessage(&form, nativeToQString(message));
+        form.dialogs.showMessage(&form, qt::nativeToQString(message));
         return false;
     }
 }
@@ -55,37 +57,38 @@ void MainWindow::newPage()
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages->addTab(sheet, QString());
 
-    auto* memo = new EditorView(sheet);
+    auto* memo = new view::EditorView(sheet);
     layout->addWidget(memo);
     memo->setFont(m_newPageFont);
     memo->setPageColor(m_newPageColor);
     // The control names its file on the tab of its own page.
-    memo->onTabCaption = [this, sheet](EditorView*, const QString& caption) {
+    memo->onTabCaption = [this, sheet](view::EditorView*, const QString& caption) {
         const int index = m_pages->indexOf(sheet);
         if (index >= 0)
             m_pages->setTabText(index, caption);
     };
-    memo->setOptions(EditorOption::FileNameInTab | EditorOption::FileNameInWindowTitle | EditorOption::AutoGutterWidth);
+    memo->setOptions(document::EditorOption::FileNameInTab | document::EditorOption::FileNameInWindowTitle |
+                     document::EditorOption::AutoGutterWidth);
     applySectionsOption(memo);
-    memo->onWordInfo = [this](EditorView*, int, int, int, int, bool) { hideWordInfo(); };
-    memo->onChange = [this](EditorView* sender, Changes items) { onEditorChanged(sender, items); };
+    memo->onWordInfo = [this](view::EditorView*, int, int, int, int, bool) { hideWordInfo(); };
+    memo->onChange = [this](view::EditorView* sender, document::Changes items) { onEditorChanged(sender, items); };
     memo->onLog = [this](QObject*, const std::string& text) { log(text); };
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(memo, &QWidget::customContextMenuRequested, this,
             [this, memo](const QPoint& pos) { m_pagesMenu->popup(memo->mapToGlobal(pos)); });
-    applyZ80Profile(*memo->syntaxProfile(), *m_keywords);
+    z80::applyZ80Profile(*memo->syntaxProfile(), *m_keywords);
 
     m_editors.push_back(memo);
     m_pages->setCurrentWidget(sheet);
     setCurrentEditor(memo);
 }
 
-void MainWindow::setCurrentEditor(EditorView* memo)
+void MainWindow::setCurrentEditor(view::EditorView* memo)
 {
     m_currentEditor = memo;
     if (memo == nullptr)
         return;
-    onEditorChanged(memo, kAllChanges);
+    onEditorChanged(memo, document::kAllChanges);
     memo->setFocus();
 }
 
@@ -94,7 +97,7 @@ void MainWindow::selectPage(int index)
     setCurrentEditor(index >= 0 && index < static_cast<int>(m_editors.size()) ? editorAt(index) : nullptr);
 }
 
-EditorView* MainWindow::editorAt(int index) const { return m_editors[static_cast<std::size_t>(index)]; }
+view::EditorView* MainWindow::editorAt(int index) const { return m_editors[static_cast<std::size_t>(index)]; }
 
 void MainWindow::showPage(int index) { selectPage(index); }
 
@@ -134,7 +137,7 @@ bool MainWindow::saveFile()
 {
     if (m_currentEditor == nullptr)
         return false;
-    LineStore* lines = m_currentEditor->lines();
+    document::LineStore* lines = m_currentEditor->lines();
     // An untitled document is written under its untitled name into the current folder, but never over a
     // file that is already there: then the user chooses the name.
     const std::string& name = lines->fileName();
@@ -146,9 +149,9 @@ bool MainWindow::saveFile()
     return saveDocument(*this, *lines, untitled ? std::filesystem::absolute(name).string() : name);
 }
 
-void MainWindow::loadIntoPage(EditorView* memo, const std::string& fileName)
+void MainWindow::loadIntoPage(view::EditorView* memo, const std::string& fileName)
 {
-    LineStore* lines = memo->lines();
+    document::LineStore* lines = memo->lines();
     lines->load(fileName);
     if (lines->lineCount() > 0 && !lines->line(lines->lineCount() - 1).empty()) {
         lines->appendLine("");
@@ -190,28 +193,29 @@ const char* const kSaveSectionsKey = "SaveSections";
 
 void MainWindow::loadSectionsOption()
 {
-    const IniFile options(recentsFile());
+    const platform::IniFile options(recentsFile());
     m_saveSectionsAction->setChecked(options.readInteger(kOptionsSection, kSaveSectionsKey, 0) != 0);
 }
 
 void MainWindow::toggleSaveSectionsInFiles()
 {
-    for (EditorView* memo : m_editors)
+    for (view::EditorView* memo : m_editors)
         applySectionsOption(memo);
     // The choice is the user's own, so it goes beside the recent list, not into the program's settings.
     std::error_code ignored;
     std::filesystem::create_directories(m_recentsFolder, ignored);
-    IniFile options(recentsFile());
+    platform::IniFile options(recentsFile());
     options.writeInteger(kOptionsSection, kSaveSectionsKey, m_saveSectionsAction->isChecked() ? 1 : 0);
 }
 
-void MainWindow::applySectionsOption(EditorView* memo)
+void MainWindow::applySectionsOption(view::EditorView* memo)
 {
     // A file that held markers keeps them whatever the switch says: saving must not lose its sections.
     const bool write = m_saveSectionsAction->isChecked() || memo->lines()->loadedWithMarkers();
-    const EditorOptions options = memo->options();
-    memo->setOptions(write ? (options | EditorOption::WriteMarkersOnSave)
-                           : EditorOptions(options).setFlag(EditorOption::WriteMarkersOnSave, false));
+    const document::EditorOptions options = memo->options();
+    memo->setOptions(write
+                         ? (options | document::EditorOption::WriteMarkersOnSave)
+                         : document::EditorOptions(options).setFlag(document::EditorOption::WriteMarkersOnSave, false));
 }
 
 // ---- Closing ------------------------------------------------------------------------------------
@@ -221,7 +225,7 @@ bool MainWindow::saveOrDiscardActive()
     if (!m_currentEditor->lines()->modified())
         return true;
     const QString question = QStringLiteral("Сохранить изменения в ") +
-        nativeToQString(m_currentEditor->lines()->fileName()) + QStringLiteral(" ?");
+        qt::nativeToQString(m_currentEditor->lines()->fileName()) + QStringLiteral(" ?");
     switch (dialogs.askYesNoCancel(this, question)) {
     case QMessageBox::Yes: return saveFile();
     case QMessageBox::No: return true;
@@ -272,7 +276,7 @@ void MainWindow::openRecent(int index)
 {
     const QString caption = m_recentActions[static_cast<std::size_t>(index - 1)]->text();
     if (!caption.isEmpty())
-        openFile(qStringToNative(caption));
+        openFile(qt::qStringToNative(caption));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -295,7 +299,7 @@ void MainWindow::dropFiles(const QStringList& files)
     // Only the first file of a drop, and only with one of the two extensions exactly as written.
     if (files.isEmpty() || files.front().isEmpty())
         return;
-    const std::string name = qStringToNative(files.front());
+    const std::string name = qt::qStringToNative(files.front());
     const std::size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
     if (extension == ".asm")
@@ -306,31 +310,31 @@ void MainWindow::dropFiles(const QStringList& files)
 
 // ---- The current control ------------------------------------------------------------------------
 
-void MainWindow::onEditorChanged(EditorView* /*sender*/, Changes items)
+void MainWindow::onEditorChanged(view::EditorView* /*sender*/, document::Changes items)
 {
-    EditorView* memo = m_currentEditor;
+    view::EditorView* memo = m_currentEditor;
     if (memo == nullptr)
         return;
-    if (items & Change::FileState) {
+    if (items & document::Change::FileState) {
         const bool modified = memo->lines()->modified();
         m_statusPanels[1]->setText(modified ? QStringLiteral("Modified") : QString());
-        const QString name =
-            nativeToQString(extractFileName(memo->lines()->fileName())).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString name = qt::nativeToQString(qt::extractFileName(memo->lines()->fileName()))
+                                 .replace(QLatin1Char('&'), QStringLiteral("&&"));
         m_pages->setTabText(m_pages->currentIndex(), modified ? QLatin1Char('*') + name : name);
     }
-    if (items & Change::Selection) {
-        const TextPos caret = memo->textCursor()->caret();
+    if (items & document::Change::Selection) {
+        const document::TextPos caret = memo->textCursor()->caret();
         m_statusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.x + 1).arg(caret.y + 1));
     }
-    if (items & Change::UndoStack) {
+    if (items & document::Change::UndoStack) {
         m_undoAction->setEnabled(memo->textCursor()->canUndo());
         m_redoAction->setEnabled(memo->textCursor()->canRedo());
         m_debugWindow->refreshUndo();
     }
-    if (items & Change::Options) {
-        m_statusPanels[2]->setText(memo->hasOption(EditorOption::Overwrite) ? QStringLiteral("Overwrite")
-                                                                            : QStringLiteral("Insert"));
-        m_readOnlyAction->setChecked(memo->hasOption(EditorOption::ReadOnly));
+    if (items & document::Change::Options) {
+        m_statusPanels[2]->setText(memo->hasOption(document::EditorOption::Overwrite) ? QStringLiteral("Overwrite")
+                                                                                      : QStringLiteral("Insert"));
+        m_readOnlyAction->setChecked(memo->hasOption(document::EditorOption::ReadOnly));
         m_debugWindow->refreshOptions();
     }
 }
@@ -355,7 +359,8 @@ bool MainWindow::currentCanRedo() const
 
 bool MainWindow::anyPageModified() const
 {
-    return std::any_of(m_editors.begin(), m_editors.end(), [](const EditorView* m) { return m->lines()->modified(); });
+    return std::any_of(m_editors.begin(), m_editors.end(),
+                       [](const view::EditorView* m) { return m->lines()->modified(); });
 }
 
 void MainWindow::focusCurrentControl()
@@ -383,23 +388,25 @@ void MainWindow::toggleReadOnly()
 {
     if (m_currentEditor == nullptr)
         return;
-    const EditorOptions options = m_currentEditor->options();
-    m_currentEditor->setOptions(m_readOnlyAction->isChecked()
-                                    ? (options | EditorOption::ReadOnly)
-                                    : EditorOptions(options).setFlag(EditorOption::ReadOnly, false));
+    const document::EditorOptions options = m_currentEditor->options();
+    m_currentEditor->setOptions(m_readOnlyAction->isChecked() ? (options | document::EditorOption::ReadOnly)
+                                                              : document::EditorOptions(options).setFlag(
+                                                                    document::EditorOption::ReadOnly, false));
 }
 
-void MainWindow::onActiveRange(void (TextCursor::*operation)())
+void MainWindow::onActiveRange(void (document::TextCursor::*operation)())
 {
     if (m_currentEditor != nullptr)
         (m_currentEditor->textCursor()->*operation)();
 }
 
-void MainWindow::undo() { onActiveRange(&TextCursor::undo); }
-void MainWindow::redo() { onActiveRange(&TextCursor::redo); }
-void MainWindow::copy() { onActiveRange(&TextCursor::copyToClipboard); }
-void MainWindow::cut() { onActiveRange(&TextCursor::cutToClipboard); }
-void MainWindow::paste() { onActiveRange(&TextCursor::pasteFromClipboard); }
-void MainWindow::selectAll() { onActiveRange(&TextCursor::selectAll); }
-void MainWindow::selectToStart() { onActiveRange(&TextCursor::selectToStart); }
-void MainWindow::selectToLineEnd() { onActiveRange(&TextCursor::selectToSameColumnOnNextLine); }
+void MainWindow::undo() { onActiveRange(&document::TextCursor::undo); }
+void MainWindow::redo() { onActiveRange(&document::TextCursor::redo); }
+void MainWindow::copy() { onActiveRange(&document::TextCursor::copyToClipboard); }
+void MainWindow::cut() { onActiveRange(&document::TextCursor::cutToClipboard); }
+void MainWindow::paste() { onActiveRange(&document::TextCursor::pasteFromClipboard); }
+void MainWindow::selectAll() { onActiveRange(&document::TextCursor::selectAll); }
+void MainWindow::selectToStart() { onActiveRange(&document::TextCursor::selectToStart); }
+void MainWindow::selectToLineEnd() { onActiveRange(&document::TextCursor::selectToSameColumnOnNextLine); }
+
+} // namespace kavro::app

@@ -8,9 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/ini_file.h"
 #include "qt/file_names.h"
 #include "qt/qt_strings.h"
-#include "platform/ini_file.h"
+
+namespace kavro::app {
 
 EmulatorSettingsDialog::EmulatorSettingsDialog(std::string setupFileName, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_setupFileName(std::move(setupFileName))
@@ -61,10 +63,10 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(std::string setupFileName, QWidge
 
 void EmulatorSettingsDialog::loadFromSettings()
 {
-    const IniFile setup(m_setupFileName);
-    m_nameEdit->setText(cp1251ToQString(setup.readString("OtherEmul", "Name", "")));
-    m_programEdit->setText(nativeToQString(setup.readString("OtherEmul", "Path", "")));
-    m_extensionEdit->setText(nativeToQString(setup.readString("OtherEmul", "FileEx", ".sna")));
+    const platform::IniFile setup(m_setupFileName);
+    m_nameEdit->setText(qt::cp1251ToQString(setup.readString("OtherEmul", "Name", "")));
+    m_programEdit->setText(qt::nativeToQString(setup.readString("OtherEmul", "Path", "")));
+    m_extensionEdit->setText(qt::nativeToQString(setup.readString("OtherEmul", "FileEx", ".sna")));
 }
 
 void EmulatorSettingsDialog::browseProgram()
@@ -79,9 +81,11 @@ void EmulatorSettingsDialog::save()
     // setup.ini may belong in the user's configuration folder, which a fresh account does not have yet.
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(m_setupFileName).parent_path(), ignored);
-    IniFile setup(m_setupFileName);
-    setup.writeString("OtherEmul", "Name", qStringToCp1251(m_nameEdit->text()));
-    setup.writeString("OtherEmul", "Path", qStringToNative(m_programEdit->text()));
-    setup.writeString("OtherEmul", "FileEx", qStringToNative(m_extensionEdit->text()));
+    platform::IniFile setup(m_setupFileName);
+    setup.writeString("OtherEmul", "Name", qt::qStringToCp1251(m_nameEdit->text()));
+    setup.writeString("OtherEmul", "Path", qt::qStringToNative(m_programEdit->text()));
+    setup.writeString("OtherEmul", "FileEx", qt::qStringToNative(m_extensionEdit->text()));
     close();
 }
+
+} // namespace kavro::app

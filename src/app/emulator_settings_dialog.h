@@ -9,6 +9,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace kavro::app {
+
 // Modeless and created once at start; closing it only hides it, so what was typed stays until the
 // program ends. Saved values apply from the next start: the running window keeps its menu caption.
 class EmulatorSettingsDialog : public QDialog {
@@ -38,3 +40,5 @@ public:
 private:
     std::string m_setupFileName;
 };
+
+} // namespace kavro::app

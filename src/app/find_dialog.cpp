@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace kavro::app {
+
 FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Find"));
@@ -42,3 +44,5 @@ void FindDialog::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
     emit closed();
 }
+
+} // namespace kavro::app

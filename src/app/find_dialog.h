@@ -6,6 +6,8 @@
 class QLineEdit;
 class QPushButton;
 
+namespace kavro::app {
+
 class FindDialog : public QDialog {
     Q_OBJECT
 
@@ -30,3 +32,5 @@ private:
     QLineEdit* m_edit;
     QPushButton* m_findButton;
 };
+
+} // namespace kavro::app

@@ -25,22 +25,24 @@
 #include <exception>
 #include <filesystem>
 
-#include "toolchain/message_pane.h"
-#include "toolchain/core/output_reader.h"
-#include "toolchain/core/shell_process.h"
 #include "app/emulator_settings_dialog.h"
-#include "qt/file_names.h"
 #include "app/find_dialog.h"
 #include "app/page_tabs.h"
-#include "z80/z80_keywords.h"
-#include "view/editor_view.h"
-#include "qt/qt_strings.h"
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
+#include "qt/file_names.h"
+#include "qt/qt_strings.h"
+#include "toolchain/core/output_reader.h"
+#include "toolchain/core/shell_process.h"
+#include "toolchain/message_pane.h"
 #include "tools/about_box.h"
 #include "tools/bin_hex_dialog.h"
 #include "tools/debug_window.h"
 #include "tools/pattern_dialog.h"
+#include "view/editor_view.h"
+#include "z80/z80_keywords.h"
+
+namespace kavro::app {
 
 namespace {
 
@@ -84,7 +86,8 @@ bool clipboardHasText()
 MainWindow::MainWindow(std::string programDir, std::string recentsDir, QWidget* parent)
     : QMainWindow(parent), m_programFolder(std::move(programDir)), m_recentsFolder(std::move(recentsDir))
 {
-    const SettingsLocation location = locateSettings(m_programFolder, m_recentsFolder, homeFolder());
+    const platform::SettingsLocation location =
+        platform::locateSettings(m_programFolder, m_recentsFolder, platform::homeFolder());
     m_setupFolder = location.setupFolder;
     m_projectsFolder = location.projectsFolder;
     setWindowTitle(applicationTitle());
@@ -114,16 +117,16 @@ MainWindow::~MainWindow() { shutDown(); }
 void MainWindow::createDialogs()
 {
     dialogs.openFile = [](QWidget* parent, const QString& folder, const QString& filter, const QString&) {
-        return qStringToNative(QFileDialog::getOpenFileName(parent, QString(), folder, dialogFilter(filter)));
+        return qt::qStringToNative(QFileDialog::getOpenFileName(parent, QString(), folder, dialogFilter(filter)));
     };
     dialogs.saveFile = [](QWidget* parent, const std::string& fileName, const QString& filter, const QString& suffix) {
-        QFileDialog dialog(parent, QString(), nativeToQString(fileName), dialogFilter(filter));
+        QFileDialog dialog(parent, QString(), qt::nativeToQString(fileName), dialogFilter(filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(suffix);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::string();
-        return qStringToNative(dialog.selectedFiles().front());
+        return qt::qStringToNative(dialog.selectedFiles().front());
     };
     dialogs.askYesNoCancel = [](QWidget* parent, const QString& text) {
         return QMessageBox::warning(parent, applicationTitle(), text,
@@ -158,14 +161,14 @@ void MainWindow::createDialogs()
     connect(m_findDialog, &FindDialog::findRequested, this, &MainWindow::findNext);
     connect(m_findDialog, &FindDialog::closed, this, &MainWindow::endFind);
 
-    m_debugWindow = new DebugWindow([this] { return m_currentEditor; }, this);
+    m_debugWindow = new tools::DebugWindow([this] { return m_currentEditor; }, this);
     // The log goes where setup.ini goes; should that folder refuse it, to the user's configuration folder.
     m_debugWindow->setLogFolders(m_setupFolder, m_recentsFolder);
-    connect(m_debugWindow, &DebugWindow::closed, m_debugWindowAction,
+    connect(m_debugWindow, &tools::DebugWindow::closed, m_debugWindowAction,
             [this] { m_debugWindowAction->setChecked(false); });
-    m_aboutBox = new AboutBox(this);
-    m_binHexDialog = new BinHexDialog(this);
-    m_patternDialog = new PatternDialog(this);
+    m_aboutBox = new tools::AboutBox(this);
+    m_binHexDialog = new tools::BinHexDialog(this);
+    m_patternDialog = new tools::PatternDialog(this);
 }
 
 void MainWindow::nameComponents()
@@ -456,22 +459,22 @@ void MainWindow::loadSettings()
     try {
         loadRecents();
         loadSectionsOption();
-        m_keywords = std::make_unique<Z80Keywords>();
+        m_keywords = std::make_unique<z80::Z80Keywords>();
         startShell();
         m_messagePane->clear();
         m_messagePane->setEnabled(true);
 
-        IniFile setup(settingsFile());
+        platform::IniFile setup(settingsFile());
         m_otherEmulatorName = setup.readString("OtherEmul", "Name", "");
         m_otherEmulatorProgram = setup.readString("OtherEmul", "Path", "");
         m_otherEmulatorExtension = setup.readString("OtherEmul", "FileEx", ".sna");
         m_messagePane->setFixedHeight(std::max(messagePaneMinHeight, setup.readInteger("CMD", "Height", 100)));
-        m_newPageColor = stringToColor(setup.readString("PageColor", "Color", "clWindow"));
+        m_newPageColor = platform::stringToColor(setup.readString("PageColor", "Color", "clWindow"));
         // Size is set before Name, and a size that is no size keeps the one before.
         const int fontSize = setup.readInteger("Font", "Size", 10);
         if (fontSize > 0)
             m_newPageFont.setPointSize(fontSize);
-        m_newPageFont.setFamily(cp1251ToQString(setup.readString("Font", "Name", "Courier New")));
+        m_newPageFont.setFamily(qt::cp1251ToQString(setup.readString("Font", "Name", "Courier New")));
         const int height = setup.readInteger("Window", "Height", 500);
         const int width = setup.readInteger("Window", "Width", 700);
         const int top = setup.readInteger("Window", "Top", 50);
@@ -479,7 +482,7 @@ void MainWindow::loadSettings()
         resize(width, height);
         move(left, top);
 
-        m_runOtherAction->setText(cp1251ToQString(m_otherEmulatorName));
+        m_runOtherAction->setText(qt::cp1251ToQString(m_otherEmulatorName));
         setAcceptDrops(true);
     } catch (const std::exception& e) {
         logError(e.what());
@@ -537,9 +540,10 @@ void MainWindow::updateActions()
 
 void MainWindow::loadRecents()
 {
-    const IniFile recents(recentsFile());
+    const platform::IniFile recents(recentsFile());
     for (std::size_t n = 0; n < m_recentActions.size(); ++n) {
-        const QString caption = nativeToQString(recents.readString("Recents", "Recent#" + std::to_string(n + 1), ""));
+        const QString caption =
+            qt::nativeToQString(recents.readString("Recents", "Recent#" + std::to_string(n + 1), ""));
         m_recentActions[n]->setText(caption);
         m_recentActions[n]->setVisible(!caption.isEmpty());
     }
@@ -550,14 +554,15 @@ void MainWindow::saveRecents()
     // The configuration folder may not exist yet on a fresh account.
     std::error_code ignored;
     std::filesystem::create_directories(m_recentsFolder, ignored);
-    IniFile recents(recentsFile());
+    platform::IniFile recents(recentsFile());
     for (std::size_t n = 0; n < m_recentActions.size(); ++n)
-        recents.writeString("Recents", "Recent#" + std::to_string(n + 1), qStringToNative(m_recentActions[n]->text()));
+        recents.writeString("Recents", "Recent#" + std::to_string(n + 1),
+                            qt::qStringToNative(m_recentActions[n]->text()));
 }
 
 void MainWindow::addRecent(std::string_view fileName)
 {
-    const QString name = nativeToQString(std::string(fileName));
+    const QString name = qt::nativeToQString(std::string(fileName));
     for (const QAction* recent : m_recentActions)
         if (recent->text().compare(name, Qt::CaseInsensitive) == 0)
             return;
@@ -618,11 +623,11 @@ void MainWindow::saveSettings()
         std::error_code ignored;
         std::filesystem::create_directories(m_setupFolder, ignored);
     }
-    IniFile setup(settingsFile());
+    platform::IniFile setup(settingsFile());
     setup.writeInteger("CMD", "Height", m_messagePane->height());
-    setup.writeString("PageColor", "Color", colorToString(m_newPageColor));
+    setup.writeString("PageColor", "Color", platform::colorToString(m_newPageColor));
     setup.writeInteger("Font", "Size", fontSizeInPoints(m_newPageFont));
-    setup.writeString("Font", "Name", qStringToCp1251(m_newPageFont.family()));
+    setup.writeString("Font", "Name", qt::qStringToCp1251(m_newPageFont.family()));
     setup.writeInteger("Window", "Height", height());
     setup.writeInteger("Window", "Width", width());
     setup.writeInteger("Window", "Top", y());
@@ -633,9 +638,9 @@ void MainWindow::shutDown()
 {
     // The controls go first, with their pages.
     m_currentEditor = nullptr;
-    std::vector<EditorView*> memos;
+    std::vector<view::EditorView*> memos;
     memos.swap(m_editors);
-    for (EditorView* memo : memos)
+    for (view::EditorView* memo : memos)
         delete memo->parentWidget();
     m_keywords.reset();
     // A destructor must not throw; a recent list that cannot be written is logged like any other error.
@@ -651,3 +656,5 @@ void MainWindow::toggleDebugWindow() { m_debugWindow->setVisible(m_debugWindowAc
 void MainWindow::showAbout() { m_aboutBox->exec(); }
 void MainWindow::showBinHexTool() { m_binHexDialog->showOverOwner(); }
 void MainWindow::showPatternTool() { m_patternDialog->showOverOwner(); }
+
+} // namespace kavro::app

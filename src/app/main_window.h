@@ -24,20 +24,33 @@ class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
 class QTextEdit;
+namespace kavro::tools {
 class AboutBox;
-class FindDialog;
 class BinHexDialog;
 class PatternDialog;
 class DebugWindow;
-class EmulatorSettingsDialog;
+} // namespace kavro::tools
+namespace kavro::toolchain {
 class MessagePane;
 class OutputReader;
 class ShellProcess;
-class PageTabs;
+} // namespace kavro::toolchain
+namespace kavro::view {
 class EditorView;
 class EditorView;
+} // namespace kavro::view
+namespace kavro::document {
 class TextCursor;
+}
+namespace kavro::z80 {
 class Z80Keywords;
+}
+
+namespace kavro::app {
+
+class FindDialog;
+class EmulatorSettingsDialog;
+class PageTabs;
 
 // The dialogs the main window runs, replaceable so that tests can answer them. File names are the file
 // system's own (local 8-bit) names; an empty result means the dialog was cancelled.
@@ -66,8 +79,8 @@ class MainWindow : public QMainWindow {
 public:
     // programFolder holds setup.ini; recentsFolder holds the second "setup.ini" with the recent-file list.
     // Both end in '/'. Construction runs FormCreate.
-    explicit MainWindow(std::string programDir = programFolder(), std::string recentsDir = userConfigFolder(),
-                        QWidget* parent = nullptr);
+    explicit MainWindow(std::string programDir = platform::programFolder(),
+                        std::string recentsDir = platform::userConfigFolder(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Sets the enabled state of every action from the state of the current control; runs whenever the
@@ -95,9 +108,9 @@ public:
 
     // Documents. Page N of Pages holds control N of m_editors.
     void newPage();
-    void setCurrentEditor(EditorView* memo);
+    void setCurrentEditor(view::EditorView* memo);
     void selectPage(int index);
-    EditorView* editorAt(int index) const;
+    view::EditorView* editorAt(int index) const;
     void showPage(int index);
     // True when a file was chosen or given. An empty name asks with the open dialog.
     bool openFile(const std::string& fileName);
@@ -109,15 +122,15 @@ public:
     // Files dropped on the window from the desktop (local file names; remote ones are empty).
     void dropFiles(const QStringList& files);
     // Refreshes the status bar, the page caption and the actions after changes of the current control.
-    void onEditorChanged(EditorView* sender, Changes items);
+    void onEditorChanged(view::EditorView* sender, document::Changes items);
     void hideWordInfo();
     // Writes the current document, highlighted, as RTF.
     void exportRTF(const std::string& fileName);
     // The find dialog's find-next and closing.
     void findNext(const QString& text);
     void endFind();
-    EditorView* currentEditor() const { return m_currentEditor; }
-    const std::vector<EditorView*>& editors() const { return m_editors; }
+    view::EditorView* currentEditor() const { return m_currentEditor; }
+    const std::vector<view::EditorView*>& editors() const { return m_editors; }
     FindDialog* findDialog() const { return m_findDialog; }
     // Shows one chunk of the shell's output in the message pane and puts the current control on the first
     // line the assembler reported; runs on the main thread for the reader thread.
@@ -134,7 +147,7 @@ public:
     const std::string& otherEmulatorProgram() const { return m_otherEmulatorProgram; }
     const std::string& otherEmulatorExtension() const { return m_otherEmulatorExtension; }
     const QFont& newPageFont() const { return m_newPageFont; }
-    Color newPageColor() const { return m_newPageColor; }
+    platform::Color newPageColor() const { return m_newPageColor; }
 
     // The commands of the menus, public so that tests and the shell's other parts can run them.
     void showFindDialog();
@@ -239,10 +252,10 @@ private:
 
     // The windows that exist hidden for the whole run, children of this one. The debug window is destroyed
     // after FormDestroy, so it still logs what goes wrong there before it writes its file.
-    DebugWindow* m_debugWindow = nullptr;
-    AboutBox* m_aboutBox = nullptr;
-    BinHexDialog* m_binHexDialog = nullptr;   // BIN->HEX
-    PatternDialog* m_patternDialog = nullptr; // 8x8 -> DB
+    tools::DebugWindow* m_debugWindow = nullptr;
+    tools::AboutBox* m_aboutBox = nullptr;
+    tools::BinHexDialog* m_binHexDialog = nullptr;   // BIN->HEX
+    tools::PatternDialog* m_patternDialog = nullptr; // 8x8 -> DB
 
     // Settings read at start and never re-read: the other emulator's menu caption, program and snapshot
     // extension (CP1251 text).
@@ -251,7 +264,7 @@ private:
     std::string m_otherEmulatorExtension;
     // The font and background colour that new editor controls get, as the font and colour dialogs left them.
     QFont m_newPageFont;
-    Color m_newPageColor = colors::window;
+    platform::Color m_newPageColor = platform::colors::window;
 
     void createActions();
     void createMenus();
@@ -270,7 +283,7 @@ private:
 
     void createDialogs();
     // Runs an operation of the current control's range, when there is a current control.
-    void onActiveRange(void (TextCursor::*operation)());
+    void onActiveRange(void (document::TextCursor::*operation)());
     // Asks about every modified page in turn before the window closes; false keeps it open.
     bool askToSaveModifiedPages();
     // Asks whether to save the modified current document: true when it was saved or may be dropped.
@@ -283,12 +296,12 @@ private:
     // Moves the snapshot of the current document beside it and starts the emulator on it.
     void runEmulator(const std::string& extension, const std::string& emulator);
     // Loads a file into a page as opened: the empty last line it is given belongs to what was loaded.
-    void loadIntoPage(EditorView* memo, const std::string& fileName);
+    void loadIntoPage(view::EditorView* memo, const std::string& fileName);
     // Whether pages write section markers: the user's switch, kept in the user's configuration file, or
     // a file that held markers when it was loaded.
     void loadSectionsOption();
     void toggleSaveSectionsInFiles();
-    void applySectionsOption(EditorView* memo);
+    void applySectionsOption(view::EditorView* memo);
 
     // Commands. The build, emulator and tool commands are hooked up here and filled in by the code that
     // owns those features.
@@ -319,14 +332,14 @@ private:
     void showEmulatorSettings();
     void copyMessages();
 
-    std::unique_ptr<Z80Keywords> m_keywords;
-    std::vector<EditorView*> m_editors;
-    EditorView* m_currentEditor = nullptr;
+    std::unique_ptr<z80::Z80Keywords> m_keywords;
+    std::vector<view::EditorView*> m_editors;
+    view::EditorView* m_currentEditor = nullptr;
     FindDialog* m_findDialog = nullptr;
     TextSearch m_search;
-    std::unique_ptr<MessagePane> m_messageOutput;
-    std::unique_ptr<ShellProcess> m_shellProcess;
-    std::unique_ptr<OutputReader> m_readThread;
+    std::unique_ptr<toolchain::MessagePane> m_messageOutput;
+    std::unique_ptr<toolchain::ShellProcess> m_shellProcess;
+    std::unique_ptr<toolchain::OutputReader> m_readThread;
     // The folder the open dialog starts in.
     QString m_openDialogFolder;
     std::string m_programFolder;
@@ -337,3 +350,5 @@ private:
     std::vector<std::string> m_logLines;
     bool m_idleDone = false;
 };
+
+} // namespace kavro::app

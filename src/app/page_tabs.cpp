@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace kavro::app {
+
 WrappingTabBar::WrappingTabBar(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -247,3 +249,5 @@ void PageTabs::setCurrentWidget(QWidget* page) { setCurrentIndex(indexOf(page));
 QString PageTabs::tabText(int index) const { return m_tabBar->tabText(index); }
 
 void PageTabs::setTabText(int index, const QString& text) { m_tabBar->setTabText(index, text); }
+
+} // namespace kavro::app

@@ -7,6 +7,8 @@
 
 class QStackedWidget;
 
+namespace kavro::app {
+
 // A tab bar that lays its tabs out left to right and starts a new row when the next tab does not fit.
 class WrappingTabBar : public QWidget {
     Q_OBJECT
@@ -78,3 +80,5 @@ private:
     WrappingTabBar* m_tabBar;
     QStackedWidget* m_stack;
 };
+
+} // namespace kavro::app

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 
+namespace kavro::app {
+
 namespace {
 
 // The two ends of the pipe from the handler to the event loop; -1 while no object exists.
@@ -72,3 +74,5 @@ void QuitSignals::readSignal()
     if (any)
         emit received();
 }
+
+} // namespace kavro::app

@@ -5,6 +5,8 @@
 
 class QSocketNotifier;
 
+namespace kavro::app {
+
 // A terminal's Ctrl+C, its hang-up, or a plain `kill` would otherwise end the editor on the spot, losing
 // its settings and recent list and never asking about unsaved pages. While an object of this class
 // exists, each of these signals emits Received on the main thread instead; the handler only writes one
@@ -24,3 +26,5 @@ private:
 
     QSocketNotifier* m_notifier = nullptr;
 };
+
+} // namespace kavro::app

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace kavro::document {
+
 // A million lines are some 250 chunks, so an edit in the middle of a large document moves a few
 // kilobytes instead of megabytes. The chunk that the last index fell in is remembered, so a walk over
 // neighbouring elements finds each in constant time.
@@ -125,3 +127,5 @@ private:
     std::size_t m_size = 0;
     mutable std::size_t m_last = 0;
 };
+
+} // namespace kavro::document

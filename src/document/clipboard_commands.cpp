@@ -2,12 +2,14 @@
 // at the caret.
 #include <algorithm>
 
-#include "document/line_store.h"
 #include "document/document.h"
-#include "document/text_cursor.h"
+#include "document/line_store.h"
 #include "document/sections/section_markers.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
 #include "document/text_lines.h"
+
+namespace kavro::document {
 
 std::string TextCursor::selectedTextWithMarkers() const
 {
@@ -208,3 +210,5 @@ void TextCursor::jumpToSection(bool forward)
         }
     }
 }
+
+} // namespace kavro::document

@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
+#include "document/text_cursor.h"
+
+namespace kavro::document {
 
 // ---- Update record ------------------------------------------------------------------------------
 
@@ -175,3 +177,5 @@ int Document::lineAtRowOffset(int line, int delta, bool clamp) const
         v = std::clamp(v, 0, std::max(m_sections->rowCount() - 1, 0));
     return mapLine(v, MapDirection::RowToLine);
 }
+
+} // namespace kavro::document

@@ -8,6 +8,8 @@
 #include "document/document_observer.h"
 #include "document/text_types.h"
 
+namespace kavro::document {
+
 class LineStore;
 class TextCursor;
 class SectionTree;
@@ -90,3 +92,5 @@ private:
     std::unique_ptr<SectionTree> m_sections;
     std::unique_ptr<SyntaxProfile> m_syntaxProfile;
 };
+
+} // namespace kavro::document

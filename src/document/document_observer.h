@@ -8,6 +8,8 @@
 
 #include "document/text_types.h"
 
+namespace kavro::document {
+
 // What changed on screen during one update of a document, handed to the screen when the outermost update
 // has settled. Lines are document line indexes as they stand at the end of the update.
 class ChangeRecord {
@@ -59,3 +61,5 @@ public:
     virtual void resetView() = 0;
     virtual void showFileName(CaptionPlace where, const std::string& fileName) = 0;
 };
+
+} // namespace kavro::document

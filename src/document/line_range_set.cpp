@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace kavro::document {
+
 void LineRangeSet::add(int first, int last)
 {
     if (first > last)
@@ -72,3 +74,5 @@ bool LineRangeSet::contains(int line) const
     const std::optional<int> next = nextFrom(line);
     return next && *next == line;
 }
+
+} // namespace kavro::document

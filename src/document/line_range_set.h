@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+namespace kavro::document {
+
 class LineRangeSet {
 public:
     bool empty() const { return m_runs.empty(); }
@@ -28,3 +30,5 @@ private:
     // Sorted, disjoint and never touching: neighbouring runs are merged.
     std::vector<Run> m_runs;
 };
+
+} // namespace kavro::document

@@ -18,6 +18,8 @@
 #include "platform/errors.h"
 #include "platform/safe_file_writer.h"
 
+namespace kavro::document {
+
 int LineStore::newDocCounter = 1;
 
 namespace {
@@ -46,7 +48,7 @@ LineStore::~LineStore() = default;
 void LineStore::checkIndex(int index) const
 {
     if (index < 0 || index >= lineCount())
-        throw IndexError("List index out of bounds (" + std::to_string(index) + ")");
+        throw platform::IndexError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 std::string_view LineStore::line(int index) const
@@ -73,7 +75,7 @@ void LineStore::setLineText(int index, std::string_view stored)
 {
     Line& line = lineAt(index);
     if (stored.size() > UINT32_MAX)
-        throw IndexError("Line too long (" + std::to_string(stored.size()) + " characters)");
+        throw platform::IndexError("Line too long (" + std::to_string(stored.size()) + " characters)");
     noteLengthRemoved(line.length);
     m_textBytes -= line.length;
     line.text = stored.data();
@@ -160,7 +162,7 @@ void LineStore::setLine(int index, std::string_view text)
 void LineStore::insertLine(int index, std::string_view text)
 {
     if (index < 0 || index > lineCount())
-        throw IndexError("List index out of bounds (" + std::to_string(index) + ")");
+        throw platform::IndexError("List index out of bounds (" + std::to_string(index) + ")");
     if (m_rawMode) {
         insertRawLine(index, text);
         return;
@@ -229,7 +231,7 @@ void LineStore::eraseLines(int index, int count)
 void LineStore::insertLines(int index, int count)
 {
     if (index < 0 || index > lineCount())
-        throw IndexError("List index out of bounds (" + std::to_string(index) + ")");
+        throw platform::IndexError("List index out of bounds (" + std::to_string(index) + ")");
     if (count <= 0)
         return;
     UpdateScope bracket(this);
@@ -531,7 +533,7 @@ void LineStore::adoptText(std::string&& content)
         const char* q = cr != nullptr && cr < stop ? cr : stop;
         const std::size_t length = static_cast<std::size_t>(q - p);
         if (length > UINT32_MAX)
-            throw IndexError("Line too long (" + std::to_string(length) + " characters)");
+            throw platform::IndexError("Line too long (" + std::to_string(length) + " characters)");
         m_lines.pushBack(Line{p, static_cast<std::uint32_t>(length), TokenKind::Text});
         m_textBytes += length;
         if (length > m_maxLength) {
@@ -633,7 +635,7 @@ void LineStore::load(std::istream& stream)
     }
     content.resize(filled);
     if (stream.bad())
-        throw FileError("Stream read error");
+        throw platform::FileError("Stream read error");
     loadText(std::move(content));
 }
 
@@ -659,7 +661,7 @@ void LineStore::save(std::ostream& stream)
     const std::string text = documentTextForSave();
     stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!stream)
-        throw FileError("Stream write error");
+        throw platform::FileError("Stream write error");
     setModified(false);
     m_owner->reportChanges(Change::FileState);
 }
@@ -668,12 +670,12 @@ void LineStore::load(const std::string& fileName)
 {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw FileError("Cannot open file \"" + fileName + "\". " + errorText(errno));
+        throw platform::FileError("Cannot open file \"" + fileName + "\". " + errorText(errno));
     std::string content;
     struct stat st { };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throw FileError("Cannot open file \"" + fileName + "\". " + errorText(EISDIR));
+        throw platform::FileError("Cannot open file \"" + fileName + "\". " + errorText(EISDIR));
     }
     if (st.st_size > 0)
         content.reserve(static_cast<std::size_t>(st.st_size));
@@ -687,7 +689,7 @@ void LineStore::load(const std::string& fileName)
                 continue;
             const int error = errno;
             ::close(fd);
-            throw FileError("Cannot read file \"" + fileName + "\". " + errorText(error));
+            throw platform::FileError("Cannot read file \"" + fileName + "\". " + errorText(error));
         }
         content.append(buffer, static_cast<std::size_t>(n));
     }
@@ -700,7 +702,7 @@ void LineStore::load(const std::string& fileName)
 
 void LineStore::save(const std::string& fileName)
 {
-    writeFileSafely(fileName, documentTextForSave());
+    platform::writeFileSafely(fileName, documentTextForSave());
     setModified(false);
     m_owner->reportChanges(Change::FileState);
     setFileName(fileName);
@@ -747,3 +749,5 @@ TextPos LineStore::positionOf(int offset) const
         return TextPos{0, -1};
     return TextPos{static_cast<int>(std::min<std::size_t>(lineAt(count - 1).length, INT_MAX)), count - 1};
 }
+
+} // namespace kavro::document

@@ -18,6 +18,8 @@
 #include "document/text_blocks.h"
 #include "document/text_types.h"
 
+namespace kavro::document {
+
 class Document;
 class LineStore;
 
@@ -207,3 +209,5 @@ private:
     mutable std::size_t m_maxCount = 0;
     mutable bool m_maxValid = true;
 };
+
+} // namespace kavro::document

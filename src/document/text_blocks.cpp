@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace kavro::document {
+
 std::string_view TextBlocks::adopt(std::string&& text)
 {
     // The string object lives on the heap, so its characters stay where they are while the block
@@ -42,3 +44,5 @@ void TextBlocks::clear()
     m_room = 0;
     m_used = 0;
 }
+
+} // namespace kavro::document

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kavro::document {
+
 // Texts are appended to blocks and never move while they are kept, so a line can hold a plain view
 // of its text. A changed line takes new room and leaves its old text behind as dead bytes; the owner
 // compacts (copies the live texts into new blocks) when the dead bytes outweigh the live ones.
@@ -38,3 +40,5 @@ private:
     std::size_t m_room = 0;
     std::size_t m_used = 0;
 };
+
+} // namespace kavro::document

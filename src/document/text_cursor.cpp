@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
-#include "document/line_store.h"
 #include "document/document.h"
+#include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "document/text_lines.h"
+
+namespace kavro::document {
 
 namespace {
 
@@ -444,3 +446,5 @@ void TextCursor::selectRange(int start, int length)
     setSelStart(start - 1);
     setSelLength(length);
 }
+
+} // namespace kavro::document

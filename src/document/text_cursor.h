@@ -10,6 +10,8 @@
 #include "document/sections/section_markers.h"
 #include "document/text_types.h"
 
+namespace kavro::document {
+
 class Document;
 class SectionRoot;
 
@@ -199,3 +201,5 @@ public:
     virtual bool hasSections() const = 0;
     virtual std::string getSections() const = 0;
 };
+
+} // namespace kavro::document

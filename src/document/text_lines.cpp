@@ -1,6 +1,8 @@
 // Splitting text into lines.
 #include "document/text_lines.h"
 
+namespace kavro::document {
+
 std::vector<std::string> splitLines(std::string_view text)
 {
     std::vector<std::string> lines;
@@ -17,3 +19,5 @@ std::vector<std::string> splitLines(std::string_view text)
         lines.emplace_back(text.substr(start));
     return lines;
 }
+
+} // namespace kavro::document

@@ -8,6 +8,8 @@
 #include "platform/colors.h"
 #include "platform/flags.h"
 
+namespace kavro::document {
+
 // A text position: X is a 0-based column (a tab is one column; X may lie beyond the line's end),
 // Y a 0-based line index.
 struct TextPos {
@@ -58,7 +60,7 @@ enum class FontStyle : std::uint8_t {
     Underline = 1 << 2,
     StrikeOut = 1 << 3,
 };
-using FontStyles = Flags<FontStyle>;
+using FontStyles = platform::Flags<FontStyle>;
 KAVRO_DECLARE_FLAGS_OPERATORS(FontStyle)
 
 // What changed, reported to the document's change handler. FileState: the modified flag or the file
@@ -70,7 +72,7 @@ enum class Change : std::uint8_t {
     UndoStack = 1 << 3,
     Options = 1 << 4,
 };
-using Changes = Flags<Change>;
+using Changes = platform::Flags<Change>;
 KAVRO_DECLARE_FLAGS_OPERATORS(Change)
 constexpr Changes kAllChanges =
     Change::FileState | Change::Selection | Change::Sections | Change::UndoStack | Change::Options;
@@ -88,7 +90,7 @@ enum class EditorOption : std::uint16_t {
     // Section lines and fold boxes drawn beside the text rather than in the gutter.
     SectionsBesideText = 1 << 8,
 };
-using EditorOptions = Flags<EditorOption>;
+using EditorOptions = platform::Flags<EditorOption>;
 KAVRO_DECLARE_FLAGS_OPERATORS(EditorOption)
 
 // Work collected while an update of the line store is open, settled when the outermost closes.
@@ -102,7 +104,7 @@ enum class Pending : std::uint8_t {
     // tokens as a full pass, because every line that was not touched is already current.
     RetokenizeChanged = 1 << 5,
 };
-using PendingWork = Flags<Pending>;
+using PendingWork = platform::Flags<Pending>;
 KAVRO_DECLARE_FLAGS_OPERATORS(Pending)
 
 class LineTokens;
@@ -111,3 +113,5 @@ class LineTokens;
 // Line the 0-based line index; Token comes in as TokenKind::Text and may be changed to any value.
 using WordClassifier =
     std::function<void(LineTokens* sender, std::string_view word, int pos, int line, TokenKind& token)>;
+
+} // namespace kavro::document

@@ -1,10 +1,12 @@
 // The undo stack: items record what an edit replaced and the section tree before it.
 #include <algorithm>
 
-#include "document/line_store.h"
 #include "document/document.h"
-#include "document/text_cursor.h"
+#include "document/line_store.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
+
+namespace kavro::document {
 
 UndoStep::~UndoStep() { SectionRoot::release(sections); }
 
@@ -195,3 +197,5 @@ void TextCursor::clearUndo()
         return;
     m_undoSteps.clear();
 }
+
+} // namespace kavro::document

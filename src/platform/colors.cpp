@@ -8,6 +8,8 @@
 #include "platform/errors.h"
 #include "platform/str_to_int.h"
 
+namespace kavro::platform {
+
 namespace {
 
 struct ColorName {
@@ -96,3 +98,5 @@ Color stringToColor(std::string_view text)
         throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
     return value;
 }
+
+} // namespace kavro::platform

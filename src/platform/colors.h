@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace kavro::platform {
+
 // $00BBGGRR is an RGB colour (red in the lowest byte); $FF0000nn is the system colour number nn.
 using Color = std::int32_t;
 
@@ -77,3 +79,5 @@ Color stringToColor(std::string_view text);
 
 // The name of a colour, or an empty string when it has none.
 std::string colorName(Color color);
+
+} // namespace kavro::platform

@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+namespace kavro::platform {
+
 namespace cp1251 {
 namespace {
 
@@ -231,3 +233,5 @@ bool sameText(std::string_view a, std::string_view b)
 }
 
 } // namespace cp1251
+
+} // namespace kavro::platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace kavro::platform {
+
 namespace cp1251 {
 
 // The Unicode code point of a CP1251 byte (undefined bytes map to U+FFFD).
@@ -29,3 +31,5 @@ std::string toLower(std::string_view text);
 bool sameText(std::string_view a, std::string_view b);
 
 } // namespace cp1251
+
+} // namespace kavro::platform

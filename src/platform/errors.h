@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace kavro::platform {
+
 // Base of every error that the program raises itself.
 class Error : public std::runtime_error {
 public:
@@ -33,3 +35,5 @@ class InvariantError : public Error {
 public:
     using Error::Error;
 };
+
+} // namespace kavro::platform

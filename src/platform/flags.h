@@ -3,6 +3,8 @@
 
 #include <type_traits>
 
+namespace kavro::platform {
+
 template <typename Enum>
 class Flags {
     struct Zero;
@@ -31,7 +33,8 @@ public:
     constexpr bool testAnyFlag(Flags other) const { return (m_bits & other.m_bits) != 0; }
     constexpr Flags& setFlag(Enum value, bool on = true)
     {
-        m_bits = on ? static_cast<Int>(m_bits | static_cast<Int>(value)) : static_cast<Int>(m_bits & ~static_cast<Int>(value));
+        m_bits = on ? static_cast<Int>(m_bits | static_cast<Int>(value))
+                    : static_cast<Int>(m_bits & ~static_cast<Int>(value));
         return *this;
     }
     constexpr explicit operator bool() const { return m_bits != 0; }
@@ -48,6 +51,8 @@ private:
     Int m_bits = 0;
 };
 
-// Declares that two values of a bit enumeration combine into its set.
-#define KAVRO_DECLARE_FLAGS_OPERATORS(Enum)                                                                         \
-    constexpr Flags<Enum> operator|(Enum a, Enum b) { return Flags<Enum>(a) | b; }
+} // namespace kavro::platform
+
+// Declares, in the enumeration's namespace, that two of its values combine into its set.
+#define KAVRO_DECLARE_FLAGS_OPERATORS(Enum)                                                                            \
+    constexpr ::kavro::platform::Flags<Enum> operator|(Enum a, Enum b) { return ::kavro::platform::Flags<Enum>(a) | b; }

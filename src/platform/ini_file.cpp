@@ -8,6 +8,8 @@
 #include "platform/safe_file_writer.h"
 #include "platform/str_to_int.h"
 
+namespace kavro::platform {
+
 namespace {
 
 std::string_view trim(std::string_view text)
@@ -156,3 +158,5 @@ void IniFile::writeLines(const std::vector<std::string>& lines)
     }
     writeFileSafely(m_fileName, content);
 }
+
+} // namespace kavro::platform

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kavro::platform {
+
 // A profile file on disk. Every read opens the file afresh and every write rewrites it, so that two
 // objects naming the same file see each other's changes, as separate programs would.
 class IniFile {
@@ -29,3 +31,5 @@ private:
 
     std::string m_fileName;
 };
+
+} // namespace kavro::platform

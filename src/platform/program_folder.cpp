@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kavro::platform {
+
 std::string programPath()
 {
     std::error_code error;
@@ -33,3 +35,5 @@ std::string userConfigFolder()
         base += '/';
     return base + "kavro-editor/";
 }
+
+} // namespace kavro::platform

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kavro::platform {
+
 // The folder of the executable, ending in '/'.
 std::string programFolder();
 
@@ -12,3 +14,5 @@ std::string programPath();
 // The user's configuration folder for this program ($XDG_CONFIG_HOME or ~/.config, then "kavro-editor/"),
 // ending in '/'. It holds the recent-file list.
 std::string userConfigFolder();
+
+} // namespace kavro::platform

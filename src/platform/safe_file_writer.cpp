@@ -13,6 +13,8 @@
 
 #include "platform/errors.h"
 
+namespace kavro::platform {
+
 namespace {
 
 constexpr const char* kCannotCreate = "Cannot create file";
@@ -315,3 +317,5 @@ void ignoreFileSizeSignal()
 }
 
 void writeFileSafely(const std::string& fileName, std::string_view bytes) { SafeWrite(fileName, bytes).run(); }
+
+} // namespace kavro::platform

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace kavro::platform {
+
 // Replaces the content of a file with the given bytes, or creates the file.
 //
 // The bytes go to a new hidden file beside the target, which is flushed to disk and then renamed over the
@@ -25,3 +27,5 @@ void writeFileSafely(const std::string& fileName, std::string_view bytes);
 // Makes a write beyond the process's file-size limit fail with its error instead of killing the process.
 // writeFileSafely calls it before every write; it is public so that start-up can do it early as well.
 void ignoreFileSizeSignal();
+
+} // namespace kavro::platform

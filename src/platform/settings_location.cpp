@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace kavro::platform {
+
 namespace {
 
 bool exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0 || errno != ENOENT; }
@@ -45,3 +47,5 @@ std::string homeFolder()
         return entry->pw_dir;
     return "/";
 }
+
+} // namespace kavro::platform

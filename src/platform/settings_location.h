@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kavro::platform {
+
 // The file that an install puts into the program folder.
 inline constexpr const char* kInstalledMark = "installed-copy";
 
@@ -28,3 +30,5 @@ SettingsLocation locateSettings(const std::string& programFolder, const std::str
 
 // The user's home folder: $HOME, else the account's entry in the user database.
 std::string homeFolder();
+
+} // namespace kavro::platform

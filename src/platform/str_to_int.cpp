@@ -1,6 +1,8 @@
 // Parsing of integer text.
 #include "platform/str_to_int.h"
 
+namespace kavro::platform {
+
 namespace {
 
 int hexDigit(char c)
@@ -50,3 +52,5 @@ bool tryStrToInt(std::string_view text, std::int32_t& value)
     value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
     return true;
 }
+
+} // namespace kavro::platform

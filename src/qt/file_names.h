@@ -5,6 +5,8 @@
 #include <QString>
 #include <string>
 
+namespace kavro::qt {
+
 inline QString nativeToQString(const std::string& name)
 {
     return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
@@ -18,3 +20,5 @@ inline std::string extractFileName(const std::string& name)
     const std::size_t slash = name.find_last_of('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
+
+} // namespace kavro::qt

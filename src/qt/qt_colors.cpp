@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <cstdint>
 
+namespace kavro::qt {
+
 namespace {
 
 struct SystemRole {
@@ -49,9 +51,9 @@ SystemRole systemRole(int index)
 
 } // namespace
 
-QColor toQColor(Color color, const QPalette& palette)
+QColor toQColor(platform::Color color, const QPalette& palette)
 {
-    if (isSystemColor(color)) {
+    if (platform::isSystemColor(color)) {
         const SystemRole role = systemRole(static_cast<int>(static_cast<std::uint32_t>(color) & 0xFFu));
         return palette.color(role.group, role.role);
     }
@@ -60,4 +62,6 @@ QColor toQColor(Color color, const QPalette& palette)
                   static_cast<int>((value >> 16) & 0xFFu));
 }
 
-QColor toQColor(Color color) { return toQColor(color, QGuiApplication::palette()); }
+QColor toQColor(platform::Color color) { return toQColor(color, QGuiApplication::palette()); }
+
+} // namespace kavro::qt

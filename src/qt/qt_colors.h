@@ -6,8 +6,12 @@
 
 #include "platform/colors.h"
 
+namespace kavro::qt {
+
 // An RGB colour as it stands; a system colour ($FF0000nn) through the matching role of the palette.
-QColor toQColor(Color color, const QPalette& palette);
+QColor toQColor(platform::Color color, const QPalette& palette);
 
 // The same through the application palette.
-QColor toQColor(Color color);
+QColor toQColor(platform::Color color);
+
+} // namespace kavro::qt

@@ -9,6 +9,8 @@
 
 #include "qt/qt_strings.h"
 
+namespace kavro::toolchain {
+
 MessagePane::MessagePane(QPlainTextEdit* pane, std::string charset) : m_pane(pane), m_decoder(std::move(charset))
 {
     // The pane only grows during a build; an undo history of every chunk would cost memory and time.
@@ -59,7 +61,7 @@ void MessagePane::flush()
     }
     m_eraseCount = 0;
     // Plain text in the pane's own colour, whatever colour the text before it has.
-    cursor.insertText(cp1251ToQString(m_insert), QTextCharFormat());
+    cursor.insertText(qt::cp1251ToQString(m_insert), QTextCharFormat());
     m_insert.clear();
 
     // Positions count from the end, which is the output's own text even when the user has typed above it.
@@ -78,3 +80,5 @@ void MessagePane::flush()
     m_errors.clear();
     cursor.endEditBlock();
 }
+
+} // namespace kavro::toolchain

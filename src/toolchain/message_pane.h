@@ -11,6 +11,8 @@
 
 class QPlainTextEdit;
 
+namespace kavro::toolchain {
+
 // Each chunk changes only the end of the pane (the text it adds, the "error:" words it completes), so a
 // chunk costs what it holds, however long the pane has grown. The widget takes the changes of the chunks
 // that arrive within a few milliseconds in one go: the text is the same, and a fast build is not slowed
@@ -45,3 +47,5 @@ private:
     std::string m_insert;
     std::vector<std::size_t> m_errors;
 };
+
+} // namespace kavro::toolchain

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace kavro::tools {
+
 AboutBox::AboutBox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("aboutBox"));
@@ -26,3 +28,5 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     layout->addWidget(okButton, 0, Qt::AlignCenter);
     setFixedSize(298, 160);
 }
+
+} // namespace kavro::tools

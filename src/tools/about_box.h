@@ -6,6 +6,8 @@
 class QLabel;
 class QPushButton;
 
+namespace kavro::tools {
+
 class AboutBox final : public QDialog {
     Q_OBJECT
 
@@ -17,3 +19,5 @@ public:
     QLabel* comments = nullptr;
     QPushButton* okButton = nullptr;
 };
+
+} // namespace kavro::tools

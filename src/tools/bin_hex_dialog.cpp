@@ -9,6 +9,8 @@
 
 #include "tools/core/bin_hex.h"
 
+namespace kavro::tools {
+
 namespace {
 
 // The row of bit switches: the first box's left edge, the step between boxes and their top.
@@ -76,3 +78,5 @@ void BinHexDialog::copyDecimal()
     QGuiApplication::clipboard()->setText(QString::number(hexToInt(binToHex(m_bits))));
     close();
 }
+
+} // namespace kavro::tools

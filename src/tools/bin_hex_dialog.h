@@ -10,6 +10,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
+namespace kavro::tools {
+
 class BinHexDialog final : public ToolDialog {
     Q_OBJECT
 
@@ -32,3 +34,5 @@ public:
     // The boxes as '0' and '1', bit 7 first.
     std::string m_bits = "00000000";
 };
+
+} // namespace kavro::tools

@@ -19,11 +19,13 @@
 #include <exception>
 #include <filesystem>
 
-#include "view/editor_view.h"
-#include "qt/qt_strings.h"
 #include "platform/program_folder.h"
+#include "qt/qt_strings.h"
 #include "tools/core/control_access.h"
 #include "tools/core/undo_report.h"
+#include "view/editor_view.h"
+
+namespace kavro::tools {
 
 namespace {
 
@@ -36,7 +38,7 @@ const char* const optionNames[] = {
 QString multiLine(const std::string& text)
 {
     // The section dump ends its lines in CR LF; the memo wants plain line feeds.
-    return cp1251ToQString(text).remove(QLatin1Char('\r'));
+    return qt::cp1251ToQString(text).remove(QLatin1Char('\r'));
 }
 
 } // namespace
@@ -48,8 +50,8 @@ std::string systemDateTimeText()
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
     const QDateTime now = QDateTime::currentDateTime();
-    return qStringToCp1251(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                           locale.toString(now.time(), timeFormat.trimmed()));
+    return qt::qStringToCp1251(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                               locale.toString(now.time(), timeFormat.trimmed()));
 }
 
 DebugWindow::DebugWindow(CurrentEditor currentControl, QWidget* owner)
@@ -62,7 +64,7 @@ DebugWindow::DebugWindow(CurrentEditor currentControl, QWidget* owner)
     setFont(windowFont);
     resize(422, 306);
     createPages();
-    setLogFolders(programFolder(), userConfigFolder());
+    setLogFolders(platform::programFolder(), platform::userConfigFolder());
 }
 
 DebugWindow::~DebugWindow()
@@ -168,7 +170,7 @@ void DebugWindow::setLogFolders(std::string folder, std::string fallbackFolder)
 
 std::string DebugWindow::logFileName() const
 {
-    std::string name = std::filesystem::path(programPath()).stem().string();
+    std::string name = std::filesystem::path(platform::programPath()).stem().string();
     if (name.empty())
         name = "kavro-editor";
     return m_logFolder + name + ".log";
@@ -189,15 +191,15 @@ void DebugWindow::appendLog(const std::string& text)
     if (first) {
         m_logText->clear();
         for (const std::string& line : m_log.lines())
-            m_logText->appendPlainText(cp1251ToQString(line));
+            m_logText->appendPlainText(qt::cp1251ToQString(line));
     } else {
-        m_logText->appendPlainText(cp1251ToQString(m_log.lines().back()));
+        m_logText->appendPlainText(qt::cp1251ToQString(m_log.lines().back()));
     }
 }
 
 void DebugWindow::refreshUndo()
 {
-    EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
+    view::EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
     if (memo == nullptr || !m_undoListCheck->isChecked())
         return;
     const UndoReport report = makeUndoReport(readUndoItems(*memo->document()));
@@ -208,7 +210,7 @@ void DebugWindow::refreshUndo()
     for (const UndoRow& row : report.rows) {
         QStringList cells;
         for (const std::string& cell : row)
-            cells << cp1251ToQString(cell);
+            cells << qt::cp1251ToQString(cell);
         rows << new QTreeWidgetItem(cells);
     }
     m_undoList->addTopLevelItems(rows);
@@ -228,16 +230,16 @@ void DebugWindow::setUndoListActive()
 
 void DebugWindow::refreshSections()
 {
-    if (EditorView* memo = m_currentControl ? m_currentControl() : nullptr; memo != nullptr)
+    if (view::EditorView* memo = m_currentControl ? m_currentControl() : nullptr; memo != nullptr)
         m_sectionsText->setPlainText(multiLine(readSectionDump(*memo->document())));
 }
 
 void DebugWindow::refreshOptions()
 {
-    EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
+    view::EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
     if (memo == nullptr)
         return;
-    const EditorOptions options = readOptions(*memo->document());
+    const document::EditorOptions options = readOptions(*memo->document());
     m_refreshingOptions = true;
     for (int i = 0; i < m_optionsList->count(); ++i)
         m_optionsList->item(i)->setCheckState((options.toInt() >> i) & 1 ? Qt::Checked : Qt::Unchecked);
@@ -246,13 +248,13 @@ void DebugWindow::refreshOptions()
 
 void DebugWindow::applyOptions()
 {
-    EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
+    view::EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
     if (memo == nullptr)
         return;
-    EditorOptions options;
+    document::EditorOptions options;
     for (int i = 0; i < m_optionsList->count(); ++i)
         if (m_optionsList->item(i)->checkState() == Qt::Checked)
-            options |= EditorOptions::fromInt(static_cast<std::uint16_t>(1U << i));
+            options |= document::EditorOptions::fromInt(static_cast<std::uint16_t>(1U << i));
     writeOptions(*memo->document(), options);
 }
 
@@ -272,3 +274,5 @@ void DebugWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
     emit closed();
 }
+
+} // namespace kavro::tools

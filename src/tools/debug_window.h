@@ -16,14 +16,18 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+namespace kavro::view {
 class EditorView;
+}
+
+namespace kavro::tools {
 
 class DebugWindow final : public QWidget {
     Q_OBJECT
 
 public:
     // currentControl answers the control that the pages look into; null when there is none.
-    using CurrentEditor = std::function<EditorView*()>;
+    using CurrentEditor = std::function<view::EditorView*()>;
 
     explicit DebugWindow(CurrentEditor currentControl, QWidget* owner = nullptr);
     // Runs FormDestroy.
@@ -86,3 +90,5 @@ private:
 
 // The system's short date and long time, as the log shows them.
 std::string systemDateTimeText();
+
+} // namespace kavro::tools

@@ -10,6 +10,8 @@
 
 #include "qt/qt_colors.h"
 
+namespace kavro::tools {
+
 namespace {
 
 // Cells are 20 pixels square and 19 apart, so that neighbours share their border line.
@@ -21,7 +23,7 @@ constexpr int gridMargin = 8;
 
 PatternCell::PatternCell(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
-void PatternCell::setColor(Color color)
+void PatternCell::setColor(platform::Color color)
 {
     if (color == m_color)
         return;
@@ -33,7 +35,7 @@ void PatternCell::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(toQColor(m_color));
+    painter.setBrush(qt::toQColor(m_color));
     painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
 }
 
@@ -78,7 +80,7 @@ PatternDialog::PatternDialog(QWidget* owner) : ToolDialog(owner, QStringLiteral(
 void PatternDialog::toggleCell(int index)
 {
     PatternCell* cell = m_cells[static_cast<std::size_t>(index)];
-    cell->setColor(cell->color() == colors::white ? colors::black : colors::white);
+    cell->setColor(cell->color() == platform::colors::white ? platform::colors::black : platform::colors::white);
     updateRows();
 }
 
@@ -87,26 +89,28 @@ void PatternDialog::updateRows()
     for (std::size_t r = 0; r < m_rowHex.size(); ++r) {
         std::string bits(8, '0');
         for (std::size_t c = 0; c < 8; ++c)
-            if (m_cells[8 * r + c]->color() == colors::black)
+            if (m_cells[8 * r + c]->color() == platform::colors::black)
                 bits[c] = '1';
         m_rowHex[r] = binToHex(bits);
     }
     m_dataLineLabel->setText(QString::fromStdString(patternRowsText(m_rowHex)));
 }
 
-void PatternDialog::setAll(Color color)
+void PatternDialog::setAll(platform::Color color)
 {
     for (PatternCell* cell : m_cells)
         cell->setColor(color);
     updateRows();
 }
 
-void PatternDialog::clearAll() { setAll(colors::white); }
+void PatternDialog::clearAll() { setAll(platform::colors::white); }
 
-void PatternDialog::setAllCells() { setAll(colors::black); }
+void PatternDialog::setAllCells() { setAll(platform::colors::black); }
 
 void PatternDialog::copyDataLine()
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(patternDbLine(m_rowHex)));
     close();
 }
+
+} // namespace kavro::tools

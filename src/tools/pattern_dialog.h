@@ -11,6 +11,8 @@
 class QLabel;
 class QPushButton;
 
+namespace kavro::tools {
+
 // One cell of the grid: a square with a one-pixel black border, filled with its colour. Any mouse button
 // pressed on it is reported.
 class PatternCell final : public QWidget {
@@ -19,8 +21,8 @@ class PatternCell final : public QWidget {
 public:
     explicit PatternCell(QWidget* parent = nullptr);
 
-    Color color() const { return m_color; }
-    void setColor(Color color);
+    platform::Color color() const { return m_color; }
+    void setColor(platform::Color color);
 
 signals:
     void clicked();
@@ -30,7 +32,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    Color m_color = colors::white;
+    platform::Color m_color = platform::colors::white;
 };
 
 class PatternDialog final : public ToolDialog {
@@ -59,5 +61,7 @@ public:
     PatternRows m_rowHex{"00", "00", "00", "00", "00", "00", "00", "00"};
 
 private:
-    void setAll(Color color);
+    void setAll(platform::Color color);
 };
+
+} // namespace kavro::tools

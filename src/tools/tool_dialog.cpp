@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace kavro::tools {
+
 ToolDialog::ToolDialog(QWidget* owner, const QString& caption, int clientWidth, int clientHeight)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -28,3 +30,5 @@ void ToolDialog::showOverOwner()
     raise();
     activateWindow();
 }
+
+} // namespace kavro::tools

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+namespace kavro::tools {
+
 class ToolDialog : public QDialog {
     Q_OBJECT
 
@@ -14,3 +16,5 @@ public:
     // Shows the dialog centred over its owner (over the screen without one) and brings it to the front.
     void showOverOwner();
 };
+
+} // namespace kavro::tools

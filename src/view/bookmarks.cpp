@@ -8,6 +8,8 @@
 #include "document/line_store.h"
 #include "view/editor_view.h"
 
+namespace kavro::view {
+
 namespace {
 
 // 5 x 7 digits, one byte per row, bit 4 the leftmost column.
@@ -87,7 +89,7 @@ void Bookmarks::toggleBookmark(int n, int line)
     if (n < 0 || n >= count || line < 0)
         return;
     // Without a control there is nothing to repaint.
-    const UpdateScope bracket(m_owner != nullptr ? m_owner->lines() : nullptr);
+    const document::UpdateScope bracket(m_owner != nullptr ? m_owner->lines() : nullptr);
     int m = -1;
     const bool ownLine = findBookmark(line, m) && m == n;
     if (m >= 0)
@@ -115,3 +117,5 @@ void Bookmarks::drawBookmark(QPainter& canvas, int x, int n, int y) const
     canvas.drawImage(QPoint(x, y), m_glyphs, QRect(n * glyphSize, 0, glyphSize, glyphSize));
     canvas.setCompositionMode(mode);
 }
+
+} // namespace kavro::view

@@ -5,6 +5,9 @@
 #include <array>
 
 class QPainter;
+
+namespace kavro::view {
+
 class EditorView;
 
 // Bookmark N (0..9) marks one document line by its index, or -1 when unset. Plain indexes: edits do not
@@ -41,3 +44,5 @@ private:
 // Draws the glyph strip: green squares (dark inside, light top row and left column, black bottom row and
 // right column) with the white digit N in the middle of glyph N.
 QImage makeBookmarkGlyphs();
+
+} // namespace kavro::view

@@ -1,9 +1,13 @@
 // The private clipboard format that carries section markers beside the plain text.
 #include "view/clipboard_format.h"
 
+namespace kavro::view {
+
 const QString& sectionsClipboardFormat()
 {
     // A MIME type of the program's own, so that no other application reads the marker text by accident.
     static const QString format = QStringLiteral("application/x-quintar-syntax-memo-sections");
     return format;
 }
+
+} // namespace kavro::view

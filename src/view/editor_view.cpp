@@ -13,12 +13,14 @@
 #include <QStyle>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/syntax/syntax_profile.h"
-#include "view/bookmarks.h"
-#include "view/system_clipboard.h"
+#include "document/text_cursor.h"
 #include "qt/qt_strings.h"
+#include "view/bookmarks.h"
 #include "view/steady_scroll_bar.h"
+#include "view/system_clipboard.h"
+
+namespace kavro::view {
 
 EditorView::EditorView(QWidget* owner) : QWidget(owner)
 {
@@ -27,9 +29,9 @@ EditorView::EditorView(QWidget* owner) : QWidget(owner)
 
     // The document first, then the bookmarks on it. The line buffer stays empty until the first metrics
     // update gives it a size.
-    m_document = std::make_unique<Document>();
+    m_document = std::make_unique<document::Document>();
     m_document->setObserver(this);
-    m_document->onChanged = [this](Document*, Changes items) {
+    m_document->onChanged = [this](document::Document*, document::Changes items) {
         if (onChange)
             onChange(this, items);
     };
@@ -108,7 +110,7 @@ EditorView::~EditorView()
 
 // ---- Published properties -----------------------------------------------------------------------
 
-void EditorView::setPageColor(Color value)
+void EditorView::setPageColor(platform::Color value)
 {
     if (value == m_color)
         return;
@@ -116,7 +118,7 @@ void EditorView::setPageColor(Color value)
     markAllChanged();
 }
 
-void EditorView::setDefaultColor(int index, Color value)
+void EditorView::setDefaultColor(int index, platform::Color value)
 {
     if (index == 0)
         m_defBackColor = value;
@@ -133,7 +135,7 @@ void EditorView::setGutterWidth(int value)
     markAllChanged();
 }
 
-void EditorView::setSelectionColor(Color value)
+void EditorView::setSelectionColor(platform::Color value)
 {
     if (value == m_selColor)
         return;
@@ -154,12 +156,12 @@ void EditorView::setTabStop(bool value)
     setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-WordClassifier EditorView::wordClassifier() const
+document::WordClassifier EditorView::wordClassifier() const
 {
-    return syntaxProfile() != nullptr ? syntaxProfile()->onParseWord : WordClassifier();
+    return syntaxProfile() != nullptr ? syntaxProfile()->onParseWord : document::WordClassifier();
 }
 
-void EditorView::setWordClassifier(WordClassifier handler)
+void EditorView::setWordClassifier(document::WordClassifier handler)
 {
     if (syntaxProfile() != nullptr)
         syntaxProfile()->onParseWord = std::move(handler);
@@ -177,9 +179,9 @@ void EditorView::resetView()
         m_bookmarks->clearBookmarks();
 }
 
-void EditorView::showFileName(CaptionPlace where, const std::string& fileName)
+void EditorView::showFileName(document::CaptionPlace where, const std::string& fileName)
 {
-    if (where == CaptionPlace::TabSheet) {
+    if (where == document::CaptionPlace::TabSheet) {
         if (!onTabCaption)
             return;
         const std::size_t slash = fileName.find_last_of('/');
@@ -215,7 +217,7 @@ void EditorView::showTextCaret()
 {
     if (!m_caretCreated || lines()->updating())
         return;
-    const TextPos caret = textCursor()->caret();
+    const document::TextPos caret = textCursor()->caret();
     int row = -1;
     if (!lines()->hasLine(caret.y) || !lineOnScreen(caret.y, &row))
         return;
@@ -389,7 +391,7 @@ void EditorView::changeEvent(QEvent* event)
 
 void EditorView::fontChanged()
 {
-    const UpdateScope bracket(lines());
+    const document::UpdateScope bracket(lines());
     updateMetrics();
     markAllChanged();
 }
@@ -403,3 +405,5 @@ void EditorView::dockScrollBars()
     m_horzScrollBar->show();
     m_vertScrollBar->show();
 }
+
+} // namespace kavro::view

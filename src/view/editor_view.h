@@ -14,21 +14,26 @@
 #include <vector>
 
 #include "document/document.h"
-#include "view/view_geometry.h"
 #include "view/key_codes.h"
-#include "view/row_painter.h"
 #include "view/rect.h"
+#include "view/row_painter.h"
 #include "view/text_fonts.h"
+#include "view/view_geometry.h"
 
 class QPainter;
 class QScrollBar;
-class Bookmarks;
-class RowPainter;
+namespace kavro::document {
 class LineTokens;
 class LineStore;
 class TextCursor;
 class SectionTree;
 class SyntaxProfile;
+} // namespace kavro::document
+
+namespace kavro::view {
+
+class Bookmarks;
+class RowPainter;
 
 // What a screen row of the back image needs before it is shown again: nothing; to show whatever it
 // shows now, which an earlier row's pixels may already hold (lines moved, the window scrolled, an undo);
@@ -48,12 +53,12 @@ enum class RowState : std::uint8_t {
 // Coordinates: rows are 0-based screen rows counted from the first text row; lines are 0-based document
 // line indexes; columns 0-based character positions; "text pixels" are pixel offsets from the start of a
 // line's text before horizontal scrolling.
-class EditorView : public QWidget, private DocumentObserver {
+class EditorView : public QWidget, private document::DocumentObserver {
     Q_OBJECT
 
 public:
     // Sender and the change items of one delivery.
-    using ChangeHandler = std::function<void(EditorView* sender, Changes items)>;
+    using ChangeHandler = std::function<void(EditorView* sender, document::Changes items)>;
     // The tab caption that shows the document's file name, while EditorOption::FileNameInTab is set.
     using CaptionHandler = std::function<void(EditorView* sender, const QString& caption)>;
     // Sender, the point (X, Y), the word's token index and screen row, and whether information is shown.
@@ -67,15 +72,15 @@ public:
     // ---- The document --------------------------------------------------------------------------
 
     // The document shown; it works without the control too (see memo_model.h).
-    Document* document() const { return m_document.get(); }
-    LineStore* lines() const { return m_document->lines(); }
-    TextCursor* textCursor() const { return m_document->cursor(); }
-    SectionTree* sections() const { return m_document->sections(); }
-    SyntaxProfile* syntaxProfile() const { return m_document->syntaxProfile(); }
-    EditorOptions options() const { return m_document->options(); }
-    void setOptions(EditorOptions value) { m_document->setOptions(value); }
-    bool hasOption(EditorOptions option) const { return m_document->hasOption(option); }
-    int mapLine(int value, MapDirection direction) const { return m_document->mapLine(value, direction); }
+    document::Document* document() const { return m_document.get(); }
+    document::LineStore* lines() const { return m_document->lines(); }
+    document::TextCursor* textCursor() const { return m_document->cursor(); }
+    document::SectionTree* sections() const { return m_document->sections(); }
+    document::SyntaxProfile* syntaxProfile() const { return m_document->syntaxProfile(); }
+    document::EditorOptions options() const { return m_document->options(); }
+    void setOptions(document::EditorOptions value) { m_document->setOptions(value); }
+    bool hasOption(document::EditorOptions option) const { return m_document->hasOption(option); }
+    int mapLine(int value, document::MapDirection direction) const { return m_document->mapLine(value, direction); }
     int lineAtRowOffset(int line, int delta, bool clamp) const
     {
         return m_document->lineAtRowOffset(line, delta, clamp);
@@ -99,16 +104,16 @@ public:
     int firstVisibleLine() const { return m_topLine; }
     QScrollBar* vertScrollBar() const { return m_vertScrollBar; }
     QScrollBar* horzScrollBar() const { return m_horzScrollBar; }
-    Color pageColor() const { return m_color; }
-    Color selectionColor() const { return m_selColor; }
+    platform::Color pageColor() const { return m_color; }
+    platform::Color selectionColor() const { return m_selColor; }
     // Stored and published only; the text background is Color.
-    Color defaultBackground() const { return m_defBackColor; }
+    platform::Color defaultBackground() const { return m_defBackColor; }
     // The text colour of tokens that have no colour of their own.
-    Color defaultForeground() const { return m_defForeColor; }
+    platform::Color defaultForeground() const { return m_defForeColor; }
     int gutterWidth() const { return m_gutterWidth; }
     int sectionIndent() const { return m_sectionIndent; }
     // The word framed in word information mode: X is the token index, Y the line; (-1, -1) for none.
-    TextPos framedToken() const { return m_hoverWord; }
+    document::TextPos framedToken() const { return m_hoverWord; }
     bool caretShown() const { return m_caretShown; }
     // The caret bar in client coordinates while it is shown.
     QRect caretRect() const { return m_caretRect; }
@@ -148,7 +153,7 @@ public:
     Rect foldBoxRect(int row, int level) const;
     // Text pixels of a column: characters inside tokens by their own width (bold from the bold half),
     // every other column as wide as a blank.
-    int columnToX(int col, std::string_view lineText, const LineTokens& tokens) const;
+    int columnToX(int col, std::string_view lineText, const document::LineTokens& tokens) const;
     int lineColumnToX(int col, int line) const;
     // The column whose character covers text pixel x, and its place among the tokens (after the last
     // token for a line that does not exist).
@@ -168,7 +173,7 @@ public:
     void goToLine(int col, int line);
     void revealToken(int line, int tokenIndex);
     // X is the new LeftOffset, Y the new firstVisibleLine; both are clamped to the scroll ranges.
-    void scrollTo(TextPos p);
+    void scrollTo(document::TextPos p);
     // The new LeftOffset for the horizontal bar, the new firstVisibleLine for the vertical one.
     void scrollAxisTo(ScrollAxis which, int value);
     void updateScrollBars();
@@ -189,7 +194,7 @@ public:
     // Repaints every row.
     void repaintAll();
     // P.X is the token index, P.Y the line; (-1, -1) removes the frame.
-    void setFramedToken(TextPos p);
+    void setFramedToken(document::TextPos p);
 
     // ---- Keyboard -------------------------------------------------------------------------------
 
@@ -219,17 +224,17 @@ public:
     bool tokenAtPoint(int x, int y, int& line, TokenHit& token) const;
 
     // The look and the word handler, set up by whoever creates the editor.
-    void setPageColor(Color value);
-    void setDefaultColor(int index, Color value);
-    void setDefaultBackground(Color value) { setDefaultColor(0, value); }
-    void setDefaultForeground(Color value) { setDefaultColor(1, value); }
+    void setPageColor(platform::Color value);
+    void setDefaultColor(int index, platform::Color value);
+    void setDefaultBackground(platform::Color value) { setDefaultColor(0, value); }
+    void setDefaultForeground(platform::Color value) { setDefaultColor(1, value); }
     void setGutterWidth(int value);
-    void setSelectionColor(Color value);
+    void setSelectionColor(platform::Color value);
     void setSectionIndent(int value);
     void setTabStop(bool value);
     // The word handler lives in the syntax attributes; the control only passes it through.
-    WordClassifier wordClassifier() const;
-    void setWordClassifier(WordClassifier handler);
+    document::WordClassifier wordClassifier() const;
+    void setWordClassifier(document::WordClassifier handler);
 
 protected:
     // Tab, Enter and every other key belong to the editor, never to the focus chain of the window.
@@ -252,12 +257,12 @@ protected:
 
 private:
     // The screen side of the document.
-    void updateFinished(const ChangeRecord& record) override;
+    void updateFinished(const document::ChangeRecord& record) override;
     void scheduleIdleWork();
     void doIdleSlice();
     // Scroll position to the top left, drag states off, bookmarks cleared.
     void resetView() override;
-    void showFileName(CaptionPlace where, const std::string& fileName) override;
+    void showFileName(document::CaptionPlace where, const std::string& fileName) override;
 
     void fontChanged();
     void backspace();
@@ -289,7 +294,7 @@ private:
     void destroyCaret();
     void caretBlink();
 
-    std::unique_ptr<Document> m_document;
+    std::unique_ptr<document::Document> m_document;
     // Transient input states of the keyboard and mouse handling: a left-button drag selection, a
     // middle-button drag scroll, the Ctrl key held alone, and the grab point of the scroll.
     bool m_selecting = false;
@@ -312,11 +317,11 @@ private:
     int m_topLine = 0;
     QScrollBar* m_vertScrollBar = nullptr;
     QScrollBar* m_horzScrollBar = nullptr;
-    Color m_color = colors::window;
-    Color m_selColor = colors::skyBlue;
-    Color m_defBackColor = colors::window;
-    Color m_defForeColor = colors::black;
-    TextPos m_hoverWord{-1, -1};
+    platform::Color m_color = platform::colors::window;
+    platform::Color m_selColor = platform::colors::skyBlue;
+    platform::Color m_defBackColor = platform::colors::window;
+    platform::Color m_defForeColor = platform::colors::black;
+    document::TextPos m_hoverWord{-1, -1};
     bool m_caretShown = false;
     // The caret exists while the control has the focus; it blinks while shown.
     bool m_caretCreated = false;
@@ -342,3 +347,5 @@ private:
     bool m_focusOnScrollBar = false;
     bool m_showHints = false;
 };
+
+} // namespace kavro::view

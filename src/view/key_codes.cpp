@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+namespace kavro::view {
+
 namespace {
 
 ShiftState modifierState(Qt::KeyboardModifiers modifiers)
@@ -112,3 +114,5 @@ int virtualKeyOf(const QKeyEvent& event)
         return shiftedDigit(event);
     return 0;
 }
+
+} // namespace kavro::view

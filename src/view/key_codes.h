@@ -6,6 +6,8 @@
 class QKeyEvent;
 class QMouseEvent;
 
+namespace kavro::view {
+
 // Shift state of a key or mouse event.
 using ShiftState = std::uint8_t;
 enum : ShiftState {
@@ -51,3 +53,5 @@ int virtualKeyOf(const QKeyEvent& event);
 // Shift, Ctrl and Alt of a key or mouse event, plus the held mouse buttons of a mouse event.
 ShiftState shiftStateOf(const QKeyEvent& event);
 ShiftState shiftStateOf(const QMouseEvent& event);
+
+} // namespace kavro::view

@@ -3,16 +3,18 @@
 #include <QKeyEvent>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
+#include "platform/cp1251.h"
 #include "view/bookmarks.h"
 #include "view/editor_view.h"
 #include "view/key_codes.h"
-#include "platform/cp1251.h"
+
+namespace kavro::view {
 
 namespace {
 
-int lengthOf(const LineStore& lines, int line)
+int lengthOf(const document::LineStore& lines, int line)
 {
     return lines.hasLine(line) ? static_cast<int>(lines.line(line).size()) : 0;
 }
@@ -36,7 +38,7 @@ void EditorView::keyPressEvent(QKeyEvent* event)
     // Characters typed with Ctrl (and not AltGr, which arrives as Ctrl+Alt) are commands, not text.
     if (!((shift & ssCtrl) != 0) || ((shift & ssAlt) != 0)) {
         for (const char32_t codePoint : event->text().toUcs4()) {
-            const int code = cp1251::fromUnicode(codePoint);
+            const int code = platform::cp1251::fromUnicode(codePoint);
             // The platform gives the Delete key the text DEL; that key has done its work in handleKey.
             if (code >= 0 && code != 127)
                 typeCharacter(static_cast<unsigned char>(code));
@@ -54,9 +56,9 @@ void EditorView::keyReleaseEvent(QKeyEvent* event)
 
 void EditorView::handleKey(int key, ShiftState shift)
 {
-    TextCursor& r = *textCursor();
-    const LineStore& store = *lines();
-    const bool readOnly = hasOption(EditorOption::ReadOnly);
+    document::TextCursor& r = *textCursor();
+    const document::LineStore& store = *lines();
+    const bool readOnly = hasOption(document::EditorOption::ReadOnly);
     const bool ctrl = ((shift & ssCtrl) != 0);
     const bool shifted = ((shift & ssShift) != 0);
     const bool ctrlOnly = (shift & (ssCtrl | ssShift | ssAlt)) == ssCtrl;
@@ -94,11 +96,11 @@ void EditorView::handleKey(int key, ShiftState shift)
         switch (row) {
         case None:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::Y, vlo(y, -(rows - 1)));
+            r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(y, -(rows - 1)));
             break;
         case Ctrl:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::Y, firstVisibleLine());
+            r.setCaretCoordinate(document::CaretCoordinate::Y, firstVisibleLine());
             break;
         case Shift: r.extendSelection(-(rows - 1), true, false); break;
         case CtrlShift: r.extendSelection(firstVisibleLine() - y, true, false); break;
@@ -108,11 +110,11 @@ void EditorView::handleKey(int key, ShiftState shift)
         switch (row) {
         case None:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::Y, vlo(y, rows - 1));
+            r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(y, rows - 1));
             break;
         case Ctrl:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::Y, vlo(firstVisibleLine(), rows - 1));
+            r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(firstVisibleLine(), rows - 1));
             break;
         case Shift: r.extendSelection(rows - 1, true, false); break;
         case CtrlShift: r.extendSelection(firstVisibleLine() + rows - 1 - y, true, false); break;
@@ -122,12 +124,12 @@ void EditorView::handleKey(int key, ShiftState shift)
         switch (row) {
         case None:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::X, lengthOf(store, y));
+            r.setCaretCoordinate(document::CaretCoordinate::X, lengthOf(store, y));
             break;
         case Ctrl:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::Y, store.lineCount() - 1);
-            r.setCaretCoordinate(CaretCoordinate::X, lengthOf(store, r.caret().y));
+            r.setCaretCoordinate(document::CaretCoordinate::Y, store.lineCount() - 1);
+            r.setCaretCoordinate(document::CaretCoordinate::X, lengthOf(store, r.caret().y));
             break;
         case Shift: r.extendSelection(lengthOf(store, y) - x, false, false); break;
         case CtrlShift:
@@ -140,12 +142,12 @@ void EditorView::handleKey(int key, ShiftState shift)
         switch (row) {
         case None:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::X, 0);
+            r.setCaretCoordinate(document::CaretCoordinate::X, 0);
             break;
         case Ctrl:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::Y, 0);
-            r.setCaretCoordinate(CaretCoordinate::X, 0);
+            r.setCaretCoordinate(document::CaretCoordinate::Y, 0);
+            r.setCaretCoordinate(document::CaretCoordinate::X, 0);
             break;
         case Shift: r.extendSelection(-x, false, false); break;
         case CtrlShift:
@@ -162,7 +164,7 @@ void EditorView::handleKey(int key, ShiftState shift)
         switch (row) {
         case None:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::X, left ? x - 1 : x + 1);
+            r.setCaretCoordinate(document::CaretCoordinate::X, left ? x - 1 : x + 1);
             break;
         case Ctrl:
             r.resetSelection();
@@ -183,13 +185,13 @@ void EditorView::handleKey(int key, ShiftState shift)
         switch (row) {
         case None:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::Y, vlo(y, -1));
+            r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(y, -1));
             break;
         case Ctrl:
             scrollAxisTo(ScrollAxis::Vertical, vlo(firstVisibleLine(), -1));
             if (r.selectionStart().y >= firstVisibleLine() + rows) {
                 r.resetSelection();
-                r.setCaretCoordinate(CaretCoordinate::Y, firstVisibleLine() + rows - 1);
+                r.setCaretCoordinate(document::CaretCoordinate::Y, firstVisibleLine() + rows - 1);
             }
             break;
         case Shift: r.extendSelection(-1, true, true); break;
@@ -200,13 +202,13 @@ void EditorView::handleKey(int key, ShiftState shift)
         switch (row) {
         case None:
             r.resetSelection();
-            r.setCaretCoordinate(CaretCoordinate::Y, vlo(y, 1));
+            r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(y, 1));
             break;
         case Ctrl:
             scrollAxisTo(ScrollAxis::Vertical, vlo(firstVisibleLine(), 1));
             if (r.selectionStart().y < firstVisibleLine()) {
                 r.resetSelection();
-                r.setCaretCoordinate(CaretCoordinate::Y, firstVisibleLine());
+                r.setCaretCoordinate(document::CaretCoordinate::Y, firstVisibleLine());
             }
             break;
         case Shift: r.extendSelection(1, true, true); break;
@@ -215,7 +217,7 @@ void EditorView::handleKey(int key, ShiftState shift)
         return;
     case VK_INSERT:
         if (!readOnly)
-            setOptions(options() ^ EditorOption::Overwrite);
+            setOptions(options() ^ document::EditorOption::Overwrite);
         return;
     case VK_DELETE:
         if (!readOnly)
@@ -273,14 +275,14 @@ void EditorView::handleKey(int key, ShiftState shift)
 
 void EditorView::backspace()
 {
-    TextCursor& r = *textCursor();
-    const LineStore& store = *lines();
+    document::TextCursor& r = *textCursor();
+    const document::LineStore& store = *lines();
     const int x = r.caret().x;
     const int y = r.caret().y;
     const int length = lengthOf(store, y);
     // One update for the caret step and the deletion, so that the undo step of the deletion also owns
     // the blanks trimmed off the line the caret steps away from.
-    UpdateScope bracket(lines());
+    document::UpdateScope bracket(lines());
     if (!r.selectionIsEmpty()) {
         // A selection goes wherever the caret stands; stepping the caret first would take it off the
         // selection's ends.
@@ -290,19 +292,19 @@ void EditorView::backspace()
         r.setCaretPos({lengthOf(store, y - 1), y - 1});
         r.deleteForward();
     } else if (x > 0 && x <= length) {
-        r.setCaretCoordinate(CaretCoordinate::X, x - 1);
+        r.setCaretCoordinate(document::CaretCoordinate::X, x - 1);
         r.deleteForward();
     } else if (x > length) {
         // In virtual space the caret steps back over the blank that is not there.
-        r.setCaretCoordinate(CaretCoordinate::X, x - 1);
+        r.setCaretCoordinate(document::CaretCoordinate::X, x - 1);
     }
 }
 
 void EditorView::typeCharacter(unsigned char key)
 {
-    if (hasOption(EditorOption::ReadOnly))
+    if (hasOption(document::EditorOption::ReadOnly))
         return;
-    TextCursor& r = *textCursor();
+    document::TextCursor& r = *textCursor();
     if (key == 13) {
         // Copies the indentation of the line above: its leading blanks, tabs and control characters,
         // each as an edit of its own.
@@ -344,7 +346,7 @@ TokenHit EditorView::tokenIndexAt(int col, int line) const
 {
     if (!lines()->hasLine(line))
         return {};
-    const LineTokens& tokens = lines()->tokens(line);
+    const document::LineTokens& tokens = lines()->tokens(line);
     for (int i = 0; i < tokens.count(); ++i) {
         if (static_cast<long long>(tokens[i].start) > col)
             return {TokenPlace::Before, i};
@@ -356,7 +358,7 @@ TokenHit EditorView::tokenIndexAt(int col, int line) const
 
 bool EditorView::nextWordPos(int& col, int& line) const
 {
-    const TextCursor& r = *textCursor();
+    const document::TextCursor& r = *textCursor();
     const TokenHit hit = wordKeyPlace(tokenIndexAt(r.caret().x, r.caret().y));
     const int p = hit.index;
     line = r.caret().y;
@@ -364,11 +366,11 @@ bool EditorView::nextWordPos(int& col, int& line) const
         line = lineAtRowOffset(r.caret().y, 1, false);
         if (line < 0)
             return false;
-        const LineTokens& next = lines()->tokens(line);
+        const document::LineTokens& next = lines()->tokens(line);
         col = next.count() > 0 ? static_cast<int>(next[0].start) : 0;
         return true;
     }
-    const LineTokens& tokens = lines()->tokens(line);
+    const document::LineTokens& tokens = lines()->tokens(line);
     if (hit.place == TokenPlace::Before)
         col = static_cast<int>(tokens[p].start);
     else if (p == tokens.count() - 1)
@@ -380,7 +382,7 @@ bool EditorView::nextWordPos(int& col, int& line) const
 
 bool EditorView::prevWordPos(int& col, int& line) const
 {
-    const TextCursor& r = *textCursor();
+    const document::TextCursor& r = *textCursor();
     const TokenHit hit = wordKeyPlace(tokenIndexAt(r.caret().x, r.caret().y));
     const int p = hit.index;
     line = r.caret().y;
@@ -388,7 +390,7 @@ bool EditorView::prevWordPos(int& col, int& line) const
         line = lineAtRowOffset(r.caret().y, -1, false);
         if (line < 0)
             return false;
-        const LineTokens& previous = lines()->tokens(line);
+        const document::LineTokens& previous = lines()->tokens(line);
         col = previous.count() > 0
             ? static_cast<int>(previous[previous.count() - 1].start + previous[previous.count() - 1].length)
             : 0;
@@ -399,11 +401,11 @@ bool EditorView::prevWordPos(int& col, int& line) const
     if (hit.place == TokenPlace::After) {
         if (!lines()->hasLine(line) || lines()->tokens(line).count() == 0)
             return endOfPreviousLine();
-        const LineTokens& tokens = lines()->tokens(line);
+        const document::LineTokens& tokens = lines()->tokens(line);
         col = static_cast<int>(tokens[tokens.count() - 1].start);
         return true;
     }
-    const LineTokens& tokens = lines()->tokens(line);
+    const document::LineTokens& tokens = lines()->tokens(line);
     if (hit.place == TokenPlace::Before) {
         col = static_cast<int>(tokens[p - 1].start);
         return true;
@@ -417,3 +419,5 @@ bool EditorView::prevWordPos(int& col, int& line) const
     col = static_cast<int>(tokens[p].start);
     return true;
 }
+
+} // namespace kavro::view

@@ -6,10 +6,12 @@
 #include <algorithm>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
 #include "view/editor_view.h"
 #include "view/key_codes.h"
+
+namespace kavro::view {
 
 namespace {
 
@@ -82,7 +84,7 @@ void EditorView::mouseDown(Qt::MouseButton button, ShiftState shift, int x, int 
             const int line = lineAtRowOffset(firstVisibleLine(), row, false);
             if (!lines()->hasLine(line))
                 return;
-            const Section* section = sections()->sectionOfLine(line);
+            const document::Section* section = sections()->sectionOfLine(line);
             if (section->level >= 1 && section->firstLine == line && contains(foldBoxRect(row, section->level), p)) {
                 if (section->collapsed)
                     sections()->expand(line, false, false);
@@ -114,9 +116,9 @@ void EditorView::mouseMove(ShiftState shift, int x, int y)
         pointToTextPos(p, true, textX, line);
         if (!lines()->hasLine(line))
             return;
-        TextCursor& r = *textCursor();
+        document::TextCursor& r = *textCursor();
         const int col = xToColumn(textX, line).column;
-        if (TextPos{col, line} == r.caret())
+        if (document::TextPos{col, line} == r.caret())
             return;
         r.extendSelection(line - r.caret().y, true, false);
         r.extendSelection(col - r.caret().x, false, false);
@@ -146,14 +148,14 @@ void EditorView::mouseUp(Qt::MouseButton /*button*/)
 
 void EditorView::doubleClickAt(QPoint p, bool ctrl)
 {
-    TextCursor& r = *textCursor();
+    document::TextCursor& r = *textCursor();
     if (ctrl) {
         int textX = 0;
         int line = 0;
         pointToTextPos(p, true, textX, line);
         if (!lines()->hasLine(line))
             return;
-        const Section* section = sections()->sectionOfLine(line);
+        const document::Section* section = sections()->sectionOfLine(line);
         const int first = section->firstLine;
         const int last = section->lastLine;
         sections()->expand(line, false, true);
@@ -171,7 +173,7 @@ void EditorView::doubleClickAt(QPoint p, bool ctrl)
     const bool indentation = hit.place == TokenPlace::Before && hit.index == 0;
     if (hit.place != TokenPlace::Inside && !indentation)
         return;
-    const Token token = lines()->tokens(line)[hit.index];
+    const document::Token token = lines()->tokens(line)[hit.index];
     r.resetSelection();
     r.setCaretPos({static_cast<int>(token.start), line});
     r.extendSelection(static_cast<int>(token.length), false, false);
@@ -196,3 +198,5 @@ bool EditorView::tokenAtPoint(int x, int y, int& line, TokenHit& token) const
     token = xToColumn(textX, l).token;
     return true;
 }
+
+} // namespace kavro::view

@@ -3,6 +3,8 @@
 
 #include <QRect>
 
+namespace kavro::view {
+
 // Left and Top are the first pixel inside, Right and Bottom the first pixel outside, so that widths
 // and adjacent areas add up without the off-by-one that QRect's inclusive right() invites.
 struct Rect {
@@ -19,3 +21,5 @@ struct Rect {
 
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+} // namespace kavro::view

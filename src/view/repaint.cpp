@@ -8,10 +8,12 @@
 
 #include "document/line_store.h"
 #include "document/sections/section_tree.h"
+#include "qt/qt_colors.h"
 #include "view/bookmarks.h"
 #include "view/editor_view.h"
 #include "view/row_painter.h"
-#include "qt/qt_colors.h"
+
+namespace kavro::view {
 
 void EditorView::markRowsFrom(int row, RowState state)
 {
@@ -66,7 +68,7 @@ void EditorView::markAllChanged()
     paintDirtyRows();
 }
 
-void EditorView::updateFinished(const ChangeRecord& record)
+void EditorView::updateFinished(const document::ChangeRecord& record)
 {
     if (record.all) {
         // Undo, folding, a new text: rows whose content is unchanged are found by their keys.
@@ -78,7 +80,7 @@ void EditorView::updateFinished(const ChangeRecord& record)
         // The rows on screen are few; each is checked against the record, however long it is.
         const int topIndex = topVisibleIndex();
         for (std::size_t i = 0; i < m_dirtyRows.size(); ++i) {
-            const int line = mapLine(topIndex + static_cast<int>(i), MapDirection::RowToLine);
+            const int line = mapLine(topIndex + static_cast<int>(i), document::MapDirection::RowToLine);
             if (line >= 0 && record.contains(line))
                 m_dirtyRows[i] = RowState::Changed;
         }
@@ -126,7 +128,7 @@ void EditorView::paintMarkedRows()
         if (m_dirtyRows[i] == RowState::Clean)
             continue;
         const int row = static_cast<int>(i);
-        shown[i] = lines()->lineCount() > 0 ? mapLine(topIndex + row, MapDirection::RowToLine) : -1;
+        shown[i] = lines()->lineCount() > 0 ? mapLine(topIndex + row, document::MapDirection::RowToLine) : -1;
         painter.rowKey(row, shown[i], wanted[i]);
         anyMoved = anyMoved || m_dirtyRows[i] == RowState::Moved;
     }
@@ -250,7 +252,8 @@ void EditorView::paintRowWith(const RowPainter& painter, QPainter* canvas, int r
         painter.paintRow(*canvas, row, line);
         canvas->restore();
         if (copyWidth < m_backImage.width())
-            canvas->fillRect(QRect(copyWidth, top, m_backImage.width() - copyWidth, bottom - top), toQColor(m_color));
+            canvas->fillRect(QRect(copyWidth, top, m_backImage.width() - copyWidth, bottom - top),
+                             qt::toQColor(m_color));
         m_screenUpdate |= QRect(0, top, rowsWidth(), bottom - top);
     }
     if (onRowPainted)
@@ -294,15 +297,17 @@ void EditorView::repaintAll()
         markAllChanged();
 }
 
-void EditorView::setFramedToken(TextPos p)
+void EditorView::setFramedToken(document::TextPos p)
 {
-    const UpdateScope bracket(lines());
+    const document::UpdateScope bracket(lines());
     if (lines()->hasLine(m_hoverWord.y))
         markLineChanged(m_hoverWord.y);
-    m_hoverWord = TextPos{-1, -1};
+    m_hoverWord = document::TextPos{-1, -1};
     if (lines()->hasLine(p.y)) {
         revealToken(p.y, p.x);
         m_hoverWord = p;
         markLineChanged(p.y);
     }
 }
+
+} // namespace kavro::view

@@ -8,15 +8,17 @@
 #include <algorithm>
 #include <climits>
 
-#include "document/line_store.h"
 #include "document/document.h"
-#include "document/text_cursor.h"
+#include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/syntax/tokenizer.h"
-#include "view/bookmarks.h"
+#include "document/text_cursor.h"
 #include "qt/qt_colors.h"
+#include "view/bookmarks.h"
 #include "view/text_fonts.h"
+
+namespace kavro::view {
 
 namespace {
 
@@ -70,12 +72,12 @@ bool PaintStyle::sameLook(const PaintStyle& other) const
         defForeColor == other.defForeColor && palette == other.palette && leftOffset == other.leftOffset;
 }
 
-RowPainter::RowPainter(const Document& document, const Bookmarks* bookmarks, const PaintStyle& style)
+RowPainter::RowPainter(const document::Document& document, const Bookmarks* bookmarks, const PaintStyle& style)
     : m_document(document), m_bookmarks(bookmarks), m_style(style)
 {
 }
 
-QColor RowPainter::colour(Color color) const { return toQColor(color, m_style.palette); }
+QColor RowPainter::colour(platform::Color color) const { return qt::toQColor(color, m_style.palette); }
 
 Rect RowPainter::rowArea(int row, RowArea area) const
 {
@@ -83,7 +85,7 @@ Rect RowPainter::rowArea(int row, RowArea area) const
     return r.translated(0, -r.top);
 }
 
-int RowPainter::columnToX(int col, std::string_view text, const LineTokens& tokens) const
+int RowPainter::columnToX(int col, std::string_view text, const document::LineTokens& tokens) const
 {
     return m_style.geometry.columnToX(col, text, tokens, *m_document.syntaxProfile());
 }
@@ -98,15 +100,15 @@ void RowPainter::paintRow(QPainter& canvas, int row, int line) const
 {
     canvas.setRenderHint(QPainter::Antialiasing, false);
     paintGutter(canvas, row, line);
-    const LineStore* lines = m_document.lines();
+    const document::LineStore* lines = m_document.lines();
     if (!lines->hasLine(line))
         return;
     paintSectionMarks(canvas, row, line);
 
     const Rect text = rowArea(row, RowArea::Text);
     const int x0 = text.left - m_style.leftOffset;
-    const LineTokens stored = lines->tokens(line);
-    LineTokens work(stored);
+    const document::LineTokens stored = lines->tokens(line);
+    document::LineTokens work(stored);
     work.mergeRuns();
 
     const std::optional<LineSelection> selection = selectionOnLine(line);
@@ -124,22 +126,22 @@ void RowPainter::paintRow(QPainter& canvas, int row, int line) const
     if (m_document.sections()->sectionOfLine(line)->collapsed)
         paintCollapsedMark(canvas, clip);
 
-    const TextPos hover = m_style.hoverWord;
+    const document::TextPos hover = m_style.hoverWord;
     if (hover.y == line && hover.x >= 0 && hover.x < stored.count()) {
-        const Token& token = stored[hover.x];
+        const document::Token& token = stored[hover.x];
         const int start = static_cast<int>(token.start);
         const int end = static_cast<int>(token.start + token.length);
         frame(canvas,
               Rect{x0 + columnToX(start, lineText, stored), 0, x0 + columnToX(end, lineText, stored),
                    m_style.geometry.lineHeight - 1},
-              colour(colors::red));
+              colour(platform::colors::red));
     }
     canvas.restore();
 }
 
 std::optional<RowPainter::LineSelection> RowPainter::selectionOnLine(int line) const
 {
-    const TextCursor* range = m_document.cursor();
+    const document::TextCursor* range = m_document.cursor();
     if (range->selectionIsEmpty() || line < range->selectionStart().y || line > range->selectionEnd().y)
         return std::nullopt;
     return LineSelection{line == range->selectionStart().y ? range->selectionStart().x : -1,
@@ -151,7 +153,7 @@ void RowPainter::rowKey(int row, int line, std::string& key) const
     // Mirrors what paintRow reads; whatever it reads beyond the style must be written here too.
     key.clear();
     put(key, m_style.geometry.areaRect(row, RowArea::Row).height());
-    const LineStore* lines = m_document.lines();
+    const document::LineStore* lines = m_document.lines();
     const bool valid = lines->hasLine(line);
     put(key, valid);
     if (!valid)
@@ -161,7 +163,7 @@ void RowPainter::rowKey(int row, int line, std::string& key) const
         bookmark = -1;
     put(key, bookmark);
 
-    const Section* section = m_document.sections()->sectionOfLine(line);
+    const document::Section* section = m_document.sections()->sectionOfLine(line);
     put(key, section->level);
     put(key, line == section->firstLine);
     put(key, line == section->lastLine);
@@ -173,10 +175,10 @@ void RowPainter::rowKey(int row, int line, std::string& key) const
     put(key, m_style.hoverWord.y == line ? m_style.hoverWord.x : -1);
 
     // Tokens with the colours and styles they are drawn in, so that a change of the attributes shows.
-    const SyntaxProfile& attributes = *m_document.syntaxProfile();
-    const LineTokens tokens = lines->tokens(line);
+    const document::SyntaxProfile& attributes = *m_document.syntaxProfile();
+    const document::LineTokens tokens = lines->tokens(line);
     put(key, tokens.count());
-    for (const Token& token : tokens.tokens) {
+    for (const document::Token& token : tokens.tokens) {
         put(key, token.start);
         put(key, token.length);
         put(key, token.token);
@@ -196,10 +198,10 @@ void RowPainter::paintGutter(QPainter& canvas, int row, int line) const
     const Rect gutter = rowArea(row, RowArea::Gutter);
     Rect face = gutter;
     face.right -= m_style.geometry.vsnetStyle ? m_style.geometry.sectionIndent + 4 : 4;
-    fill(canvas, face, colour(colors::btnFace));
+    fill(canvas, face, colour(platform::colors::btnFace));
     const int x = face.right;
-    vLine(canvas, x, 0, gutter.height(), colour(colors::btnHighlight));
-    vLine(canvas, x + 1, 0, gutter.height(), colour(colors::btnShadow));
+    vLine(canvas, x, 0, gutter.height(), colour(platform::colors::btnHighlight));
+    vLine(canvas, x + 1, 0, gutter.height(), colour(platform::colors::btnShadow));
     const QColor background = colour(m_style.color);
     fill(canvas, Rect{x + 2, 0, gutter.right, gutter.height()}, background);
     fill(canvas, text, background);
@@ -210,7 +212,7 @@ void RowPainter::paintGutter(QPainter& canvas, int row, int line) const
 
 void RowPainter::paintSectionMarks(QPainter& canvas, int row, int line) const
 {
-    const Section* section = m_document.sections()->sectionOfLine(line);
+    const document::Section* section = m_document.sections()->sectionOfLine(line);
     const int level = section->level;
     const Rect rowRect = m_style.geometry.areaRect(row, RowArea::Row);
     const int rowHeight = rowRect.height();
@@ -218,12 +220,12 @@ void RowPainter::paintSectionMarks(QPainter& canvas, int row, int line) const
     const Rect gutter = rowArea(row, RowArea::Gutter);
     int cx = (box.left + box.right) / 2;
     const int cy = (box.top + box.bottom) / 2;
-    const QColor black = colour(colors::black);
-    const QColor gray = colour(colors::gray);
+    const QColor black = colour(platform::colors::black);
+    const QColor gray = colour(platform::colors::gray);
 
     if (line == section->firstLine) {
         if (section->collapsed) {
-            fill(canvas, box, colour(colors::white));
+            fill(canvas, box, colour(platform::colors::white));
             frame(canvas, box, black);
         } else {
             frame(canvas, box, black);
@@ -249,14 +251,14 @@ void RowPainter::paintSectionMarks(QPainter& canvas, int row, int line) const
 }
 
 void RowPainter::paintTokens(QPainter& canvas, std::string_view text, int selFrom, int selTo, int x0,
-                             const LineTokens& tokens, const Rect& clip) const
+                             const document::LineTokens& tokens, const Rect& clip) const
 {
-    const SyntaxProfile& attributes = *m_document.syntaxProfile();
+    const document::SyntaxProfile& attributes = *m_document.syntaxProfile();
     const auto columnX = [&](int col) { return x0 + columnToX(col, text, tokens); };
 
-    for (const Token& token : tokens.tokens) {
-        const Color back = attributes.color(token.token, true);
-        if (!((token.state & tsSelected) != 0) && back != colors::defaultColor) {
+    for (const document::Token& token : tokens.tokens) {
+        const platform::Color back = attributes.color(token.token, true);
+        if (!((token.state & document::tsSelected) != 0) && back != platform::colors::defaultColor) {
             const int start = static_cast<int>(token.start);
             fill(canvas, Rect{columnX(start), clip.top, columnX(start + static_cast<int>(token.length)), clip.bottom},
                  colour(back));
@@ -276,7 +278,7 @@ void RowPainter::paintTokens(QPainter& canvas, std::string_view text, int selFro
     const auto length = static_cast<std::int64_t>(text.size());
     std::int64_t penX = x0;
     std::int64_t lastEnd = 0;
-    for (const Token& token : tokens.tokens) {
+    for (const document::Token& token : tokens.tokens) {
         const std::int64_t start = token.start;
         const std::int64_t end = start + token.length;
         const std::int64_t x = penX + (start - lastEnd) * blank;
@@ -284,7 +286,7 @@ void RowPainter::paintTokens(QPainter& canvas, std::string_view text, int selFro
         // Pen positions only grow: nothing further right can reach the text area.
         if (x >= clip.right)
             break;
-        const FontStyles style = attributes.style(token.token);
+        const document::FontStyles style = attributes.style(token.token);
         // Only characters the line has are drawn; a token list that is momentarily longer than its line
         // must not read past it.
         const std::int64_t drawEnd = std::min(end, length);
@@ -307,10 +309,10 @@ void RowPainter::paintTokens(QPainter& canvas, std::string_view text, int selFro
         penX = cursor;
         if (drawFrom < 0 || drawTo <= drawFrom)
             continue;
-        Color fore = attributes.color(token.token, false);
-        if (((token.state & tsSelected) != 0))
-            fore = colors::black;
-        else if (fore == colors::defaultColor)
+        platform::Color fore = attributes.color(token.token, false);
+        if (((token.state & document::tsSelected) != 0))
+            fore = platform::colors::black;
+        else if (fore == platform::colors::defaultColor)
             fore = m_style.defForeColor;
         canvas.setPen(colour(fore));
         fonts.draw(canvas, static_cast<int>(drawX), fonts.ascent(style), style,
@@ -322,8 +324,10 @@ void RowPainter::paintCollapsedMark(QPainter& canvas, const Rect& clip) const
 {
     fill(canvas, Rect{clip.right - 33, clip.top, clip.right, clip.bottom}, colour(m_style.color));
     const Rect box{clip.right - 32, clip.top + 1, clip.right - 10, clip.bottom - 1};
-    const QColor blue = colour(colors::blue);
+    const QColor blue = colour(platform::colors::blue);
     frame(canvas, box, blue);
     for (int dx : {5, 10, 15})
         canvas.fillRect(box.left + dx, box.top + 8, 2, 2, blue);
 }
+
+} // namespace kavro::view

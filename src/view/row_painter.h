@@ -9,15 +9,20 @@
 #include <string_view>
 
 #include "document/text_types.h"
-#include "view/view_geometry.h"
-#include "view/rect.h"
 #include "platform/colors.h"
+#include "view/rect.h"
+#include "view/view_geometry.h"
 
 class QImage;
 class QPainter;
-class Bookmarks;
+namespace kavro::document {
 class Document;
 class LineTokens;
+} // namespace kavro::document
+
+namespace kavro::view {
+
+class Bookmarks;
 class TextFonts;
 
 // How rows look: the geometry (with the line height and the character widths), the fonts, the colours,
@@ -31,15 +36,15 @@ struct PaintStyle {
     // The font in every style. Borrowed: it must outlive the painting; null draws no text.
     const TextFonts* fonts = nullptr;
     // The background of the text area and of the strip right of the gutter separator.
-    Color color = colors::window;
-    Color selColor = colors::skyBlue;
+    platform::Color color = platform::colors::window;
+    platform::Color selColor = platform::colors::skyBlue;
     // The text colour of tokens that have no colour of their own.
-    Color defForeColor = colors::black;
+    platform::Color defForeColor = platform::colors::black;
     // System colours resolve against it.
     QPalette palette;
     int leftOffset = 0;
     // The word framed in word information mode: X is the token index, Y the line; (-1, -1) for none.
-    TextPos hoverWord{-1, -1};
+    document::TextPos hoverWord{-1, -1};
 };
 
 // Composes a row into an image whose top is the row's top (x coordinates are the control's). Reads the
@@ -48,7 +53,7 @@ struct PaintStyle {
 class RowPainter {
 public:
     // A null bookmark manager stands for a document without bookmarks.
-    RowPainter(const Document& document, const Bookmarks* bookmarks, const PaintStyle& style);
+    RowPainter(const document::Document& document, const Bookmarks* bookmarks, const PaintStyle& style);
 
     // The row showing the line; a line outside the document gives the gutter and an empty text area.
     void paintRow(QImage& buffer, int row, int line) const;
@@ -63,8 +68,8 @@ public:
     void paintSectionMarks(QPainter& canvas, int row, int line) const;
     // selFrom and selTo are the selected columns of the line (-1 and INT_MAX for a line that the
     // selection passes through), x0 the text origin, clip the text area of the row.
-    void paintTokens(QPainter& canvas, std::string_view text, int selFrom, int selTo, int x0, const LineTokens& tokens,
-                     const Rect& clip) const;
+    void paintTokens(QPainter& canvas, std::string_view text, int selFrom, int selTo, int x0,
+                     const document::LineTokens& tokens, const Rect& clip) const;
     void paintCollapsedMark(QPainter& canvas, const Rect& clip) const;
 
 private:
@@ -75,12 +80,14 @@ private:
         int to;
     };
     std::optional<LineSelection> selectionOnLine(int line) const;
-    QColor colour(Color color) const;
+    QColor colour(platform::Color color) const;
     // Rows are drawn with their top at y = 0.
     Rect rowArea(int row, RowArea area) const;
-    int columnToX(int col, std::string_view text, const LineTokens& tokens) const;
+    int columnToX(int col, std::string_view text, const document::LineTokens& tokens) const;
 
-    const Document& m_document;
+    const document::Document& m_document;
     const Bookmarks* m_bookmarks;
     const PaintStyle m_style;
 };
+
+} // namespace kavro::view

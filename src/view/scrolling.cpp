@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/tokenizer.h"
+#include "document/text_cursor.h"
 #include "view/editor_view.h"
+
+namespace kavro::view {
 
 int EditorView::vertScrollMax() const { return std::max(sections()->rowCount() - visibleRowCount(), 0); }
 
@@ -20,7 +22,7 @@ int EditorView::horzScrollMax() const
     return static_cast<int>(std::clamp<std::int64_t>(range, 0, INT32_MAX));
 }
 
-void EditorView::scrollTo(TextPos p)
+void EditorView::scrollTo(document::TextPos p)
 {
     // The ranges are computed here rather than read from the bars, which are not updated while an
     // update bracket is open.
@@ -31,7 +33,8 @@ void EditorView::scrollTo(TextPos p)
         x = std::clamp(x, 0, horzScrollMax());
     if (y != m_topLine) {
         // A line that does not exist, or is hidden, has no visible index and so gives the top.
-        y = mapLine(std::clamp(mapLine(y, MapDirection::LineToRow), 0, vertScrollMax()), MapDirection::RowToLine);
+        y = mapLine(std::clamp(mapLine(y, document::MapDirection::LineToRow), 0, vertScrollMax()),
+                    document::MapDirection::RowToLine);
         // An empty document still has its top at line 0.
         y = std::max(y, 0);
     }
@@ -48,8 +51,8 @@ void EditorView::scrollTo(TextPos p)
 void EditorView::scrollAxisTo(ScrollAxis which, int value)
 {
     switch (which) {
-    case ScrollAxis::Horizontal: scrollTo(TextPos{value, m_topLine}); break;
-    case ScrollAxis::Vertical: scrollTo(TextPos{m_leftOffset, value}); break;
+    case ScrollAxis::Horizontal: scrollTo(document::TextPos{value, m_topLine}); break;
+    case ScrollAxis::Vertical: scrollTo(document::TextPos{m_leftOffset, value}); break;
     }
 }
 
@@ -76,29 +79,29 @@ void EditorView::scrollIntoView(int col, int line, int marginChars)
         left = x + margin - width;
 
     if (left != m_leftOffset || top != m_topLine)
-        scrollTo(TextPos{left, top});
+        scrollTo(document::TextPos{left, top});
 }
 
 void EditorView::goToLine(int col, int line)
 {
     if (!lines()->hasLine(line))
         return;
-    const UpdateScope bracket(lines());
+    const document::UpdateScope bracket(lines());
     sections()->expand(line, false, true);
     // The rows must reflect the opened sections before the line's row is asked for.
     sections()->ensureLayout();
-    scrollTo(TextPos{0, lineAtRowOffset(line, -2, true)});
-    textCursor()->setCaretPos(TextPos{col, line});
+    scrollTo(document::TextPos{0, lineAtRowOffset(line, -2, true)});
+    textCursor()->setCaretPos(document::TextPos{col, line});
 }
 
 void EditorView::revealToken(int line, int tokenIndex)
 {
     if (!lines()->hasLine(line))
         return;
-    const LineTokens& tokens = lines()->tokens(line);
+    const document::LineTokens& tokens = lines()->tokens(line);
     if (tokenIndex < 0 || tokenIndex >= tokens.count())
         return;
-    const Token& token = tokens[tokenIndex];
+    const document::Token& token = tokens[tokenIndex];
     scrollIntoView(static_cast<int>(token.start), line, static_cast<int>(token.length));
 }
 
@@ -130,7 +133,7 @@ void EditorView::updateScrollBars()
 void EditorView::scrollBarChange(QScrollBar* sender)
 {
     if (sender == m_vertScrollBar)
-        scrollAxisTo(ScrollAxis::Vertical, mapLine(sender->value(), MapDirection::RowToLine));
+        scrollAxisTo(ScrollAxis::Vertical, mapLine(sender->value(), document::MapDirection::RowToLine));
     else if (sender == m_horzScrollBar)
         scrollAxisTo(ScrollAxis::Horizontal, sender->value());
 }
@@ -140,15 +143,17 @@ bool EditorView::normalizeTopLine()
     const int count = lines()->lineCount();
     int line = std::clamp(m_topLine, 0, std::max(count - 1, 0));
     // A top line folded away gives way to the header of the outermost collapsed section around it.
-    if (count > 0 && mapLine(line, MapDirection::LineToRow) < 0) {
-        for (const Section* s = sections()->sectionOfLine(line);
-             s != nullptr && s->level > 0 && mapLine(line, MapDirection::LineToRow) < 0; s = s->parent())
+    if (count > 0 && mapLine(line, document::MapDirection::LineToRow) < 0) {
+        for (const document::Section* s = sections()->sectionOfLine(line);
+             s != nullptr && s->level > 0 && mapLine(line, document::MapDirection::LineToRow) < 0; s = s->parent())
             line = s->firstLine;
-        if (mapLine(line, MapDirection::LineToRow) < 0)
-            line = std::max(mapLine(0, MapDirection::RowToLine), 0);
+        if (mapLine(line, document::MapDirection::LineToRow) < 0)
+            line = std::max(mapLine(0, document::MapDirection::RowToLine), 0);
     }
     if (line == m_topLine)
         return false;
     m_topLine = line;
     return true;
 }
+
+} // namespace kavro::view

@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QStyleOptionSlider>
 
+namespace kavro::view {
+
 SteadyScrollBar::Look SteadyScrollBar::look() const
 {
     QStyleOptionSlider option;
@@ -38,3 +40,5 @@ void SteadyScrollBar::paintEvent(QPaintEvent* event)
         m_painted.reset();
     }
 }
+
+} // namespace kavro::view

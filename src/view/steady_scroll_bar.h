@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <optional>
 
+namespace kavro::view {
+
 // Every line added or removed changes the range of the vertical bar, but in a long document the
 // handle stays on the same pixels. Repainting the bar (gradients, arrows) then costs as much as the
 // rows the edit changed, for nothing on screen; this bar skips a repaint when everything it draws
@@ -40,3 +42,5 @@ private:
     QSize m_paintedSize;
     int m_skipped = 0;
 };
+
+} // namespace kavro::view

@@ -6,8 +6,10 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "view/clipboard_format.h"
 #include "qt/qt_strings.h"
+#include "view/clipboard_format.h"
+
+namespace kavro::view {
 
 SystemClipboard& SystemClipboard::instance()
 {
@@ -18,7 +20,7 @@ SystemClipboard& SystemClipboard::instance()
 void SystemClipboard::setContent(const std::string& plainText, const std::string* sectionsText)
 {
     auto* data = new QMimeData;
-    data->setText(cp1251ToQString(plainText));
+    data->setText(qt::cp1251ToQString(plainText));
     if (sectionsText != nullptr) {
         QByteArray bytes(sectionsText->data(), static_cast<qsizetype>(sectionsText->size()));
         bytes.append('\0');
@@ -33,7 +35,7 @@ bool SystemClipboard::hasText() const
     return data != nullptr && data->hasText();
 }
 
-std::string SystemClipboard::getText() const { return qStringToCp1251(QGuiApplication::clipboard()->text()); }
+std::string SystemClipboard::getText() const { return qt::qStringToCp1251(QGuiApplication::clipboard()->text()); }
 
 bool SystemClipboard::hasSections() const
 {
@@ -50,3 +52,5 @@ std::string SystemClipboard::getSections() const
     const qsizetype nul = bytes.indexOf('\0');
     return std::string(bytes.constData(), static_cast<std::size_t>(nul >= 0 ? nul : bytes.size()));
 }
+
+} // namespace kavro::view

@@ -4,7 +4,9 @@
 
 #include "document/text_cursor.h"
 
-class SystemClipboard : public ClipboardPort {
+namespace kavro::view {
+
+class SystemClipboard : public document::ClipboardPort {
 public:
     // The one instance every editor control uses.
     static SystemClipboard& instance();
@@ -15,3 +17,5 @@ public:
     bool hasSections() const override;
     std::string getSections() const override;
 };
+
+} // namespace kavro::view

@@ -13,6 +13,8 @@
 
 #include "platform/cp1251.h"
 
+namespace kavro::view {
+
 // What is known of one font's glyphs for the 256 CP1251 characters. The toolkit's text output shapes
 // every string it draws, which costs more than drawing its glyphs. In a font without ligatures or
 // contextual forms, and with kerning off, shaping gives each character its own glyph at the pen
@@ -161,7 +163,7 @@ void TextFonts::assign(const QFont& font, int pixelHeight)
         table.reset();
 }
 
-void TextFonts::draw(QPainter& canvas, int x, int baseline, FontStyles style, std::string_view text) const
+void TextFonts::draw(QPainter& canvas, int x, int baseline, document::FontStyles style, std::string_view text) const
 {
     const Entry& styleEntry = entry(style);
     m_chunk.resize(static_cast<qsizetype>(text.size()));
@@ -169,7 +171,7 @@ void TextFonts::draw(QPainter& canvas, int x, int baseline, FontStyles style, st
     for (const char c : text)
         *out++ = unicodeOf(static_cast<unsigned char>(c));
     // Underlines and strike-outs are drawn by the text output itself.
-    if (!style.testAnyFlag(FontStyle::Underline | FontStyle::StrikeOut)) {
+    if (!style.testAnyFlag(document::FontStyle::Underline | document::FontStyle::StrikeOut)) {
         std::shared_ptr<GlyphTable>& table = m_glyphTables[style.toInt() & 0x0Fu];
         if (!table)
             table = sharedGlyphTable(styleEntry.font);
@@ -196,17 +198,17 @@ void TextFonts::draw(QPainter& canvas, int x, int baseline, FontStyles style, st
     canvas.drawText(QPoint(x, baseline), m_chunk);
 }
 
-const TextFonts::Entry& TextFonts::entry(FontStyles style) const
+const TextFonts::Entry& TextFonts::entry(document::FontStyles style) const
 {
     const std::size_t index = style.toInt() & 0x0Fu;
     std::unique_ptr<Entry>& slot = m_entries[index];
     if (!slot) {
         slot = std::make_unique<Entry>();
         QFont f = m_base;
-        f.setBold(style.testAnyFlag(FontStyle::Bold));
-        f.setItalic(style.testAnyFlag(FontStyle::Italic));
-        f.setUnderline(style.testAnyFlag(FontStyle::Underline));
-        f.setStrikeOut(style.testAnyFlag(FontStyle::StrikeOut));
+        f.setBold(style.testAnyFlag(document::FontStyle::Bold));
+        f.setItalic(style.testAnyFlag(document::FontStyle::Italic));
+        f.setUnderline(style.testAnyFlag(document::FontStyle::Underline));
+        f.setStrikeOut(style.testAnyFlag(document::FontStyle::StrikeOut));
         const QFontMetrics metrics(f);
         slot->font = f;
         slot->ascent = metrics.ascent();
@@ -223,8 +225,10 @@ const std::array<QChar, 256>& TextFonts::charTable()
         std::array<QChar, 256> t{};
         for (int c = 0; c < 256; ++c)
             t[static_cast<std::size_t>(c)] =
-                QChar(static_cast<char16_t>(cp1251::toUnicode(static_cast<unsigned char>(c))));
+                QChar(static_cast<char16_t>(platform::cp1251::toUnicode(static_cast<unsigned char>(c))));
         return t;
     }();
     return table;
 }
+
+} // namespace kavro::view

@@ -15,6 +15,8 @@
 
 class QPainter;
 
+namespace kavro::view {
+
 // Built from the control's font whenever it changes. Each style's font, ascent and character advances
 // are made on first use, because a document rarely uses more than two or three styles.
 class TextFonts {
@@ -26,11 +28,11 @@ public:
     void assign(const QFont& font, int pixelHeight);
 
     // Only the four style bits count.
-    const QFont& font(FontStyles style) const { return entry(style).font; }
+    const QFont& font(document::FontStyles style) const { return entry(style).font; }
     // Distance from the top of the character cell to the baseline.
-    int ascent(FontStyles style) const { return entry(style).ascent; }
+    int ascent(document::FontStyles style) const { return entry(style).ascent; }
     // The advance of one CP1251 character as the toolkit measures it in that style.
-    int advance(FontStyles style, unsigned char code) const { return entry(style).advances[code]; }
+    int advance(document::FontStyles style, unsigned char code) const { return entry(style).advances[code]; }
 
     // The Unicode character of a CP1251 byte.
     static QChar unicodeOf(unsigned char code) { return charTable()[code]; }
@@ -38,7 +40,7 @@ public:
     // Draws CP1251 text in the painter's pen with its baseline origin at (x, baseline), exactly as the
     // toolkit's text output draws it, but without shaping the text anew where the font's glyphs for
     // these characters are known to be placed one after the other.
-    void draw(QPainter& canvas, int x, int baseline, FontStyles style, std::string_view text) const;
+    void draw(QPainter& canvas, int x, int baseline, document::FontStyles style, std::string_view text) const;
 
     class GlyphTable;
 
@@ -49,7 +51,7 @@ private:
         std::array<int, 256> advances{};
     };
 
-    const Entry& entry(FontStyles style) const;
+    const Entry& entry(document::FontStyles style) const;
     static const std::array<QChar, 256>& charTable();
 
     QFont m_base;
@@ -61,3 +63,5 @@ private:
     mutable QList<QPointF> m_positions;
     mutable QString m_chunk;
 };
+
+} // namespace kavro::view

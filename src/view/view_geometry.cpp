@@ -15,6 +15,8 @@
 #include "view/editor_view.h"
 #include "view/text_fonts.h"
 
+namespace kavro::view {
+
 namespace {
 
 int clampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
@@ -31,15 +33,16 @@ void ViewGeometry::measureFont(const TextFonts& fonts, int pixelHeight)
         charWidths[static_cast<std::size_t>(c)] =
             static_cast<std::uint8_t>(std::clamp(fonts.advance({}, code), 0, 255));
         charWidths[static_cast<std::size_t>(256 + c)] =
-            static_cast<std::uint8_t>(std::clamp(fonts.advance(FontStyle::Bold, code), 0, 255));
+            static_cast<std::uint8_t>(std::clamp(fonts.advance(document::FontStyle::Bold, code), 0, 255));
     }
 }
 
-void ViewGeometry::followSections(const Document& document)
+void ViewGeometry::followSections(const document::Document& document)
 {
-    vsnetStyle = document.hasOption(EditorOption::SectionsBesideText);
-    const SectionTree& sections = *document.sections();
-    sectionDepth = document.hasOption(EditorOption::AutoGutterWidth) ? sections.maxVisibleLevel() : sections.maxLevel();
+    vsnetStyle = document.hasOption(document::EditorOption::SectionsBesideText);
+    const document::SectionTree& sections = *document.sections();
+    sectionDepth =
+        document.hasOption(document::EditorOption::AutoGutterWidth) ? sections.maxVisibleLevel() : sections.maxLevel();
 }
 
 int ViewGeometry::visibleRowCount() const
@@ -86,8 +89,8 @@ Rect ViewGeometry::foldBoxRect(int row, int level) const
     return r;
 }
 
-int ViewGeometry::columnToX(int col, std::string_view lineText, const LineTokens& tokens,
-                            const SyntaxProfile& attributes) const
+int ViewGeometry::columnToX(int col, std::string_view lineText, const document::LineTokens& tokens,
+                            const document::SyntaxProfile& attributes) const
 {
     if (col <= 0)
         return 0;
@@ -95,13 +98,13 @@ int ViewGeometry::columnToX(int col, std::string_view lineText, const LineTokens
     const auto length = static_cast<std::int64_t>(lineText.size());
     std::int64_t x = 0;
     std::int64_t previousEnd = 0;
-    for (const Token& token : tokens.tokens) {
+    for (const document::Token& token : tokens.tokens) {
         const std::int64_t start = token.start;
         const std::int64_t end = start + token.length;
         x += std::max<std::int64_t>(std::min<std::int64_t>(col, start) - previousEnd, 0) * blank;
         if (col <= start)
             return clampToInt(x);
-        const std::size_t half = attributes.style(token.token).testFlag(FontStyle::Bold) ? 256 : 0;
+        const std::size_t half = attributes.style(token.token).testFlag(document::FontStyle::Bold) ? 256 : 0;
         const std::int64_t stop = std::min<std::int64_t>(col, end);
         for (std::int64_t c = start; c < stop; ++c) {
             // Columns of a token that reach past the text (possible only between an edit and its
@@ -118,8 +121,8 @@ int ViewGeometry::columnToX(int col, std::string_view lineText, const LineTokens
     return clampToInt(x);
 }
 
-ColumnHit ViewGeometry::xToColumn(int x, std::string_view lineText, const LineTokens& tokens,
-                                  const SyntaxProfile& attributes) const
+ColumnHit ViewGeometry::xToColumn(int x, std::string_view lineText, const document::LineTokens& tokens,
+                                  const document::SyntaxProfile& attributes) const
 {
     const auto length = static_cast<std::int64_t>(lineText.size());
     // A font without a visible blank still needs a step to count blank columns with.
@@ -127,7 +130,7 @@ ColumnHit ViewGeometry::xToColumn(int x, std::string_view lineText, const LineTo
     std::int64_t width = 0; // right edge of the columns walked so far
     std::int64_t previousEnd = 0;
     for (int k = 0; k < tokens.count(); ++k) {
-        const Token& token = tokens[k];
+        const document::Token& token = tokens[k];
         const std::int64_t start = token.start;
         const std::int64_t end = start + token.length;
         // The blanks before token k, all of one width.
@@ -137,7 +140,7 @@ ColumnHit ViewGeometry::xToColumn(int x, std::string_view lineText, const LineTo
                 return {clampToInt(previousEnd + (x < width ? 0 : (x - width) / blank)), {TokenPlace::Before, k}};
             width = gapRight;
         }
-        const std::size_t half = attributes.style(token.token).testFlag(FontStyle::Bold) ? 256 : 0;
+        const std::size_t half = attributes.style(token.token).testFlag(document::FontStyle::Bold) ? 256 : 0;
         for (std::int64_t c = start; c < end; ++c) {
             const unsigned char ch =
                 c < length ? static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]) : ' ';
@@ -212,7 +215,7 @@ Rect EditorView::foldBoxRect(int row, int level) const { return viewGeometry().f
 
 // ---- Columns and pixels -------------------------------------------------------------------------
 
-int EditorView::columnToX(int col, std::string_view lineText, const LineTokens& tokens) const
+int EditorView::columnToX(int col, std::string_view lineText, const document::LineTokens& tokens) const
 {
     return viewGeometry().columnToX(col, lineText, tokens, *syntaxProfile());
 }
@@ -249,13 +252,13 @@ QPoint EditorView::textPosToPoint(int x, int row) const
 
 // ---- Lines and rows -----------------------------------------------------------------------------
 
-int EditorView::topVisibleIndex() const { return std::max(mapLine(m_topLine, MapDirection::LineToRow), 0); }
+int EditorView::topVisibleIndex() const { return std::max(mapLine(m_topLine, document::MapDirection::LineToRow), 0); }
 
 LineRow EditorView::lineToRow(int line) const
 {
     if (line < m_topLine)
         return {RowPlace::Above, 0};
-    const int visible = mapLine(line, MapDirection::LineToRow);
+    const int visible = mapLine(line, document::MapDirection::LineToRow);
     if (visible < 0)
         return {RowPlace::Hidden, 0};
     const int d = visible - topVisibleIndex();
@@ -273,3 +276,5 @@ bool EditorView::lineOnScreen(int line, int* row) const
         *row = r.row;
     return r.onScreen();
 }
+
+} // namespace kavro::view

@@ -8,9 +8,14 @@
 
 #include "view/rect.h"
 
+namespace kavro::document {
 class Document;
 class SyntaxProfile;
 class LineTokens;
+} // namespace kavro::document
+
+namespace kavro::view {
+
 class TextFonts;
 
 // The parts of a screen row: the whole row, the text right of the gutter, the gutter (bookmark column
@@ -96,7 +101,7 @@ struct ViewGeometry {
     void measureFont(const TextFonts& fonts, int pixelHeight);
     // The section style and depth of a document with its options: the deepest level, or with
     // EditorOption::AutoGutterWidth the deepest level whose header is visible.
-    void followSections(const Document& document);
+    void followSections(const document::Document& document);
 
     // Rows of the text area, a partly visible last row included.
     int visibleRowCount() const;
@@ -107,9 +112,12 @@ struct ViewGeometry {
     Rect foldBoxRect(int row, int level) const;
     // Text pixels of a column: characters inside tokens by their own width (bold from the bold half),
     // every other column as wide as a blank.
-    int columnToX(int col, std::string_view lineText, const LineTokens& tokens, const SyntaxProfile& attributes) const;
+    int columnToX(int col, std::string_view lineText, const document::LineTokens& tokens,
+                  const document::SyntaxProfile& attributes) const;
     // The column whose character covers text pixel x (a negative x gives column 0; past the last token
     // columns go on at the width of a blank), and its place among the tokens.
-    ColumnHit xToColumn(int x, std::string_view lineText, const LineTokens& tokens,
-                        const SyntaxProfile& attributes) const;
+    ColumnHit xToColumn(int x, std::string_view lineText, const document::LineTokens& tokens,
+                        const document::SyntaxProfile& attributes) const;
 };
+
+} // namespace kavro::view

@@ -8,6 +8,8 @@
 
 #include "document/syntax/syntax_profile.h"
 
+namespace kavro::z80 {
+
 namespace {
 
 // The word list reads best packed in rows.
@@ -137,7 +139,7 @@ Z80Keywords::Z80Keywords() : m_entries(std::begin(keywordList), std::end(keyword
     }
 }
 
-bool Z80Keywords::lookup(std::string_view word, TokenKind& token) const
+bool Z80Keywords::lookup(std::string_view word, document::TokenKind& token) const
 {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
@@ -148,32 +150,35 @@ bool Z80Keywords::lookup(std::string_view word, TokenKind& token) const
         if (slot.b == 0)
             return false;
         if (slot.a == a && (slot.b & ((std::uint64_t(1) << classShift) - 1)) == b) {
-            token = static_cast<TokenKind>(slot.b >> classShift);
+            token = static_cast<document::TokenKind>(slot.b >> classShift);
             return true;
         }
     }
 }
 
-void Z80Keywords::memoParseWord(LineTokens* /*sender*/, std::string_view word, int /*pos*/, int /*line*/,
-                                TokenKind& token) const
+void Z80Keywords::memoParseWord(document::LineTokens* /*sender*/, std::string_view word, int /*pos*/, int /*line*/,
+                                document::TokenKind& token) const
 {
-    TokenKind found = TokenKind::Blank;
+    document::TokenKind found = document::TokenKind::Blank;
     if (lookup(word, found))
         token = found;
 }
 
-void applyZ80Profile(SyntaxProfile& attributes, const Z80Keywords& keywords)
+void applyZ80Profile(document::SyntaxProfile& attributes, const Z80Keywords& keywords)
 {
-    attributes.setColor(kZ80Keyword, false, colors::blue);
-    attributes.setStyle(kZ80Keyword, FontStyle::Bold);
-    attributes.setColor(kZ80Register, false, colors::maroon);
-    attributes.setStyle(kZ80Register, FontStyle::Bold);
-    attributes.setColor(kZ80Symbol, false, colors::black);
-    attributes.setStyle(kZ80Symbol, FontStyle::Bold);
+    attributes.setColor(kZ80Keyword, false, platform::colors::blue);
+    attributes.setStyle(kZ80Keyword, document::FontStyle::Bold);
+    attributes.setColor(kZ80Register, false, platform::colors::maroon);
+    attributes.setStyle(kZ80Register, document::FontStyle::Bold);
+    attributes.setColor(kZ80Symbol, false, platform::colors::black);
+    attributes.setStyle(kZ80Symbol, document::FontStyle::Bold);
     // Class 155 is given to no word; it is coloured so that an exported syntax file carries the row.
-    attributes.setColor(tokenKind(155), false, colors::red);
+    attributes.setColor(document::tokenKind(155), false, platform::colors::red);
     const Z80Keywords* table = &keywords;
-    attributes.onParseWord = [table](LineTokens* sender, std::string_view word, int pos, int line, TokenKind& token) {
+    attributes.onParseWord = [table](document::LineTokens* sender, std::string_view word, int pos, int line,
+                                     document::TokenKind& token) {
         table->memoParseWord(sender, word, pos, line, token);
     };
 }
+
+} // namespace kavro::z80

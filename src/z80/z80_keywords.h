@@ -8,12 +8,18 @@
 
 #include "document/text_types.h"
 
+namespace kavro::document {
 class SyntaxProfile;
+}
+
+namespace kavro::z80 {
 
 // Word classes that the Z80 profile gives.
-constexpr TokenKind kZ80Keyword = tokenKind(255);  // instruction mnemonics and assembler directives
-constexpr TokenKind kZ80Register = tokenKind(254); // register names (and the condition "c", which is also a register)
-constexpr TokenKind kZ80Symbol = tokenKind(253);   // device names and the assembler's predefined symbols
+constexpr document::TokenKind kZ80Keyword = document::tokenKind(255); // instruction mnemonics and assembler directives
+constexpr document::TokenKind kZ80Register =
+    document::tokenKind(254); // register names (and the condition "c", which is also a register)
+constexpr document::TokenKind kZ80Symbol =
+    document::tokenKind(253); // device names and the assembler's predefined symbols
 
 struct Z80Keyword {
     std::string_view word;  // lower case
@@ -26,13 +32,14 @@ public:
     Z80Keywords();
 
     // The class of the whole word, ignoring letter case; false (token untouched) when it is no keyword.
-    bool lookup(std::string_view word, TokenKind& token) const;
+    bool lookup(std::string_view word, document::TokenKind& token) const;
     int count() const { return static_cast<int>(m_entries.size()); }
     const Z80Keyword& entry(int index) const { return m_entries[static_cast<std::size_t>(index)]; }
 
     // The word handler of every editor control: a keyword gets its class, any other word keeps the
     // token it came with. Pos and Line are not needed.
-    void memoParseWord(LineTokens* sender, std::string_view word, int pos, int line, TokenKind& token) const;
+    void memoParseWord(document::LineTokens* sender, std::string_view word, int pos, int line,
+                       document::TokenKind& token) const;
 
 private:
     std::vector<Z80Keyword> m_entries;
@@ -48,4 +55,6 @@ private:
 
 // Gives the attributes the colours of the profile's classes and installs the word handler, which keeps
 // a reference to the keywords (they must outlive the attributes' use of it).
-void applyZ80Profile(SyntaxProfile& attributes, const Z80Keywords& keywords);
+void applyZ80Profile(document::SyntaxProfile& attributes, const Z80Keywords& keywords);
+
+} // namespace kavro::z80

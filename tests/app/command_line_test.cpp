@@ -1,8 +1,8 @@
 // Tests of the command line: what it asks for, and files opened from it into a running main window.
 #include "app/command_line.h"
 #include "app/main_window.h"
-#include "app/page_tabs.h"
 #include "app/main_window_parts.h"
+#include "app/page_tabs.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -16,6 +16,8 @@
 
 #include "document/line_store.h"
 #include "view/editor_view.h"
+
+namespace kavro::app {
 
 namespace fs = std::filesystem;
 
@@ -129,3 +131,5 @@ TEST_F(CommandLineFiles, AFileNamedTwiceOpensOnce)
 }
 
 } // namespace
+
+} // namespace kavro::app

@@ -14,13 +14,15 @@
 
 #include "app/find_dialog.h"
 #include "app/main_window.h"
+#include "app/main_window_parts.h"
 #include "app/page_tabs.h"
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
+#include "document/text_cursor.h"
 #include "view/editor_view.h"
-#include "app/main_window_parts.h"
+
+namespace kavro::app {
 
 namespace fs = std::filesystem;
 
@@ -82,7 +84,7 @@ protected:
         answers.pop_front();
         return a;
     }
-    EditorView* memo() const { return m_form->currentEditor(); }
+    view::EditorView* memo() const { return m_form->currentEditor(); }
     std::string text() const { return memo()->lines()->text(); }
     bool closeWindow()
     {
@@ -301,11 +303,11 @@ TEST_F(Documents, ReadOnlySwitchFollowsTheControl)
 {
     m_form->newPage();
     part<QAction>(*m_form, "readOnlyAction")->trigger();
-    EXPECT_TRUE(memo()->hasOption(EditorOption::ReadOnly));
+    EXPECT_TRUE(memo()->hasOption(document::EditorOption::ReadOnly));
     memo()->setOptions(0);
     EXPECT_FALSE(part<QAction>(*m_form, "readOnlyAction")->isChecked());
     EXPECT_EQ(part<QLabel>(*m_form, "statusPanel2")->text(), QStringLiteral("Insert"));
-    memo()->setOptions(EditorOption::Overwrite);
+    memo()->setOptions(document::EditorOption::Overwrite);
     EXPECT_EQ(part<QLabel>(*m_form, "statusPanel2")->text(), QStringLiteral("Overwrite"));
 }
 
@@ -331,8 +333,8 @@ TEST_F(Documents, FindStepsThroughOverlappingMatches)
     m_form->showFindDialog();
     m_form->findNext(QStringLiteral("wor"));
     EXPECT_EQ(m_form->search().findOffset, 8);
-    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{0, 1}));
-    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (TextPos{3, 1}));
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 1}));
+    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{3, 1}));
 }
 
 TEST_F(Documents, GoToLineSelectsTheLine)
@@ -343,8 +345,8 @@ TEST_F(Documents, GoToLineSelectsTheLine)
         memo()->lines()->appendLine("line" + std::to_string(i + 1));
     m_inputs = {QStringLiteral("12")};
     m_form->goToLine();
-    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{0, 11}));
-    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (TextPos{6, 11}));
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 11}));
+    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{6, 11}));
 
     // Cancel gives "0": no line 0 to go to, and the caret line is selected from just before the caret,
     // as long as the line is.
@@ -352,8 +354,8 @@ TEST_F(Documents, GoToLineSelectsTheLine)
     memo()->textCursor()->setCaretPos({2, 4});
     m_inputs.clear();
     m_form->goToLine();
-    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{1, 4}));
-    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (TextPos{1, 5}));
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{1, 4}));
+    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{1, 5}));
 
     m_inputs = {QStringLiteral("x")};
     EXPECT_ANY_THROW(m_form->goToLine());
@@ -367,8 +369,9 @@ TEST_F(Documents, SyntaxImportChangesTheCurrentPageOnly)
     writeFile(syn, "SyntaxVersion=1.0\r\nFore1=255\r\n");
     m_openAnswers = {syn.string()};
     m_form->importSyntax();
-    EXPECT_EQ(memo()->syntaxProfile()->color(TokenKind::Text, false), 255);
-    EXPECT_EQ(m_form->editorAt(0)->syntaxProfile()->color(TokenKind::Text, false), colors::defaultColor);
+    EXPECT_EQ(memo()->syntaxProfile()->color(document::TokenKind::Text, false), 255);
+    EXPECT_EQ(m_form->editorAt(0)->syntaxProfile()->color(document::TokenKind::Text, false),
+              platform::colors::defaultColor);
     // The keyword lookup stays with the imported definition.
     EXPECT_TRUE(static_cast<bool>(memo()->syntaxProfile()->onParseWord));
 
@@ -458,12 +461,12 @@ TEST_F(Documents, FindFromTheOpenDialogGoesOnWhereItWas)
     memo()->lines()->appendLine("xx ab ab ab");
     m_form->showFindDialog();
     m_form->findNext(QStringLiteral("ab"));
-    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{3, 0}));
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{3, 0}));
     // Ctrl+F again while the dialog is still open: the run goes on, matches stay matches.
     m_form->showFindDialog();
     for (int x : {6, 9}) {
         m_form->findNext(QStringLiteral("ab"));
-        EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{x, 0}));
+        EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{x, 0}));
         EXPECT_EQ(memo()->textCursor()->selectedText(), "ab");
     }
 }
@@ -506,15 +509,15 @@ TEST_F(Documents, SectionsAreKeptInFilesThatHeldThemAndWhenSwitchedOn)
     // Switched on, every page and every new page writes its sections; the choice is the user's own.
     option->trigger();
     m_form->newPage();
-    EXPECT_TRUE(memo()->hasOption(EditorOption::WriteMarkersOnSave));
+    EXPECT_TRUE(memo()->hasOption(document::EditorOption::WriteMarkersOnSave));
     EXPECT_TRUE(m_form->saveAll());
     EXPECT_EQ(readFile(plain), "{<-}a\r\n{>>}b\r\nc\r\n\r\n");
 
     // Switched off again, the file that held markers still keeps them.
     option->trigger();
-    EXPECT_TRUE(m_form->editorAt(0)->hasOption(EditorOption::WriteMarkersOnSave));
-    EXPECT_FALSE(m_form->editorAt(1)->hasOption(EditorOption::WriteMarkersOnSave));
-    EXPECT_FALSE(m_form->editorAt(2)->hasOption(EditorOption::WriteMarkersOnSave));
+    EXPECT_TRUE(m_form->editorAt(0)->hasOption(document::EditorOption::WriteMarkersOnSave));
+    EXPECT_FALSE(m_form->editorAt(1)->hasOption(document::EditorOption::WriteMarkersOnSave));
+    EXPECT_FALSE(m_form->editorAt(2)->hasOption(document::EditorOption::WriteMarkersOnSave));
 }
 
 TEST_F(Documents, TheSectionsSwitchIsKeptBesideTheRecentList)
@@ -529,5 +532,7 @@ TEST_F(Documents, TheSectionsSwitchIsKeptBesideTheRecentList)
     m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
     EXPECT_TRUE(part<QAction>(*m_form, "saveSectionsAction")->isChecked());
     m_form->newPage();
-    EXPECT_TRUE(memo()->hasOption(EditorOption::WriteMarkersOnSave));
+    EXPECT_TRUE(memo()->hasOption(document::EditorOption::WriteMarkersOnSave));
 }
+
+} // namespace kavro::app

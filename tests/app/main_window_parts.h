@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+namespace kavro::app {
+
 template <class T>
 T* part(const QObject& form, const char* name)
 {
@@ -13,3 +15,5 @@ T* part(const QObject& form, const char* name)
     EXPECT_NE(part, nullptr) << "no component " << name;
     return part;
 }
+
+} // namespace kavro::app

@@ -1,7 +1,7 @@
 // Tests of the main window: start-up from setup.ini, shut-down, recent files, menus and action states.
 #include "app/main_window.h"
-#include "app/page_tabs.h"
 #include "app/main_window_parts.h"
+#include "app/page_tabs.h"
 #include "app/temp_program_folder.h"
 
 #include <QAction>
@@ -28,8 +28,11 @@
 
 #include <gtest/gtest.h>
 
-// Readable failure messages for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace kavro::app {
+
+// Readable failure messages for Qt strings.
 
 namespace {
 
@@ -129,7 +132,7 @@ TEST_F(MainWindowTest, FirstStartUsesDefaultsAndCloseWritesTheSettingsInOrder)
         EXPECT_EQ(part<QPlainTextEdit>(form, "messagePane")->height(), 100);
         EXPECT_EQ(part<QAction>(form, "runOtherAction")->text(), "");
         EXPECT_EQ(form.otherEmulatorExtension(), ".sna");
-        EXPECT_EQ(form.newPageColor(), colors::window);
+        EXPECT_EQ(form.newPageColor(), platform::colors::window);
         EXPECT_EQ(form.newPageFont().family(), "Courier New");
         EXPECT_EQ(form.newPageFont().pointSize(), 10);
         EXPECT_TRUE(form.acceptDrops());
@@ -193,7 +196,7 @@ TEST_F(MainWindowTest, BadPageColourIsLoggedAndSkipsTheRestOfTheStart)
     EXPECT_EQ(form.otherEmulatorName(), "Fuse");
     EXPECT_EQ(part<QPlainTextEdit>(form, "messagePane")->height(), 120);
     // ... and nothing after it.
-    EXPECT_EQ(form.newPageColor(), colors::window);
+    EXPECT_EQ(form.newPageColor(), platform::colors::window);
     EXPECT_EQ(form.newPageFont().family(), "MS Sans Serif");
     EXPECT_EQ(form.newPageFont().pixelSize(), 11);
     EXPECT_EQ(bounds(form), (std::array{314, 105, 698, 472}));
@@ -480,3 +483,5 @@ TEST_F(MainWindowTest, TheSelectedTabsRowTouchesThePage)
 }
 
 } // namespace
+
+} // namespace kavro::app

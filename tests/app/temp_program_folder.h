@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace kavro::app {
+
 // Root is made under /tmp and removed with everything in it. ProgramFolder exists; RecentsFolder, the
 // configuration folder, is left missing, so that saving into it has to create it. Both end in '/'.
 class TempProgramFolder {
@@ -29,3 +31,5 @@ public:
     std::string programFolder;
     std::string recentsFolder;
 };
+
+} // namespace kavro::app

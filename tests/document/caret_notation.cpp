@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <sstream>
 
-#include "document/line_store.h"
 #include "document/document.h"
-#include "document/text_cursor.h"
+#include "document/line_store.h"
 #include "document/sections/section_markers.h"
+#include "document/text_cursor.h"
+
+namespace kavro::document {
 
 CaretNotation parseCaretNotation(const std::string& notation)
 {
@@ -105,3 +107,5 @@ std::string caretNotationOf(const Document& document)
     }
     return out;
 }
+
+} // namespace kavro::document

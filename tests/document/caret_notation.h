@@ -5,6 +5,8 @@
 
 #include "document/text_types.h"
 
+namespace kavro::document {
+
 class Document;
 
 // Lines are separated by '\n' (every '\n' starts a new line, so a final '\n' makes a last empty line).
@@ -34,3 +36,5 @@ void setCaretNotation(Document& document, const std::string& notation, bool scro
 
 // The document in the same notation, without markers.
 std::string caretNotationOf(const Document& document);
+
+} // namespace kavro::document

@@ -7,6 +7,8 @@
 
 #include "document/chunked_vector.h"
 
+namespace kavro::document {
+
 namespace {
 
 TEST(ChunkArray, RandomEditsAgreeWithAVector)
@@ -53,3 +55,5 @@ TEST(ChunkArray, RandomEditsAgreeWithAVector)
 }
 
 } // namespace
+
+} // namespace kavro::document

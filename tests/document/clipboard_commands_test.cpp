@@ -4,10 +4,12 @@
 #include <optional>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
-#include "document/sections/section_tree.h"
 #include "document/model_checks.h"
+#include "document/sections/section_tree.h"
 #include "document/test_host.h"
+#include "document/text_cursor.h"
+
+namespace kavro::document {
 
 namespace {
 
@@ -206,3 +208,5 @@ TEST(SectionCommands, RemoveCollapseExpandAndJump)
     EXPECT_EQ(treeShape(host), "0:-1..8 1:1..4 2:2..3 1:6..7 ");
     EXPECT_EQ(checkReferenceCounts(host), "");
 }
+
+} // namespace kavro::document

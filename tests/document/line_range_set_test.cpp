@@ -5,6 +5,8 @@
 
 #include "document/line_range_set.h"
 
+namespace kavro::document {
+
 namespace {
 
 // The lines of the set below 30, listed.
@@ -93,3 +95,5 @@ TEST(LineRanges, NextFromFindsTheFirstLineAtOrAfter)
 }
 
 } // namespace
+
+} // namespace kavro::document

@@ -11,10 +11,12 @@
 #include <sys/stat.h>
 
 #include "document/line_store.h"
-#include "document/sections/section_tree.h"
 #include "document/model_checks.h"
-#include "platform/errors.h"
+#include "document/sections/section_tree.h"
 #include "document/test_host.h"
+#include "platform/errors.h"
+
+namespace kavro::document {
 
 namespace fs = std::filesystem;
 
@@ -115,7 +117,7 @@ TEST(LineStoreFile, MissingFileRaisesAndLeavesTheDocumentAlone)
     TestHost host;
     host.lines()->appendLine("keep");
     const std::string name = host.lines()->fileName();
-    EXPECT_THROW(host.lines()->load("/nonexistent/folder/x.asm"), FileError);
+    EXPECT_THROW(host.lines()->load("/nonexistent/folder/x.asm"), platform::FileError);
     EXPECT_EQ(host.lines()->fileName(), name);
     EXPECT_TRUE(host.lines()->modified());
     EXPECT_EQ(linesOf(host), std::vector<std::string>{"keep"});
@@ -138,7 +140,7 @@ TEST(LineStoreFile, FailedSaveKeepsTheOldContentAndTheDocumentModified)
     struct rlimit small = old;
     small.rlim_cur = 4096;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(host.lines()->save(file.string()), FileError);
+    EXPECT_THROW(host.lines()->save(file.string()), platform::FileError);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -287,9 +289,9 @@ TEST(LineStoreMisc, BadIndexesRaiseListErrors)
 {
     TestHost host;
     host.lines()->appendLine("a");
-    EXPECT_THROW(host.lines()->setLine(1, "x"), IndexError);
-    EXPECT_THROW(host.lines()->removeLine(-1), IndexError);
-    EXPECT_THROW(host.lines()->tokens(5), IndexError);
+    EXPECT_THROW(host.lines()->setLine(1, "x"), platform::IndexError);
+    EXPECT_THROW(host.lines()->removeLine(-1), platform::IndexError);
+    EXPECT_THROW(host.lines()->tokens(5), platform::IndexError);
     EXPECT_EQ(host.lines()->updateCount(), 0);
 }
 
@@ -564,3 +566,5 @@ TEST(LineStoreTokens, IdleWorkCompactsTheTextOfChangedLines)
     EXPECT_EQ(linesOf(host), (std::vector<std::string>{"first", "} shorter", "last"}));
     EXPECT_EQ(checkTokens(host), "");
 }
+
+} // namespace kavro::document

@@ -6,11 +6,13 @@
 #include <sstream>
 #include <vector>
 
-#include "document/line_store.h"
 #include "document/document.h"
-#include "document/text_cursor.h"
+#include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/tokenizer.h"
+#include "document/text_cursor.h"
+
+namespace kavro::document {
 
 namespace {
 
@@ -177,3 +179,5 @@ std::string treeShape(const Document& host)
     shape(host.sections()->root(), out);
     return out.str();
 }
+
+} // namespace kavro::document

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace kavro::document {
+
 class Document;
 
 // Proper nesting, ordered siblings, levels equal to depth, no line the boundary of two sections,
@@ -22,3 +24,5 @@ std::string checkReferenceCounts(const Document& host);
 
 // The tree's structure without fold states: first..last and level per node in pre-order.
 std::string treeShape(const Document& host);
+
+} // namespace kavro::document

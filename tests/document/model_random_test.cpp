@@ -5,10 +5,12 @@
 #include <random>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
-#include "document/sections/section_tree.h"
 #include "document/model_checks.h"
+#include "document/sections/section_tree.h"
 #include "document/test_host.h"
+#include "document/text_cursor.h"
+
+namespace kavro::document {
 
 namespace {
 
@@ -352,3 +354,5 @@ TEST(ModelRandom, RedoPutsBackBlanksTrimmedWhileItWaited)
     r.undo();
     EXPECT_EQ(linesOf(host), std::vector<std::string>({"a", "b "}));
 }
+
+} // namespace kavro::document

@@ -3,6 +3,8 @@
 
 #include <sstream>
 
+namespace kavro::document {
+
 TestHost::TestHost()
 {
     setObserver(this);
@@ -59,3 +61,5 @@ std::string TestHost::plainText() const
     }
     return out;
 }
+
+} // namespace kavro::document

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "document/caret_notation.h"
-#include "document/line_store.h"
 #include "document/document.h"
-#include "document/text_cursor.h"
 #include "document/document_observer.h"
+#include "document/line_store.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
+
+namespace kavro::document {
 
 class TestHost : public Document, public DocumentObserver {
 public:
@@ -54,3 +56,5 @@ std::vector<std::string> linesOf(const Document& host);
 
 // Loads text into a host as a file would be loaded (unmodified afterwards).
 void loadText(Document& host, const std::string& text);
+
+} // namespace kavro::document

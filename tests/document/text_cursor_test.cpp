@@ -5,10 +5,12 @@
 #include <functional>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
-#include "document/sections/section_tree.h"
 #include "document/model_checks.h"
+#include "document/sections/section_tree.h"
 #include "document/test_host.h"
+#include "document/text_cursor.h"
+
+namespace kavro::document {
 
 namespace {
 
@@ -435,3 +437,5 @@ TEST(RangeRedo, ANewStepEmptiesTheRedoList)
         r.undo();
     EXPECT_EQ(static_cast<int>(r.undoSteps().size() + r.redoSteps().size()), r.undoLimit());
 }
+
+} // namespace kavro::document

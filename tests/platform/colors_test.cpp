@@ -5,6 +5,8 @@
 
 #include "platform/errors.h"
 
+namespace kavro::platform {
+
 namespace {
 
 TEST(Colors, NamesBothWays)
@@ -57,3 +59,5 @@ TEST(Colors, AnythingElseIsAConversionError)
 }
 
 } // namespace
+
+} // namespace kavro::platform

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kavro::platform {
+
 namespace {
 
 TEST(Cp1251, EveryDefinedByteRoundTripsThroughUnicodeAndUtf8)
@@ -88,3 +90,5 @@ TEST(Cp1251, SameText)
 }
 
 } // namespace
+
+} // namespace kavro::platform

@@ -11,6 +11,8 @@
 
 #include "platform/errors.h"
 
+namespace kavro::platform {
+
 namespace {
 
 class ProfileFileTest : public ::testing::Test {
@@ -133,3 +135,5 @@ TEST_F(ProfileFileTest, UnwritableLocationRaisesFileError)
 }
 
 } // namespace
+
+} // namespace kavro::platform

@@ -19,6 +19,8 @@
 
 #include "platform/errors.h"
 
+namespace kavro::platform {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -316,3 +318,5 @@ TEST_F(SafeFileWriter, AnOrdinaryUserKeepsTheOwnerOfAFileByWritingInPlaceAndIsRe
 }
 
 } // namespace
+
+} // namespace kavro::platform

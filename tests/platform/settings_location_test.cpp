@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kavro::platform {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -105,3 +107,5 @@ TEST_F(SettingsLocationTest, WhatCannotBeWrittenSendsBothToTheUser)
 }
 
 } // namespace
+
+} // namespace kavro::platform

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QTest>
 
+namespace kavro::toolchain {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,7 +40,7 @@ void BuildWindow::TearDown()
 
 void BuildWindow::createForm()
 {
-    m_form = std::make_unique<MainWindow>(m_program.string() + "/", (m_root.path() / "config").string() + "/");
+    m_form = std::make_unique<app::MainWindow>(m_program.string() + "/", (m_root.path() / "config").string() + "/");
     // No dialog may block a test.
     m_form->dialogs.saveFile = [](QWidget*, const std::string&, const QString&, const QString&) {
         return std::string();
@@ -65,3 +67,5 @@ std::string recordingEmulator(const fs::path& record)
     return "{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + record.string() + ".tmp'\nmv '" + record.string() +
         ".tmp' '" + record.string() + "'\n";
 }
+
+} // namespace kavro::toolchain

@@ -8,11 +8,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "toolchain/core/build_fixture.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
+#include "toolchain/core/build_fixture.h"
 
+namespace kavro::view {
 class EditorView;
+}
+
+namespace kavro::toolchain {
 
 // The program folder's assembler is a stand-in script until a test puts another one in its place.
 class BuildWindow : public testing::Test {
@@ -27,15 +31,17 @@ protected:
     QString pane() const { return part<QPlainTextEdit>(*m_form, "messagePane")->toPlainText(); }
     // Whether the pane shows the text within a few seconds.
     bool waitForPane(const QString& text);
-    EditorView* memo() const { return m_form->currentEditor(); }
+    view::EditorView* memo() const { return m_form->currentEditor(); }
 
     TempFolder m_root;
     std::filesystem::path m_oldCwd;
     std::filesystem::path m_program;
     std::filesystem::path m_files;
-    std::unique_ptr<MainWindow> m_form;
+    std::unique_ptr<app::MainWindow> m_form;
 };
 
 // A stand-in emulator body: records its working folder and its arguments, one per line, in the file, which
 // appears complete or not at all.
 std::string recordingEmulator(const std::filesystem::path& record);
+
+} // namespace kavro::toolchain

@@ -13,14 +13,16 @@
 #include <QTextCursor>
 #include <chrono>
 
-#include "toolchain/core/build_output.h"
-#include "toolchain/build_window_fixture.h"
 #include "app/emulator_settings_dialog.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "document/line_store.h"
 #include "document/text_cursor.h"
+#include "toolchain/build_window_fixture.h"
+#include "toolchain/core/build_output.h"
 #include "view/editor_view.h"
+
+namespace kavro::toolchain {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -64,8 +66,8 @@ TEST_F(BuildWindow, F9SavesBuildsShowsTheOutputUnderTheBannerAndSelectsTheErrorL
     EXPECT_NE(colorAt(error + 7), QColor(Qt::red));
 
     // Line 12 counted from 1 is selected.
-    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{0, 11}));
-    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (TextPos{8, 11}));
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 11}));
+    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{8, 11}));
 
     // The pane's Copy gives its selection as plain text.
     part<QPlainTextEdit>(*m_form, "messagePane")->selectAll();
@@ -81,8 +83,8 @@ TEST_F(BuildWindow, ALineOutsideTheDocumentSelectsTheCaretLine)
         openDocument(m_files / "test.asm");
         memo()->textCursor()->setCaretPos({1, 4});
         m_form->appendOutput(std::string("1\n2\n3\nx.asm(") + number + "): error: far away\n");
-        EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{0, 4}));
-        EXPECT_EQ(memo()->textCursor()->selectionEnd(), (TextPos{7, 4}));
+        EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 4}));
+        EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{7, 4}));
     }
 }
 
@@ -177,7 +179,7 @@ TEST_F(BuildWindow, InOtherUsesTheConfiguredEmulatorExtensionAndCaption)
 TEST_F(BuildWindow, EmulatorSettingsAreSavedForTheNextStartOnly)
 {
     createForm();
-    EmulatorSettingsDialog* dialog = part<EmulatorSettingsDialog>(*m_form, "emulatorSettings");
+    app::EmulatorSettingsDialog* dialog = part<app::EmulatorSettingsDialog>(*m_form, "emulatorSettings");
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("External emulator settings"));
@@ -210,8 +212,10 @@ TEST_F(BuildWindow, EmulatorSettingsAreSavedForTheNextStartOnly)
     m_form.reset();
     createForm();
     EXPECT_EQ(part<QAction>(*m_form, "runOtherAction")->text(), QStringLiteral("Emulator"));
-    EXPECT_EQ(part<EmulatorSettingsDialog>(*m_form, "emulatorSettings")->m_programEdit->text(),
+    EXPECT_EQ(part<app::EmulatorSettingsDialog>(*m_form, "emulatorSettings")->m_programEdit->text(),
               QStringLiteral("/usr/games/emulator"));
 }
 
 } // namespace
+
+} // namespace kavro::toolchain

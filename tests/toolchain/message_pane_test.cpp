@@ -8,6 +8,8 @@
 #include "toolchain/core/build_output.h"
 #include "toolchain/message_pane.h"
 
+namespace kavro::toolchain {
+
 namespace {
 
 // The positions of the pane's red characters.
@@ -76,3 +78,5 @@ TEST(MessagePane, ClearEmptiesThePaneAndDropsWhatWaited)
 }
 
 } // namespace
+
+} // namespace kavro::toolchain

@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "toolchain/build_window_fixture.h"
 #include "document/text_cursor.h"
+#include "toolchain/build_window_fixture.h"
 #include "view/editor_view.h"
+
+namespace kavro::toolchain {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -52,8 +54,8 @@ TEST_F(RealAssembler, TwoErrorsSelectTheFirstErrorsLineColourBothAndWriteNothing
     EXPECT_TRUE(pane().contains(QStringLiteral("test.asm(5): error: "))) << pane().toStdString();
 
     // The first error's line, " ld a,", is selected, not the second's.
-    EXPECT_EQ(memo()->textCursor()->selectionStart(), (TextPos{0, 2}));
-    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (TextPos{6, 2}));
+    EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 2}));
+    EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{6, 2}));
 
     // Both "error:" words are red, the file names before them are not.
     QTextCursor cursor(part<QPlainTextEdit>(*m_form, "messagePane")->document());
@@ -163,3 +165,5 @@ TEST_F(RealAssembler, FuseShowsTheRedBorderOfTheBuiltProgram)
 }
 
 } // namespace
+
+} // namespace kavro::toolchain

@@ -24,15 +24,18 @@
 #include "app/main_window_parts.h"
 #include "app/temp_program_folder.h"
 #include "document/text_cursor.h"
-#include "view/editor_view.h"
 #include "platform/errors.h"
 #include "tools/about_box.h"
 #include "tools/bin_hex_dialog.h"
 #include "tools/debug_window.h"
 #include "tools/pattern_dialog.h"
+#include "view/editor_view.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace kavro::tools {
 
 // Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -74,7 +77,7 @@ protected:
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::User)
-            throw InvariantError("Bad nested section index: 5");
+            throw platform::InvariantError("Bad nested section index: 5");
         return QObject::event(e);
     }
 };
@@ -103,12 +106,12 @@ protected:
     void SetUp() override { QGuiApplication::setQuitOnLastWindowClosed(false); }
     void TearDown() override { app()->onException = nullptr; }
 
-    static Application* app() { return static_cast<Application*>(QCoreApplication::instance()); }
+    static app::Application* app() { return static_cast<app::Application*>(QCoreApplication::instance()); }
 
     // A main window as the program starts it, run up to its first idle moment.
-    std::unique_ptr<MainWindow> startMainWindow(const std::string& programFolder)
+    std::unique_ptr<app::MainWindow> startMainWindow(const std::string& programFolder)
     {
-        auto form = std::make_unique<MainWindow>(programFolder, m_recentsFolder);
+        auto form = std::make_unique<app::MainWindow>(programFolder, m_recentsFolder);
         // Edits are dropped at the end of a run.
         form->dialogs.askYesNoCancel = [](QWidget*, const QString&) { return QMessageBox::No; };
         app()->onException = [f = form.get()](const std::string& message) { f->logError(message); };
@@ -118,7 +121,7 @@ protected:
     }
 
     // Ends the run as the program does: the window closes, then everything is destroyed.
-    void endRun(std::unique_ptr<MainWindow>& form)
+    void endRun(std::unique_ptr<app::MainWindow>& form)
     {
         EXPECT_TRUE(form->close());
         app()->onException = nullptr;
@@ -131,7 +134,7 @@ protected:
             ".log";
     }
 
-    TempProgramFolder m_folders{"kavro-tools"};
+    app::TempProgramFolder m_folders{"kavro-tools"};
     const std::string& m_root = m_folders.root;
     const std::string& m_programFolder = m_folders.programFolder;
     const std::string& m_recentsFolder = m_folders.recentsFolder;
@@ -182,7 +185,7 @@ TEST_F(DebugWindowTest, UndoPageListsTheStackFromTheNewest)
 {
     auto form = startMainWindow(m_programFolder);
     DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
-    TextCursor* range = form->currentEditor()->textCursor();
+    document::TextCursor* range = form->currentEditor()->textCursor();
     const std::string forty = "0123456789012345678901234567890123456789";
     range->replaceSelection(forty);
     // Nothing is listed while the page is not active.
@@ -234,7 +237,7 @@ TEST_F(DebugWindowTest, OptionsListDrivesTheControlAndTheReadOnlyEntry)
 {
     auto form = startMainWindow(m_programFolder);
     DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
-    EditorView* memo = form->currentEditor();
+    view::EditorView* memo = form->currentEditor();
     part<QAction>(*form, "debugWindowAction")->trigger();
     debug->m_pages->setCurrentIndex(3);
     QListWidget* list = debug->m_optionsList;
@@ -242,10 +245,10 @@ TEST_F(DebugWindowTest, OptionsListDrivesTheControlAndTheReadOnlyEntry)
     EXPECT_EQ(list->item(4)->text(), "SkipSectionsInfoOnCopy");
 
     const auto checkedBits = [list] {
-        EditorOptions bits = 0;
+        document::EditorOptions bits = 0;
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->checkState() == Qt::Checked)
-                bits |= EditorOptions::fromInt(static_cast<std::uint16_t>(1U << i));
+                bits |= document::EditorOptions::fromInt(static_cast<std::uint16_t>(1U << i));
         return bits;
     };
     EXPECT_EQ(checkedBits(), memo->options());
@@ -253,17 +256,18 @@ TEST_F(DebugWindowTest, OptionsListDrivesTheControlAndTheReadOnlyEntry)
     // Each item switches its own option and leaves the other eight as they were.
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
-        const EditorOptions before = memo->options();
+        const document::EditorOptions before = memo->options();
         clickCheckOf(list, i);
-        EXPECT_EQ(memo->options(), before ^ EditorOptions::fromInt(static_cast<std::uint16_t>(1U << i)));
+        EXPECT_EQ(memo->options(), before ^ document::EditorOptions::fromInt(static_cast<std::uint16_t>(1U << i)));
         EXPECT_EQ(checkedBits(), memo->options());
-        EXPECT_EQ(part<QAction>(*form, "readOnlyAction")->isChecked(), memo->hasOption(EditorOption::ReadOnly));
+        EXPECT_EQ(part<QAction>(*form, "readOnlyAction")->isChecked(),
+                  memo->hasOption(document::EditorOption::ReadOnly));
     }
 
     // Unchecking "ReadOnly" clears the option, and the main window's "Read only" follows.
-    ASSERT_TRUE(memo->hasOption(EditorOption::ReadOnly));
+    ASSERT_TRUE(memo->hasOption(document::EditorOption::ReadOnly));
     clickCheckOf(list, 2);
-    EXPECT_FALSE(memo->hasOption(EditorOption::ReadOnly));
+    EXPECT_FALSE(memo->hasOption(document::EditorOption::ReadOnly));
     EXPECT_FALSE(part<QAction>(*form, "readOnlyAction")->isChecked());
     // And the other way round.
     part<QAction>(*form, "readOnlyAction")->trigger();
@@ -304,7 +308,7 @@ TEST_F(DebugWindowTest, LogFileOfARunWithoutExceptionsAndWithoutAnIdleMoment)
     // written at the end.
     std::filesystem::remove(logName(m_programFolder));
     std::ofstream(m_programFolder + "setup.ini") << "[PageColor]\r\nColor=xyz\r\n";
-    form = std::make_unique<MainWindow>(m_programFolder, m_recentsFolder);
+    form = std::make_unique<app::MainWindow>(m_programFolder, m_recentsFolder);
     EXPECT_EQ(form->logLines().size(), 1u);
     EXPECT_EQ(part<DebugWindow>(*form, "debugWindow")->log().logCount(), 0);
     endRun(form);
@@ -324,3 +328,5 @@ TEST_F(DebugWindowTest, LogGoesToTheConfigurationFolderWhenTheProgramFolderCanno
 }
 
 } // namespace
+
+} // namespace kavro::tools

@@ -12,8 +12,11 @@
 #include "tools/bin_hex_dialog.h"
 #include "tools/pattern_dialog.h"
 
-// Readable failure messages for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace kavro::tools {
+
+// Readable failure messages for Qt strings.
 
 namespace {
 
@@ -159,7 +162,7 @@ TEST(PatternDialog, GridLayoutCellColoursAndStateKeptBetweenOpenings)
     for (int i = 0; i < 64; ++i) {
         const PatternCell* cell = form.m_cells[static_cast<std::size_t>(i)];
         EXPECT_EQ(cell->geometry(), QRect(8 + 19 * (i % 8), 8 + 19 * (i / 8), 20, 20)) << i;
-        EXPECT_EQ(cell->color(), colors::white);
+        EXPECT_EQ(cell->color(), platform::colors::white);
     }
     // Everything under the grid fits in the client area.
     for (const QWidget* below : std::initializer_list<const QWidget*>{form.m_clearButton, form.m_setAllButton,
@@ -170,7 +173,7 @@ TEST(PatternDialog, GridLayoutCellColoursAndStateKeptBetweenOpenings)
 
     form.showOverOwner();
     QTest::mouseClick(form.m_cells[0], Qt::LeftButton);
-    EXPECT_EQ(form.m_cells[0]->color(), colors::black);
+    EXPECT_EQ(form.m_cells[0]->color(), platform::colors::black);
     // The cell shows its colour inside a black border.
     const QImage image = form.m_cells[0]->grab().toImage();
     EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::black));
@@ -180,8 +183,10 @@ TEST(PatternDialog, GridLayoutCellColoursAndStateKeptBetweenOpenings)
 
     QTest::mouseClick(form.m_copyButton, Qt::LeftButton);
     form.showOverOwner();
-    EXPECT_EQ(form.m_cells[0]->color(), colors::black);
+    EXPECT_EQ(form.m_cells[0]->color(), platform::colors::black);
     EXPECT_EQ(form.m_rowHex[0], "80");
 }
 
 } // namespace
+
+} // namespace kavro::tools

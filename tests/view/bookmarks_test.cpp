@@ -7,6 +7,8 @@
 #include "view/bookmarks.h"
 #include "view/view_fixture.h"
 
+namespace kavro::view {
+
 namespace {
 
 class Bookmarks : public MemoFixture {
@@ -64,8 +66,8 @@ TEST_F(Bookmarks, ToggleRepaintsTheRowsWhoseGlyphChangesOnce)
     m_memo->bookmarks()->toggleBookmark(3, 6);
     EXPECT_EQ(m_painted, (std::vector<std::pair<int, int>>{{2, 2}, {6, 6}}));
     // The old line no longer shows the glyph.
-    EXPECT_EQ(pixel(5, 2 * 16 + 5), resolved(colors::btnFace));
-    EXPECT_NE(pixel(5, 6 * 16 + 5), resolved(colors::btnFace));
+    EXPECT_EQ(pixel(5, 2 * 16 + 5), resolved(platform::colors::btnFace));
+    EXPECT_NE(pixel(5, 6 * 16 + 5), resolved(platform::colors::btnFace));
 }
 
 TEST_F(Bookmarks, PlainLineIndexesThatEditsDoNotMove)
@@ -81,7 +83,7 @@ TEST_F(Bookmarks, PlainLineIndexesThatEditsDoNotMove)
     m_memo->bookmarks()->toggleBookmark(2, 4);
     m_memo->lines()->removeLine(4);
     EXPECT_EQ(m_memo->bookmarks()->getBookmarkLine(2), 4);
-    EXPECT_EQ(pixel(5, 4 * 16 + 5), resolved(colors::btnFace));
+    EXPECT_EQ(pixel(5, 4 * 16 + 5), resolved(platform::colors::btnFace));
 
     // Loading a document clears them all.
     load(numbered(5));
@@ -89,3 +91,5 @@ TEST_F(Bookmarks, PlainLineIndexesThatEditsDoNotMove)
 }
 
 } // namespace
+
+} // namespace kavro::view

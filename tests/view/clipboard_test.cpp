@@ -7,10 +7,12 @@
 #include <sstream>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
 #include "view/clipboard_format.h"
 #include "view/input_fixture.h"
+
+namespace kavro::view {
 
 namespace {
 
@@ -41,14 +43,14 @@ TEST_F(Clipboard, CollapsedSectionTravelsToAnotherControl)
     target->show();
     std::istringstream in("a\r\nb\r\n");
     target->lines()->load(in);
-    target->textCursor()->setCaretPos(TextPos{0, 1});
+    target->textCursor()->setCaretPos(document::TextPos{0, 1});
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(target->lines()->text(),
               "a\r\nne2\r\nline3\r\nline4\r\nline5\r\nline6\r\nline7\r\nline8\r\nlin\r\nb\r\n");
     EXPECT_EQ(tree(target), "-3..5");
     // Lines 4 and 5 are hidden: the row after the header shows line 6.
     EXPECT_EQ(target->lineAtRowOffset(3, 1, false), 6);
-    EXPECT_EQ(target->textCursor()->caret(), (TextPos{0, 9}));
+    EXPECT_EQ(target->textCursor()->caret(), (document::TextPos{0, 9}));
 }
 
 TEST_F(Clipboard, PastesOfPrivateText)
@@ -59,7 +61,7 @@ TEST_F(Clipboard, PastesOfPrivateText)
         QByteArray sections;
         const char* after;
         const char* tree;
-        EditorOptions options = 0;
+        document::EditorOptions options = 0;
     };
     const Case cases[] = {
         // Pasted inside a line, the first line is no whole line: its marker goes, and so does its section.
@@ -69,7 +71,7 @@ TEST_F(Clipboard, PastesOfPrivateText)
         // The private text always ends with a line break; plain text continues the line.
         {"at column 0", "|x", "{<+}a\r\n{>>}b", "a\nb\n|x", "0..1"},
         {"plain text only when sections are skipped", "|x", "{<+}a\r\n{>>}b", "a\nb|x", "",
-         EditorOption::SkipSectionsOnPaste},
+         document::EditorOption::SkipSectionsOnPaste},
         // Bytes of the private text are CP1251 as they stand.
         {"8-bit bytes", "|", "{<-}\xE6\r\n\xC6\r\n{>>}\xFF", "\xE6\n\xC6\n\xFF\n|", "-0..2"},
         {"replacing a selection", "[xy]z", "{<+}a\r\n{>>}b", "a\nb\n|z", "0..1"},
@@ -103,7 +105,7 @@ TEST_F(Clipboard, PlainTextCrossesAsUnicode)
 TEST_F(Clipboard, CopyWithoutSections)
 {
     setDoc("[a\nb]");
-    m_memo->setOptions(EditorOption::SkipSectionsOnCopy);
+    m_memo->setOptions(document::EditorOption::SkipSectionsOnCopy);
     key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(system().text(), QStringLiteral("a\r\nb"));
     EXPECT_FALSE(data().hasFormat(sectionsClipboardFormat()));
@@ -114,3 +116,5 @@ TEST_F(Clipboard, CopyWithoutSections)
 }
 
 } // namespace
+
+} // namespace kavro::view

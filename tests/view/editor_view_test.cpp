@@ -7,11 +7,13 @@
 #include <QTest>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/syntax/tokenizer.h"
+#include "document/text_cursor.h"
 #include "view/bookmarks.h"
 #include "view/view_fixture.h"
+
+namespace kavro::view {
 
 namespace {
 
@@ -19,9 +21,9 @@ class Control : public MemoFixture {
 protected:
     Control()
     {
-        m_memo->onChange = [this](EditorView*, Changes items) { m_changes.push_back(items); };
+        m_memo->onChange = [this](EditorView*, document::Changes items) { m_changes.push_back(items); };
     }
-    std::vector<Changes> m_changes;
+    std::vector<document::Changes> m_changes;
 };
 
 TEST(ControlDefaults, InitialState)
@@ -29,12 +31,12 @@ TEST(ControlDefaults, InitialState)
     EditorView memo;
     EXPECT_FALSE(memo.options());
     EXPECT_EQ(memo.selectionColor(), 15780518);
-    EXPECT_EQ(memo.defaultBackground(), colors::window);
-    EXPECT_EQ(memo.defaultForeground(), colors::black);
-    EXPECT_EQ(memo.pageColor(), colors::window);
+    EXPECT_EQ(memo.defaultBackground(), platform::colors::window);
+    EXPECT_EQ(memo.defaultForeground(), platform::colors::black);
+    EXPECT_EQ(memo.pageColor(), platform::colors::window);
     EXPECT_EQ(memo.gutterWidth(), 32);
     EXPECT_EQ(memo.sectionIndent(), 16);
-    EXPECT_EQ(memo.framedToken(), (TextPos{-1, -1}));
+    EXPECT_EQ(memo.framedToken(), (document::TextPos{-1, -1}));
     EXPECT_EQ(memo.firstVisibleLine(), 0);
     EXPECT_EQ(memo.horizontalOffset(), 0);
     EXPECT_FALSE(memo.selecting() || memo.panning() || memo.wordInfoMode());
@@ -55,11 +57,12 @@ TEST_F(Control, OptionsReportOnceAndOnlyWhenTheyChange)
     clearPainted();
     m_memo->setOptions(0);
     EXPECT_TRUE(m_changes.empty());
-    m_memo->setOptions(EditorOption::ReadOnly | EditorOption::Overwrite | EditorOption::WriteMarkersOnSave);
-    EXPECT_EQ(m_changes, (std::vector<Changes>{Change::Options}));
+    m_memo->setOptions(document::EditorOption::ReadOnly | document::EditorOption::Overwrite |
+                       document::EditorOption::WriteMarkersOnSave);
+    EXPECT_EQ(m_changes, (std::vector<document::Changes>{document::Change::Options}));
     EXPECT_EQ(paintedCount(), 0);
     // The gutter's style switches repaint every row.
-    m_memo->setOptions(m_memo->options() | EditorOption::SectionsBesideText);
+    m_memo->setOptions(m_memo->options() | document::EditorOption::SectionsBesideText);
     EXPECT_EQ(paintedCount(), 12);
 }
 
@@ -75,23 +78,23 @@ TEST_F(Control, PropertyWritesRepaintOnlyWhatTheyChange)
         {"same gutter width", [&] { m_memo->setGutterWidth(32); }, 0},
         {"new gutter width", [&] { m_memo->setGutterWidth(40); }, 12},
         {"same selection colour", [&] { m_memo->setSelectionColor(0xF0CAA6); }, 0},
-        {"new selection colour, no selection", [&] { m_memo->setSelectionColor(colors::aqua); }, 0},
+        {"new selection colour, no selection", [&] { m_memo->setSelectionColor(platform::colors::aqua); }, 0},
         {"same section indent", [&] { m_memo->setSectionIndent(16); }, 12},
-        {"text colour", [&] { m_memo->setDefaultForeground(colors::navy); }, 12},
-        {"stored background colour", [&] { m_memo->setDefaultBackground(colors::window); }, 12},
-        {"same colour", [&] { m_memo->setPageColor(colors::window); }, 0},
-        {"new colour", [&] { m_memo->setPageColor(colors::cream); }, 12},
+        {"text colour", [&] { m_memo->setDefaultForeground(platform::colors::navy); }, 12},
+        {"stored background colour", [&] { m_memo->setDefaultBackground(platform::colors::window); }, 12},
+        {"same colour", [&] { m_memo->setPageColor(platform::colors::window); }, 0},
+        {"new colour", [&] { m_memo->setPageColor(platform::colors::cream); }, 12},
     };
     for (const Case& c : cases) {
         clearPainted();
         c.write();
         EXPECT_EQ(paintedCount(), c.rows) << c.name;
     }
-    EXPECT_EQ(m_memo->selectionColor(), colors::aqua);
+    EXPECT_EQ(m_memo->selectionColor(), platform::colors::aqua);
 
-    m_memo->textCursor()->setSelection(TextPos{0, 1}, TextPos{2, 1});
+    m_memo->textCursor()->setSelection(document::TextPos{0, 1}, document::TextPos{2, 1});
     clearPainted();
-    m_memo->setSelectionColor(colors::lime);
+    m_memo->setSelectionColor(platform::colors::lime);
     EXPECT_EQ(paintedCount(), 12);
 }
 
@@ -110,21 +113,22 @@ TEST_F(Control, FontChangeRecomputesMetricsAndRepaintsOnce)
 
 TEST_F(Control, WordHandlerIsTheAttributes)
 {
-    m_memo->setWordClassifier([](LineTokens*, std::string_view word, int, int, TokenKind& token) {
+    m_memo->setWordClassifier([](document::LineTokens*, std::string_view word, int, int, document::TokenKind& token) {
         if (word == "ld")
-            token = tokenKind(200);
+            token = document::tokenKind(200);
     });
     ASSERT_TRUE(m_memo->syntaxProfile()->onParseWord);
     load("ld a");
-    EXPECT_EQ(m_memo->lines()->tokens(0).tokens[0].token, tokenKind(200));
+    EXPECT_EQ(m_memo->lines()->tokens(0).tokens[0].token, document::tokenKind(200));
 }
 
 TEST_F(Control, LoadingResetsTheView)
 {
     load(numbered(100) + "\n" + std::string(300, 'x'));
-    m_memo->scrollTo(TextPos{50, 40});
+    m_memo->scrollTo(document::TextPos{50, 40});
     m_memo->bookmarks()->toggleBookmark(4, 45);
-    m_memo->setOptions(EditorOption::ReadOnly | EditorOption::Overwrite | EditorOption::AutoGutterWidth);
+    m_memo->setOptions(document::EditorOption::ReadOnly | document::EditorOption::Overwrite |
+                       document::EditorOption::AutoGutterWidth);
     // A drag selection, a drag scroll and word information mode, as the mouse and the Ctrl key start them.
     const Rect text = m_memo->areaRect(1, RowArea::Text);
     m_memo->mouseDown(Qt::LeftButton, ssLeft, text.left + 4, text.top + 2);
@@ -135,7 +139,7 @@ TEST_F(Control, LoadingResetsTheView)
     EXPECT_EQ(m_memo->firstVisibleLine(), 0);
     EXPECT_EQ(m_memo->horizontalOffset(), 0);
     EXPECT_EQ(m_memo->bookmarks()->getBookmarkLine(4), -1);
-    EXPECT_EQ(m_memo->options(), EditorOption::AutoGutterWidth);
+    EXPECT_EQ(m_memo->options(), document::EditorOption::AutoGutterWidth);
     EXPECT_FALSE(m_memo->selecting() || m_memo->panning());
     EXPECT_TRUE(m_memo->wordInfoMode());
 }
@@ -149,7 +153,7 @@ protected:
         m_other->show();
         QApplication::setActiveWindow(&m_form);
         load("ld a,b\nline 1\nline 2");
-        m_memo->textCursor()->setCaretPos(TextPos{3, 1});
+        m_memo->textCursor()->setCaretPos(document::TextPos{3, 1});
         m_memo->setFocus(Qt::OtherFocusReason);
     }
     QLineEdit* m_other;
@@ -167,7 +171,7 @@ TEST_F(Caret, ShownWhileFocusedAtTheCaretPosition)
 
     m_memo->lines()->beginUpdate();
     EXPECT_FALSE(m_memo->caretShown());
-    m_memo->textCursor()->setCaretPos(TextPos{1, 2});
+    m_memo->textCursor()->setCaretPos(document::TextPos{1, 2});
     EXPECT_FALSE(m_memo->caretShown());
     m_memo->lines()->endUpdate();
     EXPECT_TRUE(m_memo->caretShown());
@@ -182,9 +186,9 @@ TEST_F(Caret, ShownWhileFocusedAtTheCaretPosition)
 TEST_F(Caret, NotShownWhenTheCaretLineIsOffScreen)
 {
     load(numbered(100));
-    m_memo->textCursor()->setCaretPos(TextPos{0, 2});
+    m_memo->textCursor()->setCaretPos(document::TextPos{0, 2});
     ASSERT_TRUE(m_memo->caretShown());
-    m_memo->scrollTo(TextPos{0, 50});
+    m_memo->scrollTo(document::TextPos{0, 50});
     EXPECT_FALSE(m_memo->caretShown());
 }
 
@@ -220,11 +224,11 @@ TEST(Captions, FileNameOnTheTabAndTheForm)
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("page"));
 
     // Switching an option on applies the current name; a file system name (UTF-8) arrives as its text.
-    memo->setOptions(EditorOption::FileNameInTab);
+    memo->setOptions(document::EditorOption::FileNameInTab);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("a&&b.asm"));
     memo->lines()->setFileName("/home/u/пример.asm");
     EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("пример.asm"));
-    memo->setOptions(EditorOption::FileNameInWindowTitle);
+    memo->setOptions(document::EditorOption::FileNameInWindowTitle);
     EXPECT_EQ(form.windowTitle(), QCoreApplication::applicationName() + QString::fromUtf8("-/home/u/пример.asm"));
     // Switched off, the captions stay as they are.
     memo->setOptions(0);
@@ -234,9 +238,11 @@ TEST(Captions, FileNameOnTheTabAndTheForm)
 
     // A control that is not on a tab page changes no tab.
     EditorView loose;
-    loose.setOptions(EditorOption::FileNameInTab | EditorOption::FileNameInWindowTitle);
+    loose.setOptions(document::EditorOption::FileNameInTab | document::EditorOption::FileNameInWindowTitle);
     loose.lines()->setFileName("/y/z.asm");
     EXPECT_EQ(loose.windowTitle(), QString());
 }
 
 } // namespace
+
+} // namespace kavro::view

@@ -9,14 +9,16 @@
 
 #include "document/caret_notation.h"
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
+
+namespace kavro::view {
 
 InputFixture::InputFixture()
 {
     QApplication::setActiveWindow(&m_form);
     m_memo->setFocus(Qt::OtherFocusReason);
-    m_memo->onChange = [this](EditorView*, Changes items) { m_changes.push_back(items); };
+    m_memo->onChange = [this](EditorView*, document::Changes items) { m_changes.push_back(items); };
 }
 
 void InputFixture::setDoc(const std::string& notation)
@@ -29,8 +31,8 @@ std::string InputFixture::doc() const { return caretNotationOf(*m_memo->document
 
 std::string InputFixture::where() const
 {
-    const TextCursor& r = *m_memo->textCursor();
-    auto point = [](TextPos p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+    const document::TextCursor& r = *m_memo->textCursor();
+    auto point = [](document::TextPos p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
     std::string out = "caret " + point(r.caret());
     if (!r.selectionIsEmpty())
         out += " sel " + point(r.selectionStart()) + "-" + point(r.selectionEnd());
@@ -69,8 +71,8 @@ QPoint InputFixture::pointAt(int col, int row) const
 std::string InputFixture::tree(const EditorView* memo) const
 {
     std::string out;
-    std::function<void(const Section*)> walk = [&](const Section* s) {
-        for (const Section* child : s->children) {
+    std::function<void(const document::Section*)> walk = [&](const document::Section* s) {
+        for (const document::Section* child : s->children) {
             out += (out.empty() ? "" : " ") + std::string(child->collapsed ? "-" : "") +
                 std::to_string(child->firstLine) + ".." + std::to_string(child->lastLine);
             walk(child);
@@ -79,3 +81,5 @@ std::string InputFixture::tree(const EditorView* memo) const
     walk((memo != nullptr ? memo : m_memo)->sections()->root());
     return out;
 }
+
+} // namespace kavro::view

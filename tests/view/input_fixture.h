@@ -9,6 +9,8 @@
 
 #include "view/view_fixture.h"
 
+namespace kavro::view {
+
 // Documents are written in the caret notation of editor/caret_notation.h.
 class InputFixture : public MemoFixture {
 protected:
@@ -37,6 +39,8 @@ protected:
     QPoint pointAt(int col, int row) const;
 
     // Every OnChange delivery since the last clearChanges.
-    std::vector<Changes> m_changes;
+    std::vector<document::Changes> m_changes;
     void clearChanges() { m_changes.clear(); }
 };
+
+} // namespace kavro::view

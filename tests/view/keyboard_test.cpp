@@ -7,10 +7,12 @@
 #include <initializer_list>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
 #include "view/bookmarks.h"
 #include "view/input_fixture.h"
+
+namespace kavro::view {
 
 namespace {
 
@@ -52,7 +54,7 @@ TEST_F(Keyboard, EditingKeysTable)
         const char* before;
         std::initializer_list<Stroke> keys;
         const char* after;
-        EditorOptions options = 0;
+        document::EditorOptions options = 0;
     };
     const Case cases[] = {
         {"tab at column 5 inserts three blanks", "ld a,|b", {{Qt::Key_Tab}}, "ld a,   |b"},
@@ -61,7 +63,7 @@ TEST_F(Keyboard, EditingKeysTable)
         {"tab replaces the selection, counted from the caret at its end", "ab[cde]f", {{Qt::Key_Tab}}, "ab   |f"},
         {"tab replaces the selection, counted from the caret at its start", "ab[|cde]f", {{Qt::Key_Tab}}, "ab  |f"},
         {"shift+tab inserts blanks too", "a|", {{Qt::Key_Backtab, shift}}, "a   |"},
-        {"tab in read-only mode", "a|b", {{Qt::Key_Tab}}, "a|b", EditorOption::ReadOnly},
+        {"tab in read-only mode", "a|b", {{Qt::Key_Tab}}, "a|b", document::EditorOption::ReadOnly},
 
         {"enter copies the indentation", "    ld a,b|", {{Qt::Key_Return}}, "    ld a,b\n    |"},
         {"enter copies tabs and blanks as they stand", "\t  nop|\nx", {{Qt::Key_Return}}, "\t  nop\n\t  |\nx"},
@@ -69,13 +71,13 @@ TEST_F(Keyboard, EditingKeysTable)
         // The split line loses its trailing blank as the caret leaves it.
         {"enter splits an indented line", "    ld |a,b", {{Qt::Key_Return}}, "    ld\n    |a,b"},
         {"keypad enter", "  a|", {{Qt::Key_Enter, keypad}}, "  a\n  |"},
-        {"enter in read-only mode", "    ld a|", {{Qt::Key_Return}}, "    ld a|", EditorOption::ReadOnly},
+        {"enter in read-only mode", "    ld a|", {{Qt::Key_Return}}, "    ld a|", document::EditorOption::ReadOnly},
 
         {"delete", "a|bc", {{Qt::Key_Delete}}, "a|c"},
         {"shift+delete deletes, it does not cut", "a|bc", {{Qt::Key_Delete, shift}}, "a|c"},
         {"delete joins the next line", "ab|\ncd", {{Qt::Key_Delete}}, "ab|cd"},
         {"delete the selection", "a[bc]d", {{Qt::Key_Delete}}, "a|d"},
-        {"delete in read-only mode", "a|bc", {{Qt::Key_Delete}}, "a|bc", EditorOption::ReadOnly},
+        {"delete in read-only mode", "a|bc", {{Qt::Key_Delete}}, "a|bc", document::EditorOption::ReadOnly},
 
         {"backspace deletes the character before the caret", "ab|c", {{Qt::Key_Backspace}}, "a|c"},
         {"backspace at the line end", "abc|", {{Qt::Key_Backspace}}, "ab|"},
@@ -106,12 +108,12 @@ TEST_F(Keyboard, EditingKeysTable)
          "{<-}h\nin\n{>>}end\n[|x]y",
          {{Qt::Key_Backspace}},
          "h\nin\nend\n|y"},
-        {"backspace in read-only mode", "ab|c", {{Qt::Key_Backspace}}, "ab|c", EditorOption::ReadOnly},
+        {"backspace in read-only mode", "ab|c", {{Qt::Key_Backspace}}, "ab|c", document::EditorOption::ReadOnly},
 
         {"right at the line end goes into virtual space", "ab|\ncd", {{Qt::Key_Right}}, "ab~|\ncd"},
         {"typing in virtual space pads with blanks", "ab|", {{Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_X}}, "ab  x|"},
         {"typing replaces the selection", "a[bc]d", {{Qt::Key_X}}, "ax|d"},
-        {"typing in read-only mode", "a|", {{Qt::Key_X}}, "a|", EditorOption::ReadOnly},
+        {"typing in read-only mode", "a|", {{Qt::Key_X}}, "a|", document::EditorOption::ReadOnly},
         {"ctrl+letter types nothing", "a|", {{Qt::Key_Q, ctrl}, {Qt::Key_Q, ctrlShift}}, "a|"},
         {"alt+letter types it", "a|", {{Qt::Key_Q, alt}}, "aq|"},
         {"keypad digit without ctrl types it", "a|", {{Qt::Key_5, keypad}}, "a5|"},
@@ -157,7 +159,7 @@ TEST_F(Keyboard, UndoWorksInReadOnlyMode)
 {
     setDoc("ab|");
     press({{Qt::Key_C}});
-    m_memo->setOptions(EditorOption::ReadOnly);
+    m_memo->setOptions(document::EditorOption::ReadOnly);
     press({{Qt::Key_Z, ctrl}});
     EXPECT_EQ(doc(), "ab|");
 }
@@ -187,21 +189,21 @@ TEST_F(Keyboard, InsertTogglesOverwriteAndTypingStillInserts)
     setDoc("a|bc");
     QApplication::clipboard()->setText(QStringLiteral("clip"));
     for (const Qt::KeyboardModifiers m : {none, shift, ctrl}) {
-        const bool before = m_memo->hasOption(EditorOption::Overwrite);
+        const bool before = m_memo->hasOption(document::EditorOption::Overwrite);
         clearChanges();
         key(Qt::Key_Insert, m);
-        EXPECT_NE(m_memo->hasOption(EditorOption::Overwrite), before) << m;
-        EXPECT_EQ(m_changes, std::vector<Changes>{Change::Options}) << m;
+        EXPECT_NE(m_memo->hasOption(document::EditorOption::Overwrite), before) << m;
+        EXPECT_EQ(m_changes, std::vector<document::Changes>{document::Change::Options}) << m;
     }
     // Shift+Insert pasted nothing, Ctrl+Insert copied nothing.
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("clip"));
-    ASSERT_TRUE(m_memo->hasOption(EditorOption::Overwrite));
+    ASSERT_TRUE(m_memo->hasOption(document::EditorOption::Overwrite));
     key(Qt::Key_X);
     EXPECT_EQ(doc(), "ax|bc");
 
-    m_memo->setOptions(EditorOption::ReadOnly);
+    m_memo->setOptions(document::EditorOption::ReadOnly);
     key(Qt::Key_Insert);
-    EXPECT_EQ(m_memo->options(), EditorOption::ReadOnly);
+    EXPECT_EQ(m_memo->options(), document::EditorOption::ReadOnly);
 }
 
 // ---- Navigation ---------------------------------------------------------------------------------
@@ -210,7 +212,7 @@ TEST_F(Keyboard, InsertTogglesOverwriteAndTypingStillInserts)
 TEST_F(Keyboard, NavigationTable)
 {
     struct Case {
-        TextPos caret;
+        document::TextPos caret;
         int top; // -1: wherever placing the caret left the view
         int key;
         Qt::KeyboardModifiers modifiers;
@@ -262,11 +264,11 @@ TEST_F(Keyboard, NavigationTable)
     };
     load(numbered(40));
     for (const Case& c : cases) {
-        m_memo->scrollTo(TextPos{0, 0});
+        m_memo->scrollTo(document::TextPos{0, 0});
         m_memo->textCursor()->resetSelection();
         m_memo->textCursor()->setCaretPos(c.caret);
         if (c.top >= 0)
-            m_memo->scrollTo(TextPos{0, c.top});
+            m_memo->scrollTo(document::TextPos{0, c.top});
         key(c.key, c.modifiers);
         EXPECT_EQ(where(), c.after) << "key " << c.key << " mods " << c.modifiers << " from " << c.caret.x << ","
                                     << c.caret.y << " top " << c.top;
@@ -351,34 +353,34 @@ TEST_F(Keyboard, Bookmarks)
     load(numbered(40));
     m_memo->lines()->setModified(false);
     Bookmarks& marks = *m_memo->bookmarks();
-    TextCursor& r = *m_memo->textCursor();
+    document::TextCursor& r = *m_memo->textCursor();
 
-    r.setCaretPos(TextPos{3, 20});
+    r.setCaretPos(document::TextPos{3, 20});
     key(Qt::Key_5, ctrlShift);
     EXPECT_EQ(marks.getBookmarkLine(5), 20);
     // The US layout gives the shifted symbol for Shift+5; it is still digit 5.
-    r.setCaretPos(TextPos{0, 25});
+    r.setCaretPos(document::TextPos{0, 25});
     key(Qt::Key_Percent, ctrlShift);
     EXPECT_EQ(marks.getBookmarkLine(5), 25);
 
-    r.setCaretPos(TextPos{2, 0});
+    r.setCaretPos(document::TextPos{2, 0});
     key(Qt::Key_5, ctrl);
     EXPECT_EQ(where(), "caret 0,25 top 23");
 
     // Pressed again on its line, the bookmark goes; jumping to it then does nothing.
     key(Qt::Key_5, ctrlShift);
     EXPECT_EQ(marks.getBookmarkLine(5), -1);
-    r.setCaretPos(TextPos{1, 2});
+    r.setCaretPos(document::TextPos{1, 2});
     key(Qt::Key_5, ctrl);
     EXPECT_EQ(where(), "caret 1,2 top 2");
     key(Qt::Key_7, ctrl);
     EXPECT_EQ(where(), "caret 1,2 top 2");
 
     // Keypad digits work the same.
-    r.setCaretPos(TextPos{0, 30});
+    r.setCaretPos(document::TextPos{0, 30});
     key(Qt::Key_2, ctrlShift | keypad);
     EXPECT_EQ(marks.getBookmarkLine(2), 30);
-    r.setCaretPos(TextPos{0, 0});
+    r.setCaretPos(document::TextPos{0, 0});
     key(Qt::Key_2, ctrl | keypad);
     EXPECT_EQ(where(), "caret 0,30 top 28");
     // No digit was typed anywhere.
@@ -402,12 +404,12 @@ TEST_F(Keyboard, SectionKeys)
         std::initializer_list<Stroke> keys;
         const char* tree;
         const char* after;
-        EditorOptions options = 0;
+        document::EditorOptions options = 0;
     };
     const Case cases[] = {
         {"f5 on one line adds a line and makes a section", "a\nb|c\nd", {{Qt::Key_F5}}, "1..2", "a\n|bc\n\nd"},
         {"f5 on a selection of lines", "a\n[b\nc]\nd", {{Qt::Key_F5}}, "1..2", "a\nb\n|c\nd"},
-        {"f5 in read-only mode", "a\nb|c\nd", {{Qt::Key_F5}}, "1..2", "a\n|bc\n\nd", EditorOption::ReadOnly},
+        {"f5 in read-only mode", "a\nb|c\nd", {{Qt::Key_F5}}, "1..2", "a\n|bc\n\nd", document::EditorOption::ReadOnly},
         {"ctrl+keypad minus collapses from inside",
          "{<+}h\nb|c\n{>>}d",
          {{Qt::Key_Minus, ctrl | keypad}},
@@ -474,7 +476,7 @@ TEST_F(Keyboard, ClipboardKeys)
 
     // Read-only: copying works, cutting and pasting do not.
     setDoc("[ab]c");
-    m_memo->setOptions(EditorOption::ReadOnly);
+    m_memo->setOptions(document::EditorOption::ReadOnly);
     clipboard.setText(QStringLiteral("old"));
     key(Qt::Key_X, ctrl);
     key(Qt::Key_V, ctrl);
@@ -504,7 +506,7 @@ TEST_F(Keyboard, WordInformationMode)
     EXPECT_TRUE(m_memo->wordInfoMode());
     EXPECT_TRUE(m_memo->hintsShown());
     EXPECT_EQ(m_memo->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(m_memo->framedToken(), (TextPos{-1, -1}));
+    EXPECT_EQ(m_memo->framedToken(), (document::TextPos{-1, -1}));
     EXPECT_TRUE(reports.empty());
     // Holding the key repeats the press; the mode stays on.
     sendKey(QEvent::KeyPress, Qt::Key_Control, ctrl, QString(), true);
@@ -544,3 +546,5 @@ TEST_F(Keyboard, WordInformationMode)
 }
 
 } // namespace
+
+} // namespace kavro::view

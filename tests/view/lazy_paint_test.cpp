@@ -9,6 +9,8 @@
 #include "document/text_cursor.h"
 #include "view/view_fixture.h"
 
+namespace kavro::view {
+
 namespace {
 
 class LazyPaint : public MemoFixture {
@@ -25,7 +27,7 @@ protected:
         std::istringstream in(m_memo->lines()->text());
         memo->lines()->load(in);
         memo->textCursor()->setCaretPos(m_memo->textCursor()->caret());
-        memo->scrollTo(TextPos{0, m_memo->firstVisibleLine()});
+        memo->scrollTo(document::TextPos{0, m_memo->firstVisibleLine()});
         memo->repaintAll();
         return memo->backImage().copy();
     }
@@ -43,12 +45,12 @@ TEST_F(LazyPaint, RowsShownAfterCommentEditsEqualAFreshPaint)
     for (int step = 0; step < 40; ++step) {
         // Typing at the top or on the screen, with the screen at the top or far below the edit.
         const int line = rng() % 3 == 0 ? 0 : m_memo->firstVisibleLine() + static_cast<int>(rng() % 5);
-        m_memo->textCursor()->setCaretPos(TextPos{0, line});
+        m_memo->textCursor()->setCaretPos(document::TextPos{0, line});
         QTest::keyClicks(m_memo, QString::fromLatin1(typed[rng() % 5]));
         if (rng() % 4 == 0)
             QTest::keyClick(m_memo, Qt::Key_Return);
         if (rng() % 3 == 0)
-            m_memo->scrollTo(TextPos{0, static_cast<int>(rng() % 2500)});
+            m_memo->scrollTo(document::TextPos{0, static_cast<int>(rng() % 2500)});
         // Sometimes the idle work runs on in between.
         if (rng() % 2 == 0)
             QTest::qWait(40);
@@ -58,3 +60,5 @@ TEST_F(LazyPaint, RowsShownAfterCommentEditsEqualAFreshPaint)
 }
 
 } // namespace
+
+} // namespace kavro::view

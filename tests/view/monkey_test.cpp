@@ -7,9 +7,11 @@
 
 #include "document/line_store.h"
 #include "document/model_checks.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
 #include "view/input_fixture.h"
+
+namespace kavro::view {
 
 namespace {
 
@@ -19,14 +21,14 @@ protected:
     // rows, the selection's ends lie on lines of the document in order, and the caret is at one of them.
     std::string problems() const
     {
-        const Document& document = *m_memo->document();
+        const document::Document& document = *m_memo->document();
         std::string problems = checkSectionTree(document) + checkLayout(document) + checkReferenceCounts(document);
-        const TextCursor& r = *m_memo->textCursor();
+        const document::TextCursor& r = *m_memo->textCursor();
         const int lastLine = std::max(m_memo->lines()->lineCount() - 1, 0);
-        for (const TextPos p : {r.caret(), r.selectionStart(), r.selectionEnd()})
+        for (const document::TextPos p : {r.caret(), r.selectionStart(), r.selectionEnd()})
             if (p.x < 0 || p.y < 0 || p.y > lastLine)
                 problems += "position " + std::to_string(p.x) + "," + std::to_string(p.y) + " outside the document; ";
-        if (pointBefore(r.selectionEnd(), r.selectionStart()))
+        if (document::pointBefore(r.selectionEnd(), r.selectionStart()))
             problems += "selection ends out of order; ";
         if (r.caret() != r.selectionStart() && r.caret() != r.selectionEnd())
             problems += "caret at neither end of the selection; ";
@@ -111,3 +113,5 @@ TEST_F(Monkey, RandomEventsKeepTheModelWhole)
         EXPECT_EQ(checkTokens(*m_memo->document()), "");
     }
 }
+
+} // namespace kavro::view

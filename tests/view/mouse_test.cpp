@@ -7,9 +7,11 @@
 #include <QWheelEvent>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
 #include "view/input_fixture.h"
+
+namespace kavro::view {
 
 namespace {
 
@@ -119,7 +121,8 @@ TEST_F(Mouse, FoldBoxesAtTheirExactRectangles)
     for (const bool vsNet : {false, true}) {
         SCOPED_TRACE(vsNet ? "one box column" : "one box column per level");
         setDoc(doc);
-        m_memo->setOptions(vsNet ? EditorOptions(EditorOption::SectionsBesideText) : EditorOptions());
+        m_memo->setOptions(vsNet ? document::EditorOptions(document::EditorOption::SectionsBesideText)
+                                 : document::EditorOptions());
         const Rect inner = m_memo->foldBoxRect(1, 2);
         const Rect outer = m_memo->foldBoxRect(0, 1);
         // The boxes stand right of the bookmark column: together, or one section indent apart per level.
@@ -181,7 +184,7 @@ TEST_F(Mouse, DragSelects)
 TEST_F(Mouse, DragBeyondTheWindowScrollsOneLinePerMove)
 {
     load(numbered(40));
-    m_memo->scrollTo(TextPos{0, 10});
+    m_memo->scrollTo(document::TextPos{0, 10});
     QTest::mousePress(m_memo, Qt::LeftButton, Qt::NoModifier, pointAt(0, 2));
     ASSERT_EQ(where(), "caret 0,12 top 10");
     const int x = pointAt(0, 0).x();
@@ -246,8 +249,8 @@ TEST_F(Mouse, CtrlDoubleClickSelectsTheInnermostSection)
 TEST_F(Mouse, WheelScrollsOneLinePerMessage)
 {
     load(numbered(40) + "\n" + std::string(200, 'x'));
-    m_memo->scrollTo(TextPos{0, 10});
-    const TextPos caret = m_memo->textCursor()->caret();
+    m_memo->scrollTo(document::TextPos{0, 10});
+    const document::TextPos caret = m_memo->textCursor()->caret();
     struct Case {
         QPoint delta;
         Qt::KeyboardModifiers modifiers;
@@ -267,10 +270,10 @@ TEST_F(Mouse, WheelScrollsOneLinePerMessage)
         wheel(c.delta, c.modifiers);
         EXPECT_EQ(m_memo->firstVisibleLine(), c.top) << c.delta.x() << "," << c.delta.y();
     }
-    m_memo->scrollTo(TextPos{0, 29});
+    m_memo->scrollTo(document::TextPos{0, 29});
     wheel({0, -120});
     EXPECT_EQ(m_memo->firstVisibleLine(), 29);
-    m_memo->scrollTo(TextPos{0, 0});
+    m_memo->scrollTo(document::TextPos{0, 0});
     wheel({0, 120});
     EXPECT_EQ(m_memo->firstVisibleLine(), 0);
     EXPECT_EQ(m_memo->textCursor()->caret(), caret);
@@ -279,7 +282,7 @@ TEST_F(Mouse, WheelScrollsOneLinePerMessage)
 TEST_F(Mouse, CtrlWheelScrollsFourPixelsSideways)
 {
     load(std::string(200, 'x'));
-    m_memo->scrollTo(TextPos{2, 0});
+    m_memo->scrollTo(document::TextPos{2, 0});
     wheel({0, 120}, Qt::ControlModifier);
     EXPECT_EQ(m_memo->horizontalOffset(), 0);
     wheel({0, 120}, Qt::ControlModifier);
@@ -289,7 +292,7 @@ TEST_F(Mouse, CtrlWheelScrollsFourPixelsSideways)
     wheel({0, -120}, Qt::ControlModifier);
     EXPECT_EQ(m_memo->horizontalOffset(), 8);
     const int max = m_memo->horzScrollBar()->maximum();
-    m_memo->scrollTo(TextPos{max - 1, 0});
+    m_memo->scrollTo(document::TextPos{max - 1, 0});
     wheel({0, -120}, Qt::ControlModifier);
     EXPECT_EQ(m_memo->horizontalOffset(), max);
     EXPECT_EQ(m_memo->firstVisibleLine(), 0);
@@ -298,8 +301,8 @@ TEST_F(Mouse, CtrlWheelScrollsFourPixelsSideways)
 TEST_F(Mouse, MiddleButtonPansTheGrabbedText)
 {
     load(numbered(40) + "\n" + std::string(200, 'x'));
-    m_memo->scrollTo(TextPos{40, 10});
-    const TextPos caret = m_memo->textCursor()->caret();
+    m_memo->scrollTo(document::TextPos{40, 10});
+    const document::TextPos caret = m_memo->textCursor()->caret();
     const QPoint grab = pointAt(5, 5);
 
     // Held with Shift, the middle button grabs nothing.
@@ -343,3 +346,5 @@ TEST_F(Mouse, CursorShapes)
 }
 
 } // namespace
+
+} // namespace kavro::view

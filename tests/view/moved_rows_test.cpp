@@ -11,6 +11,8 @@
 #include "view/bookmarks.h"
 #include "view/input_fixture.h"
 
+namespace kavro::view {
+
 namespace {
 
 class MovedRows : public InputFixture {
@@ -81,8 +83,8 @@ TEST_F(MovedRows, EditsAndScrollsLookAsIfEveryRowWerePainted)
          6},
         {"scrolling up a line", "  ld a,2|0  ; \"str\" /* c */", 20,
          [this] {
-             m_memo->scrollTo(TextPos{0, 6});
-             m_memo->scrollTo(TextPos{0, 5});
+             m_memo->scrollTo(document::TextPos{0, 6});
+             m_memo->scrollTo(document::TextPos{0, 5});
          },
          4},
         {"a section folded above other rows", "  ld b|,2", 3,
@@ -104,15 +106,17 @@ TEST_F(MovedRows, ALookChangeRepaintsEveryRow)
 {
     // Rows keep their keys through a colour change, but not their pixels.
     setDoc(document("  ld b|,2", 3));
-    m_memo->setSelectionColor(colors::yellow);
-    m_memo->textCursor()->setSelection(TextPos{0, 11}, TextPos{4, 12});
+    m_memo->setSelectionColor(platform::colors::yellow);
+    m_memo->textCursor()->setSelection(document::TextPos{0, 11}, document::TextPos{4, 12});
     m_memo->repaintAll();
     clearPainted();
-    m_memo->setPageColor(colors::cream);
-    m_memo->setSelectionColor(colors::lime);
-    m_memo->scrollTo(TextPos{0, 1});
-    EXPECT_EQ(pixel(m_memo->areaRect(0, RowArea::Text).left + 2, 2), colors::cream);
+    m_memo->setPageColor(platform::colors::cream);
+    m_memo->setSelectionColor(platform::colors::lime);
+    m_memo->scrollTo(document::TextPos{0, 1});
+    EXPECT_EQ(pixel(m_memo->areaRect(0, RowArea::Text).left + 2, 2), platform::colors::cream);
     expectSameAsFullRepaint("new colours, then a scroll");
 }
 
 } // namespace
+
+} // namespace kavro::view

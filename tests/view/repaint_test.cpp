@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
 #include "view/bookmarks.h"
 #include "view/row_painter.h"
 #include "view/view_fixture.h"
+
+namespace kavro::view {
 
 namespace {
 
@@ -38,7 +40,7 @@ TEST_F(Repaint, FullRepaintPaintsEachRowOnce)
 TEST_F(Repaint, TypingACharacterRepaintsOneRow)
 {
     load(numbered(30));
-    m_memo->textCursor()->setCaretPos(TextPos{2, 3});
+    m_memo->textCursor()->setCaretPos(document::TextPos{2, 3});
     clearPainted();
     m_memo->textCursor()->replaceSelection("x");
     EXPECT_EQ(m_memo->lines()->line(3), "lixne 3");
@@ -48,7 +50,7 @@ TEST_F(Repaint, TypingACharacterRepaintsOneRow)
 TEST_F(Repaint, ALineBreakPaintsItsTwoRowsAndMovesTheRowsBelow)
 {
     load(numbered(30));
-    m_memo->textCursor()->setCaretPos(TextPos{6, 3});
+    m_memo->textCursor()->setCaretPos(document::TextPos{6, 3});
     clearPainted();
     m_memo->textCursor()->replaceSelection("\r\n");
     // The partly shown last row cannot take the pixels of a whole row.
@@ -74,7 +76,7 @@ TEST_F(Repaint, ChangesInsideAnUpdatePaintOnceAtItsEnd)
 TEST_F(Repaint, EditsOutsideTheWindow)
 {
     load(numbered(100));
-    m_memo->scrollTo(TextPos{0, 10});
+    m_memo->scrollTo(document::TextPos{0, 10});
     // A line inserted above the window moves every line on screen one row down: only the line that
     // comes into view and the partly shown last row are painted.
     clearPainted();
@@ -102,7 +104,7 @@ TEST_F(Repaint, ATopLineFoldedAwayGivesWayToItsSectionHeader)
     text.insert(text.find("line 5"), "{<+}");
     text.insert(text.find("line 20"), "{>>}");
     load(text);
-    m_memo->scrollTo(TextPos{0, 10});
+    m_memo->scrollTo(document::TextPos{0, 10});
     clearPainted();
     m_memo->sections()->collapse(7, false, false);
     EXPECT_EQ(m_memo->firstVisibleLine(), 5);
@@ -143,26 +145,28 @@ TEST_F(Repaint, ThePaintEventShowsTheBackImage)
 
 TEST_F(Repaint, RowsComeFromThePainterWithTheControlsStyle)
 {
-    m_memo->setPageColor(colors::cream);
+    m_memo->setPageColor(platform::colors::cream);
     load("{<+}ld a,b\n  db 1\n{>>}nop");
     m_memo->bookmarks()->toggleBookmark(2, 1);
-    m_memo->setFramedToken(TextPos{0, 0});
-    ASSERT_EQ(m_memo->framedToken(), (TextPos{0, 0}));
+    m_memo->setFramedToken(document::TextPos{0, 0});
+    ASSERT_EQ(m_memo->framedToken(), (document::TextPos{0, 0}));
     const PaintStyle style = m_memo->paintStyle();
-    EXPECT_EQ(style.hoverWord, (TextPos{0, 0}));
-    EXPECT_EQ(style.color, colors::cream);
+    EXPECT_EQ(style.hoverWord, (document::TextPos{0, 0}));
+    EXPECT_EQ(style.color, platform::colors::cream);
     const RowPainter painter(*m_memo->document(), m_memo->bookmarks(), style);
     for (int row = 0; row < m_memo->visibleRowCount(); ++row) {
         const Rect r = m_memo->areaRect(row, RowArea::Row);
         QImage expected(r.width(), r.height(), QImage::Format_RGB32);
-        painter.paintRow(expected, row, m_memo->mapLine(row, MapDirection::RowToLine));
+        painter.paintRow(expected, row, m_memo->mapLine(row, document::MapDirection::RowToLine));
         EXPECT_EQ(m_memo->backImage().copy(r.toQRect()), expected) << row;
         // No row covers the column between the rows and the vertical scroll bar: the control fills it.
         for (int y = r.top; y < r.bottom; ++y)
-            ASSERT_EQ(pixel(r.right, y), colors::cream) << row;
+            ASSERT_EQ(pixel(r.right, y), platform::colors::cream) << row;
     }
-    m_memo->setFramedToken(TextPos{-1, -1});
-    EXPECT_EQ(m_memo->framedToken(), (TextPos{-1, -1}));
+    m_memo->setFramedToken(document::TextPos{-1, -1});
+    EXPECT_EQ(m_memo->framedToken(), (document::TextPos{-1, -1}));
 }
 
 } // namespace
+
+} // namespace kavro::view

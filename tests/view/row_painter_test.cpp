@@ -11,21 +11,23 @@
 #include <vector>
 
 #include "document/caret_notation.h"
-#include "document/line_store.h"
 #include "document/document.h"
-#include "document/text_cursor.h"
+#include "document/line_store.h"
 #include "document/syntax/syntax_profile.h"
+#include "document/text_cursor.h"
+#include "qt/qt_colors.h"
 #include "view/bookmarks.h"
 #include "view/row_painter.h"
-#include "qt/qt_colors.h"
 #include "view/text_fonts.h"
+
+namespace kavro::view {
 
 namespace {
 
 // Light yellow, so that the text background differs from every palette colour.
-constexpr Color kPaper = colors::cream;
+constexpr platform::Color kPaper = platform::colors::cream;
 // What the image holds where the painter draws nothing.
-constexpr Color kUnpainted = colors::fuchsia;
+constexpr platform::Color kUnpainted = platform::colors::fuchsia;
 
 // A document and the style of a 400 x 200 control with 16-pixel scroll bars and the default font (13
 // pixels high: 16-pixel rows, 8 pixels per character). Paint() composes every row of the window into
@@ -55,7 +57,7 @@ protected:
         paint();
     }
 
-    void setOptions(EditorOptions options)
+    void setOptions(document::EditorOptions options)
     {
         m_document.setOptions(options);
         paint();
@@ -75,31 +77,31 @@ protected:
             // Wider than the row, so that anything drawn past its right edge would show.
             QImage buffer(g.clientWidth, r.height(), QImage::Format_RGB32);
             buffer.fill(unpainted);
-            painter.paintRow(buffer, row, m_document.mapLine(row, MapDirection::RowToLine));
+            painter.paintRow(buffer, row, m_document.mapLine(row, document::MapDirection::RowToLine));
             for (int y = 0; y < r.height(); ++y)
                 for (int x = 0; x < g.clientWidth; ++x)
                     m_image.setPixel(x, r.top + y, buffer.pixel(x, y));
         }
     }
 
-    Color pixel(int x, int y) const
+    platform::Color pixel(int x, int y) const
     {
         const QRgb rgb = m_image.pixel(x, y);
-        return static_cast<Color>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
+        return static_cast<platform::Color>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
     }
 
     // A colour as the painter resolves it, system colours through the style's palette.
-    Color resolved(Color color) const
+    platform::Color resolved(platform::Color color) const
     {
-        const QColor c = toQColor(color, m_style.palette);
-        return static_cast<Color>(c.red() | (c.green() << 8) | (c.blue() << 16));
+        const QColor c = qt::toQColor(color, m_style.palette);
+        return static_cast<platform::Color>(c.red() | (c.green() << 8) | (c.blue() << 16));
     }
 
     Rect areaRect(int row, RowArea area) const { return m_style.geometry.areaRect(row, area); }
     int rowTop(int row) const { return row * m_style.geometry.lineHeight; }
 
     // Pixels of the image inside [left, right) x [top, bottom) that satisfy the test.
-    int count(int left, int top, int right, int bottom, const std::function<bool(Color)>& test) const
+    int count(int left, int top, int right, int bottom, const std::function<bool(platform::Color)>& test) const
     {
         int n = 0;
         for (int y = top; y < bottom; ++y)
@@ -108,13 +110,13 @@ protected:
         return n;
     }
 
-    static int red(Color c) { return c & 0xFF; }
-    static int green(Color c) { return (c >> 8) & 0xFF; }
-    static int blue(Color c) { return (c >> 16) & 0xFF; }
-    static bool reddish(Color c) { return red(c) > 150 && green(c) < 110 && blue(c) < 110; }
-    static bool dark(Color c) { return red(c) < 60 && green(c) < 60 && blue(c) < 60; }
+    static int red(platform::Color c) { return c & 0xFF; }
+    static int green(platform::Color c) { return (c >> 8) & 0xFF; }
+    static int blue(platform::Color c) { return (c >> 16) & 0xFF; }
+    static bool reddish(platform::Color c) { return red(c) > 150 && green(c) < 110 && blue(c) < 110; }
+    static bool dark(platform::Color c) { return red(c) < 60 && green(c) < 60 && blue(c) < 60; }
 
-    Document m_document;
+    document::Document m_document;
     // Bookmarks of a document painted without a control.
     Bookmarks m_bookmarks{nullptr};
     TextFonts m_fonts;
@@ -127,15 +129,15 @@ TEST_F(Painter, RowBelowTheLastLineShowsOnlyTheGutterAndThePaper)
     // The system colours come from the style's palette.
     m_style.palette.setColor(QPalette::Button, QColor(0x40, 0x80, 0xC0));
     load("ld a,b");
-    ASSERT_EQ(resolved(colors::btnFace), 0xC08040);
+    ASSERT_EQ(resolved(platform::colors::btnFace), 0xC08040);
     const Rect row = areaRect(3, RowArea::Row);
     // No sections: the gutter ends at 34, its face at 30, then the two separator lines and the paper.
     ASSERT_EQ(areaRect(3, RowArea::Gutter).right, 34);
     for (int y = row.top; y < row.bottom; ++y) {
         for (int x = 0; x < 30; ++x)
-            ASSERT_EQ(pixel(x, y), resolved(colors::btnFace)) << x << "," << y;
-        ASSERT_EQ(pixel(30, y), resolved(colors::btnHighlight)) << y;
-        ASSERT_EQ(pixel(31, y), resolved(colors::btnShadow)) << y;
+            ASSERT_EQ(pixel(x, y), resolved(platform::colors::btnFace)) << x << "," << y;
+        ASSERT_EQ(pixel(30, y), resolved(platform::colors::btnHighlight)) << y;
+        ASSERT_EQ(pixel(31, y), resolved(platform::colors::btnShadow)) << y;
         for (int x = 32; x < row.right; ++x)
             ASSERT_EQ(pixel(x, y), kPaper) << x << "," << y;
         // Nothing beyond the row.
@@ -147,11 +149,12 @@ TEST_F(Painter, FoldBoxesAndTreeLines)
 {
     // Rows: 0 "a" opens an expanded section, 1 "b" inside it, 2 "c" closes it, 3 "d" a collapsed section.
     load("{<+}a\nb\n{>>}c\n{<-}d\ne\n{>>}f\ng");
-    const Color black = colors::black, white = colors::white, gray = colors::gray, face = resolved(colors::btnFace);
+    const platform::Color black = platform::colors::black, white = platform::colors::white,
+                          gray = platform::colors::gray, face = resolved(platform::colors::btnFace);
     // Level 1 boxes are x 32..40, y 4..12 of their row; the gutter ends at 50, its face at 46.
     struct Case {
         int row, x, y; // Y within the row
-        Color expected;
+        platform::Color expected;
     };
     const Case cases[] = {
         // Expanded: a black frame, the inside left alone, a minus, gray to the separator and down.
@@ -204,11 +207,11 @@ TEST_F(Painter, CollapsedSectionMarkerAtTheRightEdge)
 {
     load("{<-}" + std::string(80, 'x') + "\nb\n{>>}c\nd");
     const int right = areaRect(0, RowArea::Text).right;
-    const int blue = colors::blue;
+    const int blue = platform::colors::blue;
     // The box spans right-32 .. right-11 and y 1..14; the dots are 2 x 2 at y 9 and 10.
     struct Case {
         int x, y;
-        Color expected;
+        platform::Color expected;
     };
     const Case cases[] = {
         {right - 33, 5, kPaper}, {right - 32, 1, blue},   {right - 11, 1, blue},    {right - 32, 14, blue},
@@ -232,37 +235,37 @@ TEST_F(Painter, TreeLinesOfEnclosingLevels)
         std::vector<int> columns;
         const int gutterRight = areaRect(3, RowArea::Gutter).right;
         for (int x = 0; x < gutterRight; ++x)
-            if (count(x, top, x + 1, top + 16, [](Color c) { return c == colors::gray; }) == 16)
+            if (count(x, top, x + 1, top + 16, [](platform::Color c) { return c == platform::colors::gray; }) == 16)
                 columns.push_back(x);
         return columns;
     };
     // Level 3 box at 64: its middle at 68, the enclosing levels 16 pixels apart.
     EXPECT_EQ(grayColumns(), (std::vector<int>{36, 52, 68}));
-    setOptions(EditorOption::SectionsBesideText);
+    setOptions(document::EditorOption::SectionsBesideText);
     // One column of boxes right of the bookmark column: box at 34, middle 38.
     EXPECT_EQ(grayColumns(), (std::vector<int>{38}));
 }
 
 TEST_F(Painter, SelectionAndSelectedTokens)
 {
-    SyntaxProfile* attributes = m_document.syntaxProfile();
-    attributes->setColor(TokenKind::Text, false, colors::red);
-    attributes->setColor(TokenKind::Text, true, colors::yellow);
+    document::SyntaxProfile* attributes = m_document.syntaxProfile();
+    attributes->setColor(document::TokenKind::Text, false, platform::colors::red);
+    attributes->setColor(document::TokenKind::Text, true, platform::colors::yellow);
     load("ab cd\n\nef gh\nij kl");
-    TextCursor* range = m_document.cursor();
-    range->setSelection(TextPos{3, 0}, TextPos{1, 2});
+    document::TextCursor* range = m_document.cursor();
+    range->setSelection(document::TextPos{3, 0}, document::TextPos{1, 2});
     paint();
-    const Color sel = m_style.selColor;
+    const platform::Color sel = m_style.selColor;
     ASSERT_EQ(sel, 0xF0CAA6);
     const int x0 = 34; // text origin; 8 pixels per column
     const int right = areaRect(0, RowArea::Text).right;
     struct Case {
         int row, x;
-        Color expected; // at the bottom pixel row, below the glyphs
+        platform::Color expected; // at the bottom pixel row, below the glyphs
     };
     const Case cases[] = {
-        {0, x0, colors::yellow},
-        {0, x0 + 15, colors::yellow},
+        {0, x0, platform::colors::yellow},
+        {0, x0 + 15, platform::colors::yellow},
         {0, x0 + 16, kPaper},
         {0, x0 + 23, kPaper},
         {0, x0 + 24, sel},
@@ -273,8 +276,8 @@ TEST_F(Painter, SelectionAndSelectedTokens)
         {1, right - 1, sel}, // an empty inner line
         {2, x0, sel},
         {2, x0 + 7, sel},
-        {2, x0 + 8, colors::yellow},
-        {3, x0, colors::yellow},
+        {2, x0 + 8, platform::colors::yellow},
+        {3, x0, platform::colors::yellow},
         {3, x0 + 16, kPaper},
     };
     for (const Case& c : cases)
@@ -292,16 +295,16 @@ TEST_F(Painter, SelectionAndSelectedTokens)
 
 TEST_F(Painter, BackgroundCoversTheBlankBetweenStringFragments)
 {
-    SyntaxProfile* attributes = m_document.syntaxProfile();
-    attributes->setColor(TokenKind::String, true, colors::lime);
-    attributes->setColor(TokenKind::StringEnd, true, colors::lime);
+    document::SyntaxProfile* attributes = m_document.syntaxProfile();
+    attributes->setColor(document::TokenKind::String, true, platform::colors::lime);
+    attributes->setColor(document::TokenKind::StringEnd, true, platform::colors::lime);
     // The string is two fragments, "a at 3 and b" at 6, with a blank between them at column 5.
     load("db \"a b\" x");
     const int x0 = 34;
     EXPECT_EQ(pixel(x0 + 2 * 8 + 4, 15), kPaper);
-    EXPECT_EQ(pixel(x0 + 3 * 8, 15), colors::lime);
-    EXPECT_EQ(pixel(x0 + 5 * 8 + 4, 15), colors::lime);
-    EXPECT_EQ(pixel(x0 + 7 * 8 + 7, 15), colors::lime);
+    EXPECT_EQ(pixel(x0 + 3 * 8, 15), platform::colors::lime);
+    EXPECT_EQ(pixel(x0 + 5 * 8 + 4, 15), platform::colors::lime);
+    EXPECT_EQ(pixel(x0 + 7 * 8 + 7, 15), platform::colors::lime);
     EXPECT_EQ(pixel(x0 + 8 * 8, 15), kPaper);
 }
 
@@ -314,28 +317,30 @@ TEST_F(Painter, BookmarkGlyphInTheGutter)
         for (int x = 0; x < 11; ++x)
             ASSERT_EQ(m_image.pixel(2 + x, rowTop(1) + 2 + y), glyphs.pixel(33 + x, y)) << x << "," << y;
     // Around it and on the other rows, the plain face.
-    EXPECT_EQ(pixel(1, rowTop(1) + 2), resolved(colors::btnFace));
-    EXPECT_EQ(pixel(13, rowTop(1) + 2), resolved(colors::btnFace));
-    EXPECT_EQ(count(0, 0, 30, 16, [&](Color c) { return c != resolved(colors::btnFace); }), 0);
+    EXPECT_EQ(pixel(1, rowTop(1) + 2), resolved(platform::colors::btnFace));
+    EXPECT_EQ(pixel(13, rowTop(1) + 2), resolved(platform::colors::btnFace));
+    EXPECT_EQ(count(0, 0, 30, 16, [&](platform::Color c) { return c != resolved(platform::colors::btnFace); }), 0);
 }
 
 TEST_F(Painter, HoverWordFrame)
 {
     load("ld a,b");
     const int x0 = 34;
-    const auto redFrame = [&] { return count(x0, 0, x0 + 60, 16, [](Color c) { return c == colors::red; }); };
+    const auto redFrame = [&] {
+        return count(x0, 0, x0 + 60, 16, [](platform::Color c) { return c == platform::colors::red; });
+    };
     EXPECT_EQ(redFrame(), 0);
-    m_style.hoverWord = TextPos{0, 0};
+    m_style.hoverWord = document::TextPos{0, 0};
     paint();
     // Around "ld": x 34..49, y 0..14.
     for (const auto& [x, y] :
          std::vector<std::pair<int, int>>{{34, 0}, {49, 0}, {34, 14}, {49, 14}, {40, 0}, {34, 7}, {49, 7}})
-        EXPECT_EQ(pixel(x, y), colors::red) << x << "," << y;
+        EXPECT_EQ(pixel(x, y), platform::colors::red) << x << "," << y;
     EXPECT_EQ(pixel(50, 7), kPaper);
     EXPECT_EQ(pixel(40, 15), kPaper);
     EXPECT_EQ(redFrame(), 2 * 16 + 2 * 13);
 
-    m_style.hoverWord = TextPos{9, 0}; // no such token: no frame
+    m_style.hoverWord = document::TextPos{9, 0}; // no such token: no frame
     paint();
     EXPECT_EQ(redFrame(), 0);
 }
@@ -371,3 +376,5 @@ TEST(BookmarkGlyphs, GreenSquaresWithWhiteDigits)
 }
 
 } // namespace
+
+} // namespace kavro::view

@@ -7,6 +7,8 @@
 
 #include "view/steady_scroll_bar.h"
 
+namespace kavro::view {
+
 namespace {
 
 struct BarChange {
@@ -69,3 +71,5 @@ TEST(SteadyScrollBar, SkipsARepaintOnlyWhenTheBarLooksTheSame)
 }
 
 } // namespace
+
+} // namespace kavro::view

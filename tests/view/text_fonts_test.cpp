@@ -9,6 +9,8 @@
 
 #include "view/text_fonts.h"
 
+namespace kavro::view {
+
 namespace {
 
 QImage blank() { return QImage(700, 24, QImage::Format_RGB32); }
@@ -30,15 +32,15 @@ TEST(TextFonts, DrawnTextEqualsTheTextOutputInEveryStyle)
             text += static_cast<char>(k < 40 ? 32 + random() % 95 : random() % 256);
         texts.push_back(text);
     }
-    const std::vector<FontStyles> styles = {0,
-                                            FontStyle::Bold,
-                                            FontStyle::Italic,
-                                            FontStyle::Bold | FontStyle::Italic,
-                                            FontStyle::Underline,
-                                            FontStyle::StrikeOut};
+    const std::vector<document::FontStyles> styles = {0,
+                                                      document::FontStyle::Bold,
+                                                      document::FontStyle::Italic,
+                                                      document::FontStyle::Bold | document::FontStyle::Italic,
+                                                      document::FontStyle::Underline,
+                                                      document::FontStyle::StrikeOut};
     // Twice over: the first time the glyphs are learnt, the second they are drawn from what was learnt.
     for (int pass = 0; pass < 2; ++pass) {
-        for (const FontStyles style : styles) {
+        for (const document::FontStyles style : styles) {
             for (std::size_t k = 0; k < texts.size(); ++k) {
                 SCOPED_TRACE("pass " + std::to_string(pass) + ", style " + std::to_string(style.toInt()) + ", text " +
                              std::to_string(k));
@@ -68,3 +70,5 @@ TEST(TextFonts, DrawnTextEqualsTheTextOutputInEveryStyle)
 }
 
 } // namespace
+
+} // namespace kavro::view

@@ -8,6 +8,8 @@
 #include "document/line_store.h"
 #include "qt/qt_colors.h"
 
+namespace kavro::view {
+
 MemoFixture::MemoFixture()
 {
     m_memo = new EditorView(&m_form);
@@ -34,17 +36,19 @@ std::string MemoFixture::numbered(int count)
     return text;
 }
 
-Color MemoFixture::pixel(int x, int y) const
+platform::Color MemoFixture::pixel(int x, int y) const
 {
     const QRgb rgb = m_memo->backImage().pixel(x, y);
-    return static_cast<Color>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
+    return static_cast<platform::Color>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
 }
 
-Color MemoFixture::resolved(Color color)
+platform::Color MemoFixture::resolved(platform::Color color)
 {
-    const QColor c = toQColor(color);
-    return static_cast<Color>(c.red() | (c.green() << 8) | (c.blue() << 16));
+    const QColor c = qt::toQColor(color);
+    return static_cast<platform::Color>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
 int MemoFixture::vertWidth() const { return m_memo->vertScrollBar()->width(); }
 int MemoFixture::horzHeight() const { return m_memo->horzScrollBar()->height(); }
+
+} // namespace kavro::view

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "view/editor_view.h"
 #include "platform/colors.h"
+#include "view/editor_view.h"
+
+namespace kavro::view {
 
 inline void PrintTo(const Rect& r, std::ostream* os)
 {
@@ -47,8 +49,8 @@ protected:
     static std::string numbered(int count);
 
     // A colour of the back image as a Color; system colours resolved as the painter resolves them.
-    Color pixel(int x, int y) const;
-    static Color resolved(Color color);
+    platform::Color pixel(int x, int y) const;
+    static platform::Color resolved(platform::Color color);
     // Rows painted (row, line) since the last clearPainted.
     void clearPainted() { m_painted.clear(); }
     int paintedCount() const { return static_cast<int>(m_painted.size()); }
@@ -60,3 +62,5 @@ protected:
     EditorView* m_memo;
     std::vector<std::pair<int, int>> m_painted;
 };
+
+} // namespace kavro::view

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
+#include "document/text_cursor.h"
 #include "view/view_fixture.h"
+
+namespace kavro::view {
 
 namespace {
 
@@ -91,7 +93,7 @@ TEST_F(Geometry, AreaRectangles)
     const int right = 400 - vertWidth() - 1;
     const int bottom = 200 - horzHeight();
     struct Case {
-        EditorOptions options;
+        document::EditorOptions options;
         int gutter, indent, row;
         RowArea area;
         Rect expected;
@@ -105,11 +107,11 @@ TEST_F(Geometry, AreaRectangles)
         {0, 32, 16, 3, RowArea::Text, {66, 48, right, 64}},
         // The last row is cut at the horizontal scroll bar.
         {0, 32, 16, 11, RowArea::Row, {0, 176, right, bottom}},
-        {EditorOption::AutoGutterWidth, 32, 16, 0, RowArea::Gutter, {0, 0, 50, 16}},
-        {EditorOption::AutoGutterWidth, 32, 16, 0, RowArea::Text, {50, 0, right, 16}},
-        {EditorOption::SectionsBesideText, 32, 16, 0, RowArea::Gutter, {0, 0, 50, 16}},
-        {EditorOption::SectionsBesideText, 32, 16, 0, RowArea::Bookmarks, {0, 0, 32, 16}},
-        {EditorOption::SectionsBesideText | EditorOption::AutoGutterWidth,
+        {document::EditorOption::AutoGutterWidth, 32, 16, 0, RowArea::Gutter, {0, 0, 50, 16}},
+        {document::EditorOption::AutoGutterWidth, 32, 16, 0, RowArea::Text, {50, 0, right, 16}},
+        {document::EditorOption::SectionsBesideText, 32, 16, 0, RowArea::Gutter, {0, 0, 50, 16}},
+        {document::EditorOption::SectionsBesideText, 32, 16, 0, RowArea::Bookmarks, {0, 0, 32, 16}},
+        {document::EditorOption::SectionsBesideText | document::EditorOption::AutoGutterWidth,
          20,
          10,
          1,
@@ -148,7 +150,7 @@ TEST_F(Geometry, AreaRectanglesFollowTheClientSize)
 TEST_F(Geometry, FoldBoxes)
 {
     struct Case {
-        EditorOptions options;
+        document::EditorOptions options;
         int row, level;
         Rect expected;
     };
@@ -158,7 +160,7 @@ TEST_F(Geometry, FoldBoxes)
         {0, 0, 1, {32, 4, 41, 13}},
         {0, 0, 3, {64, 4, 73, 13}},
         {0, 2, 2, {48, 36, 57, 45}},
-        {EditorOption::SectionsBesideText, 0, 3, {34, 4, 43, 13}},
+        {document::EditorOption::SectionsBesideText, 0, 3, {34, 4, 43, 13}},
         {0, 11, 1, {32, middle - 4, 41, middle + 5}},
     };
     for (const Case& c : cases) {
@@ -200,7 +202,7 @@ TEST_F(Geometry, ColumnsAndPixelsWithTheFixedFont)
 TEST_F(Geometry, ColumnsAndPixelsWithAProportionalFontAndBoldTokens)
 {
     m_memo->setFont(proportionalFont());
-    m_memo->syntaxProfile()->setStyle(TokenKind::Text, FontStyle::Bold);
+    m_memo->syntaxProfile()->setStyle(document::TokenKind::Text, document::FontStyle::Bold);
     // "mW" and "ii" are bold words; the blanks and the tab between them belong to no token.
     const std::string text = "  mW\tii";
     load(text);
@@ -222,7 +224,7 @@ TEST_F(Geometry, ColumnsAndPixelsWithAProportionalFontAndBoldTokens)
 TEST_F(Geometry, PointsAndTextPositions)
 {
     load("{<-}" + std::string(200, 'x') + "\nb\nc\n{>>}d\ne\nf\ng");
-    m_memo->scrollTo(TextPos{40, 0});
+    m_memo->scrollTo(document::TextPos{40, 0});
     ASSERT_EQ(m_memo->horizontalOffset(), 40);
     const int textLeft = m_memo->areaRect(0, RowArea::Text).left;
     ASSERT_EQ(textLeft, 50);
@@ -252,7 +254,7 @@ TEST_F(Geometry, LinesAndRowsAroundACollapsedSection)
     text.insert(text.find("line 5"), "{<-}");
     text.insert(text.find("line 9"), "{>>}");
     load(text);
-    m_memo->scrollTo(TextPos{0, 3});
+    m_memo->scrollTo(document::TextPos{0, 3});
     ASSERT_EQ(m_memo->firstVisibleLine(), 3);
     constexpr auto above = RowPlace::Above;
     constexpr auto hidden = RowPlace::Hidden;
@@ -295,8 +297,8 @@ TEST_F(Geometry, SetTopLeftClampsToTheScrollRanges)
         {0, 60, 0, 60}, {0, -4, 0, 0}, {-5, 0, 0, 0}, {100, 0, 100, 0}, {5000, 7, 1000 - textWidth, 7},
     };
     for (const Case& c : cases) {
-        m_memo->scrollTo(TextPos{0, 0});
-        m_memo->scrollTo(TextPos{c.x, c.y});
+        m_memo->scrollTo(document::TextPos{0, 0});
+        m_memo->scrollTo(document::TextPos{c.x, c.y});
         EXPECT_EQ(m_memo->horizontalOffset(), c.left) << c.x << "," << c.y;
         EXPECT_EQ(m_memo->firstVisibleLine(), c.top) << c.x << "," << c.y;
     }
@@ -325,7 +327,7 @@ TEST_F(Geometry, ScrollIntoView)
         {0, 500, 10, 100, 89, 80},
     };
     for (const Case& c : cases) {
-        m_memo->scrollTo(TextPos{c.left, c.top});
+        m_memo->scrollTo(document::TextPos{c.left, c.top});
         ASSERT_EQ(m_memo->firstVisibleLine(), c.top);
         m_memo->scrollIntoView(c.col, c.line, 1);
         EXPECT_EQ(m_memo->firstVisibleLine(), c.newTop) << c.col << "," << c.line;
@@ -341,7 +343,7 @@ TEST_F(Geometry, GotoLineOpensTheSectionsAndShowsTheLineAsTheThirdRow)
     text.insert(text.find("line 30"), "{>>}");
     text.insert(text.find("line 40"), "{>>}");
     load(text + "\n" + std::string(200, 'x'));
-    m_memo->scrollTo(TextPos{300, 0});
+    m_memo->scrollTo(document::TextPos{300, 0});
     ASSERT_EQ(m_memo->lineToRow(25).place, RowPlace::Hidden);
 
     m_memo->goToLine(3, 25);
@@ -350,12 +352,12 @@ TEST_F(Geometry, GotoLineOpensTheSectionsAndShowsTheLineAsTheThirdRow)
     EXPECT_EQ(m_memo->firstVisibleLine(), 23);
     EXPECT_EQ(m_memo->lineToRow(25), (LineRow{RowPlace::OnScreen, 2}));
     EXPECT_EQ(m_memo->horizontalOffset(), 0);
-    EXPECT_EQ(m_memo->textCursor()->caret(), (TextPos{3, 25}));
+    EXPECT_EQ(m_memo->textCursor()->caret(), (document::TextPos{3, 25}));
 
     m_memo->goToLine(0, 1); // near the top the line cannot be the third row
     EXPECT_EQ(m_memo->firstVisibleLine(), 0);
     m_memo->goToLine(0, 51); // no such line
-    EXPECT_EQ(m_memo->textCursor()->caret(), (TextPos{0, 1}));
+    EXPECT_EQ(m_memo->textCursor()->caret(), (document::TextPos{0, 1}));
 }
 
 TEST_F(Geometry, ScrollBarsFollowTheDocumentAndScrollIt)
@@ -385,9 +387,11 @@ TEST_F(Geometry, ScrollBarsFollowTheDocumentAndScrollIt)
     EXPECT_EQ(m_memo->firstVisibleLine(), 64);
     horz->setValue(30);
     EXPECT_EQ(m_memo->horizontalOffset(), 30);
-    m_memo->scrollTo(TextPos{7, 60});
+    m_memo->scrollTo(document::TextPos{7, 60});
     EXPECT_EQ(vert->value(), 51);
     EXPECT_EQ(horz->value(), 7);
 }
 
 } // namespace
+
+} // namespace kavro::view

@@ -6,9 +6,11 @@
 #include <set>
 #include <string>
 
-#include "z80/z80_keywords.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/syntax/tokenizer.h"
+#include "z80/z80_keywords.h"
+
+namespace kavro::z80 {
 
 namespace {
 
@@ -31,10 +33,10 @@ TEST(Z80Keywords, TableHoldsThe175SortedEntries)
         std::string upper(entry.word);
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        TokenKind token = TokenKind::Blank;
-        EXPECT_TRUE(keywords.lookup(entry.word, token) && token == tokenKind(entry.wordClass)) << entry.word;
-        token = TokenKind::Blank;
-        EXPECT_TRUE(keywords.lookup(upper, token) && token == tokenKind(entry.wordClass)) << upper;
+        document::TokenKind token = document::TokenKind::Blank;
+        EXPECT_TRUE(keywords.lookup(entry.word, token) && token == document::tokenKind(entry.wordClass)) << entry.word;
+        token = document::TokenKind::Blank;
+        EXPECT_TRUE(keywords.lookup(upper, token) && token == document::tokenKind(entry.wordClass)) << upper;
     }
     EXPECT_EQ(words.size(), 175u);
     EXPECT_EQ(perClass, (std::map<int, int>{{253, 10}, {254, 21}, {255, 144}}));
@@ -73,23 +75,23 @@ TEST(Z80Keywords, LookupOfWords)
         {"ld\xFF", 0},
     };
     for (const auto& c : cases) {
-        TokenKind token = TokenKind::InlineComment;
+        document::TokenKind token = document::TokenKind::InlineComment;
         const bool found = keywords.lookup(c.word, token);
         EXPECT_EQ(found, c.wordClass != 0) << c.word;
         EXPECT_EQ(int(token), c.wordClass != 0 ? c.wordClass : 7) << c.word;
 
         // The handler leaves the token alone when the word is no keyword.
-        token = TokenKind::Text;
+        token = document::TokenKind::Text;
         keywords.memoParseWord(nullptr, c.word, 1, 0, token);
-        EXPECT_EQ(int(token), c.wordClass != 0 ? c.wordClass : int(TokenKind::Text)) << c.word;
+        EXPECT_EQ(int(token), c.wordClass != 0 ? c.wordClass : int(document::TokenKind::Text)) << c.word;
     }
 }
 
 TEST(Z80Profile, SetsTheClassRowsAndTheWordHandler)
 {
     const Z80Keywords keywords;
-    SyntaxProfile attributes;
-    const SyntaxProfile defaults;
+    document::SyntaxProfile attributes;
+    const document::SyntaxProfile defaults;
     applyZ80Profile(attributes, keywords);
     // Exactly the four rows change, and an exported syntax file shows them.
     EXPECT_EQ(attributes.saveToText(),
@@ -101,13 +103,15 @@ TEST(Z80Profile, SetsTheClassRowsAndTheWordHandler)
 
     // Through the tokenizer: "_ziduvozer" is offered as one word, condition codes stay text.
     ASSERT_TRUE(attributes.onParseWord);
-    LineTokens parser;
+    document::LineTokens parser;
     const std::string line = "\tLD HL,_ziduvozer\tjr nz,label1 ; ld";
-    parser.parse(line, 0, &attributes, TokenKind::Text);
+    parser.parse(line, 0, &attributes, document::TokenKind::Text);
     std::string values;
-    for (const Token& t : parser.tokens)
-        values += std::to_string(toInt(t.token)) + " ";
+    for (const document::Token& t : parser.tokens)
+        values += std::to_string(document::toInt(t.token)) + " ";
     EXPECT_EQ(values, "255 254 19 253 255 1 19 1 7 7 ");
 }
 
 } // namespace
+
+} // namespace kavro::z80

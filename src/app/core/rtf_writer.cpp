@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "document/line_store.h"
 #include "document/document.h"
+#include "document/line_store.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/syntax/tokenizer.h"
+
+namespace kavro::app {
 
 namespace {
 
@@ -33,45 +35,46 @@ void appendEscaped(std::string& out, const std::string& text, std::size_t from, 
 
 } // namespace
 
-Color classicSystemColor(Color color)
+platform::Color classicSystemColor(platform::Color color)
 {
-    if (color == colors::defaultColor || color == colors::none)
-        return colors::black;
-    if (!isSystemColor(color))
+    if (color == platform::colors::defaultColor || color == platform::colors::none)
+        return platform::colors::black;
+    if (!platform::isSystemColor(color))
         return color;
     switch (color & 0xFF) {
-    case 5: return colors::white; // window
+    case 5: return platform::colors::white; // window
     case 8:
     case 7:
     case 9:
     case 18:
-    case 23: return colors::black; // texts
-    case 13: return 0x6A240A;      // highlight
-    case 14: return colors::white; // highlight text
+    case 23: return platform::colors::black; // texts
+    case 13: return 0x6A240A;                // highlight
+    case 14: return platform::colors::white; // highlight text
     case 15:
     case 4: return 0xC8D0D4; // button face, menu
     case 16:
-    case 17: return colors::gray; // shadow, gray text
+    case 17: return platform::colors::gray; // shadow, gray text
     case 20:
-    case 22: return colors::white; // button highlight, 3-D light
-    case 21: return 0x404040;      // 3-D dark shadow
-    case 24: return 0xE1FFFF;      // info background
-    default: return colors::gray;
+    case 22: return platform::colors::white; // button highlight, 3-D light
+    case 21: return 0x404040;                // 3-D dark shadow
+    case 24: return 0xE1FFFF;                // info background
+    default: return platform::colors::gray;
     }
 }
 
 std::string writeRtf(const std::vector<std::string>& lines, const std::vector<std::vector<RtfRun>>& runs,
-                     const std::string& fontName, int pointSize, const std::function<Color(Color)>& resolve)
+                     const std::string& fontName, int pointSize,
+                     const std::function<platform::Color(platform::Color)>& resolve)
 {
     // Colour 1 is the default text colour; the others follow in order of first use.
-    std::vector<Color> colors{colors::black};
-    auto colorIndex = [&](Color color) {
-        const Color rgb = resolve(color) & 0xFFFFFF;
-        const auto it = std::find(colors.begin(), colors.end(), rgb);
-        if (it != colors.end())
-            return static_cast<int>(it - colors.begin()) + 1;
-        colors.push_back(rgb);
-        return static_cast<int>(colors.size());
+    std::vector<platform::Color> palette{platform::colors::black};
+    auto colorIndex = [&](platform::Color color) {
+        const platform::Color rgb = resolve(color) & 0xFFFFFF;
+        const auto it = std::find(palette.begin(), palette.end(), rgb);
+        if (it != palette.end())
+            return static_cast<int>(it - palette.begin()) + 1;
+        palette.push_back(rgb);
+        return static_cast<int>(palette.size());
     };
     std::string body;
     for (std::size_t y = 0; y < lines.size(); ++y) {
@@ -85,13 +88,13 @@ std::string writeRtf(const std::vector<std::string>& lines, const std::vector<st
                 if (start > column)
                     appendEscaped(body, line, column, start - column);
                 body += "{\\cf" + std::to_string(colorIndex(run.fore));
-                if (run.style & FontStyle::Bold)
+                if (run.style & document::FontStyle::Bold)
                     body += "\\b";
-                if (run.style & FontStyle::Italic)
+                if (run.style & document::FontStyle::Italic)
                     body += "\\i";
-                if (run.style & FontStyle::Underline)
+                if (run.style & document::FontStyle::Underline)
                     body += "\\ul";
-                if (run.style & FontStyle::StrikeOut)
+                if (run.style & document::FontStyle::StrikeOut)
                     body += "\\strike";
                 body += ' ';
                 appendEscaped(body, line, start, static_cast<std::size_t>(run.length));
@@ -108,22 +111,22 @@ std::string writeRtf(const std::vector<std::string>& lines, const std::vector<st
     std::string out = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 ";
     appendEscaped(out, fontName, 0, fontName.size());
     out += ";}}\r\n{\\colortbl ;";
-    for (Color c : colors)
+    for (platform::Color c : palette)
         out += "\\red" + std::to_string(c & 0xFF) + "\\green" + std::to_string((c >> 8) & 0xFF) + "\\blue" +
             std::to_string((c >> 16) & 0xFF) + ";";
     out += "}\r\n\\pard\\plain\\f0\\fs" + std::to_string(pointSize * 2) + "\\cf1 " + body + "\\par\r\n}\r\n";
     return out;
 }
 
-std::vector<std::vector<RtfRun>> documentRuns(const Document& memo)
+std::vector<std::vector<RtfRun>> documentRuns(const document::Document& memo)
 {
-    const LineStore& lines = *memo.lines();
-    const SyntaxProfile& attributes = *memo.syntaxProfile();
+    const document::LineStore& lines = *memo.lines();
+    const document::SyntaxProfile& attributes = *memo.syntaxProfile();
     std::vector<std::vector<RtfRun>> runs(static_cast<std::size_t>(lines.lineCount()));
     for (int y = 0; y < lines.lineCount(); ++y) {
-        const LineTokens tokens = lines.tokens(y);
-        for (const Token& token : tokens.tokens) {
-            if (attributes.isSameStyle(token.token, TokenKind::Text))
+        const document::LineTokens tokens = lines.tokens(y);
+        for (const document::Token& token : tokens.tokens) {
+            if (attributes.isSameStyle(token.token, document::TokenKind::Text))
                 continue;
             runs[static_cast<std::size_t>(y)].push_back(
                 RtfRun{static_cast<int>(token.start), static_cast<int>(token.length),
@@ -132,3 +135,5 @@ std::vector<std::vector<RtfRun>> documentRuns(const Document& memo)
     }
     return runs;
 }
+
+} // namespace kavro::app

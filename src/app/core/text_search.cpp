@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace kavro::app {
+
 int TextSearch::findNext(const std::string& text, const std::string& what)
 {
     const std::size_t from = static_cast<std::size_t>(std::max(findStart, 1) - 1);
@@ -17,3 +19,5 @@ int TextSearch::findNext(const std::string& text, const std::string& what)
     findStart += p;
     return findOffset;
 }
+
+} // namespace kavro::app

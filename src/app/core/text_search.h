@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace kavro::app {
+
 class TextSearch {
 public:
     // A new search from the top (the find dialog was shown).
@@ -27,3 +29,5 @@ public:
     // 1-based position of the last match (0 before the first).
     int findOffset = 0;
 };
+
+} // namespace kavro::app

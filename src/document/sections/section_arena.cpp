@@ -7,6 +7,8 @@
 
 #include "document/sections/section_tree.h"
 
+namespace kavro::document {
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define KAVRO_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
@@ -153,3 +155,5 @@ void sectionArenaGive(SectionArena* arena, void* p, std::size_t bytes) noexcept
     else
         ::operator delete(p);
 }
+
+} // namespace kavro::document

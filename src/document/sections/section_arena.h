@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace kavro::document {
+
 class SectionArena {
 public:
     SectionArena() = default;
@@ -48,3 +50,5 @@ private:
     Free* m_free[kClasses] = {};
     Large* m_large = nullptr;
 };
+
+} // namespace kavro::document

@@ -3,6 +3,8 @@
 
 #include "document/sections/section_tree.h"
 
+namespace kavro::document {
+
 SectionMarker markerKind(std::string_view text)
 {
     if (text.size() < kMarkerLength)
@@ -33,3 +35,5 @@ void writeMarkers(const Section& root, std::vector<std::string>& lines)
         pending.insert(pending.end(), section->children.rbegin(), section->children.rend());
     }
 }
+
+} // namespace kavro::document

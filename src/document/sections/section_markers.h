@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kavro::document {
+
 class Section;
 
 inline constexpr std::string_view kMarkerExpanded = "{<+}";
@@ -32,3 +34,5 @@ struct SectionSpan {
 
 // Puts the markers of every section below root in front of the lines they belong to.
 void writeMarkers(const Section& root, std::vector<std::string>& lines);
+
+} // namespace kavro::document

@@ -6,10 +6,12 @@
 #include <new>
 #include <vector>
 
-#include "document/line_store.h"
 #include "document/document.h"
+#include "document/line_store.h"
 #include "document/sections/section_arena.h"
 #include "platform/errors.h"
+
+namespace kavro::document {
 
 // The walks down the tree, which pass on the moves of whole subtrees that are still due below a section.
 struct SectionWalk {
@@ -222,7 +224,7 @@ void Section::setParent(Section* parent) { SectionWalk::SetUp(this, parent); }
 Section* Section::child(int index) const
 {
     if (index < 0 || index >= count())
-        throw InvariantError("Bad nested section index: " + std::to_string(index));
+        throw platform::InvariantError("Bad nested section index: " + std::to_string(index));
     return children[static_cast<std::size_t>(index)];
 }
 
@@ -951,3 +953,5 @@ std::string SectionTree::dump() const
     out += "End of sections\r\n";
     return out;
 }
+
+} // namespace kavro::document

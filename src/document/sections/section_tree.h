@@ -11,6 +11,8 @@
 #include "document/sections/section_markers.h"
 #include "document/text_types.h"
 
+namespace kavro::document {
+
 class Document;
 
 // What a line is to the innermost section around it.
@@ -265,3 +267,5 @@ private:
     int m_maxLevel = 0;
     int m_maxVisibleLevel = 0;
 };
+
+} // namespace kavro::document

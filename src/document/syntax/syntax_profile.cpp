@@ -8,11 +8,13 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "document/line_store.h"
 #include "document/document.h"
+#include "document/line_store.h"
 #include "platform/cp1251.h"
 #include "platform/errors.h"
 #include "platform/safe_file_writer.h"
+
+namespace kavro::document {
 
 namespace {
 
@@ -55,7 +57,7 @@ char firstChar(std::string_view value) { return value.empty() ? '\0' : value.fro
 
 // A colour value: a signed decimal that fits 32 bits, or "$" / "0x" and up to eight hex digits for the
 // whole 32-bit pattern. Anything else is not a colour.
-bool parseColor(std::string_view text, Color& color)
+bool parseColor(std::string_view text, platform::Color& color)
 {
     std::uint32_t hex = 0;
     std::size_t digits = 0;
@@ -78,7 +80,7 @@ bool parseColor(std::string_view text, Color& color)
                 return false;
             hex = hex * 16 + static_cast<std::uint32_t>(v);
         }
-        color = static_cast<Color>(hex);
+        color = static_cast<platform::Color>(hex);
         return true;
     }
     std::size_t i = 0;
@@ -99,7 +101,7 @@ bool parseColor(std::string_view text, Color& color)
         value = -value;
     if (value > 2147483647LL)
         return false;
-    color = static_cast<Color>(value);
+    color = static_cast<platform::Color>(value);
     return true;
 }
 
@@ -140,7 +142,7 @@ std::string readFileBytes(const std::string& fileName)
 {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (file == nullptr)
-        throw FileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+        throw platform::FileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     std::string content;
     char buffer[1 << 14];
     for (;;) {
@@ -152,7 +154,7 @@ std::string readFileBytes(const std::string& fileName)
     if (std::ferror(file)) {
         const int error = errno;
         std::fclose(file);
-        throw FileError("Cannot read file \"" + fileName + "\". " + std::strerror(error));
+        throw platform::FileError("Cannot read file \"" + fileName + "\". " + std::strerror(error));
     }
     std::fclose(file);
     return content;
@@ -162,25 +164,26 @@ std::string readFileBytes(const std::string& fileName)
 
 SyntaxProfile::SyntaxProfile(Document* owner) : owner(owner)
 {
-    tokens.fill({colors::defaultColor, colors::defaultColor, {}});
-    tokens[toInt(TokenKind::String)] = {colors::maroon, colors::defaultColor, FontStyle::Italic | FontStyle::Underline};
-    tokens[toInt(TokenKind::StringEnd)] = {colors::maroon, colors::defaultColor,
+    tokens.fill({platform::colors::defaultColor, platform::colors::defaultColor, {}});
+    tokens[toInt(TokenKind::String)] = {platform::colors::maroon, platform::colors::defaultColor,
+                                        FontStyle::Italic | FontStyle::Underline};
+    tokens[toInt(TokenKind::StringEnd)] = {platform::colors::maroon, platform::colors::defaultColor,
                                            FontStyle::Italic | FontStyle::Underline};
-    tokens[toInt(TokenKind::HexValue)].fore = colors::red;
-    tokens[toInt(TokenKind::Integer)].fore = colors::red;
-    tokens[toInt(TokenKind::Float)] = {colors::navy, colors::defaultColor, FontStyle::Italic};
+    tokens[toInt(TokenKind::HexValue)].fore = platform::colors::red;
+    tokens[toInt(TokenKind::Integer)].fore = platform::colors::red;
+    tokens[toInt(TokenKind::Float)] = {platform::colors::navy, platform::colors::defaultColor, FontStyle::Italic};
     for (int t = toInt(TokenKind::InlineComment); t <= toInt(TokenKind::SecondCommentEnd); ++t)
-        tokens[static_cast<std::size_t>(t)].fore = colors::green;
+        tokens[static_cast<std::size_t>(t)].fore = platform::colors::green;
     for (int t = toInt(TokenKind::ParenOpen); t <= toInt(TokenKind::BracketClose); ++t)
-        tokens[static_cast<std::size_t>(t)].fore = colors::blue;
+        tokens[static_cast<std::size_t>(t)].fore = platform::colors::blue;
 }
 
-Color SyntaxProfile::color(TokenKind token, bool isBack) const
+platform::Color SyntaxProfile::color(TokenKind token, bool isBack) const
 {
     return isBack ? tokens[toInt(token)].back : tokens[toInt(token)].fore;
 }
 
-void SyntaxProfile::setColor(TokenKind token, bool isBack, Color color)
+void SyntaxProfile::setColor(TokenKind token, bool isBack, platform::Color color)
 {
     (isBack ? tokens[toInt(token)].back : tokens[toInt(token)].fore) = color;
 }
@@ -222,9 +225,9 @@ std::string SyntaxProfile::saveToText() const
     for (int n = 0; n < 256; ++n) {
         const TokenStyle& entry = tokens[static_cast<std::size_t>(n)];
         const std::string number = std::to_string(n);
-        if (entry.fore != colors::defaultColor)
+        if (entry.fore != platform::colors::defaultColor)
             put("Fore" + number, std::to_string(entry.fore));
-        if (entry.back != colors::defaultColor)
+        if (entry.back != platform::colors::defaultColor)
             put("Back" + number, std::to_string(entry.back));
         for (const StyleKey& style : styleKeys)
             if (entry.style.testFlag(style.bit))
@@ -237,7 +240,7 @@ void SyntaxProfile::loadFromText(const std::string& text)
 {
     const NameValues values(text);
     if (values.value("SyntaxVersion") != syntaxVersion)
-        throw Error(cp1251::fromUtf8("Неподходящая версия синтаксиса"));
+        throw platform::Error(platform::cp1251::fromUtf8("Неподходящая версия синтаксиса"));
 
     // Everything is read into a copy first, so that the definition is replaced as a whole.
     SyntaxProfile loaded(owner);
@@ -259,9 +262,9 @@ void SyntaxProfile::loadFromText(const std::string& text)
         TokenStyle& entry = loaded.tokens[static_cast<std::size_t>(n)];
         const std::string number = std::to_string(n);
         if (!parseColor(values.value("Fore" + number), entry.fore))
-            entry.fore = colors::defaultColor;
+            entry.fore = platform::colors::defaultColor;
         if (!parseColor(values.value("Back" + number), entry.back))
-            entry.back = colors::defaultColor;
+            entry.back = platform::colors::defaultColor;
         entry.style = {};
         for (const StyleKey& style : styleKeys)
             if (values.value(style.name + number) == "Y")
@@ -291,4 +294,6 @@ void SyntaxProfile::loadFromFile(const std::string& fileName)
         owner->lines()->retokenizeAll();
 }
 
-void SyntaxProfile::saveToFile(const std::string& fileName) const { writeFileSafely(fileName, saveToText()); }
+void SyntaxProfile::saveToFile(const std::string& fileName) const { platform::writeFileSafely(fileName, saveToText()); }
+
+} // namespace kavro::document

@@ -7,11 +7,13 @@
 
 #include "document/text_types.h"
 
+namespace kavro::document {
+
 class Document;
 
 struct TokenStyle {
-    Color fore = colors::defaultColor; // colors::defaultColor: the editor's default foreground
-    Color back = colors::defaultColor; // colors::defaultColor: no background drawn
+    platform::Color fore = platform::colors::defaultColor; // colors::defaultColor: the editor's default foreground
+    platform::Color back = platform::colors::defaultColor; // colors::defaultColor: no background drawn
     FontStyles style;
 };
 
@@ -27,7 +29,7 @@ enum class SyntaxFeature : std::uint8_t {
     // Words end only at blanks.
     BlankSeparatedWords = 1 << 7,
 };
-using SyntaxFeatures = Flags<SyntaxFeature>;
+using SyntaxFeatures = platform::Flags<SyntaxFeature>;
 KAVRO_DECLARE_FLAGS_OPERATORS(SyntaxFeature)
 
 class SyntaxProfile {
@@ -35,8 +37,8 @@ public:
     // owner may be null (no line store to re-tokenize after a load).
     explicit SyntaxProfile(Document* owner = nullptr);
 
-    Color color(TokenKind token, bool isBack) const;
-    void setColor(TokenKind token, bool isBack, Color color);
+    platform::Color color(TokenKind token, bool isBack) const;
+    void setColor(TokenKind token, bool isBack, platform::Color color);
     FontStyles style(TokenKind token) const;
     void setStyle(TokenKind token, FontStyles style);
     bool isSameStyle(TokenKind a, TokenKind b) const;
@@ -66,3 +68,5 @@ public:
     std::array<TokenStyle, 256> tokens{};
     WordClassifier onParseWord;
 };
+
+} // namespace kavro::document

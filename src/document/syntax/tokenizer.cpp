@@ -10,6 +10,8 @@
 #include "document/syntax/syntax_profile.h"
 #include "platform/cp1251.h"
 
+namespace kavro::document {
+
 namespace {
 
 using CharTable = std::array<std::uint8_t, 256>;
@@ -329,7 +331,7 @@ private:
     bool isWordBefore(std::size_t i) const
     {
         const unsigned char before = m_line.at(i - 1);
-        return before == '_' || cp1251::isAlphaNumeric(before);
+        return before == '_' || platform::cp1251::isAlphaNumeric(before);
     }
 
     // Columns [from, to) of one class join the pending word, or start a new one at a change of class.
@@ -691,3 +693,5 @@ void LineTokens::markSelection(int selFrom, int selTo)
             token.state &= static_cast<std::uint8_t>(~tsSelected);
     }
 }
+
+} // namespace kavro::document

@@ -7,6 +7,8 @@
 
 #include "document/text_types.h"
 
+namespace kavro::document {
+
 class SyntaxProfile;
 
 // One token: a run of columns with a class. Columns are 32-bit, so lines of any length tokenize
@@ -58,3 +60,5 @@ public:
     // the line above now hands down, so that a line is re-tokenized exactly when its input changed.
     TokenKind startState = TokenKind::Text;
 };
+
+} // namespace kavro::document

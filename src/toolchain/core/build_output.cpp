@@ -7,6 +7,8 @@
 #include "platform/cp1251.h"
 #include "platform/str_to_int.h"
 
+namespace kavro::toolchain {
+
 namespace {
 
 constexpr std::string_view kAsmOpen = "asm(";
@@ -14,7 +16,7 @@ constexpr std::string_view kAsmOpen = "asm(";
 bool isWordChar(char ch)
 {
     const auto byte = static_cast<unsigned char>(ch);
-    return ch == '_' || cp1251::isAlphaNumeric(byte);
+    return ch == '_' || platform::cp1251::isAlphaNumeric(byte);
 }
 
 } // namespace
@@ -99,7 +101,7 @@ void BuildOutput::findErrors(std::size_t from, std::vector<std::size_t>& errors)
     std::size_t pos = from >= kErrorWord.size() - 1 ? from - (kErrorWord.size() - 1) : 0;
     for (; pos + kErrorWord.size() <= m_text.size(); ++pos) {
         if ((m_text[pos] | 0x20) != 'e' ||
-            !cp1251::sameText(std::string_view(m_text).substr(pos, kErrorWord.size()), kErrorWord))
+            !platform::cp1251::sameText(std::string_view(m_text).substr(pos, kErrorWord.size()), kErrorWord))
             continue;
         // "error:" ends in a non-word character, so only its start needs a word boundary.
         if (pos > 0 && isWordChar(m_text[pos - 1]))
@@ -128,7 +130,7 @@ ErrorJump BuildOutput::findJump(std::size_t from)
         }
         const std::string_view number = std::string_view(m_text).substr(m_numberStart, close - m_numberStart);
         std::int32_t line = 0;
-        if (!tryStrToInt(number, line)) {
+        if (!platform::tryStrToInt(number, line)) {
             m_jumpState = JumpState::Done;
             return {ErrorJump::Kind::BadNumber, 0, std::string(number)};
         }
@@ -139,3 +141,5 @@ ErrorJump BuildOutput::findJump(std::size_t from)
         return {ErrorJump::Kind::Line, m_jumpLine, {}};
     return {};
 }
+
+} // namespace kavro::toolchain

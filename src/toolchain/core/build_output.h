@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kavro::toolchain {
+
 // The pane's first three lines always show these, in place of the shell's echo of comp.bat's sourcing,
 // its "cd" and the assembler call, so that the assembler's own output starts on line 4.
 inline constexpr std::array<std::string_view, 3> kBannerLines = {
@@ -78,3 +80,5 @@ private:
     std::size_t m_closeSearch = 0; // where the search for its ")" goes on
     std::int32_t m_jumpLine = 0;
 };
+
+} // namespace kavro::toolchain

@@ -1,8 +1,10 @@
 // comp.bat: the two-line script that a build writes beside the document, and the command that runs it.
 #include "toolchain/core/build_script.h"
 
-#include "toolchain/core/shell_quote.h"
 #include "platform/safe_file_writer.h"
+#include "toolchain/core/shell_quote.h"
+
+namespace kavro::toolchain {
 
 BuildScript::BuildScript(const std::string& documentFileName, const std::string& programFolder,
                          const std::string& currentFolder)
@@ -26,4 +28,6 @@ std::string BuildScript::text() const
 
 std::string BuildScript::command() const { return ". " + shellQuote(fileName()) + "\n"; }
 
-void BuildScript::write() const { writeFileSafely(fileName(), text()); }
+void BuildScript::write() const { platform::writeFileSafely(fileName(), text()); }
+
+} // namespace kavro::toolchain

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kavro::toolchain {
+
 // The build script of one document. The persistent shell sources it, so that its "cd" stays in force
 // after the build as a console's would. Every path is single-quoted: a file or folder name with blanks,
 // quotes, ';', '$(...)' or backquotes builds that file and runs nothing else.
@@ -32,3 +34,5 @@ private:
     std::string m_documentName;
     std::string m_programFolder;
 };
+
+} // namespace kavro::toolchain

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kavro::toolchain {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,3 +54,5 @@ EmulatorLaunch::MoveResult EmulatorLaunch::moveSnapshot() const
     fs::remove(strayFile, error);
     return MoveResult::Moved;
 }
+
+} // namespace kavro::toolchain

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kavro::toolchain {
+
 // The assembler may leave the snapshot in the program's folder; the launch moves it beside the document
 // and starts the emulator in that folder with the bare snapshot name.
 class EmulatorLaunch {
@@ -41,3 +43,5 @@ private:
 // Starts a program detached from the editor, in the given folder, with one argument; the editor neither
 // waits for it nor ends it. False when it could not be started.
 bool startDetached(const std::string& program, const std::string& argument, const std::string& folder);
+
+} // namespace kavro::toolchain

@@ -9,6 +9,8 @@
 #include "platform/cp1251.h"
 #include "platform/errors.h"
 
+namespace kavro::toolchain {
+
 namespace {
 
 const auto kNoConverter = reinterpret_cast<iconv_t>(-1); // iconv_open's failure
@@ -33,7 +35,7 @@ OutputDecoder::OutputDecoder(std::string charset) : m_charset(charset.empty() ? 
         converter = ::iconv_open("UTF-32LE", m_charset.c_str());
     }
     if (converter == kNoConverter)
-        throw Error("No converter from " + m_charset);
+        throw platform::Error("No converter from " + m_charset);
     m_converter = converter;
 }
 
@@ -59,7 +61,7 @@ std::string OutputDecoder::decode(std::string_view chunk)
         for (; unit + 4 <= reinterpret_cast<const unsigned char*>(out); unit += 4) {
             const char32_t codePoint = static_cast<char32_t>(unit[0]) | static_cast<char32_t>(unit[1]) << 8 |
                 static_cast<char32_t>(unit[2]) << 16 | static_cast<char32_t>(unit[3]) << 24;
-            const int byte = cp1251::fromUnicode(codePoint);
+            const int byte = platform::cp1251::fromUnicode(codePoint);
             result += byte >= 0 ? static_cast<char>(byte) : '?';
         }
         if (error == EINVAL) {
@@ -77,3 +79,5 @@ std::string OutputDecoder::decode(std::string_view chunk)
     }
     return result;
 }
+
+} // namespace kavro::toolchain

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace kavro::toolchain {
+
 // A stream converter: the output arrives in chunks of arbitrary size, so a character whose bytes are
 // split between two chunks is held back and completed by the next chunk.
 class OutputDecoder {
@@ -27,3 +29,5 @@ private:
     void* m_converter = nullptr; // iconv_t
     std::string m_pending;       // the first bytes of a character split by a chunk boundary
 };
+
+} // namespace kavro::toolchain

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace kavro::toolchain {
+
 OutputReader::OutputReader(int fd, Post post, Show show)
     : m_fd(fd), m_post(std::move(post)), m_shared(std::make_shared<Shared>())
 {
@@ -113,3 +115,5 @@ void OutputReader::showOutput(const std::shared_ptr<Shared>& shared)
     if (show)
         show(std::string_view(shared->readBuffer, shared->bytesRead));
 }
+
+} // namespace kavro::toolchain

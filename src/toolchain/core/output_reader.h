@@ -9,6 +9,8 @@
 #include <string_view>
 #include <thread>
 
+namespace kavro::toolchain {
+
 // The thread only reads into its own buffer; the main thread shows the chunk while the thread waits, so
 // the buffer needs no lock. Stop never waits for the main thread, so the main thread can stop and join
 // the reader at any moment, also while a chunk is on its way to it.
@@ -56,3 +58,5 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
 };
+
+} // namespace kavro::toolchain

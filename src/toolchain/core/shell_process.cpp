@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The environment the shell inherits.
 extern char** environ;
+
+namespace kavro::toolchain {
 
 namespace {
 
@@ -62,7 +65,7 @@ ShellProcess::ShellProcess()
     char verbose[] = "-v";
     char* argv[] = {shell, verbose, nullptr};
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, shell, &actions, &attributes, argv, environ);
+    const int error = ::posix_spawn(&pid, shell, &actions, &attributes, argv, ::environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
 
@@ -133,3 +136,5 @@ void ShellProcess::terminate()
     }
     closeFd(m_stdInWrite);
 }
+
+} // namespace kavro::toolchain

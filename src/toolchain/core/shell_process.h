@@ -4,6 +4,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+namespace kavro::toolchain {
+
 // The shell is started with -v, so that it echoes every line it reads as a console echoes the commands
 // typed into it; its standard output and standard error share one pipe. Everything it starts stays in
 // its process group, so that Terminate ends a build that is still running, or hangs, together with it.
@@ -38,3 +40,5 @@ private:
     int m_stdOutRead = -1;
     pid_t m_shellProcess = -1;
 };
+
+} // namespace kavro::toolchain

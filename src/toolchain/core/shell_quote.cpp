@@ -1,6 +1,8 @@
 // Quoting of file names for the POSIX shell.
 #include "toolchain/core/shell_quote.h"
 
+namespace kavro::toolchain {
+
 std::string shellQuote(std::string_view text)
 {
     std::string quoted;
@@ -15,3 +17,5 @@ std::string shellQuote(std::string_view text)
     quoted += '\'';
     return quoted;
 }
+
+} // namespace kavro::toolchain

@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "platform/str_to_int.h"
 
+namespace kavro::tools {
+
 std::string binToHex(std::string_view bits)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -31,8 +33,8 @@ int hexToInt(std::string_view hex)
     // Read as "$" and the digits, so that signs, blanks and an empty string are rejected.
     const std::string text = "$" + std::string(hex);
     std::int32_t value = 0;
-    if (!tryStrToInt(text, value))
-        throw ConversionError("'" + text + "' is not a valid integer value");
+    if (!platform::tryStrToInt(text, value))
+        throw platform::ConversionError("'" + text + "' is not a valid integer value");
     return value;
 }
 
@@ -51,3 +53,5 @@ std::string patternDbLine(const PatternRows& rows)
         line += (r == 0 ? " #" : ", #") + rows[r];
     return line;
 }
+
+} // namespace kavro::tools

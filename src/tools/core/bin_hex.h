@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace kavro::tools {
+
 // The hexadecimal digits (upper case) of a string of '0' and '1', most significant bit first. The string
 // is padded with leading zeros to whole groups of four; any character other than '1' counts as 0.
 std::string binToHex(std::string_view bits);
@@ -22,3 +24,5 @@ std::string patternRowsText(const PatternRows& rows);
 
 // "DB #80, #00, ..." : the rows as one assembler data line, without a line break.
 std::string patternDbLine(const PatternRows& rows);
+
+} // namespace kavro::tools

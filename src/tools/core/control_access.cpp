@@ -2,10 +2,12 @@
 #include "tools/core/control_access.h"
 
 #include "document/document.h"
-#include "document/text_cursor.h"
 #include "document/sections/section_tree.h"
+#include "document/text_cursor.h"
 
-std::vector<UndoItemInfo> readUndoItems(const Document& document)
+namespace kavro::tools {
+
+std::vector<UndoItemInfo> readUndoItems(const document::Document& document)
 {
     std::vector<UndoItemInfo> items;
     for (const auto& undo : document.cursor()->undoSteps()) {
@@ -21,8 +23,10 @@ std::vector<UndoItemInfo> readUndoItems(const Document& document)
     return items;
 }
 
-std::string readSectionDump(const Document& document) { return document.sections()->dump(); }
+std::string readSectionDump(const document::Document& document) { return document.sections()->dump(); }
 
-EditorOptions readOptions(const Document& document) { return document.options(); }
+document::EditorOptions readOptions(const document::Document& document) { return document.options(); }
 
-void writeOptions(Document& document, EditorOptions options) { document.setOptions(options); }
+void writeOptions(document::Document& document, document::EditorOptions options) { document.setOptions(options); }
+
+} // namespace kavro::tools

@@ -7,14 +7,20 @@
 #include "document/text_types.h"
 #include "tools/core/undo_report.h"
 
+namespace kavro::document {
 class Document;
+}
+
+namespace kavro::tools {
 
 // The document's undo stack, oldest item first.
-std::vector<UndoItemInfo> readUndoItems(const Document& document);
+std::vector<UndoItemInfo> readUndoItems(const document::Document& document);
 
 // The text dump of the document's section tree.
-std::string readSectionDump(const Document& document);
+std::string readSectionDump(const document::Document& document);
 
-EditorOptions readOptions(const Document& document);
+document::EditorOptions readOptions(const document::Document& document);
 // Replaces all nine switches.
-void writeOptions(Document& document, EditorOptions options);
+void writeOptions(document::Document& document, document::EditorOptions options);
+
+} // namespace kavro::tools

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kavro::tools {
+
 void DebugLog::add(std::string_view text, std::string_view now)
 {
     if (m_logCount == 0) {
@@ -34,7 +36,7 @@ std::string DebugLog::text() const
 bool DebugLog::writeFile(const std::string& fileName) const
 {
     try {
-        writeFileSafely(fileName, text());
+        platform::writeFileSafely(fileName, text());
         return true;
     } catch (const std::exception&) {
         // The caller falls back to another folder; the log has nowhere to report its own failure.
@@ -58,3 +60,5 @@ std::optional<std::string> DebugLog::save(const std::string& fileName, const std
         return fallback;
     return std::nullopt;
 }
+
+} // namespace kavro::tools

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kavro::tools {
+
 class DebugLog {
 public:
     // The lines start as the log memo's placeholder text, which stays when nothing is logged in a run.
@@ -33,3 +35,5 @@ private:
     std::vector<std::string> m_lines;
     int m_logCount = 0;
 };
+
+} // namespace kavro::tools

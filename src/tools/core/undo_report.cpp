@@ -4,12 +4,14 @@
 #include <cinttypes>
 #include <cstdio>
 
+namespace kavro::tools {
+
 namespace {
 
 // How much of a replaced text a row shows.
 constexpr std::size_t shownTextLength = 32;
 
-std::string pointText(const TextPos& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string pointText(const document::TextPos& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
 std::string snapshotIdentity(std::uintptr_t address)
 {
@@ -37,3 +39,5 @@ UndoReport makeUndoReport(const std::vector<UndoItemInfo>& items)
     report.sizeText = size;
     return report;
 }
+
+} // namespace kavro::tools

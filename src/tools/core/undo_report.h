@@ -8,11 +8,13 @@
 
 #include "document/text_types.h"
 
+namespace kavro::tools {
+
 // What the undo page shows of one undo item.
 struct UndoItemInfo {
-    TextPos pos;
-    TextPos selStart;
-    TextPos selEnd;
+    document::TextPos pos;
+    document::TextPos selStart;
+    document::TextPos selEnd;
     bool sealing = true;
     std::string text;
     // Identity of the section snapshot the item holds (its address) and that snapshot's reference count.
@@ -32,3 +34,5 @@ struct UndoReport {
 
 // items: the undo stack, oldest first.
 UndoReport makeUndoReport(const std::vector<UndoItemInfo>& items);
+
+} // namespace kavro::tools

@@ -2,13 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "app/core/rtf_writer.h"
-#include "z80/z80_keywords.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/test_host.h"
+#include "z80/z80_keywords.h"
+
+namespace kavro::app {
 
 namespace {
 
-std::string exportRtf(TestHost& host)
+std::string exportRtf(document::TestHost& host)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < host.lines()->lineCount(); ++i)
@@ -20,10 +22,10 @@ std::string exportRtf(TestHost& host)
 
 TEST(RtfExport, KeywordsAreColouredAndPlainWordsLeftAlone)
 {
-    Z80Keywords keywords;
-    TestHost host;
-    applyZ80Profile(*host.syntaxProfile(), keywords);
-    loadText(host, "\tld a,1 ; x{\r\nlabel: \"\xC0\"\r\n");
+    z80::Z80Keywords keywords;
+    document::TestHost host;
+    z80::applyZ80Profile(*host.syntaxProfile(), keywords);
+    document::loadText(host, "\tld a,1 ; x{\r\nlabel: \"\xC0\"\r\n");
     EXPECT_EQ(exportRtf(host),
               "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Courier New;}}\r\n"
               "{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red128\\green0\\blue0;"
@@ -34,11 +36,13 @@ TEST(RtfExport, KeywordsAreColouredAndPlainWordsLeftAlone)
 
 TEST(RtfExport, PlainWordsAreBlackRegularText)
 {
-    TestHost host;
+    document::TestHost host;
     host.syntaxProfile()->flags = 0; // no comments, strings or numbers: only words and symbols
-    loadText(host, "just some words\r\nmore words\r\n");
+    document::loadText(host, "just some words\r\nmore words\r\n");
     EXPECT_EQ(exportRtf(host),
               "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Courier New;}}\r\n"
               "{\\colortbl ;\\red0\\green0\\blue0;}\r\n"
               "\\pard\\plain\\f0\\fs20\\cf1 just some words\\par\r\nmore words\\par\r\n}\r\n");
 }
+
+} // namespace kavro::app

@@ -3,6 +3,8 @@
 
 #include "app/core/text_search.h"
 
+namespace kavro::app {
+
 TEST(TextSearch, OverlappingMatchesThenNotFoundThenFromTheTop)
 {
     TextSearch search;
@@ -24,3 +26,5 @@ TEST(TextSearch, LineBreaksCountTwoAndCaseCounts)
     EXPECT_EQ(search.findNext("hello\r\nworld\r\n", "WOR"), 0);
     EXPECT_EQ(search.findNext("abc", ""), 0);
 }
+
+} // namespace kavro::app

@@ -10,10 +10,12 @@
 #include <sstream>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
-#include "document/sections/section_tree.h"
 #include "document/model_checks.h"
+#include "document/sections/section_tree.h"
 #include "document/test_host.h"
+#include "document/text_cursor.h"
+
+namespace kavro::document {
 
 namespace {
 
@@ -438,3 +440,5 @@ TEST(SectionsRandom, MovesStillDueBelowSectionsReachEveryReader)
         }
     }
 }
+
+} // namespace kavro::document

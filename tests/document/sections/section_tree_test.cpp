@@ -4,11 +4,13 @@
 #include <sstream>
 
 #include "document/line_store.h"
-#include "document/text_cursor.h"
-#include "document/sections/section_tree.h"
 #include "document/model_checks.h"
-#include "platform/errors.h"
+#include "document/sections/section_tree.h"
 #include "document/test_host.h"
+#include "document/text_cursor.h"
+#include "platform/errors.h"
+
+namespace kavro::document {
 
 namespace {
 
@@ -268,10 +270,10 @@ TEST(SectionWalk, NextAndPreviousFollowPreOrder)
     EXPECT_EQ(s->prevSection(b), a);
     EXPECT_EQ(s->prevSection(a), nullptr);
     EXPECT_EQ(s->prevSection(root), nullptr);
-    EXPECT_THROW(root->child(2), InvariantError);
+    EXPECT_THROW(root->child(2), platform::InvariantError);
     try {
         a->child(1);
-    } catch (const InvariantError& e) {
+    } catch (const platform::InvariantError& e) {
         EXPECT_STREQ(e.what(), "Bad nested section index: 1");
     }
 }
@@ -301,3 +303,5 @@ TEST(SectionMarkers, MarkerKinds)
     EXPECT_EQ(markerKind("{>>"), SectionMarker::None);
     EXPECT_EQ(markerKind(" {>>}"), SectionMarker::None);
 }
+
+} // namespace kavro::document

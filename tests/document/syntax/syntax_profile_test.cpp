@@ -7,11 +7,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "document/line_store.h"
 #include "document/document.h"
+#include "document/line_store.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/syntax/tokenizer.h"
 #include "platform/errors.h"
+
+namespace kavro::document {
 
 namespace {
 
@@ -110,11 +112,11 @@ TEST(SyntaxAttributes, AccessorsAndSameStyle)
     EXPECT_TRUE(attributes.isSameStyle(TokenKind::Text, TokenKind::Blank));
     EXPECT_TRUE(attributes.isSameStyle(TokenKind::String, TokenKind::StringEnd));
     EXPECT_FALSE(attributes.isSameStyle(TokenKind::Text, TokenKind::Integer));
-    attributes.setColor(TokenKind::Blank, true, colors::yellow);
-    EXPECT_EQ(attributes.color(TokenKind::Blank, true), colors::yellow);
-    EXPECT_EQ(attributes.color(TokenKind::Blank, false), colors::defaultColor);
+    attributes.setColor(TokenKind::Blank, true, platform::colors::yellow);
+    EXPECT_EQ(attributes.color(TokenKind::Blank, true), platform::colors::yellow);
+    EXPECT_EQ(attributes.color(TokenKind::Blank, false), platform::colors::defaultColor);
     EXPECT_FALSE(attributes.isSameStyle(TokenKind::Text, TokenKind::Blank));
-    attributes.setColor(TokenKind::Blank, true, colors::defaultColor);
+    attributes.setColor(TokenKind::Blank, true, platform::colors::defaultColor);
     attributes.setStyle(TokenKind::Text, FontStyle::StrikeOut);
     EXPECT_EQ(attributes.style(TokenKind::Text), FontStyle::StrikeOut);
     EXPECT_FALSE(attributes.isSameStyle(TokenKind::Text, TokenKind::Blank));
@@ -133,12 +135,12 @@ TEST(SyntaxAttributes, SaveAndLoadRoundTrip)
     saved.litReference = '&';
     saved.litDereference = '*';
     saved.flags = SyntaxFeature::BlankSeparatedWords | SyntaxFeature::InlineComments | SyntaxFeature::Floats;
-    saved.setColor(TokenKind::Text, false, colors::btnFace);
+    saved.setColor(TokenKind::Text, false, platform::colors::btnFace);
     saved.setStyle(TokenKind::Text, FontStyle::Bold | FontStyle::Italic | FontStyle::Underline);
     // A background without a foreground is written without a Fore line and reads back the same.
-    saved.setColor(TokenKind::Comma, true, colors::yellow);
+    saved.setColor(TokenKind::Comma, true, platform::colors::yellow);
     saved.setColor(tokenKind(255), false, -1);
-    saved.setColor(tokenKind(4), false, colors::defaultColor);
+    saved.setColor(tokenKind(4), false, platform::colors::defaultColor);
     const std::string text = saved.saveToText();
     EXPECT_NE(text.find("\r\nFore1=-16777201\r\nBold1=Y\r\nULin1=Y\r\nItal1=Y\r\nFore2="), std::string::npos);
     EXPECT_NE(text.find("\r\nBack19=65535\r\n"), std::string::npos);
@@ -172,17 +174,17 @@ TEST(SyntaxAttributes, VersionMustBeExactly10)
     };
     for (const auto& c : cases) {
         SyntaxProfile attributes;
-        attributes.setColor(tokenKind(100), false, colors::lime);
+        attributes.setColor(tokenKind(100), false, platform::colors::lime);
         if (c.accepted) {
             EXPECT_NO_THROW(attributes.loadFromText(c.text)) << c.text;
-            EXPECT_EQ(attributes.color(tokenKind(100), false), colors::defaultColor) << c.text;
+            EXPECT_EQ(attributes.color(tokenKind(100), false), platform::colors::defaultColor) << c.text;
             continue;
         }
         const std::string before = attributes.saveToText();
         try {
             attributes.loadFromText(c.text);
             ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const Error& e) {
+        } catch (const platform::Error& e) {
             EXPECT_EQ(e.what(), wrongVersion) << c.text;
         }
         EXPECT_EQ(attributes.saveToText(), before) << c.text;
@@ -220,16 +222,16 @@ TEST(SyntaxAttributes, ReadingRules)
     EXPECT_EQ(attributes.litString, '\0');
     EXPECT_EQ(attributes.litDecimalPoint, ',');
     EXPECT_EQ(attributes.color(tokenKind(2), false), 12);
-    EXPECT_EQ(attributes.color(tokenKind(3), false), colors::defaultColor);
-    EXPECT_EQ(attributes.color(tokenKind(4), false), colors::defaultColor);
-    EXPECT_EQ(attributes.color(tokenKind(5), false), colors::btnFace);
+    EXPECT_EQ(attributes.color(tokenKind(3), false), platform::colors::defaultColor);
+    EXPECT_EQ(attributes.color(tokenKind(4), false), platform::colors::defaultColor);
+    EXPECT_EQ(attributes.color(tokenKind(5), false), platform::colors::btnFace);
     EXPECT_EQ(attributes.color(tokenKind(6), false), 255);
-    EXPECT_EQ(attributes.color(tokenKind(7), false), colors::defaultColor);
+    EXPECT_EQ(attributes.color(tokenKind(7), false), platform::colors::defaultColor);
     EXPECT_EQ(attributes.color(tokenKind(8), true), -2147483647 - 1);
     EXPECT_EQ(attributes.style(tokenKind(9)), FontStyle::Italic);
     EXPECT_EQ(attributes.style(tokenKind(10)), FontStyle::Underline);
     // Absent keys do not keep old values.
-    EXPECT_EQ(attributes.color(TokenKind::ParenOpen, false), colors::defaultColor);
+    EXPECT_EQ(attributes.color(TokenKind::ParenOpen, false), platform::colors::defaultColor);
     EXPECT_FALSE(attributes.style(TokenKind::String));
 }
 
@@ -249,8 +251,8 @@ TEST(SyntaxAttributes, VersionLineAloneClearsEverything)
                 attributes.litELCommentE.empty() && attributes.litHexPrefix.empty());
     for (int n = 0; n < 256; ++n) {
         const TokenKind t = static_cast<TokenKind>(n);
-        EXPECT_TRUE(attributes.color(t, false) == colors::defaultColor &&
-                    attributes.color(t, true) == colors::defaultColor && !attributes.style(t))
+        EXPECT_TRUE(attributes.color(t, false) == platform::colors::defaultColor &&
+                    attributes.color(t, true) == platform::colors::defaultColor && !attributes.style(t))
             << n;
     }
     // Only the version is written back: code-0 characters and empty strings have no line.
@@ -274,9 +276,9 @@ TEST(SyntaxAttributes, FileErrors)
 {
     SyntaxProfile attributes;
     const std::string before = attributes.saveToText();
-    EXPECT_THROW(attributes.loadFromFile(tempPath("missing/none.syn")), FileError);
-    EXPECT_THROW(attributes.loadFromFile(testing::TempDir()), FileError);
-    EXPECT_THROW(attributes.saveToFile(tempPath("missing/none.syn")), FileError);
+    EXPECT_THROW(attributes.loadFromFile(tempPath("missing/none.syn")), platform::FileError);
+    EXPECT_THROW(attributes.loadFromFile(testing::TempDir()), platform::FileError);
+    EXPECT_THROW(attributes.saveToFile(tempPath("missing/none.syn")), platform::FileError);
     EXPECT_EQ(attributes.saveToText(), before);
 }
 
@@ -295,11 +297,11 @@ TEST(SyntaxAttributes, LoadFromFileRetokenizesTheOwnersLines)
     writeBytes(bad, "SyntaxVersion=2.0\r\nBLSeparated=Y\r\n");
 
     SyntaxProfile& attributes = *model.syntaxProfile();
-    EXPECT_THROW(attributes.loadFromFile(bad), Error);
+    EXPECT_THROW(attributes.loadFromFile(bad), platform::Error);
     EXPECT_EQ(lines.updateCount(), 0);
     EXPECT_FALSE(attributes.flags & SyntaxFeature::BlankSeparatedWords);
     EXPECT_EQ(lines.tokens(0).count(), 6);
-    EXPECT_THROW(attributes.loadFromFile(tempPath("missing.syn")), FileError);
+    EXPECT_THROW(attributes.loadFromFile(tempPath("missing.syn")), platform::FileError);
     EXPECT_EQ(lines.updateCount(), 0);
 
     attributes.loadFromFile(good);
@@ -312,3 +314,5 @@ TEST(SyntaxAttributes, LoadFromFileRetokenizesTheOwnersLines)
 }
 
 } // namespace
+
+} // namespace kavro::document

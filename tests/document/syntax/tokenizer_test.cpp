@@ -13,6 +13,8 @@
 #include "document/syntax/tokenizer.h"
 #include "platform/cp1251.h"
 
+namespace kavro::document {
+
 namespace {
 
 // Tokens written as "text@start=value", blank-separated; the text is the token's columns of the line.
@@ -332,7 +334,7 @@ TokenKind referenceParseChars(std::string text, const SyntaxProfile& a, TokenKin
             add(q, p - q, 4);
             continue;
         }
-        if (std::isdigit(c) && (p == 1 || !(cp1251::isAlphaNumeric(at(p - 1)) || at(p - 1) == '_'))) {
+        if (std::isdigit(c) && (p == 1 || !(platform::cp1251::isAlphaNumeric(at(p - 1)) || at(p - 1) == '_'))) {
             flush();
             const std::size_t q = p;
             int v = 5;
@@ -519,3 +521,5 @@ TEST(MarkSelection, SplitsTokensAtTheBoundsAndMarksTheInside)
 }
 
 } // namespace
+
+} // namespace kavro::document

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace kavro::toolchain {
+
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder()
@@ -104,3 +106,5 @@ VirtualDisplay::~VirtualDisplay()
 }
 
 std::string VirtualDisplay::log() const { return readFile(m_log); }
+
+} // namespace kavro::toolchain

@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace kavro::toolchain {
+
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempFolder {
 public:
@@ -54,3 +56,5 @@ private:
     pid_t m_server = -1;
     std::string m_number;
 };
+
+} // namespace kavro::toolchain

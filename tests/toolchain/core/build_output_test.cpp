@@ -8,6 +8,8 @@
 #include "toolchain/core/build_output.h"
 #include "toolchain/core/output_decoder.h"
 
+namespace kavro::toolchain {
+
 namespace {
 
 using Kind = ErrorJump::Kind;
@@ -117,12 +119,12 @@ TEST(OutputDecoder, CharactersSplitBetweenChunksAreCompleted)
 {
     // "Ошибка: €" in UTF-8 is CP1251 CE F8 E8 E1 EA E0 3A 20 88.
     const std::string utf8 = "\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0: \xE2\x82\xAC";
-    const std::string cp1251 = "\xCE\xF8\xE8\xE1\xEA\xE0: \x88";
+    const std::string expected = "\xCE\xF8\xE8\xE1\xEA\xE0: \x88";
     for (std::size_t cut = 0; cut <= utf8.size(); ++cut) {
         OutputDecoder decoder("UTF-8");
         std::string text = decoder.decode(utf8.substr(0, cut));
         text += decoder.decode(utf8.substr(cut));
-        EXPECT_EQ(text, cp1251) << "cut " << cut;
+        EXPECT_EQ(text, expected) << "cut " << cut;
     }
 }
 
@@ -140,3 +142,5 @@ TEST(OutputDecoder, UnknownBytesAndForeignCharactersBecomeQuestionMarks)
 }
 
 } // namespace
+
+} // namespace kavro::toolchain

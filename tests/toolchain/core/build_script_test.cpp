@@ -1,10 +1,12 @@
 // comp.bat's bytes, the command that sources it, and the quoting of paths.
 #include <gtest/gtest.h>
 
+#include "platform/errors.h"
 #include "toolchain/core/build_fixture.h"
 #include "toolchain/core/build_script.h"
 #include "toolchain/core/shell_quote.h"
-#include "platform/errors.h"
+
+namespace kavro::toolchain {
 
 namespace {
 
@@ -59,7 +61,9 @@ TEST(CompBat, WriteOverwritesTheFileBesideTheDocument)
     EXPECT_EQ(readFile(folder.path() / "comp.bat"), bat.text());
 
     const BuildScript missing("/nonexistent/folder/game.asm", "/opt/kavro/", "/");
-    EXPECT_THROW(missing.write(), FileError);
+    EXPECT_THROW(missing.write(), platform::FileError);
 }
 
 } // namespace
+
+} // namespace kavro::toolchain

@@ -4,6 +4,8 @@
 #include "toolchain/core/build_fixture.h"
 #include "toolchain/core/emulator_launch.h"
 
+namespace kavro::toolchain {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -85,3 +87,5 @@ TEST_F(SnapshotMove, NothingToMoveOrACopyThatFailsLosesNothing)
 }
 
 } // namespace
+
+} // namespace kavro::toolchain

@@ -16,6 +16,8 @@
 #include "toolchain/core/output_reader.h"
 #include "toolchain/core/shell_process.h"
 
+namespace kavro::toolchain {
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -193,3 +195,5 @@ TEST_F(Shell, AShellThatHasEndedTakesNoCommandsAndTheReaderRests)
 }
 
 } // namespace
+
+} // namespace kavro::toolchain

@@ -13,6 +13,8 @@
 
 #include "toolchain/core/build_fixture.h"
 
+namespace kavro::toolchain {
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -77,3 +79,5 @@ TEST(SpeccyLauncher, StartsFuseOnTheSnapshotUnderAVirtualDisplay)
 }
 
 } // namespace
+
+} // namespace kavro::toolchain

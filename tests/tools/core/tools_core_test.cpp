@@ -10,6 +10,8 @@
 #include "tools/core/debug_log.h"
 #include "tools/core/undo_report.h"
 
+namespace kavro::tools {
+
 namespace {
 
 TEST(BinToHex, GroupsOfFourFromTheLeftAfterPadding)
@@ -32,7 +34,7 @@ TEST(HexToInt, ReadsHexDigitsAndRejectsTheRest)
     EXPECT_EQ(hexToInt("ff"), 255);
     EXPECT_EQ(hexToInt("7FFFFFFF"), 0x7FFFFFFF);
     for (const char* bad : {"", "G1", "-1", " 1", "123456789"})
-        EXPECT_THROW(hexToInt(bad), ConversionError) << bad;
+        EXPECT_THROW(hexToInt(bad), platform::ConversionError) << bad;
 }
 
 TEST(PatternTexts, RowsAndDataLine)
@@ -125,3 +127,5 @@ TEST_F(DebugLogTest, SavesOverTheFileOrIntoTheFallbackFolder)
 }
 
 } // namespace
+
+} // namespace kavro::tools
