@@ -4,6 +4,7 @@
 #   make bench  builds in release mode and runs the benchmarks
 #   make fuzz   builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 60)
 #   make format applies .clang-format to every C++ file of the project
+#   make lint   checks the naming rules of .clang-tidy on every C++ file of the project
 #   make install [PREFIX=/usr/local]  builds in release mode and installs under PREFIX
 #   make package builds the Debian package build/release/kavro-editor_*.deb
 #   make screenshot remakes the README's picture under a virtual display
@@ -11,18 +12,22 @@
 RELEASE_DIR := build/release
 TEST_DIR    := build/sanitize
 FUZZ_DIR    := build/fuzz
+LINT_DIR    := build/lint
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 PREFIX      ?= /usr/local
 
-.PHONY: run test bench fuzz format deps build-release build-test clean install package screenshot
+.PHONY: run test bench fuzz format lint deps configure-release build-release build-test clean install package screenshot
 
 deps:
 	@sh scripts/install-deps
 
-build-release: deps
+configure-release: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVRO_TESTS=OFF
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# The editor and what it runs (the assembler, the emulator launcher); the benchmarks are built by bench.
+build-release: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target kavro-editor kavroplus
 
 run: build-release
 	cd $(RELEASE_DIR)/program && ./kavro-editor
@@ -37,7 +42,8 @@ test: build-test
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS)
 
-bench: build-release
+bench: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@for b in $(RELEASE_DIR)/benchmarks/*; do [ -x "$$b" ] || continue; echo "== $$b"; $$b || exit 1; done
 
 # Each target starts from its checked-in seeds; what it finds goes to a corpus folder of the build.
@@ -52,10 +58,12 @@ fuzz:
 	    $(FUZZ_DIR)/corpus/$$name $$seeds || exit 1; \
 	done
 
-install: build-release
+install: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
-package: build-release
+package: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	cd $(RELEASE_DIR) && cpack
 
 screenshot: build-release
@@ -63,6 +71,10 @@ screenshot: build-release
 
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# The naming rules of .clang-tidy on every translation unit of the project.
+lint: deps
+	sh scripts/lint $(LINT_DIR) $(JOBS)
 
 clean:
 	rm -rf build
