@@ -1,5 +1,5 @@
-// Snapshots on the free OpenSE BASIC ROM: the start-up RAM against a run of the ROM, and programs that print
-// and draw through the ROM's routines.
+// Programs on the free OpenSE BASIC ROM: the start-up RAM of snapshots against a run of the ROM, programs that
+// print and draw through the ROM's routines, and a tape that the ROM loads.
 #include <gtest/gtest.h>
 
 #include "memory_files.h"
@@ -52,7 +52,7 @@ std::vector<std::uint8_t> snapshotRam(const std::vector<std::uint8_t>& snapshot)
     return {snapshot.begin() + 27, snapshot.begin() + 27 + 49152};
 }
 
-TEST(StartState, SnapshotHoldsTheRamOfARunOfTheRom)
+TEST(OpenSeRun, SnapshotHoldsTheRamOfARunOfTheRom)
 {
     std::vector<std::uint8_t> rom = readRom(kOpenSeRom);
     if (rom.empty())
@@ -76,7 +76,7 @@ TEST(StartState, SnapshotHoldsTheRamOfARunOfTheRom)
     }
 }
 
-TEST(StartState, HelloPrintsThroughChannelTwoInBlackOnWhite)
+TEST(OpenSeRun, HelloPrintsThroughChannelTwoInBlackOnWhite)
 {
     std::vector<std::uint8_t> rom = readRom(kOpenSeRom);
     if (rom.empty())
@@ -109,7 +109,7 @@ TEST(StartState, HelloPrintsThroughChannelTwoInBlackOnWhite)
     EXPECT_NE(glyph(machine, 'H'), std::vector<std::uint8_t>(8, 0));
 }
 
-TEST(StartState, PixelsWrittenStraightIntoTheScreenShow)
+TEST(OpenSeRun, PixelsWrittenStraightIntoTheScreenShow)
 {
     std::vector<std::uint8_t> rom = readRom(kOpenSeRom);
     if (rom.empty())
@@ -134,6 +134,45 @@ TEST(StartState, PixelsWrittenStraightIntoTheScreenShow)
             const int attr = machine.peek(static_cast<std::uint16_t>(cellAddress));
             EXPECT_NE(attr & 7, (attr >> 3) & 7) << "ink differs from paper at #" << std::hex << cellAddress << cls;
         }
+    }
+}
+
+TEST(OpenSeRun, TapeLoadsWithItsLoaderAndRunsTheProgram)
+{
+    std::vector<std::uint8_t> rom = readRom(kOpenSeRom);
+    if (rom.empty())
+        GTEST_SKIP() << "needs the OpenSE BASIC ROM (Debian package opense-basic)";
+    // The lowest address that SAVETAP accepts, and one high up.
+    for (const int origin : {0x5E00, 0xC000}) {
+        const Build build = assemble("        org " + std::to_string(origin) +
+                                         "\n"
+                                         "start   ld a,2\n"
+                                         "        out (#FE),a\n"
+                                         "        ld a,(value)\n"
+                                         "        ld (#7000),a\n"
+                                         "done    jr done\n"
+                                         "        org start+#800\n"
+                                         "value   db #A5\n"
+                                         "        savetap \"prog.tap\",start\n",
+                                     {}, false);
+        ASSERT_EQ(build.text(), "");
+        Spectrum machine(rom);
+        machine.runFrames(kStartFrames);
+        machine.insertTape(build.written.at("prog.tap"));
+        // LOAD "" and Enter; OpenSE BASIC takes its words letter by letter.
+        using namespace keys;
+        machine.type({{letter('l')},
+                      {letter('o')},
+                      {letter('a')},
+                      {letter('d')},
+                      {kSymbolShift, letter('p')},
+                      {kSymbolShift, letter('p')},
+                      {kEnter}});
+        machine.runFrames(50);
+        EXPECT_EQ(machine.tapeBlocksLeft(), 0u) << "the loader and the code were both read, at " << origin;
+        EXPECT_EQ(machine.peekWord(0x5CB2), origin - 1) << "RAMTOP, set by the loader's CLEAR just below the code";
+        EXPECT_EQ(machine.peek(0x7000), 0xA5) << "the program ran with the bytes after its gap, at " << origin;
+        EXPECT_EQ(machine.border(), 2) << origin;
     }
 }
 
