@@ -152,6 +152,7 @@ private:
 
     // Tapes and disk images (media_directives.cpp).
     void saveTape(Cursor& cursor, std::int32_t file);
+    void saveTapeCode(const std::string& name, Cursor& cursor, std::int32_t file);
     void emptyTape(Cursor& cursor, std::int32_t file);
     void saveTrdos(Cursor& cursor, std::int32_t file);
     void emptyTrdos(Cursor& cursor, std::int32_t file);

@@ -120,31 +120,7 @@ void Assembler::saveTape(Cursor& c, std::int32_t file)
             if (!equalsLower(word, "code"))
                 throw AsmError("SAVETAP saves CODE files, not '" + std::string(word) + "'");
             ++probe.p;
-            const std::string blockName = readFileName(probe);
-            expectComma(probe, "SAVETAP CODE needs the file name on the tape, an address and a length");
-            const std::int32_t address = evaluate(probe).value;
-            expectComma(probe, "SAVETAP CODE needs a length after the address");
-            const std::int32_t length = evaluate(probe).value;
-            expectLineEnd(probe);
-            if (blockName.size() > kTapeNameLength)
-                throw AsmError("the tape file name '" + blockName + "' is longer than " +
-                               std::to_string(kTapeNameLength) + " characters");
-            const std::vector<std::uint8_t> data = memoryBytes(address, length);
-            // A tape started by this source grows; otherwise the blocks go after those of the tape on disk.
-            const std::string path = outputPath(name, file);
-            PendingOutput* tape = findPendingOutput(path);
-            if (tape == nullptr) {
-                std::vector<std::uint8_t> existing;
-                if (std::optional<std::string> old = m_files.read(path))
-                    existing = toBytes(*old);
-                if (!isTape(existing)) {
-                    // Later lines add to an empty tape instead of repeating the error.
-                    addOutput(name, file, {});
-                    throw AsmError("'" + name + "' is not a tape file; EMPTYTAP starts a new one");
-                }
-                tape = &addOutput(name, file, std::move(existing));
-            }
-            appendCodeFile(tape->bytes, blockName, static_cast<std::uint16_t>(address), data);
+            saveTapeCode(name, probe, file);
             return;
         }
         start = evaluate(c).value;
@@ -159,12 +135,42 @@ void Assembler::saveTape(Cursor& c, std::int32_t file)
                        ", but the BASIC loader of a tape needs them at " + hex(kLowestTapeCode) +
                        " or above (SAVETAP \"" + name + "\",CODE,\"name\",address,length saves a part)");
     const std::vector<std::uint8_t> data = memoryBytes(m_lowest, m_highest - m_lowest + 1);
+    // After EMPTYTAP the program goes on the tape begun; otherwise it makes the whole tape.
     PendingOutput* tape = findPendingOutput(outputPath(name, file));
     if (tape == nullptr)
         tape = &addOutput(name, file, {});
     const std::string headerName = tapeName(name);
     appendLoader(tape->bytes, headerName, static_cast<std::uint16_t>(m_lowest - 1), static_cast<std::uint16_t>(start));
     appendCodeFile(tape->bytes, headerName, static_cast<std::uint16_t>(m_lowest), data);
+}
+
+void Assembler::saveTapeCode(const std::string& name, Cursor& c, std::int32_t file)
+{
+    const std::string blockName = readFileName(c);
+    expectComma(c, "SAVETAP CODE needs the file name on the tape, an address and a length");
+    const std::int32_t address = evaluate(c).value;
+    expectComma(c, "SAVETAP CODE needs a length after the address");
+    const std::int32_t length = evaluate(c).value;
+    expectLineEnd(c);
+    if (blockName.size() > kTapeNameLength)
+        throw AsmError("the tape file name '" + blockName + "' is longer than " + std::to_string(kTapeNameLength) +
+                       " characters");
+    const std::vector<std::uint8_t> data = memoryBytes(address, length);
+    // A tape begun by this source grows; otherwise the blocks go after those of the tape on disk.
+    const std::string path = outputPath(name, file);
+    PendingOutput* tape = findPendingOutput(path);
+    if (tape == nullptr) {
+        std::vector<std::uint8_t> existing;
+        if (std::optional<std::string> old = m_files.read(path))
+            existing = toBytes(*old);
+        if (!isTape(existing)) {
+            // Later lines add to an empty tape instead of repeating the error.
+            addOutput(name, file, {});
+            throw AsmError("'" + name + "' is not a tape file; EMPTYTAP starts a new one");
+        }
+        tape = &addOutput(name, file, std::move(existing));
+    }
+    appendCodeFile(tape->bytes, blockName, static_cast<std::uint16_t>(address), data);
 }
 
 void Assembler::emptyTape(Cursor& c, std::int32_t file)
@@ -200,7 +206,7 @@ void Assembler::saveTrdos(Cursor& c, std::int32_t file)
     expectLineEnd(c);
     TrdosFile trdosFile{fileName, static_cast<std::uint16_t>(address), static_cast<std::uint16_t>(length),
                         memoryBytes(address, length)};
-    // A disk made by this source takes the file; otherwise the disk on disk, or a new one when there is none.
+    // A disk begun by this source takes the file; otherwise the image in the file, or a new one without a file.
     PendingOutput* pending = findPendingOutput(outputPath(name, file));
     std::vector<std::uint8_t> bytes;
     std::string error;
@@ -276,11 +282,11 @@ void Assembler::includeTrdos(Cursor& c, std::int32_t file)
         }
     }
     expectLineEnd(c);
-    std::string error;
-    std::optional<TrdosImage> image = TrdosImage::read(toBytes(readBinary(name, file)), error);
-    if (!image)
+    const std::string& image = readBinary(name, file);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+    if (const std::string error = TrdosImage::check(bytes); !error.empty())
         throw AsmError("'" + name + "' is not a TR-DOS image: " + error);
-    const std::optional<TrdosFile> found = image->findFile(fileName);
+    const std::optional<TrdosFile> found = TrdosImage::findFile(bytes, fileName);
     if (!found)
         throw AsmError("'" + name + "' holds no file '" + fileText + "'");
     const std::string what = "'" + fileText + "' of '" + name + "'";

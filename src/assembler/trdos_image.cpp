@@ -35,7 +35,7 @@ constexpr int kFormattedFree = static_cast<int>(TrdosImage::kSize / kSectorSize)
 // byte of a word, then the checksum of those 15 bytes.
 constexpr std::size_t kHobetaHeader = 17;
 
-int word(const std::vector<std::uint8_t>& bytes, std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
+int word(std::span<const std::uint8_t> bytes, std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
 
 void putWord(std::vector<std::uint8_t>& bytes, std::size_t at, int value)
 {
@@ -168,25 +168,25 @@ std::string TrdosImage::addFile(const TrdosFile& file)
     return {};
 }
 
-std::optional<TrdosFile> TrdosImage::findFile(const TrdosName& name) const
+std::optional<TrdosFile> TrdosImage::findFile(std::span<const std::uint8_t> bytes, const TrdosName& name)
 {
-    const int count = m_bytes[kFileCount];
+    const int count = bytes[kFileCount];
     for (int i = 0; i < count; ++i) {
         const std::size_t entry = static_cast<std::size_t>(i) * kEntrySize;
-        if (!std::equal(name.name.begin(), name.name.end(), m_bytes.begin() + entry) || m_bytes[entry + 8] != name.type)
+        if (!std::equal(name.name.begin(), name.name.end(), bytes.begin() + entry) || bytes[entry + 8] != name.type)
             continue;
         TrdosFile file;
         file.name = name;
-        file.start = static_cast<std::uint16_t>(word(m_bytes, entry + 9));
-        file.length = static_cast<std::uint16_t>(word(m_bytes, entry + 11));
+        file.start = static_cast<std::uint16_t>(word(bytes, entry + 9));
+        file.length = static_cast<std::uint16_t>(word(bytes, entry + 11));
         const std::size_t at =
-            (static_cast<std::size_t>(m_bytes[entry + 15]) * kSectorsPerTrack + m_bytes[entry + 14]) * kSectorSize;
+            (static_cast<std::size_t>(bytes[entry + 15]) * kSectorsPerTrack + bytes[entry + 14]) * kSectorSize;
         const std::size_t size = std::min(dataLength(name, file.start, file.length),
-                                          static_cast<std::size_t>(m_bytes[entry + 13]) * kSectorSize);
-        if (at + size > m_bytes.size())
+                                          static_cast<std::size_t>(bytes[entry + 13]) * kSectorSize);
+        if (at + size > bytes.size())
             return std::nullopt;
-        file.data.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                         m_bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
+        file.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
         return file;
     }
     return std::nullopt;

@@ -47,7 +47,9 @@ public:
     // when it was the last file). Returns the reason when the disk has no room, else an empty text.
     std::string addFile(const TrdosFile& file);
     // The file of that name and type; nothing when the disk has none.
-    std::optional<TrdosFile> findFile(const TrdosName& name) const;
+    std::optional<TrdosFile> findFile(const TrdosName& name) const { return findFile(m_bytes, name); }
+    // The same in the bytes of a disk that check() finds whole, without taking a copy of them.
+    static std::optional<TrdosFile> findFile(std::span<const std::uint8_t> bytes, const TrdosName& name);
 
     const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
     std::vector<std::uint8_t> takeBytes() && { return std::move(m_bytes); }
