@@ -87,14 +87,15 @@ private:
         std::int32_t file;
         std::int32_t line;
     };
+    struct Location {
+        std::int32_t file = 0;
+        std::int32_t line = 0;
+    };
     struct PendingOutput {
         std::string name; // as the source wrote it
         std::string path;
         std::vector<std::uint8_t> bytes;
-    };
-    struct Location {
-        std::int32_t file = 0;
-        std::int32_t line = 0;
+        Location at; // the line that asked for it, which a failed write names
     };
 
     // SymbolResolver
@@ -122,6 +123,7 @@ private:
     void error(const std::string& message);
     void warning(const std::string& message);
     std::string where(const Location& at) const;
+    Location here() const { return m_callSite ? *m_callSite : m_at; }
 
     // Macros and repetition (assembler.cpp).
     std::size_t defineMacro(std::string_view name, Cursor& cursor, const SourceLine* lines, std::size_t count,
@@ -147,6 +149,21 @@ private:
     void saveSnapshot(Cursor& cursor, std::int32_t file);
     void saveBinary(Cursor& cursor, std::int32_t file);
     void startOutput(Cursor& cursor, std::int32_t file);
+
+    // Tapes and disk images (media_directives.cpp).
+    void saveTape(Cursor& cursor, std::int32_t file);
+    void saveTapeCode(const std::string& name, Cursor& cursor, std::int32_t file);
+    void emptyTape(Cursor& cursor, std::int32_t file);
+    void saveTrdos(Cursor& cursor, std::int32_t file);
+    void emptyTrdos(Cursor& cursor, std::int32_t file);
+    void saveHobeta(Cursor& cursor, std::int32_t file);
+    void includeTrdos(Cursor& cursor, std::int32_t file);
+    void includeHobeta(Cursor& cursor, std::int32_t file);
+    std::string outputPath(const std::string& name, std::int32_t file) const;
+    PendingOutput* findPendingOutput(const std::string& path);
+    PendingOutput& addOutput(const std::string& name, std::int32_t file, std::vector<std::uint8_t> bytes);
+    std::vector<std::uint8_t> memoryBytes(std::int32_t address, std::int32_t length) const;
+    const std::string& readBinary(const std::string& name, std::int32_t file);
     std::string readFileName(Cursor& cursor);
     std::optional<std::string> findFile(const std::string& name, std::int32_t file);
     void expectLineEnd(Cursor& cursor);

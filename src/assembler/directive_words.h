@@ -48,6 +48,13 @@ enum class Directive : std::uint8_t {
     Page,
     Savesna,
     Savebin,
+    Savetap,
+    Emptytap,
+    Savetrd,
+    Emptytrd,
+    Savehob,
+    Inctrd,
+    Inchob,
     Unsupported, // a directive of the dialect that this assembler does not carry out
 };
 

@@ -242,6 +242,13 @@ bool Assembler::assembleDirective(std::string_view word, std::string_view label,
     }
     case D::Savesna: saveSnapshot(c, file); return true;
     case D::Savebin: saveBinary(c, file); return true;
+    case D::Savetap: saveTape(c, file); return true;
+    case D::Emptytap: emptyTape(c, file); return true;
+    case D::Savetrd: saveTrdos(c, file); return true;
+    case D::Emptytrd: emptyTrdos(c, file); return true;
+    case D::Savehob: saveHobeta(c, file); return true;
+    case D::Inctrd: includeTrdos(c, file); return true;
+    case D::Inchob: includeHobeta(c, file); return true;
     case D::Unsupported: {
         // A LUA block would report each of its lines; the one error names the block and the rest is passed over.
         if (equalsLower(word, "lua")) {
@@ -524,7 +531,7 @@ void Assembler::startOutput(Cursor& c, std::int32_t file)
     const std::string name = readFileName(c);
     expectLineEnd(c);
     m_saveAsked = true;
-    m_outputs.push_back({name, isAbsolute(name) ? name : m_sources[file].folder + name, {}});
+    m_outputs.push_back({name, isAbsolute(name) ? name : m_sources[file].folder + name, {}, here()});
     m_output = &m_outputs.back();
 }
 
@@ -548,7 +555,8 @@ void Assembler::saveSnapshot(Cursor& c, std::int32_t file)
     if (!snapshot.warning.empty())
         warning(snapshot.warning);
     PendingOutput* const current = m_output;
-    m_outputs.push_back({name, isAbsolute(name) ? name : m_sources[file].folder + name, std::move(snapshot.bytes)});
+    m_outputs.push_back(
+        {name, isAbsolute(name) ? name : m_sources[file].folder + name, std::move(snapshot.bytes), here()});
     m_output = current;
 }
 
@@ -574,7 +582,7 @@ void Assembler::saveBinary(Cursor& c, std::int32_t file)
     for (std::int32_t i = 0; i < length; ++i)
         bytes[static_cast<std::size_t>(i)] = m_memory.read(static_cast<std::uint16_t>(start + i));
     PendingOutput* const current = m_output;
-    m_outputs.push_back({name, isAbsolute(name) ? name : m_sources[file].folder + name, std::move(bytes)});
+    m_outputs.push_back({name, isAbsolute(name) ? name : m_sources[file].folder + name, std::move(bytes), here()});
     m_output = current;
 }
 
@@ -598,20 +606,20 @@ void Assembler::finishOutputs()
         }
         if (!snapshot.warning.empty())
             warning(snapshot.warning);
-        m_outputs.push_back({stem + ".sna", stem + ".sna", std::move(snapshot.bytes)});
+        m_outputs.push_back({stem + ".sna", stem + ".sna", std::move(snapshot.bytes), {m_mainFile, 0}});
     }
     if (!m_options.rawOutput.empty()) {
         std::vector<std::uint8_t> bytes;
         for (std::int32_t a = m_lowest; a <= m_highest; ++a)
             bytes.push_back(m_memory.read(static_cast<std::uint16_t>(a)));
-        m_outputs.push_back({m_options.rawOutput, m_options.rawOutput, std::move(bytes)});
+        m_outputs.push_back({m_options.rawOutput, m_options.rawOutput, std::move(bytes), {m_mainFile, 0}});
     }
     std::vector<OutputFile> files;
     files.reserve(m_outputs.size());
     for (PendingOutput& output : m_outputs)
         files.push_back({output.path, std::move(output.bytes)});
     if (const std::optional<std::size_t> failed = m_files.writeAll(files)) {
-        m_at = {m_mainFile, 0};
+        m_at = m_outputs[*failed].at;
         error("cannot write '" + m_outputs[*failed].name + "'; no file was written");
     }
 }

@@ -40,6 +40,8 @@ constexpr Z80Keyword keywordList[] = {
     {"labelslist", 255}, {"lua", 255}, {"map", 255}, {"memorymap", 255}, {"module", 255}, {"output", 255},
     {"page", 255}, {"phaserept", 255}, {"savetrd", 255}, {"size", 255}, {"slot", 255}, {"textarea", 255},
     {"unphase", 255}, {"word", 255}, {"ifdef", 255}, {"ifndef", 255}, {"d24", 255},
+    {"savetap", 255},
+    {"emptytap", 255},
     // Registers. Of the condition codes only "c" is here, as the register of the same name.
     {"a", 254}, {"b", 254}, {"c", 254}, {"d", 254}, {"e", 254}, {"f", 254}, {"h", 254}, {"l", 254},
     {"bc", 254}, {"de", 254}, {"af", 254}, {"hl", 254}, {"ix", 254}, {"ixh", 254}, {"ixl", 254},

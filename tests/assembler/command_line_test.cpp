@@ -1,6 +1,8 @@
 // The kavroplus program itself: its command line, output lines, exit status and what it leaves on disk.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "temp_folder.h"
 
 namespace kavro::assembler::test {
@@ -69,11 +71,50 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
     folder.write("ok.bin", "old");
     const CommandResult result = runIn(folder.path(), "'" + kProgram + "' prog.asm");
     EXPECT_EQ(result.output,
-              "prog.asm: error: cannot write 'missing/x.bin'; no file was written\n"
+              "prog.asm(5): error: cannot write 'missing/x.bin'; no file was written\n"
               "kavroplus: 1 error, 0 warnings; nothing written\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(folder.read("ok.bin"), "old");
     EXPECT_FALSE(folder.exists("ok.bin.kavro-tmp"));
+}
+
+TEST(CommandLine, TapeOrDiskInAFolderThatCannotBeWrittenIsAnErrorOfItsLine)
+{
+    // A folder that does not exist, a "folder" that is a file, and (for users that permissions bind) a folder
+    // without write permission.
+    const struct {
+        const char* save;
+        const char* message;
+    } cases[] = {
+        {"  savetap \"missing/x.tap\",start\n",
+         "prog.asm(5): error: cannot write 'missing/x.tap'; no file was written\n"},
+        {"  savetrd \"plain/x.trd\",\"x.C\",start,2\n",
+         "prog.asm(5): error: cannot write 'plain/x.trd'; no file was written\n"},
+        {"  emptytap \"locked/x.tap\"\n", "prog.asm(5): error: cannot write 'locked/x.tap'; no file was written\n"},
+    };
+    const bool permissionsBind = ::geteuid() != 0;
+    for (const auto& c : cases) {
+        if (std::string(c.save).find("locked") != std::string::npos && !permissionsBind)
+            continue;
+        TempFolder folder;
+        folder.write("prog.asm",
+                     std::string("  org #8000\nstart jr start\n  savebin \"ok.bin\",#8000,2\n"
+                                 "  savesna \"ok.sna\",start\n") +
+                         c.save);
+        folder.write("ok.bin", "old");
+        folder.write("plain", "a file");
+        std::filesystem::create_directory(folder.file("locked"));
+        std::filesystem::permissions(folder.file("locked"),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        const CommandResult result = runIn(folder.path(), "'" + kProgram + "' prog.asm");
+        EXPECT_EQ(result.output, std::string(c.message) + "kavroplus: 1 error, 0 warnings; nothing written\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(folder.read("ok.bin"), "old");
+        EXPECT_FALSE(folder.exists("ok.sna"));
+        EXPECT_FALSE(folder.exists("ok.bin.kavro-tmp"));
+        EXPECT_FALSE(folder.exists("ok.sna.kavro-tmp"));
+        std::filesystem::permissions(folder.file("locked"), std::filesystem::perms::owner_all);
+    }
 }
 
 } // namespace

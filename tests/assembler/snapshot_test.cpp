@@ -49,6 +49,13 @@ TEST(Snapshot, HeaderFields)
         {"128K PC", word(b, 27 + 49152), 0x8000},
         {"128K paging byte", byte(b, 27 + 49152 + 2), 0x14},
         {"128K TR-DOS", byte(b, 27 + 49152 + 3), 0},
+        {"128K BANKM, as the paging byte", at(b, 0x5B5C), 0x14},
+        {"128K CHANS", at(b, 0x5C4F) | (at(b, 0x5C50) << 8), 0x5CB6},
+        {"48K CHANS", at(a, 0x5C4F) | (at(a, 0x5C50) << 8), 0x5CB6},
+        {"48K channel S output, PRINT-OUT", at(a, 0x5CBB) | (at(a, 0x5CBC) << 8), 0x09F4},
+        {"48K attributes: ATTR_P, white paper and black ink", at(a, 0x5800), 56},
+        {"48K last attribute", at(a, 0x5AFF), 56},
+        {"48K printer buffer left empty", at(a, 0x5B5C), 0},
         {"plain source: entry is the END address", at(m, 0xFFFE) | (at(m, 0xFFFF) << 8), 0x9001},
         {"plain source: border", byte(m, 26), 7},
     };
@@ -56,6 +63,21 @@ TEST(Snapshot, HeaderFields)
         EXPECT_EQ(f.actual, f.expected) << f.field;
     EXPECT_EQ(small48.result.summary, "kavroplus: 0 errors, 0 warnings; wrote a.sna");
     EXPECT_EQ(plain.result.summary, "kavroplus: 0 errors, 0 warnings; wrote main.sna");
+}
+
+TEST(Snapshot, ProgramBytesWinOverTheStartState)
+{
+    // A screen attribute, ATTR_P and the first byte of the channel table, each written by the program.
+    const Build build = assemble("  org #5800\n  db #47\n  org #5C8D\n  db #0F\n  org #5CB6\n  db 0\n"
+                                 "  org #8000\nstart jr start\n  end start\n",
+                                 {}, false);
+    ASSERT_EQ(build.text(), "");
+    const std::vector<std::uint8_t>& s = build.written.at("main.sna");
+    EXPECT_EQ(at(s, 0x5800), 0x47);
+    EXPECT_EQ(at(s, 0x5801), 56) << "the other cells keep the colours the ROM's CLS gave them";
+    EXPECT_EQ(at(s, 0x5C8D), 0x0F);
+    EXPECT_EQ(at(s, 0x5CB6), 0);
+    EXPECT_EQ(at(s, 0x5CB7), 0x09) << "the rest of the channel table stays";
 }
 
 TEST(Snapshot, StackStaysClearOfTheProgram)

@@ -14,10 +14,10 @@ namespace kavro::z80 {
 
 namespace {
 
-TEST(Z80Keywords, TableHoldsThe175SortedEntries)
+TEST(Z80Keywords, TableHoldsThe177SortedEntries)
 {
     const Z80Keywords keywords;
-    ASSERT_EQ(keywords.count(), 175);
+    ASSERT_EQ(keywords.count(), 177);
     std::map<int, int> perClass;
     std::set<std::string_view> words;
     for (int i = 0; i < keywords.count(); ++i) {
@@ -38,8 +38,8 @@ TEST(Z80Keywords, TableHoldsThe175SortedEntries)
         token = document::TokenKind::Blank;
         EXPECT_TRUE(keywords.lookup(upper, token) && token == document::tokenKind(entry.wordClass)) << upper;
     }
-    EXPECT_EQ(words.size(), 175u);
-    EXPECT_EQ(perClass, (std::map<int, int>{{253, 10}, {254, 21}, {255, 144}}));
+    EXPECT_EQ(words.size(), 177u);
+    EXPECT_EQ(perClass, (std::map<int, int>{{253, 10}, {254, 21}, {255, 146}}));
 }
 
 TEST(Z80Keywords, LookupOfWords)
