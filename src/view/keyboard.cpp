@@ -9,6 +9,7 @@
 #include "view/bookmarks.h"
 #include "view/editor_view.h"
 #include "view/key_codes.h"
+#include "view/scroller.h"
 
 namespace kavro::view {
 
@@ -100,10 +101,10 @@ void EditorView::handleKey(int key, ShiftState shift)
             break;
         case Ctrl:
             r.resetSelection();
-            r.setCaretCoordinate(document::CaretCoordinate::Y, firstVisibleLine());
+            r.setCaretCoordinate(document::CaretCoordinate::Y, scroller().firstVisibleLine());
             break;
         case Shift: r.extendSelection(-(rows - 1), true, false); break;
-        case CtrlShift: r.extendSelection(firstVisibleLine() - y, true, false); break;
+        case CtrlShift: r.extendSelection(scroller().firstVisibleLine() - y, true, false); break;
         }
         return;
     case VK_NEXT:
@@ -114,10 +115,10 @@ void EditorView::handleKey(int key, ShiftState shift)
             break;
         case Ctrl:
             r.resetSelection();
-            r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(firstVisibleLine(), rows - 1));
+            r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(scroller().firstVisibleLine(), rows - 1));
             break;
         case Shift: r.extendSelection(rows - 1, true, false); break;
-        case CtrlShift: r.extendSelection(firstVisibleLine() + rows - 1 - y, true, false); break;
+        case CtrlShift: r.extendSelection(scroller().firstVisibleLine() + rows - 1 - y, true, false); break;
         }
         return;
     case VK_END:
@@ -188,10 +189,10 @@ void EditorView::handleKey(int key, ShiftState shift)
             r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(y, -1));
             break;
         case Ctrl:
-            scrollAxisTo(ScrollAxis::Vertical, vlo(firstVisibleLine(), -1));
-            if (r.selectionStart().y >= firstVisibleLine() + rows) {
+            scroller().scrollAxisTo(ScrollAxis::Vertical, vlo(scroller().firstVisibleLine(), -1));
+            if (r.selectionStart().y >= scroller().firstVisibleLine() + rows) {
                 r.resetSelection();
-                r.setCaretCoordinate(document::CaretCoordinate::Y, firstVisibleLine() + rows - 1);
+                r.setCaretCoordinate(document::CaretCoordinate::Y, scroller().firstVisibleLine() + rows - 1);
             }
             break;
         case Shift: r.extendSelection(-1, true, true); break;
@@ -205,10 +206,10 @@ void EditorView::handleKey(int key, ShiftState shift)
             r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(y, 1));
             break;
         case Ctrl:
-            scrollAxisTo(ScrollAxis::Vertical, vlo(firstVisibleLine(), 1));
-            if (r.selectionStart().y < firstVisibleLine()) {
+            scroller().scrollAxisTo(ScrollAxis::Vertical, vlo(scroller().firstVisibleLine(), 1));
+            if (r.selectionStart().y < scroller().firstVisibleLine()) {
                 r.resetSelection();
-                r.setCaretCoordinate(document::CaretCoordinate::Y, firstVisibleLine());
+                r.setCaretCoordinate(document::CaretCoordinate::Y, scroller().firstVisibleLine());
             }
             break;
         case Shift: r.extendSelection(1, true, true); break;
@@ -269,7 +270,7 @@ void EditorView::handleKey(int key, ShiftState shift)
         if (shifted)
             bookmarks()->toggleBookmark(digit, y);
         else
-            goToLine(0, bookmarks()->getBookmarkLine(digit));
+            scroller().goToLine(0, bookmarks()->getBookmarkLine(digit));
     }
 }
 

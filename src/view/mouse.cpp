@@ -10,6 +10,7 @@
 #include "document/text_cursor.h"
 #include "view/editor_view.h"
 #include "view/key_codes.h"
+#include "view/scroller.h"
 
 namespace kavro::view {
 
@@ -80,8 +81,8 @@ void EditorView::mouseDown(Qt::MouseButton button, ShiftState shift, int x, int 
         if (contains(areaRect(-1, RowArea::Gutter), p)) {
             int textX = 0;
             int row = 0;
-            pointToTextPos(p, false, textX, row);
-            const int line = lineAtRowOffset(firstVisibleLine(), row, false);
+            scroller().pointToTextPos(p, false, textX, row);
+            const int line = lineAtRowOffset(scroller().firstVisibleLine(), row, false);
             if (!lines()->hasLine(line))
                 return;
             const document::Section* section = sections()->sectionOfLine(line);
@@ -97,13 +98,13 @@ void EditorView::mouseDown(Qt::MouseButton button, ShiftState shift, int x, int 
         textCursor()->resetSelection();
         int textX = 0;
         int line = 0;
-        pointToTextPos(p, true, textX, line);
+        scroller().pointToTextPos(p, true, textX, line);
         if (lines()->hasLine(line))
             textCursor()->setCaretPos({xToColumn(textX, line).column, line});
     } else if (button == Qt::MiddleButton && shift == ssMiddle) {
         m_panning = true;
         setCursor(Qt::SizeAllCursor);
-        pointToTextPos(p, false, m_panStartX, m_panStartRow);
+        scroller().pointToTextPos(p, false, m_panStartX, m_panStartRow);
     }
 }
 
@@ -113,7 +114,7 @@ void EditorView::mouseMove(ShiftState shift, int x, int y)
     if (m_selecting && shift == ssLeft) {
         int textX = 0;
         int line = 0;
-        pointToTextPos(p, true, textX, line);
+        scroller().pointToTextPos(p, true, textX, line);
         if (!lines()->hasLine(line))
             return;
         document::TextCursor& r = *textCursor();
@@ -125,13 +126,14 @@ void EditorView::mouseMove(ShiftState shift, int x, int y)
     } else if (m_panning && shift == ssMiddle) {
         int textX = 0;
         int row = 0;
-        pointToTextPos(p, false, textX, row);
+        scroller().pointToTextPos(p, false, textX, row);
         if (row != m_panStartRow) {
-            scrollAxisTo(ScrollAxis::Vertical, lineAtRowOffset(firstVisibleLine(), m_panStartRow - row, true));
+            scroller().scrollAxisTo(ScrollAxis::Vertical,
+                                    lineAtRowOffset(scroller().firstVisibleLine(), m_panStartRow - row, true));
             m_panStartRow = row;
         }
         if (textX != m_panStartX)
-            scrollAxisTo(ScrollAxis::Horizontal, m_panStartX + horizontalOffset() - textX);
+            scroller().scrollAxisTo(ScrollAxis::Horizontal, m_panStartX + scroller().horizontalOffset() - textX);
     } else if (shift == 0) {
         setCursor(contains(areaRect(-1, RowArea::Gutter), p) ? Qt::ArrowCursor : Qt::IBeamCursor);
     }
@@ -152,7 +154,7 @@ void EditorView::doubleClickAt(QPoint p, bool ctrl)
     if (ctrl) {
         int textX = 0;
         int line = 0;
-        pointToTextPos(p, true, textX, line);
+        scroller().pointToTextPos(p, true, textX, line);
         if (!lines()->hasLine(line))
             return;
         const document::Section* section = sections()->sectionOfLine(line);
@@ -182,16 +184,19 @@ void EditorView::doubleClickAt(QPoint p, bool ctrl)
 void EditorView::wheelSteps(int delta, bool ctrl)
 {
     if (ctrl)
-        scrollAxisTo(ScrollAxis::Horizontal, delta > 0 ? std::max(horizontalOffset() - 4, 0) : horizontalOffset() + 4);
+        scroller().scrollAxisTo(ScrollAxis::Horizontal,
+                                delta > 0 ? std::max(scroller().horizontalOffset() - 4, 0)
+                                          : scroller().horizontalOffset() + 4);
     else
-        scrollAxisTo(ScrollAxis::Vertical, lineAtRowOffset(firstVisibleLine(), delta > 0 ? -1 : 1, true));
+        scroller().scrollAxisTo(ScrollAxis::Vertical,
+                                lineAtRowOffset(scroller().firstVisibleLine(), delta > 0 ? -1 : 1, true));
 }
 
 bool EditorView::tokenAtPoint(int x, int y, int& line, TokenHit& token) const
 {
     int textX = 0;
     int l = 0;
-    pointToTextPos(QPoint(x, y), true, textX, l);
+    scroller().pointToTextPos(QPoint(x, y), true, textX, l);
     if (!lines()->hasLine(l))
         return false;
     line = l;

@@ -264,11 +264,11 @@ TEST_F(Keyboard, NavigationTable)
     };
     load(numbered(40));
     for (const Case& c : cases) {
-        m_memo->scrollTo(document::TextPos{0, 0});
+        m_memo->scroller().scrollTo(document::TextPos{0, 0});
         m_memo->textCursor()->resetSelection();
         m_memo->textCursor()->setCaretPos(c.caret);
         if (c.top >= 0)
-            m_memo->scrollTo(document::TextPos{0, c.top});
+            m_memo->scroller().scrollTo(document::TextPos{0, c.top});
         key(c.key, c.modifiers);
         EXPECT_EQ(where(), c.after) << "key " << c.key << " mods " << c.modifiers << " from " << c.caret.x << ","
                                     << c.caret.y << " top " << c.top;

@@ -184,7 +184,7 @@ TEST_F(Mouse, DragSelects)
 TEST_F(Mouse, DragBeyondTheWindowScrollsOneLinePerMove)
 {
     load(numbered(40));
-    m_memo->scrollTo(document::TextPos{0, 10});
+    m_memo->scroller().scrollTo(document::TextPos{0, 10});
     QTest::mousePress(m_memo, Qt::LeftButton, Qt::NoModifier, pointAt(0, 2));
     ASSERT_EQ(where(), "caret 0,12 top 10");
     const int x = pointAt(0, 0).x();
@@ -249,7 +249,7 @@ TEST_F(Mouse, CtrlDoubleClickSelectsTheInnermostSection)
 TEST_F(Mouse, WheelScrollsOneLinePerMessage)
 {
     load(numbered(40) + "\n" + std::string(200, 'x'));
-    m_memo->scrollTo(document::TextPos{0, 10});
+    m_memo->scroller().scrollTo(document::TextPos{0, 10});
     const document::TextPos caret = m_memo->textCursor()->caret();
     struct Case {
         QPoint delta;
@@ -268,40 +268,40 @@ TEST_F(Mouse, WheelScrollsOneLinePerMessage)
     };
     for (const Case& c : cases) {
         wheel(c.delta, c.modifiers);
-        EXPECT_EQ(m_memo->firstVisibleLine(), c.top) << c.delta.x() << "," << c.delta.y();
+        EXPECT_EQ(m_memo->scroller().firstVisibleLine(), c.top) << c.delta.x() << "," << c.delta.y();
     }
-    m_memo->scrollTo(document::TextPos{0, 29});
+    m_memo->scroller().scrollTo(document::TextPos{0, 29});
     wheel({0, -120});
-    EXPECT_EQ(m_memo->firstVisibleLine(), 29);
-    m_memo->scrollTo(document::TextPos{0, 0});
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 29);
+    m_memo->scroller().scrollTo(document::TextPos{0, 0});
     wheel({0, 120});
-    EXPECT_EQ(m_memo->firstVisibleLine(), 0);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 0);
     EXPECT_EQ(m_memo->textCursor()->caret(), caret);
 }
 
 TEST_F(Mouse, CtrlWheelScrollsFourPixelsSideways)
 {
     load(std::string(200, 'x'));
-    m_memo->scrollTo(document::TextPos{2, 0});
+    m_memo->scroller().scrollTo(document::TextPos{2, 0});
     wheel({0, 120}, Qt::ControlModifier);
-    EXPECT_EQ(m_memo->horizontalOffset(), 0);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 0);
     wheel({0, 120}, Qt::ControlModifier);
-    EXPECT_EQ(m_memo->horizontalOffset(), 0);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 0);
     wheel({0, -240}, Qt::ControlModifier);
-    EXPECT_EQ(m_memo->horizontalOffset(), 4);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 4);
     wheel({0, -120}, Qt::ControlModifier);
-    EXPECT_EQ(m_memo->horizontalOffset(), 8);
-    const int max = m_memo->horzScrollBar()->maximum();
-    m_memo->scrollTo(document::TextPos{max - 1, 0});
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 8);
+    const int max = m_memo->scroller().horzScrollBar()->maximum();
+    m_memo->scroller().scrollTo(document::TextPos{max - 1, 0});
     wheel({0, -120}, Qt::ControlModifier);
-    EXPECT_EQ(m_memo->horizontalOffset(), max);
-    EXPECT_EQ(m_memo->firstVisibleLine(), 0);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), max);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 0);
 }
 
 TEST_F(Mouse, MiddleButtonPansTheGrabbedText)
 {
     load(numbered(40) + "\n" + std::string(200, 'x'));
-    m_memo->scrollTo(document::TextPos{40, 10});
+    m_memo->scroller().scrollTo(document::TextPos{40, 10});
     const document::TextPos caret = m_memo->textCursor()->caret();
     const QPoint grab = pointAt(5, 5);
 
@@ -315,15 +315,15 @@ TEST_F(Mouse, MiddleButtonPansTheGrabbedText)
     EXPECT_EQ(m_memo->cursor().shape(), Qt::SizeAllCursor);
     // Down two rows shows two earlier lines; right 16 pixels shows the text 16 pixels further left.
     QTest::mouseMove(m_memo, grab + QPoint(16, 32));
-    EXPECT_EQ(m_memo->firstVisibleLine(), 8);
-    EXPECT_EQ(m_memo->horizontalOffset(), 24);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 8);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 24);
     // The same point again moves nothing: the grabbed text stays under the pointer.
     QTest::mouseMove(m_memo, grab + QPoint(16, 32));
-    EXPECT_EQ(m_memo->firstVisibleLine(), 8);
-    EXPECT_EQ(m_memo->horizontalOffset(), 24);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 8);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 24);
     QTest::mouseMove(m_memo, grab + QPoint(-8, -16));
-    EXPECT_EQ(m_memo->firstVisibleLine(), 11);
-    EXPECT_EQ(m_memo->horizontalOffset(), 48);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 11);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 48);
     QTest::mouseRelease(m_memo, Qt::MiddleButton, Qt::NoModifier, grab);
     EXPECT_FALSE(m_memo->panning());
     EXPECT_EQ(m_memo->cursor().shape(), Qt::IBeamCursor);
