@@ -8,10 +8,12 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -181,8 +183,7 @@ void EditorView::scrollIntoView(int col, int line, int marginChars)
 void EditorView::resetView()
 {
     m_scroller.reset();
-    m_selecting = false;
-    m_panning = false;
+    m_mouseInput.reset();
     if (m_bookmarks)
         m_bookmarks->clearBookmarks();
 }
@@ -383,6 +384,49 @@ void EditorView::changeEvent(QEvent* event)
         break;
     default: break;
     }
+}
+
+void EditorView::mousePressEvent(QMouseEvent* event)
+{
+    m_mouseInput.press(event->button(), event->buttons(), event->modifiers(), event->position().toPoint());
+    QWidget::mousePressEvent(event);
+    // The base class ignores the event, which would hand the press on to the parent widgets: the view
+    // has dealt with it.
+    event->accept();
+}
+
+void EditorView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_mouseInput.move(event->buttons(), event->modifiers(), event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+    event->accept();
+}
+
+void EditorView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    m_mouseInput.release();
+    event->accept();
+}
+
+void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click only takes the focus here; the base class hands it on as a
+    // press, and then comes the double click itself.
+    m_mouseInput.takeFocus();
+    QWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_mouseInput.doubleClick(event->position().toPoint(),
+                                 (QGuiApplication::queryKeyboardModifiers() | event->modifiers()) &
+                                     Qt::ControlModifier);
+    event->accept();
+}
+
+void EditorView::wheelEvent(QWheelEvent* event)
+{
+    QWidget::wheelEvent(event);
+    if (m_mouseInput.wheel(event->angleDelta(), event->modifiers()))
+        event->accept();
 }
 
 void EditorView::fontChanged()

@@ -15,6 +15,7 @@
 
 #include "document/document.h"
 #include "view/key_codes.h"
+#include "view/mouse_input.h"
 #include "view/rect.h"
 #include "view/row_painter.h"
 #include "view/row_repainter.h"
@@ -83,11 +84,14 @@ public:
     // ---- Owned objects and state ----------------------------------------------------------------
 
     Bookmarks* bookmarks() const { return m_bookmarks.get(); }
-    // The parts of the view: the rows of the back image, and the scroll position with its scroll bars.
+    // The parts of the view: the rows of the back image, the scroll position with its scroll bars, and
+    // the mouse handling.
     RowRepainter& rowRepainter() { return m_rowRepainter; }
     const RowRepainter& rowRepainter() const { return m_rowRepainter; }
     Scroller& scroller() { return m_scroller; }
     const Scroller& scroller() const { return m_scroller; }
+    MouseInput& mouseInput() { return m_mouseInput; }
+    const MouseInput& mouseInput() const { return m_mouseInput; }
 
     int lineHeight() const { return m_lineHeight; }
     // Pixel width of each CP1251 character: 0..255 in the normal style, 256..511 in bold.
@@ -108,10 +112,7 @@ public:
     QRect caretRect() const { return m_caretRect; }
     bool tabStop() const { return focusPolicy() != Qt::ClickFocus && focusPolicy() != Qt::NoFocus; }
 
-    // A left-button drag is selecting, a middle-button drag scrolling; the Ctrl key held alone shows word
-    // information.
-    bool selecting() const { return m_selecting; }
-    bool panning() const { return m_panning; }
+    // The Ctrl key held alone shows word information.
     bool wordInfoMode() const { return m_wordInfoMode; }
 
     WordInfoHandler onWordInfo;
@@ -171,17 +172,6 @@ public:
     // Whether hints are shown (on in word information mode).
     bool hintsShown() const { return m_showHints; }
 
-    // ---- Mouse ----------------------------------------------------------------------------------
-
-    void mouseDown(Qt::MouseButton button, ShiftState shift, int x, int y);
-    void mouseMove(ShiftState shift, int x, int y);
-    void mouseUp(Qt::MouseButton button);
-    // A double click at a client point; with ctrl the innermost section is selected, else one token.
-    void doubleClickAt(QPoint p, bool ctrl);
-    // One wheel message: one visible line up (delta > 0) or down; with ctrl four pixels sideways.
-    void wheelSteps(int delta, bool ctrl);
-    bool tokenAtPoint(int x, int y, int& line, TokenHit& token) const;
-
     // The look and the word handler, set up by whoever creates the editor.
     void setPageColor(platform::Color value);
     void setDefaultColor(int index, platform::Color value);
@@ -235,16 +225,12 @@ private:
     void caretBlink();
 
     std::unique_ptr<document::Document> m_document;
-    // Transient input states of the keyboard and mouse handling: a left-button drag selection, a
-    // middle-button drag scroll, the Ctrl key held alone, and the grab point of the scroll.
-    bool m_selecting = false;
-    bool m_panning = false;
+    // The Ctrl key held alone.
     bool m_wordInfoMode = false;
-    int m_panStartX = 0;
-    int m_panStartRow = 0;
     std::unique_ptr<Bookmarks> m_bookmarks;
     RowRepainter m_rowRepainter{*this};
     Scroller m_scroller{*this};
+    MouseInput m_mouseInput{*this};
     int m_lineHeight = 0;
     std::array<std::uint8_t, 512> m_charWidths{};
     TextFonts m_fonts;

@@ -39,7 +39,7 @@ TEST(ControlDefaults, InitialState)
     EXPECT_EQ(memo.framedToken(), (document::TextPos{-1, -1}));
     EXPECT_EQ(memo.scroller().firstVisibleLine(), 0);
     EXPECT_EQ(memo.scroller().horizontalOffset(), 0);
-    EXPECT_FALSE(memo.selecting() || memo.panning() || memo.wordInfoMode());
+    EXPECT_FALSE(memo.mouseInput().selecting() || memo.mouseInput().panning() || memo.wordInfoMode());
     EXPECT_FALSE(memo.caretShown());
     EXPECT_TRUE(memo.tabStop());
     EXPECT_EQ(memo.font().family(), QStringLiteral("Courier New"));
@@ -131,16 +131,16 @@ TEST_F(Control, LoadingResetsTheView)
                        document::EditorOption::AutoGutterWidth);
     // A drag selection, a drag scroll and word information mode, as the mouse and the Ctrl key start them.
     const Rect text = m_memo->areaRect(1, RowArea::Text);
-    m_memo->mouseDown(Qt::LeftButton, ssLeft, text.left + 4, text.top + 2);
-    m_memo->mouseDown(Qt::MiddleButton, ssMiddle, text.left + 4, text.top + 2);
+    m_memo->mouseInput().press(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(text.left + 4, text.top + 2));
+    m_memo->mouseInput().press(Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier, QPoint(text.left + 4, text.top + 2));
     m_memo->handleKey(VK_CONTROL, ssCtrl);
-    ASSERT_TRUE(m_memo->selecting() && m_memo->panning() && m_memo->wordInfoMode());
+    ASSERT_TRUE(m_memo->mouseInput().selecting() && m_memo->mouseInput().panning() && m_memo->wordInfoMode());
     load(numbered(10));
     EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 0);
     EXPECT_EQ(m_memo->scroller().horizontalOffset(), 0);
     EXPECT_EQ(m_memo->bookmarks()->getBookmarkLine(4), -1);
     EXPECT_EQ(m_memo->options(), document::EditorOption::AutoGutterWidth);
-    EXPECT_FALSE(m_memo->selecting() || m_memo->panning());
+    EXPECT_FALSE(m_memo->mouseInput().selecting() || m_memo->mouseInput().panning());
     EXPECT_TRUE(m_memo->wordInfoMode());
 }
 

@@ -77,7 +77,7 @@ TEST_F(Mouse, ClicksInTheText)
         EXPECT_EQ(doc(), c.after) << c.name;
         // Any press takes the focus.
         EXPECT_TRUE(m_memo->hasFocus()) << c.name;
-        EXPECT_FALSE(m_memo->selecting()) << c.name;
+        EXPECT_FALSE(m_memo->mouseInput().selecting()) << c.name;
     }
     // Anywhere on a character counts as that character.
     setDoc("ld a,b");
@@ -161,7 +161,7 @@ TEST_F(Mouse, DragSelects)
 {
     setDoc("line 0\nline 1\nline 2\nline 3");
     QTest::mousePress(m_memo, Qt::LeftButton, Qt::NoModifier, pointAt(2, 1));
-    EXPECT_TRUE(m_memo->selecting());
+    EXPECT_TRUE(m_memo->mouseInput().selecting());
     QTest::mouseMove(m_memo, pointAt(4, 3));
     EXPECT_EQ(where(), "caret 4,3 sel 2,1-4,3 top 0");
     // Back above the anchor, the ends change places.
@@ -173,7 +173,7 @@ TEST_F(Mouse, DragSelects)
     QTest::mouseMove(m_memo, pointAt(5, 7));
     EXPECT_EQ(where(), "caret 3,2 sel 2,1-3,2 top 0");
     QTest::mouseRelease(m_memo, Qt::LeftButton, Qt::NoModifier, pointAt(5, 7));
-    EXPECT_FALSE(m_memo->selecting());
+    EXPECT_FALSE(m_memo->mouseInput().selecting());
     // A move with no button held selects nothing more.
     QMouseEvent move(QEvent::MouseMove, pointAt(0, 0), m_memo->mapToGlobal(pointAt(0, 0)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
@@ -222,7 +222,7 @@ TEST_F(Mouse, DoubleClickSelectsOneToken)
         setDoc("  ld a,b");
         doubleClick(pointAt(c.col, 0));
         EXPECT_EQ(doc(), c.after) << c.col;
-        EXPECT_FALSE(m_memo->selecting()) << c.col;
+        EXPECT_FALSE(m_memo->mouseInput().selecting()) << c.col;
     }
 }
 
@@ -307,11 +307,11 @@ TEST_F(Mouse, MiddleButtonPansTheGrabbedText)
 
     // Held with Shift, the middle button grabs nothing.
     QTest::mousePress(m_memo, Qt::MiddleButton, Qt::ShiftModifier, grab);
-    EXPECT_FALSE(m_memo->panning());
+    EXPECT_FALSE(m_memo->mouseInput().panning());
     QTest::mouseRelease(m_memo, Qt::MiddleButton, Qt::ShiftModifier, grab);
 
     QTest::mousePress(m_memo, Qt::MiddleButton, Qt::NoModifier, grab);
-    EXPECT_TRUE(m_memo->panning());
+    EXPECT_TRUE(m_memo->mouseInput().panning());
     EXPECT_EQ(m_memo->cursor().shape(), Qt::SizeAllCursor);
     // Down two rows shows two earlier lines; right 16 pixels shows the text 16 pixels further left.
     QTest::mouseMove(m_memo, grab + QPoint(16, 32));
@@ -325,7 +325,7 @@ TEST_F(Mouse, MiddleButtonPansTheGrabbedText)
     EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 11);
     EXPECT_EQ(m_memo->scroller().horizontalOffset(), 48);
     QTest::mouseRelease(m_memo, Qt::MiddleButton, Qt::NoModifier, grab);
-    EXPECT_FALSE(m_memo->panning());
+    EXPECT_FALSE(m_memo->mouseInput().panning());
     EXPECT_EQ(m_memo->cursor().shape(), Qt::IBeamCursor);
     EXPECT_EQ(m_memo->textCursor()->caret(), caret);
 }

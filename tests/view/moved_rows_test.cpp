@@ -78,7 +78,7 @@ TEST_F(MovedRows, EditsAndScrollsLookAsIfEveryRowWerePainted)
         {"scrolling down three lines with a selection shown", "  ld a,1[1\n" + line12 + "\n  ld a,1|3", 11,
          [this] {
              for (int i = 0; i < 3; ++i)
-                 m_memo->wheelSteps(-120, false);
+                 m_memo->mouseInput().wheel(QPoint(0, -120), Qt::NoModifier);
          },
          6},
         {"scrolling up a line", "  ld a,2|0  ; \"str\" /* c */", 20,
