@@ -386,6 +386,18 @@ void EditorView::changeEvent(QEvent* event)
     }
 }
 
+void EditorView::keyPressEvent(QKeyEvent* event)
+{
+    m_keyMap.keyPressed(*event);
+    event->accept();
+}
+
+void EditorView::keyReleaseEvent(QKeyEvent* event)
+{
+    m_keyMap.keyReleased(*event);
+    event->accept();
+}
+
 void EditorView::mousePressEvent(QMouseEvent* event)
 {
     m_mouseInput.press(event->button(), event->buttons(), event->modifiers(), event->position().toPoint());

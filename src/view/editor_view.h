@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "document/document.h"
-#include "view/key_codes.h"
+#include "view/key_map.h"
 #include "view/mouse_input.h"
 #include "view/rect.h"
 #include "view/row_painter.h"
@@ -84,12 +84,14 @@ public:
     // ---- Owned objects and state ----------------------------------------------------------------
 
     Bookmarks* bookmarks() const { return m_bookmarks.get(); }
-    // The parts of the view: the rows of the back image, the scroll position with its scroll bars, and
-    // the mouse handling.
+    // The parts of the view: the rows of the back image, the scroll position with its scroll bars, the
+    // key map and the mouse handling.
     RowRepainter& rowRepainter() { return m_rowRepainter; }
     const RowRepainter& rowRepainter() const { return m_rowRepainter; }
     Scroller& scroller() { return m_scroller; }
     const Scroller& scroller() const { return m_scroller; }
+    KeyMap& keyMap() { return m_keyMap; }
+    const KeyMap& keyMap() const { return m_keyMap; }
     MouseInput& mouseInput() { return m_mouseInput; }
     const MouseInput& mouseInput() const { return m_mouseInput; }
 
@@ -111,9 +113,6 @@ public:
     // The caret bar in client coordinates while it is shown.
     QRect caretRect() const { return m_caretRect; }
     bool tabStop() const { return focusPolicy() != Qt::ClickFocus && focusPolicy() != Qt::NoFocus; }
-
-    // The Ctrl key held alone shows word information.
-    bool wordInfoMode() const { return m_wordInfoMode; }
 
     WordInfoHandler onWordInfo;
     LogHandler onLog;
@@ -155,22 +154,6 @@ public:
     PaintStyle paintStyle() const;
     // P.X is the token index, P.Y the line; (-1, -1) removes the frame.
     void setFramedToken(document::TextPos p);
-
-    // ---- Keyboard -------------------------------------------------------------------------------
-
-    // The key map, by virtual-key code and shift state.
-    void handleKey(int key, ShiftState shift);
-    // Character input of a CP1251 code; Enter (13) copies the indentation of the line above.
-    void typeCharacter(unsigned char key);
-    // Any key released ends word information mode.
-    void endWordInfo(int key, ShiftState shift);
-    // The targets of Ctrl+Right and Ctrl+Left.
-    bool nextWordPos(int& col, int& line) const;
-    bool prevWordPos(int& col, int& line) const;
-    // The place of a column among the tokens of its line (after the last token for no line).
-    TokenHit tokenIndexAt(int col, int line) const;
-    // Whether hints are shown (on in word information mode).
-    bool hintsShown() const { return m_showHints; }
 
     // The look and the word handler, set up by whoever creates the editor.
     void setPageColor(platform::Color value);
@@ -216,8 +199,6 @@ private:
     void scrollIntoView(int col, int line, int marginChars) override;
 
     void fontChanged();
-    void backspace();
-    void enterWordInfoMode();
     int fontPixelHeight() const;
     void setCaretRect(const QRect& rect);
     void createCaret();
@@ -225,11 +206,10 @@ private:
     void caretBlink();
 
     std::unique_ptr<document::Document> m_document;
-    // The Ctrl key held alone.
-    bool m_wordInfoMode = false;
     std::unique_ptr<Bookmarks> m_bookmarks;
     RowRepainter m_rowRepainter{*this};
     Scroller m_scroller{*this};
+    KeyMap m_keyMap{*this};
     MouseInput m_mouseInput{*this};
     int m_lineHeight = 0;
     std::array<std::uint8_t, 512> m_charWidths{};
@@ -254,7 +234,6 @@ private:
     bool m_fontHooked = false;
     // The focus went to one of the control's own scroll bars, which hand it straight back.
     bool m_focusOnScrollBar = false;
-    bool m_showHints = false;
 };
 
 } // namespace kavro::view

@@ -39,7 +39,7 @@ TEST(ControlDefaults, InitialState)
     EXPECT_EQ(memo.framedToken(), (document::TextPos{-1, -1}));
     EXPECT_EQ(memo.scroller().firstVisibleLine(), 0);
     EXPECT_EQ(memo.scroller().horizontalOffset(), 0);
-    EXPECT_FALSE(memo.mouseInput().selecting() || memo.mouseInput().panning() || memo.wordInfoMode());
+    EXPECT_FALSE(memo.mouseInput().selecting() || memo.mouseInput().panning() || memo.keyMap().wordInfoMode());
     EXPECT_FALSE(memo.caretShown());
     EXPECT_TRUE(memo.tabStop());
     EXPECT_EQ(memo.font().family(), QStringLiteral("Courier New"));
@@ -133,15 +133,15 @@ TEST_F(Control, LoadingResetsTheView)
     const Rect text = m_memo->areaRect(1, RowArea::Text);
     m_memo->mouseInput().press(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(text.left + 4, text.top + 2));
     m_memo->mouseInput().press(Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier, QPoint(text.left + 4, text.top + 2));
-    m_memo->handleKey(VK_CONTROL, ssCtrl);
-    ASSERT_TRUE(m_memo->mouseInput().selecting() && m_memo->mouseInput().panning() && m_memo->wordInfoMode());
+    m_memo->keyMap().handleKey(Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(m_memo->mouseInput().selecting() && m_memo->mouseInput().panning() && m_memo->keyMap().wordInfoMode());
     load(numbered(10));
     EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 0);
     EXPECT_EQ(m_memo->scroller().horizontalOffset(), 0);
     EXPECT_EQ(m_memo->bookmarks()->getBookmarkLine(4), -1);
     EXPECT_EQ(m_memo->options(), document::EditorOption::AutoGutterWidth);
     EXPECT_FALSE(m_memo->mouseInput().selecting() || m_memo->mouseInput().panning());
-    EXPECT_TRUE(m_memo->wordInfoMode());
+    EXPECT_TRUE(m_memo->keyMap().wordInfoMode());
 }
 
 class Caret : public MemoFixture {
