@@ -166,7 +166,7 @@ void EditorView::setWordClassifier(document::WordClassifier handler)
         syntaxProfile()->onParseWord = std::move(handler);
 }
 
-// ---- Model hooks --------------------------------------------------------------------------------
+// ---- The screen side of the document ------------------------------------------------------------
 
 void EditorView::updateFinished(const document::ChangeRecord& record)
 {

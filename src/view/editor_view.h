@@ -2,7 +2,6 @@
 // keyboard, mouse).
 #pragma once
 
-#include <QImage>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -38,8 +37,8 @@ class Bookmarks;
 // The editor widget. It owns a document (Document) and is that document's screen, owns the bookmarks,
 // measures text with a per-character width table, draws the caret and holds the properties that set the
 // look. Its events go to its parts: the RowRepainter keeps the back image that the paint event shows, row
-// by row; the Scroller keeps the scroll position, the scroll bars and the caret in view; the key map and
-// the mouse handling turn input into commands on the document.
+// by row; the Scroller keeps the scroll position, the scroll bars and the caret in view; the KeyMap and
+// the MouseInput turn keys and mouse actions into commands on the document and the view.
 //
 // Coordinates: rows are 0-based screen rows counted from the first text row; lines are 0-based document
 // line indexes; columns 0-based character positions; "text pixels" are pixel offsets from the start of a
@@ -144,10 +143,10 @@ public:
     // token for a line that does not exist).
     ColumnHit xToColumn(int x, int line) const;
 
-    // ---- Scrolling and painting -----------------------------------------------------------------
+    // ---- Jumps and the look of the rows ---------------------------------------------------------
 
-    // Opens the sections around the line, shows it as the third row and puts the caret on it (the
-    // scroller's, for the commands that jump to a line).
+    // The scroller's, for the commands that jump to a line or to a word: opens the sections around the
+    // line, shows it as the third row and puts the caret on it; scrolls a token into view.
     void goToLine(int col, int line) { m_scroller.goToLine(col, line); }
     void revealToken(int line, int tokenIndex) { m_scroller.revealToken(line, tokenIndex); }
     // How the rows look now: the geometry, fonts, colours, scroll position and framed word.
@@ -195,7 +194,6 @@ private:
     // Scroll position to the top left, drag states off, bookmarks cleared.
     void resetView() override;
     void showFileName(document::CaptionPlace where, const std::string& fileName) override;
-
     void scrollIntoView(int col, int line, int marginChars) override;
 
     void fontChanged();

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 
 #include "document/line_store.h"
-#include "document/sections/section_tree.h"
 #include "document/syntax/tokenizer.h"
 #include "document/text_cursor.h"
 #include "platform/cp1251.h"
