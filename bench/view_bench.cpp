@@ -36,17 +36,18 @@ struct Screen {
         form.show();
         // Size the text area to exactly kColumns columns and kRows rows of the default font.
         const Rect text = memo->areaRect(-1, RowArea::Text);
-        const int width = text.left + kColumns * memo->charWidths()[' '] + memo->vertScrollBar()->width() + 1;
-        const int height = kRows * memo->lineHeight() + memo->horzScrollBar()->height();
+        const int width =
+            text.left + kColumns * memo->charWidths()[' '] + memo->scroller().vertScrollBar()->width() + 1;
+        const int height = kRows * memo->lineHeight() + memo->scroller().horzScrollBar()->height();
         memo->setGeometry(0, 0, width, height);
-        memo->onRowPainted = [this](int, int) { ++rowsPainted; };
+        memo->rowRepainter().onRowPainted = [this](int, int) { ++rowsPainted; };
     }
 
     // Scrolls so that the window starts at the line, with the caret a few rows further down.
     int showFrom(int topLine)
     {
-        memo->scrollTo(TextPos{0, topLine});
-        const int caretLine = memo->firstVisibleLine() + kRows / 3;
+        memo->scroller().scrollTo(TextPos{0, topLine});
+        const int caretLine = memo->scroller().firstVisibleLine() + kRows / 3;
         memo->textCursor()->setCaretPos(TextPos{8, caretLine});
         return caretLine;
     }
@@ -73,7 +74,7 @@ void fullRepaint(benchmark::State& state, int topLine)
     view.showFrom(topLine);
     view.rowsPainted = 0;
     for (auto _ : state)
-        view.memo->repaintAll();
+        view.memo->rowRepainter().repaintAll();
     state.counters["rows"] =
         benchmark::Counter(static_cast<double>(view.rowsPainted), benchmark::Counter::kAvgIterations);
 }

@@ -46,8 +46,8 @@ public:
         // puts that image on the window. Like the peers' viewports, only the text area is forced: the
         // scroll bars repaint through their own pending updates when they changed.
         QCoreApplication::processEvents();
-        m_memo->repaint(0, 0, m_memo->width() - m_memo->vertScrollBar()->width(),
-                        m_memo->height() - m_memo->horzScrollBar()->height());
+        m_memo->repaint(0, 0, m_memo->width() - m_memo->scroller().vertScrollBar()->width(),
+                        m_memo->height() - m_memo->scroller().horzScrollBar()->height());
     }
     std::string text() const override
     {

@@ -100,12 +100,12 @@ void Bookmarks::toggleBookmark(int n, int line)
             const int oldLine = entry;
             entry = -1;
             if (m_owner != nullptr)
-                m_owner->markLineChanged(oldLine);
+                m_owner->rowRepainter().markLineChanged(oldLine);
         }
         entry = line;
     }
     if (m_owner != nullptr)
-        m_owner->markLineChanged(line);
+        m_owner->rowRepainter().markLineChanged(line);
 }
 
 void Bookmarks::drawBookmark(QPainter& canvas, int x, int n, int y) const

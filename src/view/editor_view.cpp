@@ -1,4 +1,5 @@
-// The editor control: construction, published properties, caret and focus, captions, widget events.
+// The editor widget: construction, properties, caret and focus, captions, metrics, and the widget's events
+// handed to its parts.
 #include "view/editor_view.h"
 
 #include <QApplication>
@@ -7,17 +8,21 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "document/line_store.h"
 #include "document/syntax/syntax_profile.h"
+#include "document/syntax/tokenizer.h"
 #include "document/text_cursor.h"
 #include "qt/qt_strings.h"
 #include "view/bookmarks.h"
-#include "view/steady_scroll_bar.h"
 #include "view/system_clipboard.h"
 
 namespace kavro::view {
@@ -42,14 +47,10 @@ EditorView::EditorView(QWidget* owner) : QWidget(owner)
     // Moves without a button set the cursor of the gutter and of the text.
     setMouseTracking(true);
 
-    m_vertScrollBar = new SteadyScrollBar(Qt::Vertical, this);
-    m_horzScrollBar = new SteadyScrollBar(Qt::Horizontal, this);
-    for (QScrollBar* bar : {m_vertScrollBar, m_horzScrollBar}) {
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar] { scrollBarChange(bar); });
-        // A scroll bar that receives the focus hands it straight back (see eventFilter).
+    // A scroll bar that receives the focus hands it straight back (see eventFilter).
+    for (QScrollBar* bar : {m_scroller.vertScrollBar(), m_scroller.horzScrollBar()})
         bar->installEventFilter(this);
-    }
-    dockScrollBars();
+    m_scroller.dockScrollBars();
 
     QFont defaultFont(QStringLiteral("Courier New"));
     defaultFont.setPointSize(10);
@@ -94,15 +95,13 @@ void EditorView::doIdleSlice()
 EditorView::~EditorView()
 {
     // The scroll bars outlive this part of the object; they must not report to it any more.
-    m_vertScrollBar->removeEventFilter(this);
-    m_horzScrollBar->removeEventFilter(this);
-    m_vertScrollBar->disconnect(this);
-    m_horzScrollBar->disconnect(this);
+    for (QScrollBar* bar : {m_scroller.vertScrollBar(), m_scroller.horzScrollBar()}) {
+        bar->removeEventFilter(this);
+        bar->disconnect(this);
+    }
     m_caretTimer.stop();
     m_idleTimer.stop();
-    m_dirtyRows.clear();
     m_bookmarks.reset();
-    m_lineBuffer = QImage();
     // The document reports to nothing from here on; it is freed with the control's members.
     m_document->setObserver(nullptr);
     m_document->onChanged = nullptr;
@@ -115,7 +114,7 @@ void EditorView::setPageColor(platform::Color value)
     if (value == m_color)
         return;
     m_color = value;
-    markAllChanged();
+    m_rowRepainter.markAllChanged();
 }
 
 void EditorView::setDefaultColor(int index, platform::Color value)
@@ -124,7 +123,7 @@ void EditorView::setDefaultColor(int index, platform::Color value)
         m_defBackColor = value;
     else
         m_defForeColor = value;
-    markAllChanged();
+    m_rowRepainter.markAllChanged();
 }
 
 void EditorView::setGutterWidth(int value)
@@ -132,7 +131,7 @@ void EditorView::setGutterWidth(int value)
     if (value == m_gutterWidth)
         return;
     m_gutterWidth = value;
-    markAllChanged();
+    m_rowRepainter.markAllChanged();
 }
 
 void EditorView::setSelectionColor(platform::Color value)
@@ -141,13 +140,13 @@ void EditorView::setSelectionColor(platform::Color value)
         return;
     m_selColor = value;
     if (!textCursor()->selectionIsEmpty())
-        markAllChanged();
+        m_rowRepainter.markAllChanged();
 }
 
 void EditorView::setSectionIndent(int value)
 {
     m_sectionIndent = value;
-    markAllChanged();
+    m_rowRepainter.markAllChanged();
 }
 
 void EditorView::setTabStop(bool value)
@@ -167,14 +166,24 @@ void EditorView::setWordClassifier(document::WordClassifier handler)
         syntaxProfile()->onParseWord = std::move(handler);
 }
 
-// ---- Model hooks --------------------------------------------------------------------------------
+// ---- The screen side of the document ------------------------------------------------------------
+
+void EditorView::updateFinished(const document::ChangeRecord& record)
+{
+    m_rowRepainter.repaintChanged(record);
+    m_scroller.updateScrollBars();
+    scheduleIdleWork();
+}
+
+void EditorView::scrollIntoView(int col, int line, int marginChars)
+{
+    m_scroller.scrollIntoView(col, line, marginChars);
+}
 
 void EditorView::resetView()
 {
-    m_leftOffset = 0;
-    m_topLine = 0;
-    m_selecting = false;
-    m_panning = false;
+    m_scroller.reset();
+    m_mouseInput.reset();
     if (m_bookmarks)
         m_bookmarks->clearBookmarks();
 }
@@ -219,9 +228,9 @@ void EditorView::showTextCaret()
         return;
     const document::TextPos caret = textCursor()->caret();
     int row = -1;
-    if (!lines()->hasLine(caret.y) || !lineOnScreen(caret.y, &row))
+    if (!lines()->hasLine(caret.y) || !m_scroller.lineOnScreen(caret.y, &row))
         return;
-    const QPoint p = textPosToPoint(lineColumnToX(caret.x, caret.y), row);
+    const QPoint p = m_scroller.textPosToPoint(lineColumnToX(caret.x, caret.y), row);
     setCaretRect(QRect(p.x(), p.y(), 1, m_lineHeight));
     m_caretShown = true;
     // A caret that has just moved is seen at once, as the blinking restarts with it.
@@ -302,8 +311,7 @@ void EditorView::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
     // The toolkit has already made the new widget the focus widget.
-    QWidget* next = QApplication::focusWidget();
-    if (next != nullptr && (next == m_vertScrollBar || next == m_horzScrollBar)) {
+    if (m_scroller.isScrollBar(QApplication::focusWidget())) {
         m_focusOnScrollBar = true;
         return;
     }
@@ -313,7 +321,7 @@ void EditorView::focusOutEvent(QFocusEvent* event)
 
 bool EditorView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_vertScrollBar || watched == m_horzScrollBar) {
+    if (m_scroller.isScrollBar(watched)) {
         if (event->type() == QEvent::FocusIn) {
             setFocus(Qt::OtherFocusReason);
         } else if (event->type() == QEvent::FocusOut && m_focusOnScrollBar && QApplication::focusWidget() != this) {
@@ -330,15 +338,10 @@ bool EditorView::eventFilter(QObject* watched, QEvent* event)
 
 void EditorView::paintEvent(QPaintEvent* event)
 {
-    if (m_backStale && parentWidget() != nullptr && !lines()->updating()) {
-        m_backStale = false;
-        m_inPaintEvent = true;
-        repaintAll();
-        m_inPaintEvent = false;
-    }
+    m_rowRepainter.repaintStaleRows();
     QPainter canvas(this);
     const QRect area = event->rect();
-    canvas.drawImage(area, m_backImage, area);
+    canvas.drawImage(area, m_rowRepainter.backImage(), area);
     if (m_caretShown && m_caretBlinkOn && area.intersects(m_caretRect)) {
         // The caret inverts what lies under it, so that it shows on any background; it stays inside
         // the text area when the view is scrolled sideways.
@@ -346,21 +349,15 @@ void EditorView::paintEvent(QPaintEvent* event)
         canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         canvas.fillRect(m_caretRect, Qt::white);
     }
-    if (!m_screenUpdate.isEmpty()) {
-        if (!area.contains(m_screenUpdate))
-            update(m_screenUpdate);
-        m_screenUpdate = QRect();
-    }
+    m_rowRepainter.shown(area);
 }
 
 void EditorView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_vertScrollBar == nullptr)
-        return;
     updateMetrics();
-    updateScrollBars();
-    m_backStale = true;
+    m_scroller.updateScrollBars();
+    m_rowRepainter.markStale();
     update();
 }
 
@@ -368,7 +365,7 @@ void EditorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Rows are not painted while the control is hidden.
-    m_backStale = true;
+    m_rowRepainter.markStale();
 }
 
 void EditorView::changeEvent(QEvent* event)
@@ -382,28 +379,167 @@ void EditorView::changeEvent(QEvent* event)
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
         // System colours come from the palette.
-        m_backStale = true;
+        m_rowRepainter.markStale();
         update();
         break;
     default: break;
     }
 }
 
+void EditorView::keyPressEvent(QKeyEvent* event)
+{
+    m_keyMap.keyPressed(*event);
+    event->accept();
+}
+
+void EditorView::keyReleaseEvent(QKeyEvent* event)
+{
+    m_keyMap.keyReleased(*event);
+    event->accept();
+}
+
+void EditorView::mousePressEvent(QMouseEvent* event)
+{
+    m_mouseInput.press(event->button(), event->buttons(), event->modifiers(), event->position().toPoint());
+    QWidget::mousePressEvent(event);
+    // The base class ignores the event, which would hand the press on to the parent widgets: the view
+    // has dealt with it.
+    event->accept();
+}
+
+void EditorView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_mouseInput.move(event->buttons(), event->modifiers(), event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+    event->accept();
+}
+
+void EditorView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    m_mouseInput.release();
+    event->accept();
+}
+
+void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click only takes the focus here; the base class hands it on as a
+    // press, and then comes the double click itself.
+    m_mouseInput.takeFocus();
+    QWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_mouseInput.doubleClick(event->position().toPoint(),
+                                 (QGuiApplication::queryKeyboardModifiers() | event->modifiers()) &
+                                     Qt::ControlModifier);
+    event->accept();
+}
+
+void EditorView::wheelEvent(QWheelEvent* event)
+{
+    QWidget::wheelEvent(event);
+    if (m_mouseInput.wheel(event->angleDelta(), event->modifiers()))
+        event->accept();
+}
+
 void EditorView::fontChanged()
 {
     const document::UpdateScope bracket(lines());
     updateMetrics();
-    markAllChanged();
+    m_rowRepainter.markAllChanged();
 }
 
-void EditorView::dockScrollBars()
+// ---- Metrics and geometry -----------------------------------------------------------------------
+
+int EditorView::fontPixelHeight() const
 {
-    // The horizontal bar spans the whole width; the vertical one stands above it at the right edge.
-    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_vertScrollBar);
-    m_horzScrollBar->setGeometry(0, height() - extent, width(), extent);
-    m_vertScrollBar->setGeometry(width() - extent, 0, extent, std::max(height() - extent, 0));
-    m_horzScrollBar->show();
-    m_vertScrollBar->show();
+    const QFont f = font();
+    if (f.pixelSize() > 0)
+        return f.pixelSize();
+    // A point size becomes whole pixels at the screen's logical resolution, rounded to the nearest, so
+    // that 10 points at 96 dots per inch give 13 pixels and every style shares that em height.
+    return std::max(1, static_cast<int>(std::lround(f.pointSizeF() * logicalDpiY() / 72.0)));
+}
+
+void EditorView::updateMetrics()
+{
+    const int pixelHeight = fontPixelHeight();
+    m_fonts.assign(font(), pixelHeight);
+    ViewGeometry measured;
+    measured.measureFont(m_fonts, pixelHeight);
+    m_lineHeight = measured.lineHeight;
+    m_charWidths = measured.charWidths;
+    m_scroller.dockScrollBars();
+    m_rowRepainter.fitToView();
+}
+
+ViewGeometry EditorView::viewGeometry() const
+{
+    ViewGeometry g;
+    g.clientWidth = width();
+    g.clientHeight = height();
+    g.horzBarHeight = m_scroller.horzScrollBar()->height();
+    g.vertBarWidth = m_scroller.vertScrollBar()->width();
+    g.lineHeight = m_lineHeight;
+    g.charWidths = m_charWidths;
+    g.gutterWidth = m_gutterWidth;
+    g.sectionIndent = m_sectionIndent;
+    g.followSections(*m_document);
+    return g;
+}
+
+int EditorView::visibleRowCount() const { return viewGeometry().visibleRowCount(); }
+
+Rect EditorView::areaRect(int row, RowArea area) const { return viewGeometry().areaRect(row, area); }
+
+Rect EditorView::foldBoxRect(int row, int level) const { return viewGeometry().foldBoxRect(row, level); }
+
+int EditorView::columnToX(int col, std::string_view lineText, const document::LineTokens& tokens) const
+{
+    return viewGeometry().columnToX(col, lineText, tokens, *syntaxProfile());
+}
+
+int EditorView::lineColumnToX(int col, int line) const
+{
+    if (!lines()->hasLine(line))
+        return 0;
+    return columnToX(col, lines()->line(line), lines()->tokens(line));
+}
+
+ColumnHit EditorView::xToColumn(int x, int line) const
+{
+    if (!lines()->hasLine(line))
+        return {};
+    return viewGeometry().xToColumn(x, lines()->line(line), lines()->tokens(line), *syntaxProfile());
+}
+
+// ---- The look of the rows -----------------------------------------------------------------------
+
+PaintStyle EditorView::paintStyle() const
+{
+    PaintStyle style;
+    style.geometry = viewGeometry();
+    style.fonts = &m_fonts;
+    style.color = m_color;
+    style.selColor = m_selColor;
+    style.defForeColor = m_defForeColor;
+    // System colours are those of the application, as for every other colour the view resolves.
+    style.palette = QGuiApplication::palette();
+    style.leftOffset = m_scroller.horizontalOffset();
+    style.hoverWord = m_hoverWord;
+    return style;
+}
+
+void EditorView::setFramedToken(document::TextPos p)
+{
+    const document::UpdateScope bracket(lines());
+    if (lines()->hasLine(m_hoverWord.y))
+        m_rowRepainter.markLineChanged(m_hoverWord.y);
+    m_hoverWord = document::TextPos{-1, -1};
+    if (lines()->hasLine(p.y)) {
+        m_scroller.revealToken(p.y, p.x);
+        m_hoverWord = p;
+        m_rowRepainter.markLineChanged(p.y);
+    }
 }
 
 } // namespace kavro::view

@@ -1,18 +1,14 @@
-// Geometry of the editor control: font metrics, area rectangles, columns and pixels, lines and rows;
-// the measuring itself in the geometry value that the control and the row painter share.
+// The editor view's geometry as a value: font metrics, area rectangles, fold boxes, columns and pixels.
 #include "view/view_geometry.h"
 
-#include <QScrollBar>
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 
-#include "document/line_store.h"
+#include "document/document.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/syntax/tokenizer.h"
-#include "view/editor_view.h"
 #include "view/text_fonts.h"
 
 namespace kavro::view {
@@ -22,8 +18,6 @@ namespace {
 int clampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
 
 } // namespace
-
-// ---- The geometry value -------------------------------------------------------------------------
 
 void ViewGeometry::measureFont(const TextFonts& fonts, int pixelHeight)
 {
@@ -151,130 +145,6 @@ ColumnHit ViewGeometry::xToColumn(int x, std::string_view lineText, const docume
         previousEnd = std::max(previousEnd, end);
     }
     return {clampToInt(previousEnd + std::max<std::int64_t>(x - width, 0) / blank), {}};
-}
-
-// ---- Metrics ------------------------------------------------------------------------------------
-
-int EditorView::fontPixelHeight() const
-{
-    const QFont f = font();
-    if (f.pixelSize() > 0)
-        return f.pixelSize();
-    // A point size becomes whole pixels at the screen's logical resolution, rounded to the nearest, so
-    // that 10 points at 96 dots per inch give 13 pixels and every style shares that em height.
-    return std::max(1, static_cast<int>(std::lround(f.pointSizeF() * logicalDpiY() / 72.0)));
-}
-
-void EditorView::updateMetrics()
-{
-    const int pixelHeight = fontPixelHeight();
-    m_fonts.assign(font(), pixelHeight);
-    ViewGeometry measured;
-    measured.measureFont(m_fonts, pixelHeight);
-    m_lineHeight = measured.lineHeight;
-    m_charWidths = measured.charWidths;
-    dockScrollBars();
-    m_dirtyRows.resize(static_cast<std::size_t>(visibleRowCount()));
-    // A new size or font: nothing painted so far can be reused.
-    forgetRowKeys();
-
-    const Rect row = areaRect(0, RowArea::Row);
-    if (row.width() > 0 && row.height() > 0) {
-        if (m_lineBuffer.width() != row.width() || m_lineBuffer.height() != row.height())
-            m_lineBuffer = QImage(row.width(), row.height(), QImage::Format_RGB32);
-    } else {
-        m_lineBuffer = QImage();
-    }
-    if (m_backImage.size() != size()) {
-        m_backImage = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        m_backImage.fill(Qt::white);
-        m_backStale = true;
-    }
-}
-
-ViewGeometry EditorView::viewGeometry() const
-{
-    ViewGeometry g;
-    g.clientWidth = width();
-    g.clientHeight = height();
-    g.horzBarHeight = m_horzScrollBar->height();
-    g.vertBarWidth = m_vertScrollBar->width();
-    g.lineHeight = m_lineHeight;
-    g.charWidths = m_charWidths;
-    g.gutterWidth = m_gutterWidth;
-    g.sectionIndent = m_sectionIndent;
-    g.followSections(*m_document);
-    return g;
-}
-
-int EditorView::visibleRowCount() const { return viewGeometry().visibleRowCount(); }
-
-Rect EditorView::areaRect(int row, RowArea area) const { return viewGeometry().areaRect(row, area); }
-
-Rect EditorView::foldBoxRect(int row, int level) const { return viewGeometry().foldBoxRect(row, level); }
-
-// ---- Columns and pixels -------------------------------------------------------------------------
-
-int EditorView::columnToX(int col, std::string_view lineText, const document::LineTokens& tokens) const
-{
-    return viewGeometry().columnToX(col, lineText, tokens, *syntaxProfile());
-}
-
-int EditorView::lineColumnToX(int col, int line) const
-{
-    if (!lines()->hasLine(line))
-        return 0;
-    return columnToX(col, lines()->line(line), lines()->tokens(line));
-}
-
-ColumnHit EditorView::xToColumn(int x, int line) const
-{
-    if (!lines()->hasLine(line))
-        return {};
-    return viewGeometry().xToColumn(x, lines()->line(line), lines()->tokens(line), *syntaxProfile());
-}
-
-void EditorView::pointToTextPos(QPoint p, bool toLine, int& x, int& row) const
-{
-    const Rect text = areaRect(0, RowArea::Text);
-    x = p.x() + m_leftOffset - text.left;
-    // Division truncates towards zero, so the half row above the text area still counts as row 0.
-    row = m_lineHeight > 0 ? (p.y() - text.top) / m_lineHeight : 0;
-    if (toLine)
-        row = lineAtRowOffset(m_topLine, row, false);
-}
-
-QPoint EditorView::textPosToPoint(int x, int row) const
-{
-    const Rect text = areaRect(row, RowArea::Text);
-    return QPoint(x + text.left - m_leftOffset, text.top);
-}
-
-// ---- Lines and rows -----------------------------------------------------------------------------
-
-int EditorView::topVisibleIndex() const { return std::max(mapLine(m_topLine, document::MapDirection::LineToRow), 0); }
-
-LineRow EditorView::lineToRow(int line) const
-{
-    if (line < m_topLine)
-        return {RowPlace::Above, 0};
-    const int visible = mapLine(line, document::MapDirection::LineToRow);
-    if (visible < 0)
-        return {RowPlace::Hidden, 0};
-    const int d = visible - topVisibleIndex();
-    if (d < 0)
-        return {RowPlace::Above, 0};
-    if (d >= visibleRowCount())
-        return {RowPlace::Below, 0};
-    return {RowPlace::OnScreen, d};
-}
-
-bool EditorView::lineOnScreen(int line, int* row) const
-{
-    const LineRow r = lineToRow(line);
-    if (row != nullptr && r.onScreen())
-        *row = r.row;
-    return r.onScreen();
 }
 
 } // namespace kavro::view

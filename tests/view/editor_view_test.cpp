@@ -37,9 +37,9 @@ TEST(ControlDefaults, InitialState)
     EXPECT_EQ(memo.gutterWidth(), 32);
     EXPECT_EQ(memo.sectionIndent(), 16);
     EXPECT_EQ(memo.framedToken(), (document::TextPos{-1, -1}));
-    EXPECT_EQ(memo.firstVisibleLine(), 0);
-    EXPECT_EQ(memo.horizontalOffset(), 0);
-    EXPECT_FALSE(memo.selecting() || memo.panning() || memo.wordInfoMode());
+    EXPECT_EQ(memo.scroller().firstVisibleLine(), 0);
+    EXPECT_EQ(memo.scroller().horizontalOffset(), 0);
+    EXPECT_FALSE(memo.mouseInput().selecting() || memo.mouseInput().panning() || memo.keyMap().wordInfoMode());
     EXPECT_FALSE(memo.caretShown());
     EXPECT_TRUE(memo.tabStop());
     EXPECT_EQ(memo.font().family(), QStringLiteral("Courier New"));
@@ -125,23 +125,23 @@ TEST_F(Control, WordHandlerIsTheAttributes)
 TEST_F(Control, LoadingResetsTheView)
 {
     load(numbered(100) + "\n" + std::string(300, 'x'));
-    m_memo->scrollTo(document::TextPos{50, 40});
+    m_memo->scroller().scrollTo(document::TextPos{50, 40});
     m_memo->bookmarks()->toggleBookmark(4, 45);
     m_memo->setOptions(document::EditorOption::ReadOnly | document::EditorOption::Overwrite |
                        document::EditorOption::AutoGutterWidth);
     // A drag selection, a drag scroll and word information mode, as the mouse and the Ctrl key start them.
     const Rect text = m_memo->areaRect(1, RowArea::Text);
-    m_memo->mouseDown(Qt::LeftButton, ssLeft, text.left + 4, text.top + 2);
-    m_memo->mouseDown(Qt::MiddleButton, ssMiddle, text.left + 4, text.top + 2);
-    m_memo->handleKey(VK_CONTROL, ssCtrl);
-    ASSERT_TRUE(m_memo->selecting() && m_memo->panning() && m_memo->wordInfoMode());
+    m_memo->mouseInput().press(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(text.left + 4, text.top + 2));
+    m_memo->mouseInput().press(Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier, QPoint(text.left + 4, text.top + 2));
+    m_memo->keyMap().handleKey(Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(m_memo->mouseInput().selecting() && m_memo->mouseInput().panning() && m_memo->keyMap().wordInfoMode());
     load(numbered(10));
-    EXPECT_EQ(m_memo->firstVisibleLine(), 0);
-    EXPECT_EQ(m_memo->horizontalOffset(), 0);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 0);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 0);
     EXPECT_EQ(m_memo->bookmarks()->getBookmarkLine(4), -1);
     EXPECT_EQ(m_memo->options(), document::EditorOption::AutoGutterWidth);
-    EXPECT_FALSE(m_memo->selecting() || m_memo->panning());
-    EXPECT_TRUE(m_memo->wordInfoMode());
+    EXPECT_FALSE(m_memo->mouseInput().selecting() || m_memo->mouseInput().panning());
+    EXPECT_TRUE(m_memo->keyMap().wordInfoMode());
 }
 
 class Caret : public MemoFixture {
@@ -166,8 +166,8 @@ TEST_F(Caret, ShownWhileFocusedAtTheCaretPosition)
     EXPECT_EQ(m_memo->caretRect(), QRect(34 + 3 * 8, 16, 1, 16));
     // The paint event inverts the pixels under the caret.
     const QImage shown = m_memo->grab().toImage();
-    EXPECT_NE(shown.pixel(58, 30), m_memo->backImage().pixel(58, 30));
-    EXPECT_EQ(shown.pixel(59, 30), m_memo->backImage().pixel(59, 30));
+    EXPECT_NE(shown.pixel(58, 30), m_memo->rowRepainter().backImage().pixel(58, 30));
+    EXPECT_EQ(shown.pixel(59, 30), m_memo->rowRepainter().backImage().pixel(59, 30));
 
     m_memo->lines()->beginUpdate();
     EXPECT_FALSE(m_memo->caretShown());
@@ -188,16 +188,16 @@ TEST_F(Caret, NotShownWhenTheCaretLineIsOffScreen)
     load(numbered(100));
     m_memo->textCursor()->setCaretPos(document::TextPos{0, 2});
     ASSERT_TRUE(m_memo->caretShown());
-    m_memo->scrollTo(document::TextPos{0, 50});
+    m_memo->scroller().scrollTo(document::TextPos{0, 50});
     EXPECT_FALSE(m_memo->caretShown());
 }
 
 TEST_F(Caret, OwnScrollBarsHandTheFocusBack)
 {
-    m_memo->vertScrollBar()->setFocus(Qt::OtherFocusReason);
+    m_memo->scroller().vertScrollBar()->setFocus(Qt::OtherFocusReason);
     EXPECT_TRUE(m_memo->hasFocus());
     EXPECT_TRUE(m_memo->caretShown());
-    m_memo->horzScrollBar()->setFocus(Qt::MouseFocusReason);
+    m_memo->scroller().horzScrollBar()->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(m_memo->hasFocus());
     EXPECT_TRUE(m_memo->caretShown());
 }

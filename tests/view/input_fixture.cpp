@@ -36,7 +36,7 @@ std::string InputFixture::where() const
     std::string out = "caret " + point(r.caret());
     if (!r.selectionIsEmpty())
         out += " sel " + point(r.selectionStart()) + "-" + point(r.selectionEnd());
-    return out + " top " + std::to_string(m_memo->firstVisibleLine());
+    return out + " top " + std::to_string(m_memo->scroller().firstVisibleLine());
 }
 
 void InputFixture::key(int key, Qt::KeyboardModifiers modifiers)
@@ -65,7 +65,7 @@ QPoint InputFixture::pointAt(int col, int row) const
 {
     const Rect text = m_memo->areaRect(row, RowArea::Text);
     const int width = m_memo->charWidths()[' '];
-    return {text.left + col * width + width / 2 - m_memo->horizontalOffset(), (text.top + text.bottom) / 2};
+    return {text.left + col * width + width / 2 - m_memo->scroller().horizontalOffset(), (text.top + text.bottom) / 2};
 }
 
 std::string InputFixture::tree(const EditorView* memo) const

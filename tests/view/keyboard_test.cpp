@@ -264,11 +264,11 @@ TEST_F(Keyboard, NavigationTable)
     };
     load(numbered(40));
     for (const Case& c : cases) {
-        m_memo->scrollTo(document::TextPos{0, 0});
+        m_memo->scroller().scrollTo(document::TextPos{0, 0});
         m_memo->textCursor()->resetSelection();
         m_memo->textCursor()->setCaretPos(c.caret);
         if (c.top >= 0)
-            m_memo->scrollTo(document::TextPos{0, c.top});
+            m_memo->scroller().scrollTo(document::TextPos{0, c.top});
         key(c.key, c.modifiers);
         EXPECT_EQ(where(), c.after) << "key " << c.key << " mods " << c.modifiers << " from " << c.caret.x << ","
                                     << c.caret.y << " top " << c.top;
@@ -341,9 +341,9 @@ TEST_F(Keyboard, TokenIndexAt)
     const TokenHit expected[] = {{before, 0}, {before, 0}, {inside, 0}, {inside, 0}, {before, 1},
                                  {inside, 1}, {inside, 2}, {inside, 3}, after,       after};
     for (int col = 0; col < 10; ++col)
-        EXPECT_EQ(m_memo->tokenIndexAt(col, 0), expected[col]) << col;
-    EXPECT_EQ(m_memo->tokenIndexAt(0, 1), after);
-    EXPECT_EQ(m_memo->tokenIndexAt(0, -1), after);
+        EXPECT_EQ(m_memo->keyMap().tokenIndexAt(col, 0), expected[col]) << col;
+    EXPECT_EQ(m_memo->keyMap().tokenIndexAt(0, 1), after);
+    EXPECT_EQ(m_memo->keyMap().tokenIndexAt(0, -1), after);
 }
 
 // ---- Bookmarks, sections, clipboard -------------------------------------------------------------
@@ -503,21 +503,21 @@ TEST_F(Keyboard, WordInformationMode)
 
     // The toolkit counts the modifier key itself among the modifiers of its own press.
     sendKey(QEvent::KeyPress, Qt::Key_Control, none);
-    EXPECT_TRUE(m_memo->wordInfoMode());
-    EXPECT_TRUE(m_memo->hintsShown());
+    EXPECT_TRUE(m_memo->keyMap().wordInfoMode());
+    EXPECT_TRUE(m_memo->keyMap().hintsShown());
     EXPECT_EQ(m_memo->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(m_memo->framedToken(), (document::TextPos{-1, -1}));
     EXPECT_TRUE(reports.empty());
     // Holding the key repeats the press; the mode stays on.
     sendKey(QEvent::KeyPress, Qt::Key_Control, ctrl, QString(), true);
     sendKey(QEvent::KeyRelease, Qt::Key_Control, ctrl, QString(), true);
-    EXPECT_TRUE(m_memo->wordInfoMode());
+    EXPECT_TRUE(m_memo->keyMap().wordInfoMode());
     EXPECT_TRUE(reports.empty());
 
     // Releasing any key, here Shift, ends the mode.
     sendKey(QEvent::KeyRelease, Qt::Key_Shift, ctrlShift);
-    EXPECT_FALSE(m_memo->wordInfoMode());
-    EXPECT_FALSE(m_memo->hintsShown());
+    EXPECT_FALSE(m_memo->keyMap().wordInfoMode());
+    EXPECT_FALSE(m_memo->keyMap().hintsShown());
     EXPECT_EQ(m_memo->cursor().shape(), Qt::IBeamCursor);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].x, 0);
@@ -529,7 +529,7 @@ TEST_F(Keyboard, WordInformationMode)
     // Ctrl pressed while Shift is held is no Ctrl alone.
     sendKey(QEvent::KeyPress, Qt::Key_Shift, none);
     sendKey(QEvent::KeyPress, Qt::Key_Control, shift);
-    EXPECT_FALSE(m_memo->wordInfoMode());
+    EXPECT_FALSE(m_memo->keyMap().wordInfoMode());
     sendKey(QEvent::KeyRelease, Qt::Key_Control, ctrlShift);
     sendKey(QEvent::KeyRelease, Qt::Key_Shift, shift);
 
@@ -537,9 +537,9 @@ TEST_F(Keyboard, WordInformationMode)
     reports.clear();
     sendKey(QEvent::KeyPress, Qt::Key_Control, none);
     sendKey(QEvent::KeyPress, Qt::Key_Left, ctrl);
-    EXPECT_TRUE(m_memo->wordInfoMode());
+    EXPECT_TRUE(m_memo->keyMap().wordInfoMode());
     sendKey(QEvent::KeyRelease, Qt::Key_Left, ctrl);
-    EXPECT_FALSE(m_memo->wordInfoMode());
+    EXPECT_FALSE(m_memo->keyMap().wordInfoMode());
     sendKey(QEvent::KeyRelease, Qt::Key_Control, ctrl);
     EXPECT_EQ(reports.size(), 2u);
     EXPECT_EQ(doc(), "ld a,|b");

@@ -27,9 +27,9 @@ protected:
         std::istringstream in(m_memo->lines()->text());
         memo->lines()->load(in);
         memo->textCursor()->setCaretPos(m_memo->textCursor()->caret());
-        memo->scrollTo(document::TextPos{0, m_memo->firstVisibleLine()});
-        memo->repaintAll();
-        return memo->backImage().copy();
+        memo->scroller().scrollTo(document::TextPos{0, m_memo->scroller().firstVisibleLine()});
+        memo->rowRepainter().repaintAll();
+        return memo->rowRepainter().backImage().copy();
     }
 };
 
@@ -44,18 +44,18 @@ TEST_F(LazyPaint, RowsShownAfterCommentEditsEqualAFreshPaint)
     const char* const typed[] = {"/*", "*/", "{", "}", "x"};
     for (int step = 0; step < 40; ++step) {
         // Typing at the top or on the screen, with the screen at the top or far below the edit.
-        const int line = rng() % 3 == 0 ? 0 : m_memo->firstVisibleLine() + static_cast<int>(rng() % 5);
+        const int line = rng() % 3 == 0 ? 0 : m_memo->scroller().firstVisibleLine() + static_cast<int>(rng() % 5);
         m_memo->textCursor()->setCaretPos(document::TextPos{0, line});
         QTest::keyClicks(m_memo, QString::fromLatin1(typed[rng() % 5]));
         if (rng() % 4 == 0)
             QTest::keyClick(m_memo, Qt::Key_Return);
         if (rng() % 3 == 0)
-            m_memo->scrollTo(document::TextPos{0, static_cast<int>(rng() % 2500)});
+            m_memo->scroller().scrollTo(document::TextPos{0, static_cast<int>(rng() % 2500)});
         // Sometimes the idle work runs on in between.
         if (rng() % 2 == 0)
             QTest::qWait(40);
-        ASSERT_TRUE(m_memo->backImage() == freshPaint())
-            << "step " << step << ", top line " << m_memo->firstVisibleLine();
+        ASSERT_TRUE(m_memo->rowRepainter().backImage() == freshPaint())
+            << "step " << step << ", top line " << m_memo->scroller().firstVisibleLine();
     }
 }
 

@@ -77,7 +77,7 @@ TEST_F(Mouse, ClicksInTheText)
         EXPECT_EQ(doc(), c.after) << c.name;
         // Any press takes the focus.
         EXPECT_TRUE(m_memo->hasFocus()) << c.name;
-        EXPECT_FALSE(m_memo->selecting()) << c.name;
+        EXPECT_FALSE(m_memo->mouseInput().selecting()) << c.name;
     }
     // Anywhere on a character counts as that character.
     setDoc("ld a,b");
@@ -161,7 +161,7 @@ TEST_F(Mouse, DragSelects)
 {
     setDoc("line 0\nline 1\nline 2\nline 3");
     QTest::mousePress(m_memo, Qt::LeftButton, Qt::NoModifier, pointAt(2, 1));
-    EXPECT_TRUE(m_memo->selecting());
+    EXPECT_TRUE(m_memo->mouseInput().selecting());
     QTest::mouseMove(m_memo, pointAt(4, 3));
     EXPECT_EQ(where(), "caret 4,3 sel 2,1-4,3 top 0");
     // Back above the anchor, the ends change places.
@@ -173,7 +173,7 @@ TEST_F(Mouse, DragSelects)
     QTest::mouseMove(m_memo, pointAt(5, 7));
     EXPECT_EQ(where(), "caret 3,2 sel 2,1-3,2 top 0");
     QTest::mouseRelease(m_memo, Qt::LeftButton, Qt::NoModifier, pointAt(5, 7));
-    EXPECT_FALSE(m_memo->selecting());
+    EXPECT_FALSE(m_memo->mouseInput().selecting());
     // A move with no button held selects nothing more.
     QMouseEvent move(QEvent::MouseMove, pointAt(0, 0), m_memo->mapToGlobal(pointAt(0, 0)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
@@ -184,7 +184,7 @@ TEST_F(Mouse, DragSelects)
 TEST_F(Mouse, DragBeyondTheWindowScrollsOneLinePerMove)
 {
     load(numbered(40));
-    m_memo->scrollTo(document::TextPos{0, 10});
+    m_memo->scroller().scrollTo(document::TextPos{0, 10});
     QTest::mousePress(m_memo, Qt::LeftButton, Qt::NoModifier, pointAt(0, 2));
     ASSERT_EQ(where(), "caret 0,12 top 10");
     const int x = pointAt(0, 0).x();
@@ -222,7 +222,7 @@ TEST_F(Mouse, DoubleClickSelectsOneToken)
         setDoc("  ld a,b");
         doubleClick(pointAt(c.col, 0));
         EXPECT_EQ(doc(), c.after) << c.col;
-        EXPECT_FALSE(m_memo->selecting()) << c.col;
+        EXPECT_FALSE(m_memo->mouseInput().selecting()) << c.col;
     }
 }
 
@@ -249,7 +249,7 @@ TEST_F(Mouse, CtrlDoubleClickSelectsTheInnermostSection)
 TEST_F(Mouse, WheelScrollsOneLinePerMessage)
 {
     load(numbered(40) + "\n" + std::string(200, 'x'));
-    m_memo->scrollTo(document::TextPos{0, 10});
+    m_memo->scroller().scrollTo(document::TextPos{0, 10});
     const document::TextPos caret = m_memo->textCursor()->caret();
     struct Case {
         QPoint delta;
@@ -268,64 +268,64 @@ TEST_F(Mouse, WheelScrollsOneLinePerMessage)
     };
     for (const Case& c : cases) {
         wheel(c.delta, c.modifiers);
-        EXPECT_EQ(m_memo->firstVisibleLine(), c.top) << c.delta.x() << "," << c.delta.y();
+        EXPECT_EQ(m_memo->scroller().firstVisibleLine(), c.top) << c.delta.x() << "," << c.delta.y();
     }
-    m_memo->scrollTo(document::TextPos{0, 29});
+    m_memo->scroller().scrollTo(document::TextPos{0, 29});
     wheel({0, -120});
-    EXPECT_EQ(m_memo->firstVisibleLine(), 29);
-    m_memo->scrollTo(document::TextPos{0, 0});
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 29);
+    m_memo->scroller().scrollTo(document::TextPos{0, 0});
     wheel({0, 120});
-    EXPECT_EQ(m_memo->firstVisibleLine(), 0);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 0);
     EXPECT_EQ(m_memo->textCursor()->caret(), caret);
 }
 
 TEST_F(Mouse, CtrlWheelScrollsFourPixelsSideways)
 {
     load(std::string(200, 'x'));
-    m_memo->scrollTo(document::TextPos{2, 0});
+    m_memo->scroller().scrollTo(document::TextPos{2, 0});
     wheel({0, 120}, Qt::ControlModifier);
-    EXPECT_EQ(m_memo->horizontalOffset(), 0);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 0);
     wheel({0, 120}, Qt::ControlModifier);
-    EXPECT_EQ(m_memo->horizontalOffset(), 0);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 0);
     wheel({0, -240}, Qt::ControlModifier);
-    EXPECT_EQ(m_memo->horizontalOffset(), 4);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 4);
     wheel({0, -120}, Qt::ControlModifier);
-    EXPECT_EQ(m_memo->horizontalOffset(), 8);
-    const int max = m_memo->horzScrollBar()->maximum();
-    m_memo->scrollTo(document::TextPos{max - 1, 0});
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 8);
+    const int max = m_memo->scroller().horzScrollBar()->maximum();
+    m_memo->scroller().scrollTo(document::TextPos{max - 1, 0});
     wheel({0, -120}, Qt::ControlModifier);
-    EXPECT_EQ(m_memo->horizontalOffset(), max);
-    EXPECT_EQ(m_memo->firstVisibleLine(), 0);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), max);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 0);
 }
 
 TEST_F(Mouse, MiddleButtonPansTheGrabbedText)
 {
     load(numbered(40) + "\n" + std::string(200, 'x'));
-    m_memo->scrollTo(document::TextPos{40, 10});
+    m_memo->scroller().scrollTo(document::TextPos{40, 10});
     const document::TextPos caret = m_memo->textCursor()->caret();
     const QPoint grab = pointAt(5, 5);
 
     // Held with Shift, the middle button grabs nothing.
     QTest::mousePress(m_memo, Qt::MiddleButton, Qt::ShiftModifier, grab);
-    EXPECT_FALSE(m_memo->panning());
+    EXPECT_FALSE(m_memo->mouseInput().panning());
     QTest::mouseRelease(m_memo, Qt::MiddleButton, Qt::ShiftModifier, grab);
 
     QTest::mousePress(m_memo, Qt::MiddleButton, Qt::NoModifier, grab);
-    EXPECT_TRUE(m_memo->panning());
+    EXPECT_TRUE(m_memo->mouseInput().panning());
     EXPECT_EQ(m_memo->cursor().shape(), Qt::SizeAllCursor);
     // Down two rows shows two earlier lines; right 16 pixels shows the text 16 pixels further left.
     QTest::mouseMove(m_memo, grab + QPoint(16, 32));
-    EXPECT_EQ(m_memo->firstVisibleLine(), 8);
-    EXPECT_EQ(m_memo->horizontalOffset(), 24);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 8);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 24);
     // The same point again moves nothing: the grabbed text stays under the pointer.
     QTest::mouseMove(m_memo, grab + QPoint(16, 32));
-    EXPECT_EQ(m_memo->firstVisibleLine(), 8);
-    EXPECT_EQ(m_memo->horizontalOffset(), 24);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 8);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 24);
     QTest::mouseMove(m_memo, grab + QPoint(-8, -16));
-    EXPECT_EQ(m_memo->firstVisibleLine(), 11);
-    EXPECT_EQ(m_memo->horizontalOffset(), 48);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 11);
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 48);
     QTest::mouseRelease(m_memo, Qt::MiddleButton, Qt::NoModifier, grab);
-    EXPECT_FALSE(m_memo->panning());
+    EXPECT_FALSE(m_memo->mouseInput().panning());
     EXPECT_EQ(m_memo->cursor().shape(), Qt::IBeamCursor);
     EXPECT_EQ(m_memo->textCursor()->caret(), caret);
 }

@@ -37,9 +37,9 @@ protected:
     void expectSameAsFullRepaint(const std::string& what)
     {
         const QRect rows = m_memo->areaRect(-1, RowArea::Row).toQRect();
-        const QImage moved = m_memo->backImage().copy(rows);
-        m_memo->repaintAll();
-        EXPECT_EQ(moved, m_memo->backImage().copy(rows)) << what;
+        const QImage moved = m_memo->rowRepainter().backImage().copy(rows);
+        m_memo->rowRepainter().repaintAll();
+        EXPECT_EQ(moved, m_memo->rowRepainter().backImage().copy(rows)) << what;
     }
 };
 
@@ -78,13 +78,13 @@ TEST_F(MovedRows, EditsAndScrollsLookAsIfEveryRowWerePainted)
         {"scrolling down three lines with a selection shown", "  ld a,1[1\n" + line12 + "\n  ld a,1|3", 11,
          [this] {
              for (int i = 0; i < 3; ++i)
-                 m_memo->wheelSteps(-120, false);
+                 m_memo->mouseInput().wheel(QPoint(0, -120), Qt::NoModifier);
          },
          6},
         {"scrolling up a line", "  ld a,2|0  ; \"str\" /* c */", 20,
          [this] {
-             m_memo->scrollTo(document::TextPos{0, 6});
-             m_memo->scrollTo(document::TextPos{0, 5});
+             m_memo->scroller().scrollTo(document::TextPos{0, 6});
+             m_memo->scroller().scrollTo(document::TextPos{0, 5});
          },
          4},
         {"a section folded above other rows", "  ld b|,2", 3,
@@ -94,7 +94,7 @@ TEST_F(MovedRows, EditsAndScrollsLookAsIfEveryRowWerePainted)
         setDoc(document(c.caretLine, c.caretAt));
         m_memo->bookmarks()->toggleBookmark(1, 5);
         m_memo->bookmarks()->toggleBookmark(2, 13);
-        m_memo->repaintAll();
+        m_memo->rowRepainter().repaintAll();
         clearPainted();
         c.act();
         EXPECT_LE(paintedCount(), c.mostRowsPainted) << c.name << testing::PrintToString(m_painted);
@@ -108,11 +108,11 @@ TEST_F(MovedRows, ALookChangeRepaintsEveryRow)
     setDoc(document("  ld b|,2", 3));
     m_memo->setSelectionColor(platform::colors::yellow);
     m_memo->textCursor()->setSelection(document::TextPos{0, 11}, document::TextPos{4, 12});
-    m_memo->repaintAll();
+    m_memo->rowRepainter().repaintAll();
     clearPainted();
     m_memo->setPageColor(platform::colors::cream);
     m_memo->setSelectionColor(platform::colors::lime);
-    m_memo->scrollTo(document::TextPos{0, 1});
+    m_memo->scroller().scrollTo(document::TextPos{0, 1});
     EXPECT_EQ(pixel(m_memo->areaRect(0, RowArea::Text).left + 2, 2), platform::colors::cream);
     expectSameAsFullRepaint("new colours, then a scroll");
 }

@@ -28,12 +28,12 @@ TEST_F(Repaint, FullRepaintPaintsEachRowOnce)
 {
     load(numbered(5));
     clearPainted();
-    m_memo->repaintAll();
+    m_memo->rowRepainter().repaintAll();
     std::vector<std::pair<int, int>> expected = rowsShowing(0, 0, 4);
     for (int r = 5; r < 12; ++r)
         expected.emplace_back(r, -1);
     EXPECT_EQ(m_painted, expected);
-    EXPECT_TRUE(std::all_of(m_memo->dirtyRows().begin(), m_memo->dirtyRows().end(),
+    EXPECT_TRUE(std::all_of(m_memo->rowRepainter().dirtyRows().begin(), m_memo->rowRepainter().dirtyRows().end(),
                             [](auto f) { return f == RowState::Clean; }));
 }
 
@@ -64,8 +64,8 @@ TEST_F(Repaint, ChangesInsideAnUpdatePaintOnceAtItsEnd)
     clearPainted();
     m_memo->lines()->beginUpdate();
     for (int i = 0; i < 3; ++i) {
-        m_memo->markLineChanged(4);
-        m_memo->markLineChanged(6);
+        m_memo->rowRepainter().markLineChanged(4);
+        m_memo->rowRepainter().markLineChanged(6);
     }
     m_memo->lines()->setLine(6, "changed");
     EXPECT_TRUE(m_painted.empty());
@@ -76,7 +76,7 @@ TEST_F(Repaint, ChangesInsideAnUpdatePaintOnceAtItsEnd)
 TEST_F(Repaint, EditsOutsideTheWindow)
 {
     load(numbered(100));
-    m_memo->scrollTo(document::TextPos{0, 10});
+    m_memo->scroller().scrollTo(document::TextPos{0, 10});
     // A line inserted above the window moves every line on screen one row down: only the line that
     // comes into view and the partly shown last row are painted.
     clearPainted();
@@ -104,10 +104,10 @@ TEST_F(Repaint, ATopLineFoldedAwayGivesWayToItsSectionHeader)
     text.insert(text.find("line 5"), "{<+}");
     text.insert(text.find("line 20"), "{>>}");
     load(text);
-    m_memo->scrollTo(document::TextPos{0, 10});
+    m_memo->scroller().scrollTo(document::TextPos{0, 10});
     clearPainted();
     m_memo->sections()->collapse(7, false, false);
-    EXPECT_EQ(m_memo->firstVisibleLine(), 5);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 5);
     ASSERT_EQ(paintedCount(), 12);
     EXPECT_EQ(m_painted[0], (std::pair<int, int>{0, 5}));
     EXPECT_EQ(m_painted[1], (std::pair<int, int>{1, 21}));
@@ -117,17 +117,17 @@ TEST_F(Repaint, NothingIsPaintedWithoutAParentOrWhileHidden)
 {
     EditorView orphan;
     int painted = 0;
-    orphan.onRowPainted = [&](int, int) { ++painted; };
+    orphan.rowRepainter().onRowPainted = [&](int, int) { ++painted; };
     orphan.resize(300, 200);
-    orphan.markAllChanged();
+    orphan.rowRepainter().markAllChanged();
     EXPECT_EQ(painted, 0);
 
     load(numbered(5));
     m_memo->hide();
     clearPainted();
-    m_memo->markAllChanged();
+    m_memo->rowRepainter().markAllChanged();
     EXPECT_TRUE(m_painted.empty());
-    EXPECT_TRUE(std::all_of(m_memo->dirtyRows().begin(), m_memo->dirtyRows().end(),
+    EXPECT_TRUE(std::all_of(m_memo->rowRepainter().dirtyRows().begin(), m_memo->rowRepainter().dirtyRows().end(),
                             [](auto f) { return f == RowState::Clean; }));
     // Shown again, the first paint event composes every row.
     m_memo->show();
@@ -140,7 +140,7 @@ TEST_F(Repaint, ThePaintEventShowsTheBackImage)
     load("ld a,b\n  db 1");
     const QImage shown = m_memo->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect rows = m_memo->areaRect(-1, RowArea::Row).toQRect();
-    EXPECT_EQ(shown.copy(rows), m_memo->backImage().copy(rows));
+    EXPECT_EQ(shown.copy(rows), m_memo->rowRepainter().backImage().copy(rows));
 }
 
 TEST_F(Repaint, RowsComeFromThePainterWithTheControlsStyle)
@@ -158,7 +158,7 @@ TEST_F(Repaint, RowsComeFromThePainterWithTheControlsStyle)
         const Rect r = m_memo->areaRect(row, RowArea::Row);
         QImage expected(r.width(), r.height(), QImage::Format_RGB32);
         painter.paintRow(expected, row, m_memo->mapLine(row, document::MapDirection::RowToLine));
-        EXPECT_EQ(m_memo->backImage().copy(r.toQRect()), expected) << row;
+        EXPECT_EQ(m_memo->rowRepainter().backImage().copy(r.toQRect()), expected) << row;
         // No row covers the column between the rows and the vertical scroll bar: the control fills it.
         for (int y = r.top; y < r.bottom; ++y)
             ASSERT_EQ(pixel(r.right, y), platform::colors::cream) << row;

@@ -16,7 +16,7 @@ MemoFixture::MemoFixture()
     m_form.resize(800, 600);
     m_memo->setGeometry(0, 0, 400, 200);
     m_form.show();
-    m_memo->onRowPainted = [this](int row, int line) { m_painted.emplace_back(row, line); };
+    m_memo->rowRepainter().onRowPainted = [this](int row, int line) { m_painted.emplace_back(row, line); };
 }
 
 MemoFixture::~MemoFixture() = default;
@@ -38,7 +38,7 @@ std::string MemoFixture::numbered(int count)
 
 platform::Color MemoFixture::pixel(int x, int y) const
 {
-    const QRgb rgb = m_memo->backImage().pixel(x, y);
+    const QRgb rgb = m_memo->rowRepainter().backImage().pixel(x, y);
     return static_cast<platform::Color>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
 }
 
@@ -48,7 +48,7 @@ platform::Color MemoFixture::resolved(platform::Color color)
     return static_cast<platform::Color>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
-int MemoFixture::vertWidth() const { return m_memo->vertScrollBar()->width(); }
-int MemoFixture::horzHeight() const { return m_memo->horzScrollBar()->height(); }
+int MemoFixture::vertWidth() const { return m_memo->scroller().vertScrollBar()->width(); }
+int MemoFixture::horzHeight() const { return m_memo->scroller().horzScrollBar()->height(); }
 
 } // namespace kavro::view

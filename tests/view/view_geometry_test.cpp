@@ -31,7 +31,7 @@ TEST(GeometryMetrics, NoMetricsBeforeTheControlIsSized)
     EXPECT_EQ(memo.height(), 89);
     EXPECT_EQ(memo.lineHeight(), 0);
     EXPECT_EQ(memo.visibleRowCount(), 0);
-    EXPECT_TRUE(memo.dirtyRows().empty());
+    EXPECT_TRUE(memo.rowRepainter().dirtyRows().empty());
     EXPECT_EQ(memo.charWidths()['a'], 0);
 }
 
@@ -39,9 +39,9 @@ TEST_F(Geometry, LineHeightAndWidthsFollowTheFont)
 {
     // "Courier New" 10 pt at 96 dots per inch is 13 pixels high.
     EXPECT_EQ(m_memo->lineHeight(), 16);
-    EXPECT_EQ(m_memo->dirtyRows().size(), 12u);
-    EXPECT_EQ(m_memo->lineBuffer().width(), 400 - vertWidth() - 1);
-    EXPECT_EQ(m_memo->lineBuffer().height(), 16);
+    EXPECT_EQ(m_memo->rowRepainter().dirtyRows().size(), 12u);
+    EXPECT_EQ(m_memo->rowRepainter().lineBuffer().width(), 400 - vertWidth() - 1);
+    EXPECT_EQ(m_memo->rowRepainter().lineBuffer().height(), 16);
 
     QFont big(QStringLiteral("Courier New"));
     big.setPointSize(20); // 26.7 pixels, rounded to 27
@@ -80,7 +80,7 @@ TEST_F(Geometry, VisibleRowCountCountsAPartlyVisibleRow)
     for (const Case c : {Case{186, 12}, Case{176, 11}, Case{30, 2}, Case{16, 1}, Case{1, 1}, Case{0, 0}, Case{-5, 0}}) {
         resize(400, c.height + horzHeight());
         EXPECT_EQ(m_memo->visibleRowCount(), c.rows) << c.height;
-        EXPECT_EQ(m_memo->dirtyRows().size(), static_cast<std::size_t>(c.rows)) << c.height;
+        EXPECT_EQ(m_memo->rowRepainter().dirtyRows().size(), static_cast<std::size_t>(c.rows)) << c.height;
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(Geometry, AreaRectanglesFollowTheClientSize)
         EXPECT_EQ(m_memo->areaRect(-1, RowArea::Row), (Rect{0, 0, right, bottom})) << c.width << "x" << c.height;
         EXPECT_EQ(m_memo->areaRect(c.lastRow, RowArea::Text), (Rect{34, c.lastRowTop, right, bottom}))
             << c.width << "x" << c.height;
-        EXPECT_EQ(m_memo->lineBuffer().width(), right);
+        EXPECT_EQ(m_memo->rowRepainter().lineBuffer().width(), right);
     }
 }
 
@@ -224,8 +224,8 @@ TEST_F(Geometry, ColumnsAndPixelsWithAProportionalFontAndBoldTokens)
 TEST_F(Geometry, PointsAndTextPositions)
 {
     load("{<-}" + std::string(200, 'x') + "\nb\nc\n{>>}d\ne\nf\ng");
-    m_memo->scrollTo(document::TextPos{40, 0});
-    ASSERT_EQ(m_memo->horizontalOffset(), 40);
+    m_memo->scroller().scrollTo(document::TextPos{40, 0});
+    ASSERT_EQ(m_memo->scroller().horizontalOffset(), 40);
     const int textLeft = m_memo->areaRect(0, RowArea::Text).left;
     ASSERT_EQ(textLeft, 50);
     struct Case {
@@ -240,11 +240,11 @@ TEST_F(Geometry, PointsAndTextPositions)
     };
     for (const Case& c : cases) {
         int x = 0, row = 0;
-        m_memo->pointToTextPos(QPoint(c.px, c.py), c.toLine, x, row);
+        m_memo->scroller().pointToTextPos(QPoint(c.px, c.py), c.toLine, x, row);
         EXPECT_EQ(x, c.x) << c.px << "," << c.py;
         EXPECT_EQ(row, c.row) << c.px << "," << c.py;
     }
-    EXPECT_EQ(m_memo->textPosToPoint(50, 2), QPoint(textLeft + 10, 32));
+    EXPECT_EQ(m_memo->scroller().textPosToPoint(50, 2), QPoint(textLeft + 10, 32));
 }
 
 TEST_F(Geometry, LinesAndRowsAroundACollapsedSection)
@@ -254,8 +254,8 @@ TEST_F(Geometry, LinesAndRowsAroundACollapsedSection)
     text.insert(text.find("line 5"), "{<-}");
     text.insert(text.find("line 9"), "{>>}");
     load(text);
-    m_memo->scrollTo(document::TextPos{0, 3});
-    ASSERT_EQ(m_memo->firstVisibleLine(), 3);
+    m_memo->scroller().scrollTo(document::TextPos{0, 3});
+    ASSERT_EQ(m_memo->scroller().firstVisibleLine(), 3);
     constexpr auto above = RowPlace::Above;
     constexpr auto hidden = RowPlace::Hidden;
     constexpr auto below = RowPlace::Below;
@@ -265,13 +265,13 @@ TEST_F(Geometry, LinesAndRowsAroundACollapsedSection)
         {10, {on, 3}},   {18, {on, 11}}, {19, {below, 0}}, {40, {hidden, 0}},
     };
     for (const auto& [line, row] : cases) {
-        EXPECT_EQ(m_memo->lineToRow(line), row) << line;
+        EXPECT_EQ(m_memo->scroller().lineToRow(line), row) << line;
         int onScreenRow = -9;
-        EXPECT_EQ(m_memo->lineOnScreen(line, &onScreenRow), row.onScreen()) << line;
+        EXPECT_EQ(m_memo->scroller().lineOnScreen(line, &onScreenRow), row.onScreen()) << line;
         EXPECT_EQ(onScreenRow, row.onScreen() ? row.row : -9) << line;
     }
     clearPainted();
-    m_memo->repaintAll();
+    m_memo->rowRepainter().repaintAll();
     const std::vector<std::pair<int, int>> rows = {{0, 3},  {1, 4},  {2, 5},  {3, 10}, {4, 11},  {5, 12},
                                                    {6, 13}, {7, 14}, {8, 15}, {9, 16}, {10, 17}, {11, 18}};
     EXPECT_EQ(m_painted, rows);
@@ -297,10 +297,10 @@ TEST_F(Geometry, SetTopLeftClampsToTheScrollRanges)
         {0, 60, 0, 60}, {0, -4, 0, 0}, {-5, 0, 0, 0}, {100, 0, 100, 0}, {5000, 7, 1000 - textWidth, 7},
     };
     for (const Case& c : cases) {
-        m_memo->scrollTo(document::TextPos{0, 0});
-        m_memo->scrollTo(document::TextPos{c.x, c.y});
-        EXPECT_EQ(m_memo->horizontalOffset(), c.left) << c.x << "," << c.y;
-        EXPECT_EQ(m_memo->firstVisibleLine(), c.top) << c.x << "," << c.y;
+        m_memo->scroller().scrollTo(document::TextPos{0, 0});
+        m_memo->scroller().scrollTo(document::TextPos{c.x, c.y});
+        EXPECT_EQ(m_memo->scroller().horizontalOffset(), c.left) << c.x << "," << c.y;
+        EXPECT_EQ(m_memo->scroller().firstVisibleLine(), c.top) << c.x << "," << c.y;
     }
 }
 
@@ -327,11 +327,11 @@ TEST_F(Geometry, ScrollIntoView)
         {0, 500, 10, 100, 89, 80},
     };
     for (const Case& c : cases) {
-        m_memo->scrollTo(document::TextPos{c.left, c.top});
-        ASSERT_EQ(m_memo->firstVisibleLine(), c.top);
-        m_memo->scrollIntoView(c.col, c.line, 1);
-        EXPECT_EQ(m_memo->firstVisibleLine(), c.newTop) << c.col << "," << c.line;
-        EXPECT_EQ(m_memo->horizontalOffset(), c.newLeft) << c.col << "," << c.line;
+        m_memo->scroller().scrollTo(document::TextPos{c.left, c.top});
+        ASSERT_EQ(m_memo->scroller().firstVisibleLine(), c.top);
+        m_memo->scroller().scrollIntoView(c.col, c.line, 1);
+        EXPECT_EQ(m_memo->scroller().firstVisibleLine(), c.newTop) << c.col << "," << c.line;
+        EXPECT_EQ(m_memo->scroller().horizontalOffset(), c.newLeft) << c.col << "," << c.line;
     }
 }
 
@@ -343,27 +343,27 @@ TEST_F(Geometry, GotoLineOpensTheSectionsAndShowsTheLineAsTheThirdRow)
     text.insert(text.find("line 30"), "{>>}");
     text.insert(text.find("line 40"), "{>>}");
     load(text + "\n" + std::string(200, 'x'));
-    m_memo->scrollTo(document::TextPos{300, 0});
-    ASSERT_EQ(m_memo->lineToRow(25).place, RowPlace::Hidden);
+    m_memo->scroller().scrollTo(document::TextPos{300, 0});
+    ASSERT_EQ(m_memo->scroller().lineToRow(25).place, RowPlace::Hidden);
 
-    m_memo->goToLine(3, 25);
+    m_memo->scroller().goToLine(3, 25);
     EXPECT_FALSE(m_memo->sections()->sectionOfLine(25)->collapsed);
     EXPECT_FALSE(m_memo->sections()->sectionOfLine(6)->collapsed);
-    EXPECT_EQ(m_memo->firstVisibleLine(), 23);
-    EXPECT_EQ(m_memo->lineToRow(25), (LineRow{RowPlace::OnScreen, 2}));
-    EXPECT_EQ(m_memo->horizontalOffset(), 0);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 23);
+    EXPECT_EQ(m_memo->scroller().lineToRow(25), (LineRow{RowPlace::OnScreen, 2}));
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 0);
     EXPECT_EQ(m_memo->textCursor()->caret(), (document::TextPos{3, 25}));
 
-    m_memo->goToLine(0, 1); // near the top the line cannot be the third row
-    EXPECT_EQ(m_memo->firstVisibleLine(), 0);
-    m_memo->goToLine(0, 51); // no such line
+    m_memo->scroller().goToLine(0, 1); // near the top the line cannot be the third row
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 0);
+    m_memo->scroller().goToLine(0, 51); // no such line
     EXPECT_EQ(m_memo->textCursor()->caret(), (document::TextPos{0, 1}));
 }
 
 TEST_F(Geometry, ScrollBarsFollowTheDocumentAndScrollIt)
 {
-    QScrollBar* vert = m_memo->vertScrollBar();
-    QScrollBar* horz = m_memo->horzScrollBar();
+    QScrollBar* vert = m_memo->scroller().vertScrollBar();
+    QScrollBar* horz = m_memo->scroller().horzScrollBar();
     load("a\nb\nc");
     EXPECT_EQ(vert->maximum(), 0);
     EXPECT_FALSE(vert->isEnabled());
@@ -384,10 +384,10 @@ TEST_F(Geometry, ScrollBarsFollowTheDocumentAndScrollIt)
 
     // The vertical bar counts visible lines.
     vert->setValue(55);
-    EXPECT_EQ(m_memo->firstVisibleLine(), 64);
+    EXPECT_EQ(m_memo->scroller().firstVisibleLine(), 64);
     horz->setValue(30);
-    EXPECT_EQ(m_memo->horizontalOffset(), 30);
-    m_memo->scrollTo(document::TextPos{7, 60});
+    EXPECT_EQ(m_memo->scroller().horizontalOffset(), 30);
+    m_memo->scroller().scrollTo(document::TextPos{7, 60});
     EXPECT_EQ(vert->value(), 51);
     EXPECT_EQ(horz->value(), 7);
 }

@@ -1,14 +1,17 @@
-// Keyboard handling of the editor control: the key map, character input with indentation after Enter,
+// What the keyboard does in the editor view: the key map, character input with indentation after Enter,
 // word information mode and word-wise caret motion.
+#include "view/key_map.h"
+
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include "document/line_store.h"
-#include "document/sections/section_tree.h"
+#include "document/syntax/tokenizer.h"
 #include "document/text_cursor.h"
 #include "platform/cp1251.h"
 #include "view/bookmarks.h"
 #include "view/editor_view.h"
-#include "view/key_codes.h"
+#include "view/scroller.h"
 
 namespace kavro::view {
 
@@ -27,41 +30,100 @@ TokenHit wordKeyPlace(TokenHit hit)
     return hit;
 }
 
+Qt::Key digitKey(int digit) { return static_cast<Qt::Key>(Qt::Key_0 + digit); }
+
+// The digit of a key of the top row from its key code, whatever the layout puts on it and whichever
+// modifiers are held (on AZERTY layouts the digits themselves need Shift): X key codes 10..19 are the
+// keys 1..9, 0. Only the X11 and Wayland platforms give such key codes; -1 elsewhere.
+int topRowDigit(const QKeyEvent& event)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
+        return -1;
+    const quint32 scan = event.nativeScanCode();
+    if (scan < 10 || scan > 19)
+        return -1;
+    return scan == 19 ? 0 : static_cast<int>(1 + (scan - 10));
+}
+
+// The digit a shifted key of the top row stands for on a US layout, where no key code tells; -1 for
+// other keys.
+int shiftedDigit(int key)
+{
+    switch (key) {
+    case Qt::Key_Exclam: return 1;
+    case Qt::Key_At: return 2;
+    case Qt::Key_NumberSign: return 3;
+    case Qt::Key_Dollar: return 4;
+    case Qt::Key_Percent: return 5;
+    case Qt::Key_AsciiCircum: return 6;
+    case Qt::Key_Ampersand: return 7;
+    case Qt::Key_Asterisk: return 8;
+    case Qt::Key_ParenLeft: return 9;
+    case Qt::Key_ParenRight: return 0;
+    default: return -1;
+    }
+}
+
+// The key that the key map looks up for a key event. The keypad's digits, plus and minus stay what they
+// are, told apart by the keypad modifier that they carry. A digit of the top row is that digit whatever
+// symbol the layout puts on the key, with Shift held too; Backtab is Tab and the keypad's Enter is Return.
+Qt::Key mappedKey(const QKeyEvent& event)
+{
+    const int key = event.key();
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers.testAnyFlag(Qt::KeypadModifier) &&
+        ((key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Plus || key == Qt::Key_Minus))
+        return static_cast<Qt::Key>(key);
+    if (const int digit = topRowDigit(event); digit >= 0)
+        return digitKey(digit);
+    switch (key) {
+    case Qt::Key_Backtab: return Qt::Key_Tab;
+    case Qt::Key_Enter: return Qt::Key_Return;
+    default: break;
+    }
+    if (modifiers.testAnyFlag(Qt::ShiftModifier))
+        if (const int digit = shiftedDigit(key); digit >= 0)
+            return digitKey(digit);
+    return static_cast<Qt::Key>(key);
+}
+
 } // namespace
 
-void EditorView::keyPressEvent(QKeyEvent* event)
+KeyMap::KeyMap(EditorView& view) : m_view(view) { }
+
+void KeyMap::keyPressed(const QKeyEvent& event)
 {
-    const ShiftState shift = shiftStateOf(*event);
-    const int key = virtualKeyOf(*event);
-    if (key != 0)
-        handleKey(key, shift);
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    handleKey(mappedKey(event), modifiers);
     // Characters typed with Ctrl (and not AltGr, which arrives as Ctrl+Alt) are commands, not text.
-    if (!((shift & ssCtrl) != 0) || ((shift & ssAlt) != 0)) {
-        for (const char32_t codePoint : event->text().toUcs4()) {
+    if (!modifiers.testAnyFlag(Qt::ControlModifier) || modifiers.testAnyFlag(Qt::AltModifier)) {
+        for (const char32_t codePoint : event.text().toUcs4()) {
             const int code = platform::cp1251::fromUnicode(codePoint);
             // The platform gives the Delete key the text DEL; that key has done its work in handleKey.
             if (code >= 0 && code != 127)
                 typeCharacter(static_cast<unsigned char>(code));
         }
     }
-    event->accept();
 }
 
-void EditorView::keyReleaseEvent(QKeyEvent* event)
+void KeyMap::keyReleased(const QKeyEvent& event)
 {
-    if (!event->isAutoRepeat())
-        endWordInfo(virtualKeyOf(*event), shiftStateOf(*event));
-    event->accept();
+    if (!event.isAutoRepeat())
+        endWordInfo();
 }
 
-void EditorView::handleKey(int key, ShiftState shift)
+void KeyMap::handleKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    document::TextCursor& r = *textCursor();
-    const document::LineStore& store = *lines();
-    const bool readOnly = hasOption(document::EditorOption::ReadOnly);
-    const bool ctrl = ((shift & ssCtrl) != 0);
-    const bool shifted = ((shift & ssShift) != 0);
-    const bool ctrlOnly = (shift & (ssCtrl | ssShift | ssAlt)) == ssCtrl;
+    document::TextCursor& r = *m_view.textCursor();
+    const document::LineStore& store = *m_view.lines();
+    Scroller& scroller = m_view.scroller();
+    const bool readOnly = m_view.hasOption(document::EditorOption::ReadOnly);
+    const bool ctrl = modifiers.testAnyFlag(Qt::ControlModifier);
+    const bool shifted = modifiers.testAnyFlag(Qt::ShiftModifier);
+    const bool keypad = modifiers.testAnyFlag(Qt::KeypadModifier);
+    const bool ctrlOnly =
+        (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
     // The rows of the navigation keys: none, Ctrl, Shift, Ctrl+Shift.
     enum {
         None,
@@ -72,27 +134,27 @@ void EditorView::handleKey(int key, ShiftState shift)
     const int row = (ctrl ? 1 : 0) + (shifted ? 2 : 0);
     const int x = r.caret().x;
     const int y = r.caret().y;
-    const int rows = visibleRowCount();
-    auto vlo = [this](int line, int delta) { return lineAtRowOffset(line, delta, true); };
+    const int rows = m_view.visibleRowCount();
+    auto vlo = [this](int line, int delta) { return m_view.lineAtRowOffset(line, delta, true); };
 
     switch (key) {
-    case VK_BACK:
+    case Qt::Key_Backspace:
         if (!readOnly)
             backspace();
         return;
-    case VK_TAB:
+    case Qt::Key_Tab:
         if (!readOnly)
             r.replaceSelection(std::string(static_cast<std::size_t>(4 - x % 4), ' '));
         return;
-    case VK_RETURN:
+    case Qt::Key_Return:
         if (!readOnly)
             r.replaceSelection("\r\n");
         return;
-    case VK_CONTROL:
+    case Qt::Key_Control:
         if (ctrlOnly && !m_wordInfoMode)
             enterWordInfoMode();
         return;
-    case VK_PRIOR:
+    case Qt::Key_PageUp:
         switch (row) {
         case None:
             r.resetSelection();
@@ -100,13 +162,13 @@ void EditorView::handleKey(int key, ShiftState shift)
             break;
         case Ctrl:
             r.resetSelection();
-            r.setCaretCoordinate(document::CaretCoordinate::Y, firstVisibleLine());
+            r.setCaretCoordinate(document::CaretCoordinate::Y, scroller.firstVisibleLine());
             break;
         case Shift: r.extendSelection(-(rows - 1), true, false); break;
-        case CtrlShift: r.extendSelection(firstVisibleLine() - y, true, false); break;
+        case CtrlShift: r.extendSelection(scroller.firstVisibleLine() - y, true, false); break;
         }
         return;
-    case VK_NEXT:
+    case Qt::Key_PageDown:
         switch (row) {
         case None:
             r.resetSelection();
@@ -114,13 +176,13 @@ void EditorView::handleKey(int key, ShiftState shift)
             break;
         case Ctrl:
             r.resetSelection();
-            r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(firstVisibleLine(), rows - 1));
+            r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(scroller.firstVisibleLine(), rows - 1));
             break;
         case Shift: r.extendSelection(rows - 1, true, false); break;
-        case CtrlShift: r.extendSelection(firstVisibleLine() + rows - 1 - y, true, false); break;
+        case CtrlShift: r.extendSelection(scroller.firstVisibleLine() + rows - 1 - y, true, false); break;
         }
         return;
-    case VK_END:
+    case Qt::Key_End:
         switch (row) {
         case None:
             r.resetSelection();
@@ -138,7 +200,7 @@ void EditorView::handleKey(int key, ShiftState shift)
             break;
         }
         return;
-    case VK_HOME:
+    case Qt::Key_Home:
         switch (row) {
         case None:
             r.resetSelection();
@@ -156,9 +218,9 @@ void EditorView::handleKey(int key, ShiftState shift)
             break;
         }
         return;
-    case VK_LEFT:
-    case VK_RIGHT: {
-        const bool left = key == VK_LEFT;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool left = key == Qt::Key_Left;
         int col = 0;
         int line = 0;
         switch (row) {
@@ -181,61 +243,61 @@ void EditorView::handleKey(int key, ShiftState shift)
         }
         return;
     }
-    case VK_UP:
+    case Qt::Key_Up:
         switch (row) {
         case None:
             r.resetSelection();
             r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(y, -1));
             break;
         case Ctrl:
-            scrollAxisTo(ScrollAxis::Vertical, vlo(firstVisibleLine(), -1));
-            if (r.selectionStart().y >= firstVisibleLine() + rows) {
+            scroller.scrollAxisTo(ScrollAxis::Vertical, vlo(scroller.firstVisibleLine(), -1));
+            if (r.selectionStart().y >= scroller.firstVisibleLine() + rows) {
                 r.resetSelection();
-                r.setCaretCoordinate(document::CaretCoordinate::Y, firstVisibleLine() + rows - 1);
+                r.setCaretCoordinate(document::CaretCoordinate::Y, scroller.firstVisibleLine() + rows - 1);
             }
             break;
         case Shift: r.extendSelection(-1, true, true); break;
         case CtrlShift: r.jumpToSection(false); break;
         }
         return;
-    case VK_DOWN:
+    case Qt::Key_Down:
         switch (row) {
         case None:
             r.resetSelection();
             r.setCaretCoordinate(document::CaretCoordinate::Y, vlo(y, 1));
             break;
         case Ctrl:
-            scrollAxisTo(ScrollAxis::Vertical, vlo(firstVisibleLine(), 1));
-            if (r.selectionStart().y < firstVisibleLine()) {
+            scroller.scrollAxisTo(ScrollAxis::Vertical, vlo(scroller.firstVisibleLine(), 1));
+            if (r.selectionStart().y < scroller.firstVisibleLine()) {
                 r.resetSelection();
-                r.setCaretCoordinate(document::CaretCoordinate::Y, firstVisibleLine());
+                r.setCaretCoordinate(document::CaretCoordinate::Y, scroller.firstVisibleLine());
             }
             break;
         case Shift: r.extendSelection(1, true, true); break;
         case CtrlShift: r.jumpToSection(true); break;
         }
         return;
-    case VK_INSERT:
+    case Qt::Key_Insert:
         if (!readOnly)
-            setOptions(options() ^ document::EditorOption::Overwrite);
+            m_view.setOptions(m_view.options() ^ document::EditorOption::Overwrite);
         return;
-    case VK_DELETE:
+    case Qt::Key_Delete:
         if (!readOnly)
             r.deleteForward();
         return;
-    case 'C':
+    case Qt::Key_C:
         if (ctrl)
             r.copyToClipboard();
         return;
-    case 'V':
+    case Qt::Key_V:
         if (ctrlOnly && !readOnly)
             r.pasteFromClipboard();
         return;
-    case 'X':
+    case Qt::Key_X:
         if (ctrlOnly)
             r.cutToClipboard();
         return;
-    case 'Z':
+    case Qt::Key_Z:
         // Ctrl+Shift+Z redoes, as Ctrl+Y does.
         if (ctrl && shifted) {
             if (r.canRedo())
@@ -244,50 +306,48 @@ void EditorView::handleKey(int key, ShiftState shift)
             r.undo();
         }
         return;
-    case 'Y':
+    case Qt::Key_Y:
         if (ctrlOnly && r.canRedo())
             r.redo();
         return;
-    case VK_ADD:
-        if (ctrl)
+    // The keypad's plus and minus only; those of the main keyboard are no section keys.
+    case Qt::Key_Plus:
+        if (keypad && ctrl)
             r.expandSectionAtCaret(shifted);
         return;
-    case VK_SUBTRACT:
-        if (ctrl)
+    case Qt::Key_Minus:
+        if (keypad && ctrl)
             r.collapseSectionAtCaret(shifted);
         return;
-    case VK_F5: r.createSectionFromSelection(); return;
-    case VK_F6: r.removeSectionAtCaret(ctrl); return;
+    case Qt::Key_F5: r.createSectionFromSelection(); return;
+    case Qt::Key_F6: r.removeSectionAtCaret(ctrl); return;
     default: break;
     }
-    int digit = -1;
-    if (key >= '0' && key <= '9')
-        digit = key - '0';
-    else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
-        digit = key - VK_NUMPAD0;
-    if (digit >= 0 && ctrl) {
+    // The digits of the top row and of the keypad alike.
+    if (key >= Qt::Key_0 && key <= Qt::Key_9 && ctrl) {
+        const int digit = key - Qt::Key_0;
         if (shifted)
-            bookmarks()->toggleBookmark(digit, y);
+            m_view.bookmarks()->toggleBookmark(digit, y);
         else
-            goToLine(0, bookmarks()->getBookmarkLine(digit));
+            scroller.goToLine(0, m_view.bookmarks()->getBookmarkLine(digit));
     }
 }
 
-void EditorView::backspace()
+void KeyMap::backspace()
 {
-    document::TextCursor& r = *textCursor();
-    const document::LineStore& store = *lines();
+    document::TextCursor& r = *m_view.textCursor();
+    const document::LineStore& store = *m_view.lines();
     const int x = r.caret().x;
     const int y = r.caret().y;
     const int length = lengthOf(store, y);
     // One update for the caret step and the deletion, so that the undo step of the deletion also owns
     // the blanks trimmed off the line the caret steps away from.
-    document::UpdateScope bracket(lines());
+    document::UpdateScope bracket(m_view.lines());
     if (!r.selectionIsEmpty()) {
         // A selection goes wherever the caret stands; stepping the caret first would take it off the
         // selection's ends.
         r.replaceSelection("");
-    } else if (x == 0 && y > 0 && lineAtRowOffset(y, -1, true) == y - 1) {
+    } else if (x == 0 && y > 0 && m_view.lineAtRowOffset(y, -1, true) == y - 1) {
         // Joins the line to the one above.
         r.setCaretPos({lengthOf(store, y - 1), y - 1});
         r.deleteForward();
@@ -300,18 +360,19 @@ void EditorView::backspace()
     }
 }
 
-void EditorView::typeCharacter(unsigned char key)
+void KeyMap::typeCharacter(unsigned char key)
 {
-    if (hasOption(document::EditorOption::ReadOnly))
+    if (m_view.hasOption(document::EditorOption::ReadOnly))
         return;
-    document::TextCursor& r = *textCursor();
+    document::TextCursor& r = *m_view.textCursor();
+    const document::LineStore& lines = *m_view.lines();
     if (key == 13) {
         // Copies the indentation of the line above: its leading blanks, tabs and control characters,
         // each as an edit of its own.
         const int y = r.caret().y;
-        if (y <= 0 || !lines()->hasLine(y - 1))
+        if (y <= 0 || !lines.hasLine(y - 1))
             return;
-        const std::string above(lines()->line(y - 1));
+        const std::string above(lines.line(y - 1));
         for (const char c : above) {
             if (static_cast<unsigned char>(c) > 32)
                 break;
@@ -323,30 +384,31 @@ void EditorView::typeCharacter(unsigned char key)
         r.replaceSelection(std::string(1, static_cast<char>(key)));
 }
 
-void EditorView::enterWordInfoMode()
+void KeyMap::enterWordInfoMode()
 {
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(QString());
-    setFramedToken({-1, -1});
+    m_view.setCursor(Qt::PointingHandCursor);
+    m_view.setToolTip(QString());
+    m_view.setFramedToken({-1, -1});
     m_showHints = true;
     m_wordInfoMode = true;
 }
 
-void EditorView::endWordInfo(int /*key*/, ShiftState /*shift*/)
+void KeyMap::endWordInfo()
 {
-    setCursor(Qt::IBeamCursor);
+    m_view.setCursor(Qt::IBeamCursor);
     m_showHints = false;
-    setFramedToken({-1, -1});
-    if (onWordInfo)
-        onWordInfo(this, 0, 0, -1, -1, false);
+    m_view.setFramedToken({-1, -1});
+    if (m_view.onWordInfo)
+        m_view.onWordInfo(&m_view, 0, 0, -1, -1, false);
     m_wordInfoMode = false;
 }
 
-TokenHit EditorView::tokenIndexAt(int col, int line) const
+TokenHit KeyMap::tokenIndexAt(int col, int line) const
 {
-    if (!lines()->hasLine(line))
+    const document::LineStore& lines = *m_view.lines();
+    if (!lines.hasLine(line))
         return {};
-    const document::LineTokens& tokens = lines()->tokens(line);
+    const document::LineTokens& tokens = lines.tokens(line);
     for (int i = 0; i < tokens.count(); ++i) {
         if (static_cast<long long>(tokens[i].start) > col)
             return {TokenPlace::Before, i};
@@ -356,21 +418,22 @@ TokenHit EditorView::tokenIndexAt(int col, int line) const
     return {};
 }
 
-bool EditorView::nextWordPos(int& col, int& line) const
+bool KeyMap::nextWordPos(int& col, int& line) const
 {
-    const document::TextCursor& r = *textCursor();
+    const document::TextCursor& r = *m_view.textCursor();
+    const document::LineStore& lines = *m_view.lines();
     const TokenHit hit = wordKeyPlace(tokenIndexAt(r.caret().x, r.caret().y));
     const int p = hit.index;
     line = r.caret().y;
     if (hit.place == TokenPlace::After) {
-        line = lineAtRowOffset(r.caret().y, 1, false);
+        line = m_view.lineAtRowOffset(r.caret().y, 1, false);
         if (line < 0)
             return false;
-        const document::LineTokens& next = lines()->tokens(line);
+        const document::LineTokens& next = lines.tokens(line);
         col = next.count() > 0 ? static_cast<int>(next[0].start) : 0;
         return true;
     }
-    const document::LineTokens& tokens = lines()->tokens(line);
+    const document::LineTokens& tokens = lines.tokens(line);
     if (hit.place == TokenPlace::Before)
         col = static_cast<int>(tokens[p].start);
     else if (p == tokens.count() - 1)
@@ -380,17 +443,18 @@ bool EditorView::nextWordPos(int& col, int& line) const
     return true;
 }
 
-bool EditorView::prevWordPos(int& col, int& line) const
+bool KeyMap::prevWordPos(int& col, int& line) const
 {
-    const document::TextCursor& r = *textCursor();
+    const document::TextCursor& r = *m_view.textCursor();
+    const document::LineStore& lines = *m_view.lines();
     const TokenHit hit = wordKeyPlace(tokenIndexAt(r.caret().x, r.caret().y));
     const int p = hit.index;
     line = r.caret().y;
     auto endOfPreviousLine = [&]() {
-        line = lineAtRowOffset(r.caret().y, -1, false);
+        line = m_view.lineAtRowOffset(r.caret().y, -1, false);
         if (line < 0)
             return false;
-        const document::LineTokens& previous = lines()->tokens(line);
+        const document::LineTokens& previous = lines.tokens(line);
         col = previous.count() > 0
             ? static_cast<int>(previous[previous.count() - 1].start + previous[previous.count() - 1].length)
             : 0;
@@ -399,13 +463,13 @@ bool EditorView::prevWordPos(int& col, int& line) const
     if (hit.place == TokenPlace::Before && p == 1)
         return endOfPreviousLine();
     if (hit.place == TokenPlace::After) {
-        if (!lines()->hasLine(line) || lines()->tokens(line).count() == 0)
+        if (!lines.hasLine(line) || lines.tokens(line).count() == 0)
             return endOfPreviousLine();
-        const document::LineTokens& tokens = lines()->tokens(line);
+        const document::LineTokens& tokens = lines.tokens(line);
         col = static_cast<int>(tokens[tokens.count() - 1].start);
         return true;
     }
-    const document::LineTokens& tokens = lines()->tokens(line);
+    const document::LineTokens& tokens = lines.tokens(line);
     if (hit.place == TokenPlace::Before) {
         col = static_cast<int>(tokens[p - 1].start);
         return true;

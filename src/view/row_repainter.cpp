@@ -1,122 +1,152 @@
-// Repaint scheduling of the editor control: dirty rows, painting them, and the hover-word frame.
-#include <QGuiApplication>
+// The rows of the editor view's back image: which need painting, what each shows, and painting them.
+#include "view/row_repainter.h"
+
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
+#include "document/document_observer.h"
 #include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "qt/qt_colors.h"
-#include "view/bookmarks.h"
 #include "view/editor_view.h"
-#include "view/row_painter.h"
+#include "view/scroller.h"
 
 namespace kavro::view {
 
-void EditorView::markRowsFrom(int row, RowState state)
+RowRepainter::RowRepainter(EditorView& view) : m_view(view) { }
+
+void RowRepainter::fitToView()
+{
+    m_dirtyRows.resize(static_cast<std::size_t>(m_view.visibleRowCount()));
+    // A new size or font: nothing painted so far can be reused.
+    forgetRowKeys();
+
+    const Rect row = m_view.areaRect(0, RowArea::Row);
+    if (row.width() > 0 && row.height() > 0) {
+        if (m_lineBuffer.width() != row.width() || m_lineBuffer.height() != row.height())
+            m_lineBuffer = QImage(row.width(), row.height(), QImage::Format_RGB32);
+    } else {
+        m_lineBuffer = QImage();
+    }
+    if (m_backImage.size() != m_view.size()) {
+        m_backImage = QImage(m_view.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        m_backImage.fill(Qt::white);
+        m_backStale = true;
+    }
+}
+
+void RowRepainter::markRowsFrom(int row, RowState state)
 {
     const auto first = std::clamp<std::ptrdiff_t>(row, 0, static_cast<std::ptrdiff_t>(m_dirtyRows.size()));
     for (auto it = m_dirtyRows.begin() + first; it != m_dirtyRows.end(); ++it)
         *it = std::max(*it, state);
 }
 
-void EditorView::markLineRow(int line)
+void RowRepainter::markLineRow(int line)
 {
     int row = -1;
-    if (lineOnScreen(line, &row) && row < static_cast<int>(m_dirtyRows.size()))
+    if (m_view.scroller().lineOnScreen(line, &row) && row < static_cast<int>(m_dirtyRows.size()))
         m_dirtyRows[static_cast<std::size_t>(row)] = RowState::Changed;
 }
 
-void EditorView::markRowsFromLine(int line)
+void RowRepainter::markRowsFromLine(int line)
 {
     // Lines were inserted or deleted at this line: every row from its row down shows other lines now.
     // When that happens above the window, every row does; at the end of the document, the rows that
     // showed the removed lines must be cleared. The lines that changed are reported on their own, so
     // these rows may take the pixels of the rows that showed their lines before.
-    const LineRow row = lineToRow(line);
+    const Scroller& scroller = m_view.scroller();
+    const LineRow row = scroller.lineToRow(line);
     switch (row.place) {
     case RowPlace::OnScreen: markRowsFrom(row.row, RowState::Moved); break;
     case RowPlace::Above: markRowsFrom(0, RowState::Moved); break;
     case RowPlace::Hidden:
-        markRowsFrom(line >= lines()->lineCount() ? sections()->rowCount() - topVisibleIndex() : 0, RowState::Moved);
+        markRowsFrom(line >= m_view.lines()->lineCount() ? m_view.sections()->rowCount() - scroller.topVisibleIndex()
+                                                         : 0,
+                     RowState::Moved);
         break;
     case RowPlace::Below: break;
     }
 }
 
-void EditorView::markLineChanged(int line)
+void RowRepainter::markLineChanged(int line)
 {
-    if (parentWidget() == nullptr)
+    if (m_view.parentWidget() == nullptr)
         return;
     markLineRow(line);
     paintDirtyRows();
 }
 
-void EditorView::markLinesShifted(int line)
+void RowRepainter::markLinesShifted(int line)
 {
-    if (parentWidget() == nullptr)
+    if (m_view.parentWidget() == nullptr)
         return;
     markRowsFromLine(line);
     paintDirtyRows();
 }
 
-void EditorView::markAllChanged()
+void RowRepainter::markAllChanged()
 {
     markRowsFrom(0, RowState::Changed);
     paintDirtyRows();
 }
 
-void EditorView::updateFinished(const document::ChangeRecord& record)
+void RowRepainter::markAllMoved()
+{
+    markRowsFrom(0, RowState::Moved);
+    paintDirtyRows();
+}
+
+void RowRepainter::repaintChanged(const document::ChangeRecord& record)
 {
     if (record.all) {
         // Undo, folding, a new text: rows whose content is unchanged are found by their keys.
         markRowsFrom(0, RowState::Moved);
-    } else if (parentWidget() != nullptr && record.shiftFrom >= 0) {
+    } else if (m_view.parentWidget() != nullptr && record.shiftFrom >= 0) {
         markRowsFromLine(record.shiftFrom);
     }
-    if (parentWidget() != nullptr && !record.lines.empty()) {
+    if (m_view.parentWidget() != nullptr && !record.lines.empty()) {
         // The rows on screen are few; each is checked against the record, however long it is.
-        const int topIndex = topVisibleIndex();
+        const int topIndex = m_view.scroller().topVisibleIndex();
         for (std::size_t i = 0; i < m_dirtyRows.size(); ++i) {
-            const int line = mapLine(topIndex + static_cast<int>(i), document::MapDirection::RowToLine);
+            const int line = m_view.mapLine(topIndex + static_cast<int>(i), document::MapDirection::RowToLine);
             if (line >= 0 && record.contains(line))
                 m_dirtyRows[i] = RowState::Changed;
         }
     }
     paintDirtyRows();
-    updateScrollBars();
-    scheduleIdleWork();
 }
 
-void EditorView::forgetRowKeys() { m_rowKeys.assign(m_dirtyRows.size(), std::string()); }
+void RowRepainter::forgetRowKeys() { m_rowKeys.assign(m_dirtyRows.size(), std::string()); }
 
-void EditorView::paintDirtyRows()
+void RowRepainter::paintDirtyRows()
 {
-    if (parentWidget() == nullptr || lines()->updating())
+    if (m_view.parentWidget() == nullptr || m_view.lines()->updating())
         return;
-    if (normalizeTopLine())
+    if (m_view.scroller().normalizeTopLine())
         markRowsFrom(0, RowState::Moved);
-    hideTextCaret();
+    m_view.hideTextCaret();
     if (std::any_of(m_dirtyRows.begin(), m_dirtyRows.end(), [](RowState r) { return r != RowState::Clean; }))
         paintMarkedRows();
     flushScreenUpdate();
-    showTextCaret();
+    m_view.showTextCaret();
 }
 
-void EditorView::paintMarkedRows()
+void RowRepainter::paintMarkedRows()
 {
     if (m_rowKeys.size() != m_dirtyRows.size())
         forgetRowKeys();
     // One style for the whole pass; rows painted in another look tell nothing about this one.
-    const PaintStyle style = paintStyle();
+    const PaintStyle style = m_view.paintStyle();
     if (!style.sameLook(m_keyStyle)) {
         forgetRowKeys();
         m_keyStyle = style;
     }
-    const RowPainter painter(*m_document, m_bookmarks.get(), style);
-    const int topIndex = topVisibleIndex();
+    const RowPainter painter(*m_view.document(), m_view.bookmarks(), style);
+    const int topIndex = m_view.scroller().topVisibleIndex();
     const std::size_t rows = m_dirtyRows.size();
     // Kept between passes, so that the keys' buffers are reused.
     std::vector<int>& shown = m_shownLines;
@@ -128,11 +158,12 @@ void EditorView::paintMarkedRows()
         if (m_dirtyRows[i] == RowState::Clean)
             continue;
         const int row = static_cast<int>(i);
-        shown[i] = lines()->lineCount() > 0 ? mapLine(topIndex + row, document::MapDirection::RowToLine) : -1;
+        shown[i] =
+            m_view.lines()->lineCount() > 0 ? m_view.mapLine(topIndex + row, document::MapDirection::RowToLine) : -1;
         painter.rowKey(row, shown[i], wanted[i]);
         anyMoved = anyMoved || m_dirtyRows[i] == RowState::Moved;
     }
-    if (anyMoved && isVisible() && !m_lineBuffer.isNull())
+    if (anyMoved && m_view.isVisible() && !m_lineBuffer.isNull())
         moveRows(wanted);
     // One painter for every row of the pass: it keeps its fonts, which a new painter looks up again.
     std::optional<QPainter> canvas;
@@ -141,18 +172,18 @@ void EditorView::paintMarkedRows()
         m_dirtyRows[i] = RowState::Clean;
         if (state == RowState::Clean || (state == RowState::Moved && wanted[i] == m_rowKeys[i]))
             continue;
-        if (!canvas && isVisible() && !m_lineBuffer.isNull())
+        if (!canvas && m_view.isVisible() && !m_lineBuffer.isNull())
             canvas.emplace(&m_backImage);
         paintRowWith(painter, canvas ? &*canvas : nullptr, static_cast<int>(i), shown[i]);
         // A row that could not be painted holds what nobody knows.
-        if (isVisible() && !m_lineBuffer.isNull())
+        if (m_view.isVisible() && !m_lineBuffer.isNull())
             m_rowKeys[i].swap(wanted[i]);
         else
             m_rowKeys[i].clear();
     }
 }
 
-void EditorView::moveRows(const std::vector<std::string>& wanted)
+void RowRepainter::moveRows(const std::vector<std::string>& wanted)
 {
     // Each move takes the longest run of rows that another run of rows already shows, at one distance;
     // a line break or a deleted line needs one move, a scroll by less than a window one. Hashes make
@@ -171,7 +202,7 @@ void EditorView::moveRows(const std::vector<std::string>& wanted)
         const auto s = static_cast<std::size_t>(source);
         return m_dirtyRows[t] == RowState::Moved && want[t] == have[s] && wanted[t] == m_rowKeys[s];
     };
-    const int lineHeight = m_lineHeight;
+    const int lineHeight = m_view.lineHeight();
     const qsizetype bytesPerLine = m_backImage.bytesPerLine();
     // A few moves are all an edit or a scroll calls for; more would cost more searching than painting.
     for (int move = 0; move < 4; ++move) {
@@ -221,24 +252,17 @@ void EditorView::moveRows(const std::vector<std::string>& wanted)
     }
 }
 
-void EditorView::paintRow(int row, int line)
+void RowRepainter::paintRowWith(const RowPainter& painter, QPainter* canvas, int row, int line)
 {
-    paintRowWith(RowPainter(*m_document, m_bookmarks.get(), paintStyle()), nullptr, row, line);
-    if (row >= 0 && static_cast<std::size_t>(row) < m_rowKeys.size())
-        m_rowKeys[static_cast<std::size_t>(row)].clear();
-}
-
-void EditorView::paintRowWith(const RowPainter& painter, QPainter* canvas, int row, int line)
-{
-    if (!isVisible()) {
+    if (!m_view.isVisible()) {
         m_backStale = true;
         return;
     }
     if (m_lineBuffer.isNull())
         return;
     // The row is painted straight into the back image, clipped to its rectangle; the column between
-    // the rows and the vertical scroll bar, which no row covers, takes the control's colour.
-    const Rect r = areaRect(row, RowArea::Row);
+    // the rows and the vertical scroll bar, which no row covers, takes the view's colour.
+    const Rect r = m_view.areaRect(row, RowArea::Row);
     const int top = std::max(r.top, 0);
     const int bottom = std::min({r.bottom, m_backImage.height(), r.top + m_lineBuffer.height()});
     const int copyWidth = std::clamp(r.width(), 0, std::min(m_backImage.width(), m_lineBuffer.width()));
@@ -253,61 +277,52 @@ void EditorView::paintRowWith(const RowPainter& painter, QPainter* canvas, int r
         canvas->restore();
         if (copyWidth < m_backImage.width())
             canvas->fillRect(QRect(copyWidth, top, m_backImage.width() - copyWidth, bottom - top),
-                             qt::toQColor(m_color));
+                             qt::toQColor(m_view.pageColor()));
         m_screenUpdate |= QRect(0, top, rowsWidth(), bottom - top);
     }
     if (onRowPainted)
         onRowPainted(row, line);
 }
 
-int EditorView::rowsWidth() const
+int RowRepainter::rowsWidth() const
 {
     // The vertical scroll bar covers the rest; asking the toolkit to show it would repaint the bar.
-    return m_vertScrollBar != nullptr && m_vertScrollBar->isVisible() ? std::min(m_vertScrollBar->x(), width())
-                                                                      : width();
+    const QScrollBar* bar = m_view.scroller().vertScrollBar();
+    return bar != nullptr && bar->isVisible() ? std::min(bar->x(), m_view.width()) : m_view.width();
 }
 
-PaintStyle EditorView::paintStyle() const
-{
-    PaintStyle style;
-    style.geometry = viewGeometry();
-    style.fonts = &m_fonts;
-    style.color = m_color;
-    style.selColor = m_selColor;
-    style.defForeColor = m_defForeColor;
-    // System colours are those of the application, as for every other colour the control resolves.
-    style.palette = QGuiApplication::palette();
-    style.leftOffset = m_leftOffset;
-    style.hoverWord = m_hoverWord;
-    return style;
-}
-
-void EditorView::flushScreenUpdate()
+void RowRepainter::flushScreenUpdate()
 {
     // Inside the paint event the image is shown right after; elsewhere the toolkit is asked to show it.
     if (m_inPaintEvent || m_screenUpdate.isEmpty())
         return;
-    update(m_screenUpdate);
+    m_view.update(m_screenUpdate);
     m_screenUpdate = QRect();
 }
 
-void EditorView::repaintAll()
+void RowRepainter::repaintAll()
 {
-    if (parentWidget() != nullptr)
+    if (m_view.parentWidget() != nullptr)
         markAllChanged();
 }
 
-void EditorView::setFramedToken(document::TextPos p)
+void RowRepainter::repaintStaleRows()
 {
-    const document::UpdateScope bracket(lines());
-    if (lines()->hasLine(m_hoverWord.y))
-        markLineChanged(m_hoverWord.y);
-    m_hoverWord = document::TextPos{-1, -1};
-    if (lines()->hasLine(p.y)) {
-        revealToken(p.y, p.x);
-        m_hoverWord = p;
-        markLineChanged(p.y);
-    }
+    if (!m_backStale || m_view.parentWidget() == nullptr || m_view.lines()->updating())
+        return;
+    m_backStale = false;
+    m_inPaintEvent = true;
+    repaintAll();
+    m_inPaintEvent = false;
+}
+
+void RowRepainter::shown(const QRect& area)
+{
+    if (m_screenUpdate.isEmpty())
+        return;
+    if (!area.contains(m_screenUpdate))
+        m_view.update(m_screenUpdate);
+    m_screenUpdate = QRect();
 }
 
 } // namespace kavro::view
