@@ -94,8 +94,8 @@ void BM_TokenizeAll(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            const UpdateScope bracket(host.lines());
-            host.lines()->retokenizeAll();
+            const Transaction bracket(host);
+            host.addPending(Pending::RetokenizeAll);
         }
         state.ResumeTiming();
         host.lines()->settleAllStates();

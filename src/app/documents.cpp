@@ -327,8 +327,8 @@ void MainWindow::onEditorChanged(view::EditorView* /*sender*/, document::Changes
         m_statusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.x + 1).arg(caret.y + 1));
     }
     if (items & document::Change::UndoStack) {
-        m_undoAction->setEnabled(memo->textCursor()->canUndo());
-        m_redoAction->setEnabled(memo->textCursor()->canRedo());
+        m_undoAction->setEnabled(memo->undoStack()->canUndo());
+        m_redoAction->setEnabled(memo->undoStack()->canRedo());
         m_debugWindow->refreshUndo();
     }
     if (items & document::Change::Options) {
@@ -350,11 +350,11 @@ bool MainWindow::currentSelectionEmpty() const
 
 bool MainWindow::currentCanUndo() const
 {
-    return m_currentEditor != nullptr && m_currentEditor->textCursor()->canUndo();
+    return m_currentEditor != nullptr && m_currentEditor->undoStack()->canUndo();
 }
 bool MainWindow::currentCanRedo() const
 {
-    return m_currentEditor != nullptr && m_currentEditor->textCursor()->canRedo();
+    return m_currentEditor != nullptr && m_currentEditor->undoStack()->canRedo();
 }
 
 bool MainWindow::anyPageModified() const

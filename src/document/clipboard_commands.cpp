@@ -2,7 +2,8 @@
 // at the caret.
 #include <algorithm>
 
-#include "document/document.h"
+#include "document/clipboard_port.h"
+#include "document/undo_stack.h"
 #include "document/line_store.h"
 #include "document/sections/section_markers.h"
 #include "document/sections/section_tree.h"
@@ -13,8 +14,8 @@ namespace kavro::document {
 
 std::string TextCursor::selectedTextWithMarkers() const
 {
-    const LineStore* lines = m_owner->lines();
-    SectionTree* sections = m_owner->sections();
+    const LineStore* lines = &m_lines;
+    SectionTree* sections = &m_sections;
     const TextPos s = m_selectionStart;
     const TextPos e = m_selectionEnd;
     if (!lines->hasLine(s.y) || !lines->hasLine(e.y))
@@ -47,23 +48,23 @@ std::string TextCursor::selectedTextWithMarkers() const
 
 void TextCursor::copyToClipboard()
 {
-    if (selectionIsEmpty() || m_owner->clipboard() == nullptr)
+    if (selectionIsEmpty() || m_host.clipboard() == nullptr)
         return;
     const std::string plain = selectedText();
     // The private text ends at its first NUL on the clipboard; a text holding one travels as plain text
     // only, whole, rather than cut short with its sections closed on the wrong lines.
-    if (!m_owner->hasOption(EditorOption::SkipSectionsOnCopy) && m_selectionStart.y != m_selectionEnd.y &&
+    if (!m_host.options().testAnyFlag(EditorOption::SkipSectionsOnCopy) && m_selectionStart.y != m_selectionEnd.y &&
         plain.find('\0') == std::string::npos) {
         const std::string marked = selectedTextWithMarkers();
-        m_owner->clipboard()->setContent(plain, &marked);
+        m_host.clipboard()->setContent(plain, &marked);
     } else {
-        m_owner->clipboard()->setContent(plain, nullptr);
+        m_host.clipboard()->setContent(plain, nullptr);
     }
 }
 
 void TextCursor::cutToClipboard()
 {
-    if (selectionIsEmpty() || m_owner->hasOption(EditorOption::ReadOnly))
+    if (selectionIsEmpty() || m_host.options().testAnyFlag(EditorOption::ReadOnly))
         return;
     copyToClipboard();
     replaceSelection("");
@@ -71,12 +72,12 @@ void TextCursor::cutToClipboard()
 
 void TextCursor::pasteFromClipboard()
 {
-    ClipboardPort* clipboard = m_owner->clipboard();
-    if (m_owner->hasOption(EditorOption::ReadOnly) || clipboard == nullptr)
+    ClipboardPort* clipboard = m_host.clipboard();
+    if (m_host.options().testAnyFlag(EditorOption::ReadOnly) || clipboard == nullptr)
         return;
-    LineStore* lines = m_owner->lines();
-    UpdateScope bracket(lines);
-    if (!m_owner->hasOption(EditorOption::SkipSectionsOnPaste) && clipboard->hasSections())
+    LineStore* lines = &m_lines;
+    Transaction bracket(m_session);
+    if (!m_host.options().testAnyFlag(EditorOption::SkipSectionsOnPaste) && clipboard->hasSections())
         pasteWithSections(clipboard->getSections());
     else if (clipboard->hasText())
         replaceSelection(clipboard->getText());
@@ -85,17 +86,17 @@ void TextCursor::pasteFromClipboard()
 
 void TextCursor::pasteWithSections(std::string text)
 {
-    LineStore* lines = m_owner->lines();
-    UpdateScope bracket(lines);
+    LineStore* lines = &m_lines;
+    Transaction bracket(m_session);
     const int y = m_selectionStart.y;
     // Pasted into the middle of a line, the first line is no whole line and cannot open a section.
     if (m_selectionStart.x > 0 && markerKind(text) != SectionMarker::None)
         text.erase(0, kMarkerLength);
     const std::vector<SectionSpan> spans = extractMarkers(text);
     replaceSelection(text);
-    m_owner->sections()->updateLayout();
+    m_sections.updateLayout();
     for (const SectionSpan& span : spans)
-        m_owner->sections()->addSection(span.firstLine + y, span.lastLine + y, span.collapsed);
+        m_sections.addSection(span.firstLine + y, span.lastLine + y, span.collapsed);
     bracket.close();
 }
 
@@ -131,7 +132,7 @@ std::vector<SectionSpan> TextCursor::extractMarkers(std::string& text)
 
 void TextCursor::collapseSectionAtCaret(bool nested)
 {
-    SectionTree* sections = m_owner->sections();
+    SectionTree* sections = &m_sections;
     const LineRole role = sections->lineRole(m_caret.y);
     if (role == LineRole::Inner || role == LineRole::Closer) {
         const Section* section = sections->sectionOfLine(m_caret.y);
@@ -140,7 +141,7 @@ void TextCursor::collapseSectionAtCaret(bool nested)
     sections->collapse(m_caret.y, nested, nested);
 }
 
-void TextCursor::expandSectionAtCaret(bool nested) { m_owner->sections()->expand(m_caret.y, nested, false); }
+void TextCursor::expandSectionAtCaret(bool nested) { m_sections.expand(m_caret.y, nested, false); }
 
 void TextCursor::removeSectionAtCaret(bool nested)
 {
@@ -148,23 +149,23 @@ void TextCursor::removeSectionAtCaret(bool nested)
     const TextPos selEnd = m_selectionEnd;
     const bool sealing = m_collapsesOnMove;
     resetSelection();
-    UndoStep* item = recordUndoStep("");
+    UndoStep* item = m_undo.record("");
     // Undo selects again what was selected before the command.
     item->selectedStart = selStart;
     item->selectedEnd = selEnd;
     item->selectionSealed = sealing;
-    m_owner->sections()->removeSection(m_caret.y, nested);
+    m_sections.removeSection(m_caret.y, nested);
 }
 
 void TextCursor::createSectionFromSelection()
 {
-    LineStore* lines = m_owner->lines();
-    SectionTree* sections = m_owner->sections();
-    UpdateScope bracket(lines);
+    LineStore* lines = &m_lines;
+    SectionTree* sections = &m_sections;
+    Transaction bracket(m_session);
     if (m_selectionStart.y != m_selectionEnd.y) {
         if (sections->lineRole(m_selectionStart.y) == LineRole::Inner &&
             sections->lineRole(m_selectionEnd.y) == LineRole::Inner) {
-            UndoStep* item = recordUndoStep("");
+            UndoStep* item = m_undo.record("");
             item->spanStart = item->spanEnd = m_caret;
             item->collapsesOnMove = true;
             sections->addSection(m_selectionStart.y, m_selectionEnd.y, false);
@@ -176,7 +177,7 @@ void TextCursor::createSectionFromSelection()
         const TextPos selEnd = m_selectionEnd;
         const bool sealing = m_collapsesOnMove;
         resetSelection();
-        UndoStep* item = recordUndoStep("");
+        UndoStep* item = m_undo.record("");
         item->selectedStart = selStart;
         item->selectedEnd = selEnd;
         item->selectionSealed = sealing;
@@ -198,7 +199,7 @@ void TextCursor::createSectionFromSelection()
 
 void TextCursor::jumpToSection(bool forward)
 {
-    SectionTree* sections = m_owner->sections();
+    SectionTree* sections = &m_sections;
     Section* section = sections->sectionOfLine(m_caret.y);
     for (;;) {
         section = forward ? sections->nextSection(section) : sections->prevSection(section);

@@ -168,16 +168,20 @@ void EditorView::setWordClassifier(document::WordClassifier handler)
 
 // ---- The screen side of the document ------------------------------------------------------------
 
-void EditorView::updateFinished(const document::ChangeRecord& record)
+void EditorView::documentChanged(const document::ChangeRecord& record)
 {
+    if (record.reset)
+        resetView();
+    if (record.tabCaption)
+        showTabCaption(*record.tabCaption);
+    if (record.windowCaption)
+        showWindowCaption(*record.windowCaption);
+    hideTextCaret();
+    if (record.reveal)
+        m_scroller.scrollIntoView(record.reveal->column, record.reveal->line, record.reveal->marginChars);
     m_rowRepainter.repaintChanged(record);
     m_scroller.updateScrollBars();
     scheduleIdleWork();
-}
-
-void EditorView::scrollIntoView(int col, int line, int marginChars)
-{
-    m_scroller.scrollIntoView(col, line, marginChars);
 }
 
 void EditorView::resetView()
@@ -188,18 +192,19 @@ void EditorView::resetView()
         m_bookmarks->clearBookmarks();
 }
 
-void EditorView::showFileName(document::CaptionPlace where, const std::string& fileName)
+void EditorView::showTabCaption(const std::string& fileName)
 {
-    if (where == document::CaptionPlace::TabSheet) {
-        if (!onTabCaption)
-            return;
-        const std::size_t slash = fileName.find_last_of('/');
-        const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-        // File names are the file system's own; an ampersand in one is text, not a shortcut mark.
-        onTabCaption(
-            this, QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    if (!onTabCaption)
         return;
-    }
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    // File names are the file system's own; an ampersand in one is text, not a shortcut mark.
+    onTabCaption(this,
+                 QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void EditorView::showWindowCaption(const std::string& fileName)
+{
     QWidget* form = window();
     if (form == this)
         return;
@@ -224,7 +229,7 @@ void EditorView::hideTextCaret()
 
 void EditorView::showTextCaret()
 {
-    if (!m_caretCreated || lines()->updating())
+    if (!m_caretCreated || document()->inTransaction())
         return;
     const document::TextPos caret = textCursor()->caret();
     int row = -1;
@@ -443,7 +448,7 @@ void EditorView::wheelEvent(QWheelEvent* event)
 
 void EditorView::fontChanged()
 {
-    const document::UpdateScope bracket(lines());
+    document::Transaction bracket(*document());
     updateMetrics();
     m_rowRepainter.markAllChanged();
 }
@@ -531,7 +536,7 @@ PaintStyle EditorView::paintStyle() const
 
 void EditorView::setFramedToken(document::TextPos p)
 {
-    const document::UpdateScope bracket(lines());
+    document::Transaction bracket(*document());
     if (lines()->hasLine(m_hoverWord.y))
         m_rowRepainter.markLineChanged(m_hoverWord.y);
     m_hoverWord = document::TextPos{-1, -1};

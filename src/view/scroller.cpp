@@ -117,7 +117,7 @@ void Scroller::goToLine(int col, int line)
     document::LineStore* lines = m_view.lines();
     if (!lines->hasLine(line))
         return;
-    const document::UpdateScope bracket(lines);
+    document::Transaction bracket(*m_view.document());
     m_view.sections()->expand(line, false, true);
     // The rows must reflect the opened sections before the line's row is asked for.
     m_view.sections()->ensureLayout();
@@ -145,7 +145,7 @@ void Scroller::reset()
 
 void Scroller::updateScrollBars()
 {
-    if (m_view.parentWidget() == nullptr || m_view.lines()->updating())
+    if (m_view.parentWidget() == nullptr || m_view.document()->inTransaction())
         return;
     {
         const QSignalBlocker detached(m_vertScrollBar);

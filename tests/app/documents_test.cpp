@@ -478,7 +478,7 @@ TEST_F(Documents, AnOpenedFileIsUnmodifiedWithNothingToUndo)
     ASSERT_TRUE(m_form->openFile(file.string()));
     EXPECT_EQ(text(), "ld a,b\r\n\r\n");
     EXPECT_FALSE(memo()->lines()->modified());
-    EXPECT_FALSE(memo()->textCursor()->canUndo());
+    EXPECT_FALSE(memo()->undoStack()->canUndo());
     EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(0), "prog.asm");
     EXPECT_EQ(part<QLabel>(*m_form, "statusPanel1")->text(), QString());
     m_form->updateActions();

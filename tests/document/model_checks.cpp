@@ -160,9 +160,9 @@ std::string checkReferenceCounts(const Document& host)
 {
     std::map<const SectionRoot*, int> holders;
     ++holders[host.sections()->root()];
-    for (const auto& item : host.cursor()->undoSteps())
+    for (const auto& item : host.undoStack()->undoSteps())
         ++holders[item->sections];
-    for (const auto& item : host.cursor()->redoSteps()) {
+    for (const auto& item : host.undoStack()->redoSteps()) {
         ++holders[item->sections];
         ++holders[item->step->sections];
     }

@@ -390,7 +390,7 @@ SectionRoot* SectionRoot::clone()
 
 // ---- Manager ------------------------------------------------------------------------------------
 
-SectionTree::SectionTree(Document* owner) : m_owner(owner)
+SectionTree::SectionTree(const LineStore& lines, EditSession& session) : m_lines(lines), m_session(session)
 {
     m_root = new SectionRoot;
     m_root->addRef();
@@ -411,7 +411,7 @@ void SectionTree::rebuild(const std::vector<SectionSpan>& spans)
     }
     m_layoutCurrent = false;
     m_root->firstLine = -1;
-    m_root->lastLine = m_owner->lines()->lineCount();
+    m_root->lastLine = m_lines.lineCount();
     m_root->level = 0;
     m_root->collapsed = false;
 
@@ -452,7 +452,7 @@ Section* SectionTree::sectionOfLine(int line) const
 
 LineRole SectionTree::lineRole(int line) const
 {
-    if (!m_owner->lines()->hasLine(line))
+    if (!m_lines.hasLine(line))
         return LineRole::Inner;
     const Section* section = sectionOfLine(line);
     if (section->level == 0)
@@ -472,7 +472,7 @@ bool SectionTree::isSectionVisible(Section* section)
 
 void SectionTree::ensureLayout()
 {
-    if (m_owner->lines()->layoutPending())
+    if (m_session.pending().testFlag(Pending::LayoutDirty))
         updateLayout();
 }
 
@@ -494,22 +494,39 @@ void SectionTree::lineDeleted(int index)
         --m_lineCount;
     else
         m_layoutCurrent = false;
-    m_owner->lines()->noteSectionsChanged();
+    m_session.addPending(Pending::SectionsChanged | Pending::LayoutDirty);
+}
+
+void SectionTree::linesRemoved(int index, int count)
+{
+    if (m_session.replaying())
+        return;
+    for (int k = 0; k < count; ++k)
+        lineDeleted(index);
 }
 
 void SectionTree::linesInserted(int index, int count)
 {
+    if (m_session.replaying())
+        return;
     tree();
     newVersion();
     // Called after the lines are in: the layout was for the count before them.
     const bool layoutFollows = count > 0 && layoutFollowsShift(index) && index <= m_lineCount &&
-        m_lineCount + count == m_owner->lines()->lineCount();
+        m_lineCount + count == m_lines.lineCount();
     shift(index, count);
     if (layoutFollows && shiftHidden(index, count))
         m_lineCount += count;
     else
         m_layoutCurrent = false;
-    m_owner->lines()->noteSectionsChanged();
+    m_session.addPending(Pending::SectionsChanged | Pending::LayoutDirty);
+}
+
+void SectionTree::report(Changes changes)
+{
+    Transaction bracket(m_session.inTransaction() ? nullptr : &m_session);
+    m_session.record().changes |= changes;
+    bracket.close();
 }
 
 // ---- Creating and removing ----------------------------------------------------------------------
@@ -547,29 +564,27 @@ void SectionTree::dissolve(Section* section, bool nested)
 void SectionTree::removeSection(int line, bool nested)
 {
     ensureLayout();
-    UpdateScope bracket(m_owner->lines());
+    Transaction bracket(m_session);
     detach();
     Section* section = sectionOfLine(line);
-    if (section->level == 0 || !m_owner->lines()->hasLine(line)) {
+    if (section->level == 0 || !m_lines.hasLine(line)) {
         return;
     }
     dissolve(section, nested);
     m_layoutCurrent = false;
-    m_owner->lines()->noteSectionsChanged();
-    m_owner->markAllChanged();
-    m_owner->lines()->setModified(true);
+    m_session.addPending(Pending::SectionsChanged | Pending::LayoutDirty);
+    m_session.record().addAll();
+    report(Change::Selection | Change::Sections);
     bracket.close();
-    m_owner->reportChanges(Change::FileState | Change::Selection | Change::Sections);
 }
 
 Section* SectionTree::addSection(int first, int last, bool collapsed)
 {
-    LineStore* lines = m_owner->lines();
     ensureLayout();
-    UpdateScope bracket(m_owner->lines());
+    Transaction bracket(m_session);
     detach();
     // A section spans at least two existing lines.
-    if (!lines->hasLine(first) || !lines->hasLine(last) || first >= last) {
+    if (!m_lines.hasLine(first) || !m_lines.hasLine(last) || first >= last) {
         return nullptr;
     }
     {
@@ -604,11 +619,10 @@ Section* SectionTree::addSection(int first, int last, bool collapsed)
     siblings.insert(position, section);
     m_layoutCurrent = false;
 
-    lines->noteSectionsChanged();
-    m_owner->markAllChanged();
-    lines->setModified(true);
+    m_session.addPending(Pending::SectionsChanged | Pending::LayoutDirty);
+    m_session.record().addAll();
+    report(Change::Selection | Change::Sections);
     bracket.close();
-    m_owner->reportChanges(Change::FileState | Change::Selection | Change::Sections);
     return section;
 }
 
@@ -617,7 +631,7 @@ Section* SectionTree::addSection(int first, int last, bool collapsed)
 void SectionTree::collapse(int line, bool nested, bool keepOuter)
 {
     ensureLayout();
-    UpdateScope bracket(m_owner->lines());
+    Transaction bracket(m_session);
     Section* section = sectionOfLine(line);
     std::vector<Section*> folds;
     if (nested)
@@ -627,16 +641,16 @@ void SectionTree::collapse(int line, bool nested, bool keepOuter)
     // Rows follow from the fold states alone: when none changed, the layout stays as it is.
     if (fold(folds, true))
         m_layoutCurrent = false;
-    m_owner->lines()->noteLayoutChanged();
-    m_owner->markAllChanged();
+    m_session.addPending(Pending::LayoutDirty);
+    m_session.record().addAll();
+    report(Change::Sections);
     bracket.close();
-    m_owner->reportChanges(Change::Sections);
 }
 
 void SectionTree::expand(int line, bool nested, bool revealParents)
 {
     ensureLayout();
-    UpdateScope bracket(m_owner->lines());
+    Transaction bracket(m_session);
     Section* section = sectionOfLine(line);
     std::vector<Section*> folds{section};
     if (nested)
@@ -646,10 +660,10 @@ void SectionTree::expand(int line, bool nested, bool revealParents)
             folds.push_back(p);
     if (fold(folds, false))
         m_layoutCurrent = false;
-    m_owner->lines()->noteLayoutChanged();
-    m_owner->markAllChanged();
+    m_session.addPending(Pending::LayoutDirty);
+    m_session.record().addAll();
+    report(Change::Sections);
     bracket.close();
-    m_owner->reportChanges(Change::Sections);
 }
 
 // ---- Layout -------------------------------------------------------------------------------------
@@ -747,7 +761,7 @@ void SectionTree::updateLayout()
     // The layout follows from the tree and the line count alone: when it is current for both (nothing
     // changed since the last walk, as after an undo of a typed character, or only lines moved and the
     // ranges followed them), a walk over every section would give the same rows again.
-    const int lineCount = m_owner->lines()->lineCount();
+    const int lineCount = m_lines.lineCount();
     tree();
     if (!m_layoutCurrent || lineCount != m_lineCount) {
         m_lineCount = lineCount;
@@ -757,8 +771,8 @@ void SectionTree::updateLayout()
         layoutWalk(m_root);
         m_layoutCurrent = true;
     }
-    m_owner->lines()->noteLayoutDone();
-    m_owner->reportChanges(Change::Sections);
+    m_session.clearPending(Pending::LayoutDirty);
+    report(Change::Sections);
 }
 
 int SectionTree::rowCount() const
@@ -766,7 +780,7 @@ int SectionTree::rowCount() const
     int hidden = 0;
     if (!m_hidden.empty())
         hidden = m_hidden.back().hiddenBefore + m_hidden.back().last - m_hidden.back().first + 1;
-    return std::max(m_owner->lines()->lineCount() - hidden, 0);
+    return std::max(m_lines.lineCount() - hidden, 0);
 }
 
 int SectionTree::rowLine(int row) const
@@ -780,12 +794,12 @@ int SectionTree::rowLine(int row) const
         return row;
     --it;
     const int line = row + it->hiddenBefore + (it->last - it->first + 1);
-    return line < m_owner->lines()->lineCount() ? line : -1;
+    return line < m_lines.lineCount() ? line : -1;
 }
 
 int SectionTree::lineRow(int line) const
 {
-    if (!m_owner->lines()->hasLine(line))
+    if (!m_lines.hasLine(line))
         return -1;
     auto it = std::upper_bound(m_hidden.begin(), m_hidden.end(), line,
                                [](int l, const HiddenRange& h) { return l < h.first; });
@@ -802,14 +816,14 @@ int SectionTree::lineRow(int line) const
 void SectionTree::detach()
 {
     tree();
-    if (!m_owner->lines()->replaying() && m_root->refCount >= 2) {
+    if (!m_session.replaying() && m_root->refCount >= 2) {
         // The copy has the rows of the tree it copies: whatever layout is current stays current, and one
         // that is pending stays pending, so no walk is needed here.
         SectionRoot* copy = m_root->clone();
         SectionRoot::release(m_root);
         m_root = copy;
         m_root->addRef();
-        m_owner->reportChanges(Change::Sections);
+        report(Change::Sections);
     } else if (m_root->m_family->members.size() > 1) {
         leaveFamily(true);
     }
@@ -845,7 +859,7 @@ void SectionTree::leaveFamily(bool keepSections)
 
 void SectionTree::newVersion()
 {
-    if (m_owner->lines()->replaying() || m_root->refCount < 2)
+    if (m_session.replaying() || m_root->refCount < 2)
         return;
     // The new root takes the sections over; the one the undo items hold keeps the way back to them.
     SectionVersions* family = m_root->m_family;
@@ -858,7 +872,7 @@ void SectionTree::newVersion()
     SectionRoot::release(m_root);
     m_root = root.release();
     m_root->addRef();
-    m_owner->reportChanges(Change::Sections);
+    report(Change::Sections);
 }
 
 void SectionTree::shift(int from, int delta)

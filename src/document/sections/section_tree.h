@@ -8,12 +8,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "document/edit_session.h"
+#include "document/line_store.h"
 #include "document/sections/section_markers.h"
 #include "document/text_types.h"
 
 namespace kavro::document {
-
-class Document;
 
 // What a line is to the innermost section around it.
 enum class LineRole {
@@ -173,9 +173,11 @@ inline Section* Section::parent() const
     return reinterpret_cast<Section*>(m_up);
 }
 
-class SectionTree {
+// Listens to the lines: boundaries move as lines come and go, and a load brings the sections of its
+// markers.
+class SectionTree final : public LineListener {
 public:
-    explicit SectionTree(Document* owner);
+    SectionTree(const LineStore& lines, EditSession& session);
     ~SectionTree();
     SectionTree(const SectionTree&) = delete;
     SectionTree& operator=(const SectionTree&) = delete;
@@ -190,8 +192,12 @@ public:
     void rebuild(const std::vector<SectionSpan>& spans = {});
     void lineDeleted(int index);
     void lineInserted(int index) { linesInserted(index, 1); }
-    // The same as count calls of lineInserted at index.
-    void linesInserted(int index, int count);
+    // The same as count calls of lineInserted at index. Lines that undo puts back leave the tree alone:
+    // undo restores it whole.
+    void linesInserted(int index, int count) override;
+    // The same as count calls of lineDeleted at index, before the lines go.
+    void linesRemoved(int index, int count) override;
+    void linesReset(const std::vector<SectionSpan>& sections) override { rebuild(sections); }
 
     // Inner also for a line that does not exist or lies in no section.
     LineRole lineRole(int line) const;
@@ -205,7 +211,7 @@ public:
     Section* addSection(int first, int last, bool collapsed);
 
     void updateLayout();
-    // Runs updateLayout when the line store has it pending.
+    // Runs updateLayout when a transaction has it pending.
     void ensureLayout();
     // Before a change of the tree's structure: a tree that undo items still hold is copied; one that
     // other versions still build on keeps this root but gets sections of its own.
@@ -257,7 +263,11 @@ private:
     // line deleted there (count -1); false when a range would vanish, which a shift alone cannot give.
     bool shiftHidden(int index, int count);
 
-    Document* m_owner;
+    // Adds changes to the open transaction's record, or reports them in one of their own.
+    void report(Changes changes);
+
+    const LineStore& m_lines;
+    EditSession& m_session;
     SectionRoot* m_root = nullptr;
     std::vector<HiddenRange> m_hidden;
     int m_lineCount = 0; // line count the layout was made for

@@ -10,7 +10,7 @@ namespace kavro::tools {
 std::vector<UndoItemInfo> readUndoItems(const document::Document& document)
 {
     std::vector<UndoItemInfo> items;
-    for (const auto& undo : document.cursor()->undoSteps()) {
+    for (const auto& undo : document.undoStack()->undoSteps()) {
         UndoItemInfo& item = items.emplace_back();
         item.pos = undo->caret;
         item.selStart = undo->spanStart;

@@ -135,8 +135,8 @@ TEST(SectionUpkeep, SectionsNestedAsDeepAsTheFileIsLongNeedNoDeepStack)
     range.replaceSelection("");
     EXPECT_EQ(sections.sectionOfLine(kDepth - 1)->level, kDepth - 1);
     sections.collapse(kDepth / 2, true, false);
-    range.undo();
-    range.undo();
+    host.undoStack()->undo();
+    host.undoStack()->undo();
     EXPECT_EQ(sections.sectionOfLine(kDepth - 1)->firstLine, kDepth - 1);
     EXPECT_EQ(sections.sectionOfLine(kDepth - 1)->level, kDepth);
 
