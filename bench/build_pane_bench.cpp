@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         const QTextDocument* pane = form.findChild<QPlainTextEdit*>(QStringLiteral("messagePane"))->document();
 
         const auto start = std::chrono::steady_clock::now();
-        form.findChild<QAction*>(QStringLiteral("Compile1"))->trigger();
+        form.findChild<QAction*>(QStringLiteral("buildAction"))->trigger();
         // The build's last line is followed by a "game.asm(100000)" error line; the line before it shows last.
         const QString end = QStringLiteral("game.asm(%1): error: value out of range").arg(kLines);
         while (pane->lastBlock().previous().text() != end) {
