@@ -118,7 +118,10 @@ void MainWindow::runEmulator(const std::string& extension, const std::string& em
 
 void MainWindow::runInSpeccy() { runEmulator(".sna", m_programFolder + "spec/Speccy"); }
 
-void MainWindow::runInOtherEmulator() { runEmulator(m_otherEmulatorExtension, m_otherEmulatorProgram); }
+void MainWindow::runInOtherEmulator()
+{
+    runEmulator(m_settings.otherEmulator().extension, m_settings.otherEmulator().program);
+}
 
 void MainWindow::showEmulatorSettings()
 {

@@ -142,22 +142,22 @@ void MainWindow::chooseFont()
 {
     if (m_currentEditor == nullptr)
         return;
-    m_newPageFont = m_currentEditor->font();
-    QFont chosen = m_newPageFont;
+    m_settings.setEditorFont(m_currentEditor->font());
+    QFont chosen = m_settings.editorFont();
     if (dialogs.chooseFont(this, chosen)) {
-        m_newPageFont = chosen;
+        m_settings.setEditorFont(chosen);
         m_currentEditor->setFont(chosen);
     }
 }
 
 void MainWindow::choosePageColor()
 {
-    QColor color = qt::toQColor(m_newPageColor);
+    QColor color = qt::toQColor(m_settings.pageColor());
     if (!dialogs.chooseColor(this, color))
         return;
-    m_newPageColor = fromQColor(color);
+    m_settings.setPageColor(fromQColor(color));
     if (m_currentEditor != nullptr)
-        m_currentEditor->setPageColor(m_newPageColor);
+        m_currentEditor->setPageColor(m_settings.pageColor());
 }
 
 void MainWindow::showAboutMessage()

@@ -59,8 +59,8 @@ void MainWindow::newPage()
 
     auto* memo = new view::EditorView(sheet);
     layout->addWidget(memo);
-    memo->setFont(m_newPageFont);
-    memo->setPageColor(m_newPageColor);
+    memo->setFont(m_settings.editorFont());
+    memo->setPageColor(m_settings.pageColor());
     // The control names its file on the tab of its own page.
     memo->onTabCaption = [this, sheet](view::EditorView*, const QString& caption) {
         const int index = m_pages->indexOf(sheet);
@@ -105,8 +105,8 @@ void MainWindow::showPage(int index) { selectPage(index); }
 
 void MainWindow::enterProjectsFolder()
 {
-    std::filesystem::create_directories(m_projectsFolder);
-    std::filesystem::current_path(m_projectsFolder);
+    std::filesystem::create_directories(m_settings.projectsFolder());
+    std::filesystem::current_path(m_settings.projectsFolder());
     m_openDialogFolder = QDir::currentPath();
 }
 
@@ -184,28 +184,11 @@ bool MainWindow::saveAll()
 
 // ---- Sections in files --------------------------------------------------------------------------
 
-namespace {
-
-const char* const kOptionsSection = "Editor";
-const char* const kSaveSectionsKey = "SaveSections";
-
-} // namespace
-
-void MainWindow::loadSectionsOption()
-{
-    const platform::IniFile options(recentsFile());
-    m_saveSectionsAction->setChecked(options.readInteger(kOptionsSection, kSaveSectionsKey, 0) != 0);
-}
-
 void MainWindow::toggleSaveSectionsInFiles()
 {
     for (view::EditorView* memo : m_editors)
         applySectionsOption(memo);
-    // The choice is the user's own, so it goes beside the recent list, not into the program's settings.
-    std::error_code ignored;
-    std::filesystem::create_directories(m_recentsFolder, ignored);
-    platform::IniFile options(recentsFile());
-    options.writeInteger(kOptionsSection, kSaveSectionsKey, m_saveSectionsAction->isChecked() ? 1 : 0);
+    m_settings.setSaveSectionsInFiles(m_saveSectionsAction->isChecked());
 }
 
 void MainWindow::applySectionsOption(view::EditorView* memo)

@@ -46,22 +46,6 @@ namespace kavro::app {
 
 namespace {
 
-// Bounds of the window as designed; they hold until setup.ini is read, and stay when reading it fails.
-constexpr int designedLeft = 314;
-constexpr int designedTop = 105;
-constexpr int designedWidth = 698;
-constexpr int designedHeight = 472;
-
-constexpr int messagePaneMinHeight = 50;
-
-// Font sizes in setup.ini are points at the 96 dots per inch that pixel sizes assume.
-int fontSizeInPoints(const QFont& font)
-{
-    if (font.pointSize() > 0)
-        return font.pointSize();
-    return static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0));
-}
-
 // A filter of the form "Name (*.ext)|*.ext|..." as the file dialogs take it: "Name (*.ext);;...".
 QString dialogFilter(const QString& filter)
 {
@@ -84,32 +68,27 @@ bool clipboardHasText()
 } // namespace
 
 MainWindow::MainWindow(std::string programDir, std::string recentsDir, QWidget* parent)
-    : QMainWindow(parent), m_programFolder(std::move(programDir)), m_recentsFolder(std::move(recentsDir))
+    : QMainWindow(parent), m_programFolder(programDir), m_settings(std::move(programDir), std::move(recentsDir))
 {
-    const platform::SettingsLocation location =
-        platform::locateSettings(m_programFolder, m_recentsFolder, platform::homeFolder());
-    m_setupFolder = location.setupFolder;
-    m_projectsFolder = location.projectsFolder;
     setWindowTitle(applicationTitle());
     QFont windowFont(QStringLiteral("Arial"));
     windowFont.setPixelSize(13);
     setFont(windowFont);
-    m_newPageFont = QFont(QStringLiteral("MS Sans Serif"));
-    m_newPageFont.setPixelSize(11);
 
     createActions();
     createMenus();
     createLayout();
     nameComponents();
     createDialogs();
-    move(designedLeft, designedTop);
-    resize(designedWidth, designedHeight);
+    const WindowBounds& bounds = m_settings.windowBounds();
+    move(bounds.left, bounds.top);
+    resize(bounds.width, bounds.height);
 
     // Idle is the moment the event loop is about to wait for the next event.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &MainWindow::onIdle);
 
     loadSettings();
-    m_emulatorSettings = new EmulatorSettingsDialog(settingsFile(), this);
+    m_emulatorSettings = new EmulatorSettingsDialog(m_settings, this);
 }
 
 MainWindow::~MainWindow() { shutDown(); }
@@ -163,7 +142,7 @@ void MainWindow::createDialogs()
 
     m_debugWindow = new tools::DebugWindow([this] { return m_currentEditor; }, this);
     // The log goes where setup.ini goes; should that folder refuse it, to the user's configuration folder.
-    m_debugWindow->setLogFolders(m_setupFolder, m_recentsFolder);
+    m_debugWindow->setLogFolders(m_settings.setupFolder(), m_settings.userFolder());
     connect(m_debugWindow, &tools::DebugWindow::closed, m_debugWindowAction,
             [this] { m_debugWindowAction->setChecked(false); });
     m_aboutBox = new tools::AboutBox(this);
@@ -457,32 +436,27 @@ void MainWindow::loadSettings()
     // An error here ends the start-up steps that are left, as an exception in the window's creation would;
     // the window still opens with what was set so far.
     try {
-        loadRecents();
-        loadSectionsOption();
+        // A value that cannot be read stops the reading; what was read before it still applies.
+        std::exception_ptr unreadable;
+        try {
+            m_settings.load();
+        } catch (const std::exception&) {
+            unreadable = std::current_exception();
+        }
+        setRecentFiles(m_settings.recentFiles());
+        m_saveSectionsAction->setChecked(m_settings.saveSectionsInFiles());
         m_keywords = std::make_unique<z80::Z80Keywords>();
         startShell();
         m_messagePane->clear();
         m_messagePane->setEnabled(true);
+        m_messagePane->setFixedHeight(m_settings.messagePaneHeight());
+        const WindowBounds& bounds = m_settings.windowBounds();
+        resize(bounds.width, bounds.height);
+        move(bounds.left, bounds.top);
+        if (unreadable)
+            std::rethrow_exception(unreadable);
 
-        platform::IniFile setup(settingsFile());
-        m_otherEmulatorName = setup.readString("OtherEmul", "Name", "");
-        m_otherEmulatorProgram = setup.readString("OtherEmul", "Path", "");
-        m_otherEmulatorExtension = setup.readString("OtherEmul", "FileEx", ".sna");
-        m_messagePane->setFixedHeight(std::max(messagePaneMinHeight, setup.readInteger("CMD", "Height", 100)));
-        m_newPageColor = platform::stringToColor(setup.readString("PageColor", "Color", "clWindow"));
-        // Size is set before Name, and a size that is no size keeps the one before.
-        const int fontSize = setup.readInteger("Font", "Size", 10);
-        if (fontSize > 0)
-            m_newPageFont.setPointSize(fontSize);
-        m_newPageFont.setFamily(qt::cp1251ToQString(setup.readString("Font", "Name", "Courier New")));
-        const int height = setup.readInteger("Window", "Height", 500);
-        const int width = setup.readInteger("Window", "Width", 700);
-        const int top = setup.readInteger("Window", "Top", 50);
-        const int left = setup.readInteger("Window", "Left", 100);
-        resize(width, height);
-        move(left, top);
-
-        m_runOtherAction->setText(qt::cp1251ToQString(m_otherEmulatorName));
+        m_runOtherAction->setText(qt::cp1251ToQString(m_settings.otherEmulator().name));
         setAcceptDrops(true);
     } catch (const std::exception& e) {
         logError(e.what());
@@ -538,26 +512,20 @@ void MainWindow::updateActions()
         action->setEnabled(false);
 }
 
-void MainWindow::loadRecents()
+void MainWindow::setRecentFiles(const Settings::RecentFiles& files)
 {
-    const platform::IniFile recents(recentsFile());
     for (std::size_t n = 0; n < m_recentActions.size(); ++n) {
-        const QString caption =
-            qt::nativeToQString(recents.readString("Recents", "Recent#" + std::to_string(n + 1), ""));
-        m_recentActions[n]->setText(caption);
-        m_recentActions[n]->setVisible(!caption.isEmpty());
+        m_recentActions[n]->setText(files[n]);
+        m_recentActions[n]->setVisible(!files[n].isEmpty());
     }
 }
 
-void MainWindow::saveRecents()
+Settings::RecentFiles MainWindow::recentFiles() const
 {
-    // The configuration folder may not exist yet on a fresh account.
-    std::error_code ignored;
-    std::filesystem::create_directories(m_recentsFolder, ignored);
-    platform::IniFile recents(recentsFile());
+    Settings::RecentFiles files;
     for (std::size_t n = 0; n < m_recentActions.size(); ++n)
-        recents.writeString("Recents", "Recent#" + std::to_string(n + 1),
-                            qt::qStringToNative(m_recentActions[n]->text()));
+        files[n] = m_recentActions[n]->text();
+    return files;
 }
 
 void MainWindow::addRecent(std::string_view fileName)
@@ -606,7 +574,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     // Settings that cannot be written must not keep the program from closing.
     try {
-        saveSettings();
+        m_settings.setMessagePaneHeight(m_messagePane->height());
+        m_settings.setWindowBounds({x(), y(), width(), height()});
+        m_settings.save();
     } catch (const std::exception& e) {
         logError(e.what());
     }
@@ -614,25 +584,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
 }
 
 bool MainWindow::closeAllPages() { return closeAll(); }
-
-void MainWindow::saveSettings()
-{
-    // The user's configuration folder may not exist yet when it takes the settings; the program folder is
-    // never made here.
-    if (m_setupFolder != m_programFolder) {
-        std::error_code ignored;
-        std::filesystem::create_directories(m_setupFolder, ignored);
-    }
-    platform::IniFile setup(settingsFile());
-    setup.writeInteger("CMD", "Height", m_messagePane->height());
-    setup.writeString("PageColor", "Color", platform::colorToString(m_newPageColor));
-    setup.writeInteger("Font", "Size", fontSizeInPoints(m_newPageFont));
-    setup.writeString("Font", "Name", qt::qStringToCp1251(m_newPageFont.family()));
-    setup.writeInteger("Window", "Height", height());
-    setup.writeInteger("Window", "Width", width());
-    setup.writeInteger("Window", "Top", y());
-    setup.writeInteger("Window", "Left", x());
-}
 
 void MainWindow::shutDown()
 {
@@ -645,7 +596,8 @@ void MainWindow::shutDown()
     m_keywords.reset();
     // A destructor must not throw; a recent list that cannot be written is logged like any other error.
     try {
-        saveRecents();
+        m_settings.setRecentFiles(recentFiles());
+        m_settings.saveRecentFiles();
     } catch (const std::exception& e) {
         logError(e.what());
     }

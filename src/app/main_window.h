@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "app/core/text_search.h"
+#include "app/settings.h"
 #include "document/text_types.h"
-#include "platform/colors.h"
 #include "platform/program_folder.h"
-#include "platform/settings_location.h"
 
 class QAction;
 class QFrame;
@@ -87,9 +86,8 @@ public:
     // application is idle.
     void updateActions();
 
-    // The recent-file list: the captions of m_recentActions, newest first. File names are CP1251 text.
-    void loadRecents();
-    void saveRecents();
+    // The recent-file list: the captions of m_recentActions, newest first.
+    Settings::RecentFiles recentFiles() const;
     void addRecent(std::string_view fileName);
 
     // Appends a message to the debug window's log. logLines keeps every message of the run, also those
@@ -102,9 +100,8 @@ public:
     // Panel 4 of the status bar shows the hint of whatever is under the mouse.
     void showHint(const QString& hint);
 
-    // setup.ini lives in the program folder, or with the user when the program folder cannot take it.
-    std::string settingsFile() const { return m_setupFolder + "setup.ini"; }
-    std::string recentsFile() const { return m_recentsFolder + "setup.ini"; }
+    // The settings as read at start and changed since.
+    const Settings& settings() const { return m_settings; }
 
     // Documents. Page N of Pages holds control N of m_editors.
     void newPage();
@@ -140,14 +137,6 @@ public:
     // Runs once, right after the first idle moment has opened the first page: files named on the command
     // line open from here, behind that page.
     std::function<void()> firstIdleHook;
-
-    // Settings read at start: the other emulator's menu caption, program and snapshot extension (CP1251
-    // text), and the font and background colour that new editor controls get.
-    const std::string& otherEmulatorName() const { return m_otherEmulatorName; }
-    const std::string& otherEmulatorProgram() const { return m_otherEmulatorProgram; }
-    const std::string& otherEmulatorExtension() const { return m_otherEmulatorExtension; }
-    const QFont& newPageFont() const { return m_newPageFont; }
-    platform::Color newPageColor() const { return m_newPageColor; }
 
     // The commands of the menus, public so that tests and the shell's other parts can run them.
     void showFindDialog();
@@ -257,15 +246,6 @@ private:
     tools::BinHexDialog* m_binHexDialog = nullptr;   // BIN->HEX
     tools::PatternDialog* m_patternDialog = nullptr; // 8x8 -> DB
 
-    // Settings read at start and never re-read: the other emulator's menu caption, program and snapshot
-    // extension (CP1251 text).
-    std::string m_otherEmulatorName;
-    std::string m_otherEmulatorProgram;
-    std::string m_otherEmulatorExtension;
-    // The font and background colour that new editor controls get, as the font and colour dialogs left them.
-    QFont m_newPageFont;
-    platform::Color m_newPageColor = platform::colors::window;
-
     void createActions();
     void createMenus();
     void createLayout();
@@ -274,11 +254,11 @@ private:
     void nameComponents();
 
     void loadSettings();
+    void setRecentFiles(const Settings::RecentFiles& files);
     void onActivated();
     void onIdle();
     void onFirstIdle();
     bool closeAllPages();
-    void saveSettings();
     void shutDown();
 
     void createDialogs();
@@ -299,7 +279,6 @@ private:
     void loadIntoPage(view::EditorView* memo, const std::string& fileName);
     // Whether pages write section markers: the user's switch, kept in the user's configuration file, or
     // a file that held markers when it was loaded.
-    void loadSectionsOption();
     void toggleSaveSectionsInFiles();
     void applySectionsOption(view::EditorView* memo);
 
@@ -343,10 +322,7 @@ private:
     // The folder the open dialog starts in.
     QString m_openDialogFolder;
     std::string m_programFolder;
-    std::string m_recentsFolder;
-    // Where setup.ini and the log go, and the folder that File > Open creates and starts in.
-    std::string m_setupFolder;
-    std::string m_projectsFolder;
+    Settings m_settings;
     std::vector<std::string> m_logLines;
     bool m_idleDone = false;
 };

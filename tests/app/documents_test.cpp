@@ -402,7 +402,7 @@ TEST_F(Documents, FontAndColourGoToTheCurrentPageAndToNewPages)
     };
     m_form->chooseFont();
     EXPECT_EQ(memo()->font().pointSize(), 14);
-    EXPECT_EQ(m_form->newPageFont().pointSize(), 14);
+    EXPECT_EQ(m_form->settings().editorFont().pointSize(), 14);
     m_form->dialogs.chooseColor = [](QWidget*, QColor& color) {
         color = QColor(1, 2, 3);
         return true;
@@ -416,7 +416,7 @@ TEST_F(Documents, FontAndColourGoToTheCurrentPageAndToNewPages)
     memo()->setFont(QFont(QStringLiteral("Courier New"), 9));
     m_form->dialogs.chooseFont = [](QWidget*, QFont&) { return false; };
     m_form->chooseFont();
-    EXPECT_EQ(m_form->newPageFont().pointSize(), 9);
+    EXPECT_EQ(m_form->settings().editorFont().pointSize(), 9);
 }
 
 TEST_F(Documents, AboutShowsThreeLines)
