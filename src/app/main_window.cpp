@@ -28,13 +28,12 @@
 #include "app/emulator_settings_dialog.h"
 #include "app/find_dialog.h"
 #include "app/page_tabs.h"
+#include "document/line_store.h"
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
 #include "qt/file_names.h"
 #include "qt/qt_strings.h"
-#include "toolchain/core/output_reader.h"
-#include "toolchain/core/shell_process.h"
-#include "toolchain/message_pane.h"
+#include "toolchain/build_runner.h"
 #include "tools/about_box.h"
 #include "tools/bin_hex_dialog.h"
 #include "tools/debug_window.h"
@@ -154,7 +153,6 @@ void MainWindow::nameComponents()
 {
     const std::pair<QObject*, const char*> parts[] = {
         {m_pages, "pages"},
-        {m_messagePane, "messagePane"},
         {m_statusBar, "statusBar"},
         {m_wordInfoPanel, "wordInfoPanel"},
         {m_wordInfoLabel, "wordInfoLabel"},
@@ -277,7 +275,7 @@ void MainWindow::createActions()
 void MainWindow::createMenus()
 {
     const auto entry = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                              void (MainWindow::*command)()) {
+                              auto command) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(shortcut);
@@ -352,7 +350,8 @@ void MainWindow::createMenus()
     m_pagesMenu->addActions({m_readOnlyAction, m_settingsAction});
 
     m_messagesMenu = new QMenu(this);
-    m_copyMessagesAction = entry(m_messagesMenu, "copyMessagesAction", "Copy", {}, &MainWindow::copyMessages);
+    m_copyMessagesAction =
+        entry(m_messagesMenu, "copyMessagesAction", "Copy", {}, [this] { m_buildRunner->copyMessages(); });
 }
 
 void MainWindow::createLayout()
@@ -374,16 +373,13 @@ void MainWindow::createLayout()
     });
     layout->addWidget(m_pages, 1);
 
-    // Its height comes only from the settings, so it sits in the layout with a fixed height and no splitter.
-    m_messagePane = new QPlainTextEdit(central);
-    m_messagePane->setObjectName(QStringLiteral("messagePane"));
-    m_messagePane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_messagePane->setTabChangesFocus(false);
-    m_messagePane->setFixedHeight(100);
-    m_messagePane->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_messagePane, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_messagesMenu->popup(m_messagePane->viewport()->mapToGlobal(pos)); });
-    layout->addWidget(m_messagePane);
+    m_buildRunner = std::make_unique<toolchain::BuildRunner>(
+        m_programFolder, [this] { return m_currentEditor; }, [this](const std::string& message) { logError(message); },
+        central);
+    QPlainTextEdit* pane = m_buildRunner->pane();
+    connect(pane, &QWidget::customContextMenuRequested, this,
+            [this, pane](const QPoint& pos) { m_messagesMenu->popup(pane->viewport()->mapToGlobal(pos)); });
+    layout->addWidget(pane);
     setCentralWidget(central);
 
     // Floats over the pages; shown and filled by the word information of the Z80 profile.
@@ -446,10 +442,8 @@ void MainWindow::loadSettings()
         setRecentFiles(m_settings.recentFiles());
         m_saveSectionsAction->setChecked(m_settings.saveSectionsInFiles());
         m_keywords = std::make_unique<z80::Z80Keywords>();
-        startShell();
-        m_messagePane->clear();
-        m_messagePane->setEnabled(true);
-        m_messagePane->setFixedHeight(m_settings.messagePaneHeight());
+        m_buildRunner->start();
+        m_buildRunner->pane()->setFixedHeight(m_settings.messagePaneHeight());
         const WindowBounds& bounds = m_settings.windowBounds();
         resize(bounds.width, bounds.height);
         move(bounds.left, bounds.top);
@@ -574,7 +568,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     // Settings that cannot be written must not keep the program from closing.
     try {
-        m_settings.setMessagePaneHeight(m_messagePane->height());
+        m_settings.setMessagePaneHeight(m_buildRunner->pane()->height());
         m_settings.setWindowBounds({x(), y(), width(), height()});
         m_settings.save();
     } catch (const std::exception& e) {
@@ -601,12 +595,40 @@ void MainWindow::shutDown()
     } catch (const std::exception& e) {
         logError(e.what());
     }
-    stopShell();
+    m_buildRunner->stop();
 }
 
 void MainWindow::toggleDebugWindow() { m_debugWindow->setVisible(m_debugWindowAction->isChecked()); }
 void MainWindow::showAbout() { m_aboutBox->exec(); }
 void MainWindow::showBinHexTool() { m_binHexDialog->showOverOwner(); }
 void MainWindow::showPatternTool() { m_patternDialog->showOverOwner(); }
+
+void MainWindow::showEmulatorSettings()
+{
+    m_emulatorSettings->show();
+    m_emulatorSettings->raise();
+    m_emulatorSettings->activateWindow();
+}
+
+void MainWindow::build()
+{
+    // Without a document there is nothing to build.
+    if (m_currentEditor == nullptr)
+        return;
+    m_buildRunner->build({[this] { saveFile(); }, [this] { return m_currentEditor->lines()->fileName(); }});
+}
+
+void MainWindow::runInSpeccy()
+{
+    if (m_currentEditor != nullptr)
+        m_buildRunner->runInSpeccy(m_currentEditor->lines()->fileName());
+}
+
+void MainWindow::runInOtherEmulator()
+{
+    if (m_currentEditor != nullptr)
+        m_buildRunner->runEmulator(m_currentEditor->lines()->fileName(), m_settings.otherEmulator().extension,
+                                   m_settings.otherEmulator().program);
+}
 
 } // namespace kavro::app

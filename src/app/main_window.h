@@ -20,7 +20,6 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QStatusBar;
 class QTextEdit;
 namespace kavro::tools {
@@ -30,10 +29,8 @@ class PatternDialog;
 class DebugWindow;
 } // namespace kavro::tools
 namespace kavro::toolchain {
-class MessagePane;
-class OutputReader;
-class ShellProcess;
-} // namespace kavro::toolchain
+class BuildRunner;
+}
 namespace kavro::view {
 class EditorView;
 class EditorView;
@@ -129,9 +126,8 @@ public:
     view::EditorView* currentEditor() const { return m_currentEditor; }
     const std::vector<view::EditorView*>& editors() const { return m_editors; }
     FindDialog* findDialog() const { return m_findDialog; }
-    // Shows one chunk of the shell's output in the message pane and puts the current control on the first
-    // line the assembler reported; runs on the main thread for the reader thread.
-    void appendOutput(std::string_view chunk);
+    // F9 and the Run menu, with the message pane.
+    toolchain::BuildRunner& buildRunner() { return *m_buildRunner; }
     TextSearch& search() { return m_search; }
     DialogHooks dialogs;
     // Runs once, right after the first idle moment has opened the first page: files named on the command
@@ -166,9 +162,6 @@ protected:
 private:
     // Components, each with its field's name as object name, so that tests and style sheets find them.
     PageTabs* m_pages = nullptr;
-    // The message pane. Coloured plain text: unlike a full rich-text view it lays out only the lines in
-    // sight, so a build that prints 100,000 lines shows at once.
-    QPlainTextEdit* m_messagePane = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, 5> m_statusPanels{};
     EmulatorSettingsDialog* m_emulatorSettings = nullptr; // the external emulator settings
@@ -270,11 +263,6 @@ private:
     bool saveOrDiscardActive();
     // The projects folder, created when missing and made the current directory.
     void enterProjectsFolder();
-    // The persistent command shell with its reader thread, from start-up to shut-down.
-    void startShell();
-    void stopShell();
-    // Moves the snapshot of the current document beside it and starts the emulator on it.
-    void runEmulator(const std::string& extension, const std::string& emulator);
     // Loads a file into a page as opened: the empty last line it is given belongs to what was loaded.
     void loadIntoPage(view::EditorView* memo, const std::string& fileName);
     // Whether pages write section markers: the user's switch, kept in the user's configuration file, or
@@ -309,16 +297,13 @@ private:
     void runInSpeccy();
     void runInOtherEmulator();
     void showEmulatorSettings();
-    void copyMessages();
 
     std::unique_ptr<z80::Z80Keywords> m_keywords;
     std::vector<view::EditorView*> m_editors;
     view::EditorView* m_currentEditor = nullptr;
     FindDialog* m_findDialog = nullptr;
     TextSearch m_search;
-    std::unique_ptr<toolchain::MessagePane> m_messageOutput;
-    std::unique_ptr<toolchain::ShellProcess> m_shellProcess;
-    std::unique_ptr<toolchain::OutputReader> m_readThread;
+    std::unique_ptr<toolchain::BuildRunner> m_buildRunner;
     // The folder the open dialog starts in.
     QString m_openDialogFolder;
     std::string m_programFolder;

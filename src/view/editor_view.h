@@ -172,6 +172,9 @@ public:
     // Opens the sections around the line, shows it as the third row and puts the caret on it.
     void goToLine(int col, int line);
     void revealToken(int line, int tokenIndex);
+    // Shows the line a build reported, counted from 1, as goToLine does, and selects it; for a line the
+    // document does not have, the caret's line is selected from just before the caret.
+    void showReportedLine(std::int32_t line);
     // X is the new LeftOffset, Y the new firstVisibleLine; both are clamped to the scroll ranges.
     void scrollTo(document::TextPos p);
     // The new LeftOffset for the horizontal bar, the new firstVisibleLine for the vertical one.

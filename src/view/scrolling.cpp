@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "document/line_store.h"
 #include "document/sections/section_tree.h"
@@ -103,6 +104,15 @@ void EditorView::revealToken(int line, int tokenIndex)
         return;
     const document::Token& token = tokens[tokenIndex];
     scrollIntoView(static_cast<int>(token.start), line, static_cast<int>(token.length));
+}
+
+void EditorView::showReportedLine(std::int32_t line)
+{
+    revealToken(line, 1);
+    // The lowest number names no line at all, and one less would not be a number.
+    if (line > std::numeric_limits<std::int32_t>::min())
+        goToLine(1, line - 1);
+    textCursor()->selectToSameColumnOnNextLine();
 }
 
 void EditorView::updateScrollBars()

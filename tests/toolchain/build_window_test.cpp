@@ -18,6 +18,7 @@
 #include "app/main_window_parts.h"
 #include "document/line_store.h"
 #include "document/text_cursor.h"
+#include "toolchain/build_runner.h"
 #include "toolchain/build_window_fixture.h"
 #include "toolchain/core/build_output.h"
 #include "view/editor_view.h"
@@ -82,7 +83,7 @@ TEST_F(BuildWindow, ALineOutsideTheDocumentSelectsTheCaretLine)
         createForm(); // with a fresh pane
         openDocument(m_files / "test.asm");
         memo()->textCursor()->setCaretPos({1, 4});
-        m_form->appendOutput(std::string("1\n2\n3\nx.asm(") + number + "): error: far away\n");
+        m_form->buildRunner().appendOutput(std::string("1\n2\n3\nx.asm(") + number + "): error: far away\n");
         EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 4}));
         EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{7, 4}));
     }
