@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/document_tabs.h"
 #include "app/main_window.h"
 
 using namespace kavro::app;
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     {
         MainWindow form(program.string() + "/", (root / "config").string() + "/");
         form.show();
-        form.openFile((root / "game.asm").string());
+        form.documents().openFile((root / "game.asm").string());
         const QString last =
             QStringLiteral("%1  8000  DD 7E 05   ld a,(ix+5)").arg(kLines - 1, 5, 10, QLatin1Char('0'));
         const QTextDocument* pane = form.findChild<QPlainTextEdit*>(QStringLiteral("messagePane"))->document();

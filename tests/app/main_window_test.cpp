@@ -1,4 +1,5 @@
 // Tests of the main window: start-up from setup.ini, shut-down, recent files, menus and action states.
+#include "app/document_tabs.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "app/page_tabs.h"
@@ -229,7 +230,7 @@ TEST_F(MainWindowTest, RecentListLoadsHidesEmptyEntriesAndSavesEveryKey)
         EXPECT_EQ(visibleCaptions(part<QMenu>(form, "recentMenu")), (QStringList{"/src/a.asm", "/src/c.asm"}));
         EXPECT_FALSE(part<QAction>(form, "recentAction2")->isVisible());
         // A new name pushes the hidden entry down along with the others.
-        form.addRecent("/src/n.asm");
+        form.documents().addRecent("/src/n.asm");
         EXPECT_EQ(captions(part<QMenu>(form, "recentMenu")->actions()),
                   (QStringList{"/src/n.asm", "/src/a.asm", "", "/src/c.asm", ""}));
         EXPECT_EQ(visibleCaptions(part<QMenu>(form, "recentMenu")),
@@ -259,7 +260,7 @@ TEST_F(MainWindowTest, AddRecentKeepsFiveNewestAndIgnoresNamesAlreadyListed)
         {"/p/пРОЕКТ.asm", {"/p/Проект.asm", "/p/1.asm", "/p/6.asm", "/p/5.asm", "/p/4.asm"}},
     };
     for (const auto& step : steps) {
-        form.addRecent(step.add);
+        form.documents().addRecent(step.add);
         EXPECT_EQ(visibleCaptions(part<QMenu>(form, "recentMenu")), step.expected) << step.add;
     }
 }
@@ -326,7 +327,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
 TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
 {
     FakeFormMain form(m_programFolder, m_recentsFolder);
-    form.addRecent("/p/a.asm"); // a visible recent entry; hidden actions always count as disabled
+    form.documents().addRecent("/p/a.asm"); // a visible recent entry; hidden actions always count as disabled
     const QStringList always = {"newAction", "openAction", "exitAction", "aboutAction", "debugWindowAction"};
     const QStringList whenOpen = {
         "saveAction",      "saveAsAction",        "closeAction",           "closeAllAction",  "readOnlyAction",

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
+#include "app/document_tabs.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "app/temp_program_folder.h"
@@ -185,7 +186,7 @@ TEST_F(DebugWindowTest, UndoPageListsTheStackFromTheNewest)
 {
     auto form = startMainWindow(m_programFolder);
     DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
-    document::TextCursor* range = form->currentEditor()->textCursor();
+    document::TextCursor* range = form->documents().currentEditor()->textCursor();
     const std::string forty = "0123456789012345678901234567890123456789";
     range->replaceSelection(forty);
     // Nothing is listed while the page is not active.
@@ -237,7 +238,7 @@ TEST_F(DebugWindowTest, OptionsListDrivesTheControlAndTheReadOnlyEntry)
 {
     auto form = startMainWindow(m_programFolder);
     DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
-    view::EditorView* memo = form->currentEditor();
+    view::EditorView* memo = form->documents().currentEditor();
     part<QAction>(*form, "debugWindowAction")->trigger();
     debug->m_pages->setCurrentIndex(3);
     QListWidget* list = debug->m_optionsList;
