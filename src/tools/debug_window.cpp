@@ -150,6 +150,7 @@ void DebugWindow::createPages()
     });
     m_pages->addTab(m_optionsList, QStringLiteral("Options"));
 
+    m_pages->setObjectName(QStringLiteral("pages"));
     m_undoListCheck->setObjectName(QStringLiteral("undoListCheck"));
     m_undoCountLabel->setObjectName(QStringLiteral("undoCountLabel"));
     m_undoSizeLabel->setObjectName(QStringLiteral("undoSizeLabel"));

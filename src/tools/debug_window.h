@@ -58,6 +58,16 @@ public:
     // The date and time as the log lines show them; tests replace it.
     std::function<std::string()> clock;
 
+signals:
+    // The user closed the window.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createPages();
+
     QTabWidget* m_pages = nullptr;
     QCheckBox* m_undoListCheck = nullptr;
     QLabel* m_undoCountLabel = nullptr;
@@ -69,16 +79,6 @@ public:
     QCheckBox* m_saveLogCheck = nullptr;
     QPlainTextEdit* m_logText = nullptr;
     QListWidget* m_optionsList = nullptr;
-
-signals:
-    // The user closed the window.
-    void closed();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void createPages();
 
     CurrentEditor m_currentControl;
     DebugLog m_log;
