@@ -30,7 +30,7 @@ public:
     using CurrentEditor = std::function<view::EditorView*()>;
 
     explicit DebugWindow(CurrentEditor currentControl, QWidget* owner = nullptr);
-    // Runs FormDestroy.
+    // Finishes the log, which writes its file when "Save on exit" is checked.
     ~DebugWindow() override;
 
     // The log file is named like the executable with the extension ".log" and goes into folder; when that
