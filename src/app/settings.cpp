@@ -1,4 +1,4 @@
-// Settings: every key of the two setup.ini files, read once at start and written back when the window closes.
+// Settings: every key of the two setup.ini files, read once at start and written back by the window.
 #include "app/settings.h"
 
 #include <algorithm>

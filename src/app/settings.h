@@ -1,4 +1,4 @@
-// Settings: every key of the two setup.ini files, read once at start and written back when the window closes.
+// Settings: every key of the two setup.ini files, read once at start and written back by the window.
 #pragma once
 
 #include <QFont>
@@ -35,7 +35,9 @@ struct OtherEmulator {
 //
 // Every value starts as the window looks before setup.ini is read. Reading goes key by key in the order of
 // the file's sections and stops at the first value that cannot be read, so the keys after it keep their
-// start values. Writing changes only this class's own keys and keeps every other line of the files.
+// start values. Writing changes only this class's own keys and keeps every other line of the files: the
+// window's keys when the window closes, the recent list when it goes, the sections switch and the other
+// emulator as soon as the user changes them.
 class Settings {
 public:
     static constexpr std::size_t kRecentFileCount = 5;
