@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/document_tabs.h"
 #include "app/main_window.h"
 
 using namespace kavro::app;
@@ -43,13 +44,13 @@ int main(int argc, char** argv)
     {
         MainWindow form(program.string() + "/", (root / "config").string() + "/");
         form.show();
-        form.openFile((root / "game.asm").string());
+        form.documents().openFile((root / "game.asm").string());
         const QString last =
             QStringLiteral("%1  8000  DD 7E 05   ld a,(ix+5)").arg(kLines - 1, 5, 10, QLatin1Char('0'));
         const QTextDocument* pane = form.findChild<QPlainTextEdit*>(QStringLiteral("messagePane"))->document();
 
         const auto start = std::chrono::steady_clock::now();
-        form.findChild<QAction*>(QStringLiteral("Compile1"))->trigger();
+        form.findChild<QAction*>(QStringLiteral("buildAction"))->trigger();
         // The build's last line is followed by a "game.asm(100000)" error line; the line before it shows last.
         const QString end = QStringLiteral("game.asm(%1): error: value out of range").arg(kLines);
         while (pane->lastBlock().previous().text() != end) {

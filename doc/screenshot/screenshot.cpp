@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/application.h"
+#include "app/document_tabs.h"
 #include "app/main_window.h"
 #include "document/text_cursor.h"
 #include "view/editor_view.h"
@@ -66,12 +67,12 @@ int main(int argc, char** argv)
         MainWindow form((root / "program").string() + "/", (root / "config").string() + "/");
         form.resize(760, 560);
         form.show();
-        runUntil([&] { return form.currentEditor() != nullptr; }, 10000);
-        form.openFile((root / "work/demo.asm").string());
+        runUntil([&] { return form.documents().currentEditor() != nullptr; }, 10000);
+        form.documents().openFile((root / "work/demo.asm").string());
 
         // Three sections, as F5 makes them from selected lines: the start-up, the main loop and the
         // routine that clears the screen, which is folded.
-        TextCursor* range = form.currentEditor()->textCursor();
+        TextCursor* range = form.documents().currentEditor()->textCursor();
         for (const auto& [first, last] : {std::pair{4, 7}, std::pair{9, 20}, std::pair{22, 27}}) {
             range->setSelection(TextPos{0, first}, TextPos{0, last});
             range->createSectionFromSelection();

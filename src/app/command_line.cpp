@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/document_tabs.h"
 #include "app/main_window.h"
 
 namespace kavro::app {
@@ -104,7 +105,7 @@ void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& file
         // A file that fails while it loads (it changed meanwhile) leaves its page as File > Open does; the
         // user is told here, and the other files still open.
         try {
-            form.openFile(name);
+            form.documents().openFile(name);
         } catch (const std::exception& e) {
             form.logError(e.what());
             errors << kProgramName << ": cannot open '" << name << "': " << e.what() << '\n';

@@ -1,21 +1,19 @@
 // EmulatorSettingsDialog: the "External emulator settings" dialog, which edits the other emulator's keys of setup.ini.
 #include "app/emulator_settings_dialog.h"
 
-#include <filesystem>
-
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/ini_file.h"
+#include "app/settings.h"
 #include "qt/file_names.h"
 #include "qt/qt_strings.h"
 
 namespace kavro::app {
 
-EmulatorSettingsDialog::EmulatorSettingsDialog(std::string setupFileName, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_setupFileName(std::move(setupFileName))
+EmulatorSettingsDialog::EmulatorSettingsDialog(const Settings& settings, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_settings(settings)
 {
     setObjectName(QStringLiteral("emulatorSettings"));
     setWindowTitle(QStringLiteral("External emulator settings"));
@@ -58,15 +56,10 @@ EmulatorSettingsDialog::EmulatorSettingsDialog(std::string setupFileName, QWidge
     connect(m_browseButton, &QPushButton::clicked, this, &EmulatorSettingsDialog::browseProgram);
     connect(m_saveButton, &QPushButton::clicked, this, &EmulatorSettingsDialog::save);
 
-    loadFromSettings();
-}
-
-void EmulatorSettingsDialog::loadFromSettings()
-{
-    const platform::IniFile setup(m_setupFileName);
-    m_nameEdit->setText(qt::cp1251ToQString(setup.readString("OtherEmul", "Name", "")));
-    m_programEdit->setText(qt::nativeToQString(setup.readString("OtherEmul", "Path", "")));
-    m_extensionEdit->setText(qt::nativeToQString(setup.readString("OtherEmul", "FileEx", ".sna")));
+    const OtherEmulator& emulator = m_settings.otherEmulator();
+    m_nameEdit->setText(qt::cp1251ToQString(emulator.name));
+    m_programEdit->setText(qt::nativeToQString(emulator.program));
+    m_extensionEdit->setText(qt::nativeToQString(emulator.extension));
 }
 
 void EmulatorSettingsDialog::browseProgram()
@@ -78,13 +71,8 @@ void EmulatorSettingsDialog::browseProgram()
 
 void EmulatorSettingsDialog::save()
 {
-    // setup.ini may belong in the user's configuration folder, which a fresh account does not have yet.
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(m_setupFileName).parent_path(), ignored);
-    platform::IniFile setup(m_setupFileName);
-    setup.writeString("OtherEmul", "Name", qt::qStringToCp1251(m_nameEdit->text()));
-    setup.writeString("OtherEmul", "Path", qt::qStringToNative(m_programEdit->text()));
-    setup.writeString("OtherEmul", "FileEx", qt::qStringToNative(m_extensionEdit->text()));
+    m_settings.saveOtherEmulator({qt::qStringToCp1251(m_nameEdit->text()), qt::qStringToNative(m_programEdit->text()),
+                                  qt::qStringToNative(m_extensionEdit->text())});
     close();
 }
 

@@ -3,7 +3,6 @@
 
 #include <QDialog>
 #include <functional>
-#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -11,23 +10,26 @@ class QPushButton;
 
 namespace kavro::app {
 
+class Settings;
+
 // Modeless and created once at start; closing it only hides it, so what was typed stays until the
 // program ends. Saved values apply from the next start: the running window keeps its menu caption.
-class EmulatorSettingsDialog : public QDialog {
+class EmulatorSettingsDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    // setupFileName: setup.ini in the program's folder.
-    explicit EmulatorSettingsDialog(std::string setupFileName, QWidget* parent = nullptr);
+    // Shows the values that settings read at start; SAVE writes them into settings' setup.ini.
+    explicit EmulatorSettingsDialog(const Settings& settings, QWidget* parent = nullptr);
 
     // The open-file dialog of "OPEN" (no filter); an empty result means it was cancelled. Replaceable so
     // that tests can answer it.
     std::function<QString(QWidget* parent)> openFileHook;
 
-    void loadFromSettings();
     void browseProgram();
     void save();
 
+private:
+    const Settings& m_settings;
     QLabel* m_programLabel = nullptr;
     QLineEdit* m_programEdit = nullptr;
     QPushButton* m_browseButton = nullptr;
@@ -36,9 +38,6 @@ public:
     QLabel* m_nameLabel = nullptr;
     QLineEdit* m_nameEdit = nullptr;
     QPushButton* m_saveButton = nullptr;
-
-private:
-    std::string m_setupFileName;
 };
 
 } // namespace kavro::app

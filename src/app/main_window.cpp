@@ -1,4 +1,5 @@
-// The main window: menus and actions, status bar, settings, recent-file list, start-up and shut-down.
+// MainWindow: the main window: menus and actions, the status bar, the word-info panel and the window's own
+// commands; the documents, the build and the settings are its parts.
 #include "app/main_window.h"
 
 #include <QAbstractEventDispatcher>
@@ -6,6 +7,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
@@ -21,46 +24,32 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <exception>
-#include <filesystem>
 
+#include "app/core/rtf_writer.h"
+#include "app/document_tabs.h"
 #include "app/emulator_settings_dialog.h"
 #include "app/find_dialog.h"
 #include "app/page_tabs.h"
-#include "platform/cp1251.h"
-#include "platform/ini_file.h"
+#include "document/line_store.h"
+#include "document/syntax/syntax_profile.h"
+#include "document/text_cursor.h"
+#include "platform/errors.h"
+#include "platform/safe_file_writer.h"
+#include "platform/str_to_int.h"
 #include "qt/file_names.h"
+#include "qt/qt_colors.h"
 #include "qt/qt_strings.h"
-#include "toolchain/core/output_reader.h"
-#include "toolchain/core/shell_process.h"
-#include "toolchain/message_pane.h"
+#include "toolchain/build_runner.h"
 #include "tools/about_box.h"
 #include "tools/bin_hex_dialog.h"
 #include "tools/debug_window.h"
 #include "tools/pattern_dialog.h"
 #include "view/editor_view.h"
-#include "z80/z80_keywords.h"
 
 namespace kavro::app {
 
 namespace {
-
-// Bounds of the window as designed; they hold until setup.ini is read, and stay when reading it fails.
-constexpr int designedLeft = 314;
-constexpr int designedTop = 105;
-constexpr int designedWidth = 698;
-constexpr int designedHeight = 472;
-
-constexpr int messagePaneMinHeight = 50;
-
-// Font sizes in setup.ini are points at the 96 dots per inch that pixel sizes assume.
-int fontSizeInPoints(const QFont& font)
-{
-    if (font.pointSize() > 0)
-        return font.pointSize();
-    return static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0));
-}
 
 // A filter of the form "Name (*.ext)|*.ext|..." as the file dialogs take it: "Name (*.ext);;...".
 QString dialogFilter(const QString& filter)
@@ -81,38 +70,57 @@ bool clipboardHasText()
     return data != nullptr && data->hasText();
 }
 
+const QString kSyntaxFilter = QStringLiteral("Syntax files (*.syn)|*.syn|Text files (*.txt)|*.txt|All files (*.*)|*.*");
+
+platform::Color fromQColor(const QColor& color)
+{
+    return static_cast<platform::Color>(color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
 } // namespace
 
-MainWindow::MainWindow(std::string programDir, std::string recentsDir, QWidget* parent)
-    : QMainWindow(parent), m_programFolder(std::move(programDir)), m_recentsFolder(std::move(recentsDir))
+MainWindow::MainWindow(std::string programFolder, std::string userFolder, QWidget* parent)
+    : QMainWindow(parent), m_settings(programFolder, std::move(userFolder)),
+      m_documents(std::make_unique<DocumentTabs>(this, dialogs, m_settings))
 {
-    const platform::SettingsLocation location =
-        platform::locateSettings(m_programFolder, m_recentsFolder, platform::homeFolder());
-    m_setupFolder = location.setupFolder;
-    m_projectsFolder = location.projectsFolder;
     setWindowTitle(applicationTitle());
     QFont windowFont(QStringLiteral("Arial"));
     windowFont.setPixelSize(13);
     setFont(windowFont);
-    m_newPageFont = QFont(QStringLiteral("MS Sans Serif"));
-    m_newPageFont.setPixelSize(11);
+
+    m_documents->onLog = [this](const std::string& message) { log(message); };
+    m_documents->onCurrentEditorChanged = [this](document::Changes changes) { showEditorState(changes); };
+    m_documents->onWordInfo = [this] { hideWordInfo(); };
 
     createActions();
     createMenus();
-    createLayout();
+    createLayout(std::move(programFolder));
     nameComponents();
     createDialogs();
-    move(designedLeft, designedTop);
-    resize(designedWidth, designedHeight);
+    const WindowBounds& bounds = m_settings.windowBounds();
+    move(bounds.left, bounds.top);
+    resize(bounds.width, bounds.height);
 
     // Idle is the moment the event loop is about to wait for the next event.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &MainWindow::onIdle);
 
     loadSettings();
-    m_emulatorSettings = new EmulatorSettingsDialog(settingsFile(), this);
+    m_emulatorSettings = new EmulatorSettingsDialog(m_settings, this);
 }
 
-MainWindow::~MainWindow() { shutDown(); }
+MainWindow::~MainWindow()
+{
+    // The editors go first, with their pages.
+    m_documents->deletePages();
+    // A destructor must not throw; a recent list that cannot be written is logged like any other error.
+    try {
+        m_settings.setRecentFiles(m_documents->recentFiles());
+        m_settings.saveRecentFiles();
+    } catch (const std::exception& e) {
+        logError(e.what());
+    }
+    m_buildRunner->stop();
+}
 
 void MainWindow::createDialogs()
 {
@@ -161,9 +169,9 @@ void MainWindow::createDialogs()
     connect(m_findDialog, &FindDialog::findRequested, this, &MainWindow::findNext);
     connect(m_findDialog, &FindDialog::closed, this, &MainWindow::endFind);
 
-    m_debugWindow = new tools::DebugWindow([this] { return m_currentEditor; }, this);
+    m_debugWindow = new tools::DebugWindow([this] { return m_documents->currentEditor(); }, this);
     // The log goes where setup.ini goes; should that folder refuse it, to the user's configuration folder.
-    m_debugWindow->setLogFolders(m_setupFolder, m_recentsFolder);
+    m_debugWindow->setLogFolders(m_settings.setupFolder(), m_settings.userFolder());
     connect(m_debugWindow, &tools::DebugWindow::closed, m_debugWindowAction,
             [this] { m_debugWindowAction->setChecked(false); });
     m_aboutBox = new tools::AboutBox(this);
@@ -174,8 +182,6 @@ void MainWindow::createDialogs()
 void MainWindow::nameComponents()
 {
     const std::pair<QObject*, const char*> parts[] = {
-        {m_pages, "pages"},
-        {m_messagePane, "messagePane"},
         {m_statusBar, "statusBar"},
         {m_wordInfoPanel, "wordInfoPanel"},
         {m_wordInfoLabel, "wordInfoLabel"},
@@ -220,11 +226,6 @@ void MainWindow::createActions()
 {
     m_newAction = makeAction("newAction", "New", QKeySequence(Qt::CTRL | Qt::Key_N));
     m_openAction = makeAction("openAction", "Open..", QKeySequence(Qt::CTRL | Qt::Key_L));
-    m_recentAction1 = makeAction("recentAction1", "", {});
-    m_recentAction2 = makeAction("recentAction2", "", {});
-    m_recentAction3 = makeAction("recentAction3", "", {});
-    m_recentAction4 = makeAction("recentAction4", "", {});
-    m_recentAction5 = makeAction("recentAction5", "", {});
     m_saveAction = makeAction("saveAction", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveAllAction = makeAction("saveAllAction", "Save all", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     m_saveAsAction = makeAction("saveAsAction", "Save as..", QKeySequence(Qt::Key_F2));
@@ -258,30 +259,26 @@ void MainWindow::createActions()
 
     m_readOnlyAction->setCheckable(true);
     m_debugWindowAction->setCheckable(true);
-    m_recentActions = {m_recentAction1, m_recentAction2, m_recentAction3, m_recentAction4, m_recentAction5};
-    for (QAction* recent : m_recentActions)
-        recent->setVisible(false);
 
-    connect(m_newAction, &QAction::triggered, this, &MainWindow::newFile);
-    connect(m_openAction, &QAction::triggered, this, &MainWindow::openFileDialog);
-    for (int n = 0; n < 5; ++n)
-        connect(m_recentActions[n], &QAction::triggered, this, [this, n] { openRecent(n + 1); });
-    connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveCurrent);
-    connect(m_saveAllAction, &QAction::triggered, this, &MainWindow::saveAllPages);
-    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::saveCurrentAs);
-    connect(m_closeAction, &QAction::triggered, this, &MainWindow::closeFile);
+    DocumentTabs* documents = m_documents.get();
+    connect(m_newAction, &QAction::triggered, documents, &DocumentTabs::newFile);
+    connect(m_openAction, &QAction::triggered, documents, [documents] { documents->openFile(std::string()); });
+    connect(m_saveAction, &QAction::triggered, documents, [documents] { documents->saveFile(); });
+    connect(m_saveAllAction, &QAction::triggered, documents, [documents] { documents->saveAll(); });
+    connect(m_saveAsAction, &QAction::triggered, documents, [documents] { documents->saveFileAs(); });
+    connect(m_closeAction, &QAction::triggered, documents, [documents] { documents->closePage(); });
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
     connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
     connect(m_copyAction, &QAction::triggered, this, &MainWindow::copy);
     connect(m_cutAction, &QAction::triggered, this, &MainWindow::cut);
     connect(m_pasteAction, &QAction::triggered, this, &MainWindow::paste);
-    connect(m_closeAllAction, &QAction::triggered, this, &MainWindow::closeAll);
+    connect(m_closeAllAction, &QAction::triggered, documents, &DocumentTabs::closeAll);
     connect(m_selectAllAction, &QAction::triggered, this, &MainWindow::selectAll);
     connect(m_selectToStartAction, &QAction::triggered, this, &MainWindow::selectToStart);
     connect(m_selectToLineEndAction, &QAction::triggered, this, &MainWindow::selectToLineEnd);
     connect(m_readOnlyAction, &QAction::triggered, this, &MainWindow::toggleReadOnly);
-    connect(m_closePageAction, &QAction::triggered, this, &MainWindow::closePageCommand);
+    connect(m_closePageAction, &QAction::triggered, documents, [documents] { documents->closePage(); });
     connect(m_exportRtfAction, &QAction::triggered, this, &MainWindow::exportRtf);
     connect(m_exportSyntaxAction, &QAction::triggered, this, &MainWindow::exportSyntax);
     connect(m_importSyntaxAction, &QAction::triggered, this, &MainWindow::importSyntax);
@@ -298,7 +295,7 @@ void MainWindow::createActions()
 void MainWindow::createMenus()
 {
     const auto entry = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                              void (MainWindow::*command)()) {
+                              auto command) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(shortcut);
@@ -310,7 +307,7 @@ void MainWindow::createMenus()
     m_fileMenu = bar->addMenu(QStringLiteral("File"));
     m_fileMenu->addActions({m_newAction, m_openAction});
     m_recentMenu = m_fileMenu->addMenu(QStringLiteral("Recent Files"));
-    for (QAction* recent : m_recentActions)
+    for (QAction* recent : m_documents->recentActions())
         m_recentMenu->addAction(recent);
     m_fileMenu->addActions({m_saveAction, m_saveAllAction, m_saveAsAction});
     m_fileMenu->addSeparator();
@@ -373,38 +370,27 @@ void MainWindow::createMenus()
     m_pagesMenu->addActions({m_readOnlyAction, m_settingsAction});
 
     m_messagesMenu = new QMenu(this);
-    m_copyMessagesAction = entry(m_messagesMenu, "copyMessagesAction", "Copy", {}, &MainWindow::copyMessages);
+    m_copyMessagesAction =
+        entry(m_messagesMenu, "copyMessagesAction", "Copy", {}, [this] { m_buildRunner->copyMessages(); });
 }
 
-void MainWindow::createLayout()
+void MainWindow::createLayout(std::string programFolder)
 {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_pages = new PageTabs(central);
-    m_pages->setObjectName(QStringLiteral("pages"));
-    m_pages->setMinimumSize(400, 250);
-    m_pages->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_pages, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_pagesMenu->popup(m_pages->mapToGlobal(pos)); });
-    connect(m_pages, &PageTabs::currentChanged, this, [this](int index) {
-        if (index >= 0)
-            showPage(index);
-    });
-    layout->addWidget(m_pages, 1);
+    m_documents->setContextMenu(m_pagesMenu);
+    layout->addWidget(m_documents->pages(), 1);
 
-    // Its height comes only from the settings, so it sits in the layout with a fixed height and no splitter.
-    m_messagePane = new QPlainTextEdit(central);
-    m_messagePane->setObjectName(QStringLiteral("messagePane"));
-    m_messagePane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_messagePane->setTabChangesFocus(false);
-    m_messagePane->setFixedHeight(100);
-    m_messagePane->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_messagePane, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_messagesMenu->popup(m_messagePane->viewport()->mapToGlobal(pos)); });
-    layout->addWidget(m_messagePane);
+    m_buildRunner = std::make_unique<toolchain::BuildRunner>(
+        std::move(programFolder), [this] { return m_documents->currentEditor(); },
+        [this](const std::string& message) { logError(message); }, central);
+    QPlainTextEdit* pane = m_buildRunner->pane();
+    connect(pane, &QWidget::customContextMenuRequested, this,
+            [this, pane](const QPoint& pos) { m_messagesMenu->popup(pane->viewport()->mapToGlobal(pos)); });
+    layout->addWidget(pane);
     setCentralWidget(central);
 
     // Floats over the pages; shown and filled by the word information of the Z80 profile.
@@ -457,32 +443,25 @@ void MainWindow::loadSettings()
     // An error here ends the start-up steps that are left, as an exception in the window's creation would;
     // the window still opens with what was set so far.
     try {
-        loadRecents();
-        loadSectionsOption();
-        m_keywords = std::make_unique<z80::Z80Keywords>();
-        startShell();
-        m_messagePane->clear();
-        m_messagePane->setEnabled(true);
+        // A value that cannot be read stops the reading; what was read before it still applies.
+        std::exception_ptr unreadable;
+        try {
+            m_settings.load();
+        } catch (const std::exception&) {
+            unreadable = std::current_exception();
+        }
+        m_documents->setRecentFiles(m_settings.recentFiles());
+        m_saveSectionsAction->setChecked(m_settings.saveSectionsInFiles());
+        m_documents->setSaveSectionsInFiles(m_settings.saveSectionsInFiles());
+        m_buildRunner->start();
+        m_buildRunner->pane()->setFixedHeight(m_settings.messagePaneHeight());
+        const WindowBounds& bounds = m_settings.windowBounds();
+        resize(bounds.width, bounds.height);
+        move(bounds.left, bounds.top);
+        if (unreadable)
+            std::rethrow_exception(unreadable);
 
-        platform::IniFile setup(settingsFile());
-        m_otherEmulatorName = setup.readString("OtherEmul", "Name", "");
-        m_otherEmulatorProgram = setup.readString("OtherEmul", "Path", "");
-        m_otherEmulatorExtension = setup.readString("OtherEmul", "FileEx", ".sna");
-        m_messagePane->setFixedHeight(std::max(messagePaneMinHeight, setup.readInteger("CMD", "Height", 100)));
-        m_newPageColor = platform::stringToColor(setup.readString("PageColor", "Color", "clWindow"));
-        // Size is set before Name, and a size that is no size keeps the one before.
-        const int fontSize = setup.readInteger("Font", "Size", 10);
-        if (fontSize > 0)
-            m_newPageFont.setPointSize(fontSize);
-        m_newPageFont.setFamily(qt::cp1251ToQString(setup.readString("Font", "Name", "Courier New")));
-        const int height = setup.readInteger("Window", "Height", 500);
-        const int width = setup.readInteger("Window", "Width", 700);
-        const int top = setup.readInteger("Window", "Top", 50);
-        const int left = setup.readInteger("Window", "Left", 100);
-        resize(width, height);
-        move(left, top);
-
-        m_runOtherAction->setText(qt::cp1251ToQString(m_otherEmulatorName));
+        m_runOtherAction->setText(qt::cp1251ToQString(m_settings.otherEmulator().name));
         setAcceptDrops(true);
     } catch (const std::exception& e) {
         logError(e.what());
@@ -512,7 +491,7 @@ void MainWindow::onIdle()
 void MainWindow::onFirstIdle()
 {
     m_debugWindow->startLog();
-    newPage();
+    m_documents->newPage();
     if (firstIdleHook)
         firstIdleHook();
 }
@@ -536,42 +515,6 @@ void MainWindow::updateActions()
     m_redoAction->setEnabled(open && currentCanRedo());
     for (QAction* action : {m_settingsAction, m_browseAction, m_topicAction, m_openInvokeAction})
         action->setEnabled(false);
-}
-
-void MainWindow::loadRecents()
-{
-    const platform::IniFile recents(recentsFile());
-    for (std::size_t n = 0; n < m_recentActions.size(); ++n) {
-        const QString caption =
-            qt::nativeToQString(recents.readString("Recents", "Recent#" + std::to_string(n + 1), ""));
-        m_recentActions[n]->setText(caption);
-        m_recentActions[n]->setVisible(!caption.isEmpty());
-    }
-}
-
-void MainWindow::saveRecents()
-{
-    // The configuration folder may not exist yet on a fresh account.
-    std::error_code ignored;
-    std::filesystem::create_directories(m_recentsFolder, ignored);
-    platform::IniFile recents(recentsFile());
-    for (std::size_t n = 0; n < m_recentActions.size(); ++n)
-        recents.writeString("Recents", "Recent#" + std::to_string(n + 1),
-                            qt::qStringToNative(m_recentActions[n]->text()));
-}
-
-void MainWindow::addRecent(std::string_view fileName)
-{
-    const QString name = qt::nativeToQString(std::string(fileName));
-    for (const QAction* recent : m_recentActions)
-        if (recent->text().compare(name, Qt::CaseInsensitive) == 0)
-            return;
-    for (std::size_t n = m_recentActions.size() - 1; n > 0; --n) {
-        m_recentActions[n]->setText(m_recentActions[n - 1]->text());
-        m_recentActions[n]->setVisible(m_recentActions[n - 1]->isVisible());
-    }
-    m_recentActions[0]->setText(name);
-    m_recentActions[0]->setVisible(true);
 }
 
 void MainWindow::log(const std::string& text)
@@ -600,61 +543,303 @@ bool MainWindow::event(QEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Unsaved work is never dropped without asking.
-    if (!askToSaveModifiedPages() || !closeAllPages()) {
+    if (!m_documents->askToSaveModifiedPages() || !m_documents->closeAll()) {
         event->ignore();
         return;
     }
     // Settings that cannot be written must not keep the program from closing.
     try {
-        saveSettings();
+        m_settings.setMessagePaneHeight(m_buildRunner->pane()->height());
+        m_settings.setWindowBounds({x(), y(), width(), height()});
+        m_settings.save();
     } catch (const std::exception& e) {
         logError(e.what());
     }
     event->accept();
 }
 
-bool MainWindow::closeAllPages() { return closeAll(); }
-
-void MainWindow::saveSettings()
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    // The user's configuration folder may not exist yet when it takes the settings; the program folder is
-    // never made here.
-    if (m_setupFolder != m_programFolder) {
-        std::error_code ignored;
-        std::filesystem::create_directories(m_setupFolder, ignored);
-    }
-    platform::IniFile setup(settingsFile());
-    setup.writeInteger("CMD", "Height", m_messagePane->height());
-    setup.writeString("PageColor", "Color", platform::colorToString(m_newPageColor));
-    setup.writeInteger("Font", "Size", fontSizeInPoints(m_newPageFont));
-    setup.writeString("Font", "Name", qt::qStringToCp1251(m_newPageFont.family()));
-    setup.writeInteger("Window", "Height", height());
-    setup.writeInteger("Window", "Width", width());
-    setup.writeInteger("Window", "Top", y());
-    setup.writeInteger("Window", "Left", x());
+    if (acceptDrops() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
 }
 
-void MainWindow::shutDown()
+void MainWindow::dropEvent(QDropEvent* event)
 {
-    // The controls go first, with their pages.
-    m_currentEditor = nullptr;
-    std::vector<view::EditorView*> memos;
-    memos.swap(m_editors);
-    for (view::EditorView* memo : memos)
-        delete memo->parentWidget();
-    m_keywords.reset();
-    // A destructor must not throw; a recent list that cannot be written is logged like any other error.
-    try {
-        saveRecents();
-    } catch (const std::exception& e) {
-        logError(e.what());
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        files << (url.isLocalFile() ? url.toLocalFile() : QString());
+    event->acceptProposedAction();
+    m_documents->dropFiles(files);
+}
+
+// ---- The current editor -------------------------------------------------------------------------
+
+void MainWindow::showEditorState(document::Changes changes)
+{
+    const view::EditorView* editor = m_documents->currentEditor();
+    if (changes & document::Change::FileState)
+        m_statusPanels[1]->setText(editor->lines()->modified() ? QStringLiteral("Modified") : QString());
+    if (changes & document::Change::Selection) {
+        const document::TextPos caret = editor->textCursor()->caret();
+        m_statusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.x + 1).arg(caret.y + 1));
     }
-    stopShell();
+    if (changes & document::Change::UndoStack) {
+        m_undoAction->setEnabled(editor->textCursor()->canUndo());
+        m_redoAction->setEnabled(editor->textCursor()->canRedo());
+        m_debugWindow->refreshUndo();
+    }
+    if (changes & document::Change::Options) {
+        m_statusPanels[2]->setText(editor->hasOption(document::EditorOption::Overwrite) ? QStringLiteral("Overwrite")
+                                                                                        : QStringLiteral("Insert"));
+        m_readOnlyAction->setChecked(editor->hasOption(document::EditorOption::ReadOnly));
+        m_debugWindow->refreshOptions();
+    }
+}
+
+void MainWindow::hideWordInfo() { m_wordInfoPanel->hide(); }
+
+bool MainWindow::hasCurrentControl() const { return m_documents->currentEditor() != nullptr; }
+
+bool MainWindow::currentSelectionEmpty() const
+{
+    const view::EditorView* editor = m_documents->currentEditor();
+    return editor == nullptr || editor->textCursor()->selectionIsEmpty();
+}
+
+bool MainWindow::currentCanUndo() const
+{
+    const view::EditorView* editor = m_documents->currentEditor();
+    return editor != nullptr && editor->textCursor()->canUndo();
+}
+
+bool MainWindow::currentCanRedo() const
+{
+    const view::EditorView* editor = m_documents->currentEditor();
+    return editor != nullptr && editor->textCursor()->canRedo();
+}
+
+bool MainWindow::anyPageModified() const { return m_documents->anyModified(); }
+
+void MainWindow::focusCurrentControl()
+{
+    if (view::EditorView* editor = m_documents->currentEditor(); editor != nullptr)
+        editor->setFocus();
+}
+
+void MainWindow::onCurrentCursor(void (document::TextCursor::*operation)())
+{
+    if (view::EditorView* editor = m_documents->currentEditor(); editor != nullptr)
+        (editor->textCursor()->*operation)();
+}
+
+void MainWindow::undo() { onCurrentCursor(&document::TextCursor::undo); }
+void MainWindow::redo() { onCurrentCursor(&document::TextCursor::redo); }
+void MainWindow::copy() { onCurrentCursor(&document::TextCursor::copyToClipboard); }
+void MainWindow::cut() { onCurrentCursor(&document::TextCursor::cutToClipboard); }
+void MainWindow::paste() { onCurrentCursor(&document::TextCursor::pasteFromClipboard); }
+void MainWindow::selectAll() { onCurrentCursor(&document::TextCursor::selectAll); }
+void MainWindow::selectToStart() { onCurrentCursor(&document::TextCursor::selectToStart); }
+void MainWindow::selectToLineEnd() { onCurrentCursor(&document::TextCursor::selectToSameColumnOnNextLine); }
+
+void MainWindow::toggleReadOnly()
+{
+    view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr)
+        return;
+    const document::EditorOptions options = editor->options();
+    editor->setOptions(m_readOnlyAction->isChecked()
+                           ? (options | document::EditorOption::ReadOnly)
+                           : document::EditorOptions(options).setFlag(document::EditorOption::ReadOnly, false));
+}
+
+void MainWindow::toggleSaveSectionsInFiles()
+{
+    // The pages first: a switch that cannot be written still counts for this run.
+    m_documents->setSaveSectionsInFiles(m_saveSectionsAction->isChecked());
+    m_settings.setSaveSectionsInFiles(m_saveSectionsAction->isChecked());
+}
+
+// ---- Find ---------------------------------------------------------------------------------------
+
+void MainWindow::showFindDialog()
+{
+    // A search starts from the top when the dialog comes up; with the dialog already up, the run goes on.
+    const bool alreadyShown = m_findDialog->isVisible();
+    m_findDialog->show();
+    m_findDialog->raise();
+    m_findDialog->activateWindow();
+    if (!alreadyShown)
+        m_search.start();
+}
+
+void MainWindow::findNext(const QString& text)
+{
+    view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr)
+        return;
+    const std::string what = qt::qStringToCp1251(text);
+    const int offset = m_search.findNext(editor->lines()->text(), what);
+    if (offset > 0)
+        editor->textCursor()->selectRange(offset, static_cast<int>(what.size()));
+    else
+        dialogs.showMessage(this, QStringLiteral("Text ") + text + QStringLiteral(" Not found!"));
+}
+
+void MainWindow::endFind() { m_search.close(); }
+
+// ---- Go to line ---------------------------------------------------------------------------------
+
+void MainWindow::goToLine()
+{
+    QString value;
+    do {
+        value = QStringLiteral("0");
+        if (!dialogs.inputQuery(this, QStringLiteral("Kavro_Editor"), QStringLiteral("Pleae input line number"), value))
+            value = QStringLiteral("0");
+    } while (value.isEmpty());
+    const std::string text = value.toStdString();
+    int line = 0;
+    if (!platform::tryStrToInt(text, line))
+        throw platform::ConversionError("'" + text + "' is not a valid integer value");
+    view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr)
+        return;
+    editor->goToLine(1, line - 1);
+    editor->textCursor()->selectToSameColumnOnNextLine();
+}
+
+// ---- Export -------------------------------------------------------------------------------------
+
+void MainWindow::exportRtf()
+{
+    const std::string name = dialogs.saveFile(
+        this, std::string(), QStringLiteral("Z80 Assembler (*.asm)|*.asm|All files (*.*)|*.*"), QString());
+    if (!name.empty())
+        exportRtfTo(name);
+}
+
+void MainWindow::exportRtfTo(const std::string& fileName)
+{
+    const view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr)
+        return;
+    const document::LineStore& lines = *editor->lines();
+    std::vector<std::string> text;
+    text.reserve(static_cast<std::size_t>(lines.lineCount()));
+    for (int i = 0; i < lines.lineCount(); ++i)
+        text.emplace_back(lines.line(i));
+    const QFont font = editor->font();
+    const int points = font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 72 / 96);
+    // System colours become what the palette shows for them.
+    const auto resolve = [](platform::Color color) {
+        if (color == platform::colors::defaultColor || color == platform::colors::none)
+            return platform::colors::black;
+        return platform::isSystemColor(color) ? fromQColor(qt::toQColor(color)) : color;
+    };
+    platform::writeFileSafely(
+        fileName,
+        writeRtf(text, documentRuns(*editor->document()), qt::qStringToCp1251(font.family()), points, resolve));
+}
+
+// ---- Syntax files -------------------------------------------------------------------------------
+
+void MainWindow::exportSyntax()
+{
+    view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr)
+        return;
+    const std::string name = dialogs.saveFile(this, std::string(), kSyntaxFilter, QStringLiteral("syn"));
+    if (!name.empty())
+        editor->syntaxProfile()->saveToFile(name);
+}
+
+void MainWindow::importSyntax()
+{
+    view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr)
+        return;
+    const std::string name =
+        dialogs.openFile(this, m_documents->openDialogFolder(), kSyntaxFilter, QStringLiteral(".syn"));
+    if (name.empty())
+        return;
+    try {
+        editor->syntaxProfile()->loadFromFile(name);
+    } catch (const std::exception& e) {
+        dialogs.showMessage(this, qt::cp1251ToQString(e.what()));
+    }
+}
+
+// ---- Font, colour, tools, about -----------------------------------------------------------------
+
+void MainWindow::chooseFont()
+{
+    view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr)
+        return;
+    // The dialog starts from the page's font, which new pages get even when the dialog is cancelled.
+    m_settings.setEditorFont(editor->font());
+    QFont chosen = m_settings.editorFont();
+    if (dialogs.chooseFont(this, chosen)) {
+        m_settings.setEditorFont(chosen);
+        editor->setFont(chosen);
+    }
+}
+
+void MainWindow::choosePageColor()
+{
+    QColor color = qt::toQColor(m_settings.pageColor());
+    if (!dialogs.chooseColor(this, color))
+        return;
+    m_settings.setPageColor(fromQColor(color));
+    if (view::EditorView* editor = m_documents->currentEditor(); editor != nullptr)
+        editor->setPageColor(m_settings.pageColor());
+}
+
+void MainWindow::showAboutMessage()
+{
+    // Three lines separated by LF CR.
+    const QString separator = QStringLiteral("\n\r");
+    dialogs.showMessage(this,
+                        QStringLiteral("Thanks to the author of the syntax-highlighting editor component.") +
+                            separator + QStringLiteral("KAVRO Editor by the KAVRO team, kavro@example.org, 12.2018") +
+                            separator + QStringLiteral("https://kavro.example.org"));
 }
 
 void MainWindow::toggleDebugWindow() { m_debugWindow->setVisible(m_debugWindowAction->isChecked()); }
 void MainWindow::showAbout() { m_aboutBox->exec(); }
 void MainWindow::showBinHexTool() { m_binHexDialog->showOverOwner(); }
 void MainWindow::showPatternTool() { m_patternDialog->showOverOwner(); }
+
+void MainWindow::showEmulatorSettings()
+{
+    m_emulatorSettings->show();
+    m_emulatorSettings->raise();
+    m_emulatorSettings->activateWindow();
+}
+
+// ---- Build and run ------------------------------------------------------------------------------
+
+void MainWindow::build()
+{
+    // Without a document there is nothing to build.
+    if (m_documents->currentEditor() == nullptr)
+        return;
+    m_buildRunner->build(
+        {[this] { m_documents->saveFile(); }, [this] { return m_documents->currentEditor()->lines()->fileName(); }});
+}
+
+void MainWindow::runInSpeccy()
+{
+    if (const view::EditorView* editor = m_documents->currentEditor(); editor != nullptr)
+        m_buildRunner->runInSpeccy(editor->lines()->fileName());
+}
+
+void MainWindow::runInOtherEmulator()
+{
+    if (const view::EditorView* editor = m_documents->currentEditor(); editor != nullptr)
+        m_buildRunner->runEmulator(editor->lines()->fileName(), m_settings.otherEmulator().extension,
+                                   m_settings.otherEmulator().program);
+}
 
 } // namespace kavro::app

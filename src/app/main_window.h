@@ -1,27 +1,24 @@
-// The main window: menus and actions, status bar, settings, recent-file list, start-up and shut-down.
+// MainWindow: the main window: menus and actions, the status bar, the word-info panel and the window's own
+// commands; the documents, the build and the settings are its parts.
 #pragma once
 
-#include <QFont>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/core/text_search.h"
+#include "app/dialog_hooks.h"
+#include "app/settings.h"
 #include "document/text_types.h"
-#include "platform/colors.h"
 #include "platform/program_folder.h"
-#include "platform/settings_location.h"
 
 class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QStatusBar;
 class QTextEdit;
 namespace kavro::tools {
@@ -31,136 +28,76 @@ class PatternDialog;
 class DebugWindow;
 } // namespace kavro::tools
 namespace kavro::toolchain {
-class MessagePane;
-class OutputReader;
-class ShellProcess;
-} // namespace kavro::toolchain
-namespace kavro::view {
-class EditorView;
-class EditorView;
-} // namespace kavro::view
+class BuildRunner;
+}
 namespace kavro::document {
 class TextCursor;
-}
-namespace kavro::z80 {
-class Z80Keywords;
 }
 
 namespace kavro::app {
 
-class FindDialog;
+class DocumentTabs;
 class EmulatorSettingsDialog;
-class PageTabs;
+class FindDialog;
 
-// The dialogs the main window runs, replaceable so that tests can answer them. File names are the file
-// system's own (local 8-bit) names; an empty result means the dialog was cancelled.
-struct DialogHooks {
-    // Open dialog: caption, initial folder, filter ("Name (*.ext)|*.ext|..."), default extension.
-    std::function<std::string(QWidget* parent, const QString& folder, const QString& filter,
-                              const QString& defaultSuffix)>
-        openFile;
-    // Save dialog with overwrite prompt: proposed file name, filter, default extension.
-    std::function<std::string(QWidget* parent, const std::string& fileName, const QString& filter,
-                              const QString& defaultSuffix)>
-        saveFile;
-    // Warning with Yes, No and Cancel.
-    std::function<QMessageBox::StandardButton(QWidget* parent, const QString& text)> askYesNoCancel;
-    // A plain message box.
-    std::function<void(QWidget* parent, const QString& text)> showMessage;
-    // An input box; false when cancelled.
-    std::function<bool(QWidget* parent, const QString& caption, const QString& prompt, QString& value)> inputQuery;
-    std::function<bool(QWidget* parent, QFont& font)> chooseFont;
-    std::function<bool(QWidget* parent, QColor& color)> chooseColor;
-};
-
+// Commands of the menus go to the part they concern: File to the documents, Compile and Run to the build,
+// Edit to the current editor; the rest are the window's own. Every component carries its field's name
+// without "m_" as object name, so that tests and style sheets find it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // programFolder holds setup.ini; recentsFolder holds the second "setup.ini" with the recent-file list.
-    // Both end in '/'. Construction runs FormCreate.
-    explicit MainWindow(std::string programDir = platform::programFolder(),
-                        std::string recentsDir = platform::userConfigFolder(), QWidget* parent = nullptr);
+    // programFolder holds the assembler, the default emulator and, when it can be written, setup.ini;
+    // userFolder is the user's configuration folder, with the user's own setup.ini. Both end in '/'.
+    // The settings are read here; a value that cannot be read is logged, and the window opens with what
+    // was read before it.
+    explicit MainWindow(std::string programFolder = platform::programFolder(),
+                        std::string userFolder = platform::userConfigFolder(), QWidget* parent = nullptr);
+    // Deletes the pages, writes the recent list and stops the build's shell.
     ~MainWindow() override;
 
-    // Sets the enabled state of every action from the state of the current control; runs whenever the
+    DocumentTabs& documents() { return *m_documents; }
+    toolchain::BuildRunner& buildRunner() { return *m_buildRunner; }
+    // The settings as read at start and changed since.
+    const Settings& settings() const { return m_settings; }
+
+    // Sets the enabled state of every action from the state of the current editor; runs whenever the
     // application is idle.
     void updateActions();
-
-    // The recent-file list: the captions of m_recentActions, newest first. File names are CP1251 text.
-    void loadRecents();
-    void saveRecents();
-    void addRecent(std::string_view fileName);
 
     // Appends a message to the debug window's log. logLines keeps every message of the run, also those
     // that came before the log was switched on.
     void log(const std::string& text);
     const std::vector<std::string>& logLines() const { return m_logLines; }
-
     // Every exception that reaches the event loop, from any window.
     void logError(const std::string& message);
     // Panel 4 of the status bar shows the hint of whatever is under the mouse.
     void showHint(const QString& hint);
 
-    // setup.ini lives in the program folder, or with the user when the program folder cannot take it.
-    std::string settingsFile() const { return m_setupFolder + "setup.ini"; }
-    std::string recentsFile() const { return m_recentsFolder + "setup.ini"; }
-
-    // Documents. Page N of Pages holds control N of m_editors.
-    void newPage();
-    void setCurrentEditor(view::EditorView* memo);
-    void selectPage(int index);
-    view::EditorView* editorAt(int index) const;
-    void showPage(int index);
-    // True when a file was chosen or given. An empty name asks with the open dialog.
-    bool openFile(const std::string& fileName);
-    bool saveFile();
-    bool saveFileAs();
-    bool saveAll();
-    bool closePage();
-    bool closeAll();
-    // Files dropped on the window from the desktop (local file names; remote ones are empty).
-    void dropFiles(const QStringList& files);
-    // Refreshes the status bar, the page caption and the actions after changes of the current control.
-    void onEditorChanged(view::EditorView* sender, document::Changes items);
-    void hideWordInfo();
-    // Writes the current document, highlighted, as RTF.
-    void exportRTF(const std::string& fileName);
-    // The find dialog's find-next and closing.
-    void findNext(const QString& text);
-    void endFind();
-    view::EditorView* currentEditor() const { return m_currentEditor; }
-    const std::vector<view::EditorView*>& editors() const { return m_editors; }
-    FindDialog* findDialog() const { return m_findDialog; }
-    // Shows one chunk of the shell's output in the message pane and puts the current control on the first
-    // line the assembler reported; runs on the main thread for the reader thread.
-    void appendOutput(std::string_view chunk);
-    TextSearch& search() { return m_search; }
     DialogHooks dialogs;
     // Runs once, right after the first idle moment has opened the first page: files named on the command
     // line open from here, behind that page.
     std::function<void()> firstIdleHook;
 
-    // Settings read at start: the other emulator's menu caption, program and snapshot extension (CP1251
-    // text), and the font and background colour that new editor controls get.
-    const std::string& otherEmulatorName() const { return m_otherEmulatorName; }
-    const std::string& otherEmulatorProgram() const { return m_otherEmulatorProgram; }
-    const std::string& otherEmulatorExtension() const { return m_otherEmulatorExtension; }
-    const QFont& newPageFont() const { return m_newPageFont; }
-    platform::Color newPageColor() const { return m_newPageColor; }
-
-    // The commands of the menus, public so that tests and the shell's other parts can run them.
+    // The window's own commands, public so that tests can run them.
     void showFindDialog();
+    // The find dialog's find-next and closing.
+    void findNext(const QString& text);
+    void endFind();
+    FindDialog* findDialog() const { return m_findDialog; }
+    TextSearch& search() { return m_search; }
     void goToLine();
     void choosePageColor();
-    void showAboutMessage();
+    void chooseFont();
     void exportSyntax();
     void importSyntax();
-    void chooseFont();
+    // Asks for a file name and writes the current document, highlighted, as RTF.
     void exportRtf();
+    void exportRtfTo(const std::string& fileName);
+    void showAboutMessage();
 
 protected:
-    // What the window needs to know about its current editor control.
+    // What the window needs to know about its current editor.
     virtual bool hasCurrentControl() const;
     virtual bool currentSelectionEmpty() const;
     virtual bool currentCanUndo() const;
@@ -175,14 +112,53 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Components, each with its field's name as object name, so that tests and style sheets find them.
-    PageTabs* m_pages = nullptr;
-    // The message pane. Coloured plain text: unlike a full rich-text view it lays out only the lines in
-    // sight, so a build that prints 100,000 lines shows at once.
-    QPlainTextEdit* m_messagePane = nullptr;
+    void createActions();
+    void createMenus();
+    // The pages over the message pane, the word-info panel and the status bar; the build runs its
+    // assembler and emulator from programFolder.
+    void createLayout(std::string programFolder);
+    void createDialogs();
+    QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut);
+    // Gives the menus and the entries made by them their field's name as object name.
+    void nameComponents();
+
+    void loadSettings();
+    void onActivated();
+    void onIdle();
+    void onFirstIdle();
+    // The status bar, the undo and read-only entries and the debug window follow the current editor.
+    void showEditorState(document::Changes changes);
+    void hideWordInfo();
+
+    // Commands on the current editor and the switches of the menus.
+    // Runs an operation of the current editor's cursor, when there is a current editor.
+    void onCurrentCursor(void (document::TextCursor::*operation)());
+    void undo();
+    void redo();
+    void copy();
+    void cut();
+    void paste();
+    void selectAll();
+    void selectToStart();
+    void selectToLineEnd();
+    void toggleReadOnly();
+    void toggleSaveSectionsInFiles();
+    void toggleDebugWindow();
+    void showAbout();
+    void showBinHexTool();
+    void showPatternTool();
+    void showEmulatorSettings();
+    void build();
+    void runInSpeccy();
+    void runInOtherEmulator();
+
+    Settings m_settings;
+    std::unique_ptr<DocumentTabs> m_documents;
+    std::unique_ptr<toolchain::BuildRunner> m_buildRunner;
+
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, 5> m_statusPanels{};
-    EmulatorSettingsDialog* m_emulatorSettings = nullptr; // the external emulator settings
+    // Floats over the pages; shown and filled by the word information of the Z80 profile.
     QFrame* m_wordInfoPanel = nullptr;
     QLabel* m_wordInfoLabel = nullptr;
     QTextEdit* m_wordInfoText = nullptr;
@@ -196,14 +172,9 @@ private:
     QMenu* m_pagesMenu = nullptr;    // tabs and editors
     QMenu* m_messagesMenu = nullptr; // the message pane
 
-    // Actions.
+    // Actions: their enabled state follows the current editor.
     QAction* m_newAction = nullptr;
     QAction* m_openAction = nullptr;
-    QAction* m_recentAction1 = nullptr;
-    QAction* m_recentAction2 = nullptr;
-    QAction* m_recentAction3 = nullptr;
-    QAction* m_recentAction4 = nullptr;
-    QAction* m_recentAction5 = nullptr;
     QAction* m_saveAction = nullptr;
     QAction* m_saveAllAction = nullptr;
     QAction* m_saveAsAction = nullptr;
@@ -248,105 +219,17 @@ private:
     QAction* m_copyMessagesAction = nullptr;
     std::array<QAction*, 3> m_menuDividers{}; // the "|" items of the menu bar
 
-    std::array<QAction*, 5> m_recentActions{};
-
     // The windows that exist hidden for the whole run, children of this one. The debug window is destroyed
-    // after FormDestroy, so it still logs what goes wrong there before it writes its file.
+    // after the window's own destructor has run, so it still logs what goes wrong there before it writes
+    // its file.
     tools::DebugWindow* m_debugWindow = nullptr;
     tools::AboutBox* m_aboutBox = nullptr;
     tools::BinHexDialog* m_binHexDialog = nullptr;   // BIN->HEX
     tools::PatternDialog* m_patternDialog = nullptr; // 8x8 -> DB
-
-    // Settings read at start and never re-read: the other emulator's menu caption, program and snapshot
-    // extension (CP1251 text).
-    std::string m_otherEmulatorName;
-    std::string m_otherEmulatorProgram;
-    std::string m_otherEmulatorExtension;
-    // The font and background colour that new editor controls get, as the font and colour dialogs left them.
-    QFont m_newPageFont;
-    platform::Color m_newPageColor = platform::colors::window;
-
-    void createActions();
-    void createMenus();
-    void createLayout();
-    QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut);
-    // Gives every component its field's name as object name.
-    void nameComponents();
-
-    void loadSettings();
-    void onActivated();
-    void onIdle();
-    void onFirstIdle();
-    bool closeAllPages();
-    void saveSettings();
-    void shutDown();
-
-    void createDialogs();
-    // Runs an operation of the current control's range, when there is a current control.
-    void onActiveRange(void (document::TextCursor::*operation)());
-    // Asks about every modified page in turn before the window closes; false keeps it open.
-    bool askToSaveModifiedPages();
-    // Asks whether to save the modified current document: true when it was saved or may be dropped.
-    bool saveOrDiscardActive();
-    // The projects folder, created when missing and made the current directory.
-    void enterProjectsFolder();
-    // The persistent command shell with its reader thread, from start-up to shut-down.
-    void startShell();
-    void stopShell();
-    // Moves the snapshot of the current document beside it and starts the emulator on it.
-    void runEmulator(const std::string& extension, const std::string& emulator);
-    // Loads a file into a page as opened: the empty last line it is given belongs to what was loaded.
-    void loadIntoPage(view::EditorView* memo, const std::string& fileName);
-    // Whether pages write section markers: the user's switch, kept in the user's configuration file, or
-    // a file that held markers when it was loaded.
-    void loadSectionsOption();
-    void toggleSaveSectionsInFiles();
-    void applySectionsOption(view::EditorView* memo);
-
-    // Commands. The build, emulator and tool commands are hooked up here and filled in by the code that
-    // owns those features.
-    void newFile();
-    void openFileDialog();
-    void openRecent(int index);
-    void saveCurrent();
-    void saveAllPages();
-    void saveCurrentAs();
-    void closeFile();
-    void undo();
-    void redo();
-    void copy();
-    void cut();
-    void paste();
-    void selectAll();
-    void selectToStart();
-    void selectToLineEnd();
-    void toggleReadOnly();
-    void closePageCommand();
-    void toggleDebugWindow();
-    void showAbout();
-    void showBinHexTool();
-    void showPatternTool();
-    void build();
-    void runInSpeccy();
-    void runInOtherEmulator();
-    void showEmulatorSettings();
-    void copyMessages();
-
-    std::unique_ptr<z80::Z80Keywords> m_keywords;
-    std::vector<view::EditorView*> m_editors;
-    view::EditorView* m_currentEditor = nullptr;
+    EmulatorSettingsDialog* m_emulatorSettings = nullptr;
     FindDialog* m_findDialog = nullptr;
+
     TextSearch m_search;
-    std::unique_ptr<toolchain::MessagePane> m_messageOutput;
-    std::unique_ptr<toolchain::ShellProcess> m_shellProcess;
-    std::unique_ptr<toolchain::OutputReader> m_readThread;
-    // The folder the open dialog starts in.
-    QString m_openDialogFolder;
-    std::string m_programFolder;
-    std::string m_recentsFolder;
-    // Where setup.ini and the log go, and the folder that File > Open creates and starts in.
-    std::string m_setupFolder;
-    std::string m_projectsFolder;
     std::vector<std::string> m_logLines;
     bool m_idleDone = false;
 };

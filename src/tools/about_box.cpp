@@ -12,20 +12,24 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(QStringLiteral("About"));
     auto* layout = new QVBoxLayout(this);
-    productName = new QLabel(QStringLiteral("KAVRO Editor"), this);
-    QFont productFont = productName->font();
+    m_productName = new QLabel(QStringLiteral("KAVRO Editor"), this);
+    m_productName->setObjectName(QStringLiteral("productName"));
+    QFont productFont = m_productName->font();
     productFont.setBold(true);
-    productName->setFont(productFont);
-    version = new QLabel(QStringLiteral("Version 1.0"), this);
-    comments = new QLabel(QStringLiteral("An editor for Z80 assembly source for the ZX Spectrum."), this);
-    comments->setWordWrap(true);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(productName);
-    layout->addWidget(version);
-    layout->addWidget(comments, 1);
-    layout->addWidget(okButton, 0, Qt::AlignCenter);
+    m_productName->setFont(productFont);
+    m_version = new QLabel(QStringLiteral("Version 1.0"), this);
+    m_version->setObjectName(QStringLiteral("version"));
+    m_comments = new QLabel(QStringLiteral("An editor for Z80 assembly source for the ZX Spectrum."), this);
+    m_comments->setObjectName(QStringLiteral("comments"));
+    m_comments->setWordWrap(true);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(m_productName);
+    layout->addWidget(m_version);
+    layout->addWidget(m_comments, 1);
+    layout->addWidget(m_okButton, 0, Qt::AlignCenter);
     setFixedSize(298, 160);
 }
 

@@ -14,10 +14,11 @@ class AboutBox final : public QDialog {
 public:
     explicit AboutBox(QWidget* owner = nullptr);
 
-    QLabel* productName = nullptr;
-    QLabel* version = nullptr;
-    QLabel* comments = nullptr;
-    QPushButton* okButton = nullptr;
+private:
+    QLabel* m_productName = nullptr;
+    QLabel* m_version = nullptr;
+    QLabel* m_comments = nullptr;
+    QPushButton* m_okButton = nullptr;
 };
 
 } // namespace kavro::tools

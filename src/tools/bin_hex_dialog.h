@@ -18,11 +18,16 @@ class BinHexDialog final : public ToolDialog {
 public:
     explicit BinHexDialog(QWidget* owner = nullptr);
 
-    // Recomputes Bits and the two value labels from the boxes.
-    void updateValue();
     // "Hex to buf" and "Dec to buf": the value on the clipboard as plain text, then the dialog hides.
     void copyHex();
     void copyDecimal();
+
+    // The boxes as '0' and '1', bit 7 first.
+    const std::string& bits() const { return m_bits; }
+
+private:
+    // Recomputes the bits and the two value labels from the boxes.
+    void updateValue();
 
     // bitBox1 .. bitBox8, left to right: bit 7 down to bit 0.
     std::array<QCheckBox*, 8> m_bitBoxes{};
@@ -30,8 +35,6 @@ public:
     QLabel* m_decimalLabel = nullptr; // the value in decimal
     QPushButton* m_hexButton = nullptr;
     QPushButton* m_decimalButton = nullptr;
-
-    // The boxes as '0' and '1', bit 7 first.
     std::string m_bits = "00000000";
 };
 

@@ -37,7 +37,7 @@ const char* const optionNames[] = {
 
 QString multiLine(const std::string& text)
 {
-    // The section dump ends its lines in CR LF; the memo wants plain line feeds.
+    // The section dump ends its lines in CR LF; the text box wants plain line feeds.
     return qt::cp1251ToQString(text).remove(QLatin1Char('\r'));
 }
 
@@ -120,7 +120,7 @@ void DebugWindow::createPages()
     connect(m_sectionsButton, &QPushButton::clicked, this, &DebugWindow::refreshSections);
     m_pages->addTab(sectionsPage, QStringLiteral("Sections"));
 
-    // Log. The memo only shows the log, whose lines go to the file as they were logged, so it is read-only.
+    // Log. The text box only shows the log, whose lines go to the file as they were logged, so it is read-only.
     auto* logPage = new QWidget;
     auto* logLayout = new QVBoxLayout(logPage);
     auto* logBar = new QHBoxLayout;
@@ -150,6 +150,7 @@ void DebugWindow::createPages()
     });
     m_pages->addTab(m_optionsList, QStringLiteral("Options"));
 
+    m_pages->setObjectName(QStringLiteral("pages"));
     m_undoListCheck->setObjectName(QStringLiteral("undoListCheck"));
     m_undoCountLabel->setObjectName(QStringLiteral("undoCountLabel"));
     m_undoSizeLabel->setObjectName(QStringLiteral("undoSizeLabel"));
@@ -199,10 +200,10 @@ void DebugWindow::appendLog(const std::string& text)
 
 void DebugWindow::refreshUndo()
 {
-    view::EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
-    if (memo == nullptr || !m_undoListCheck->isChecked())
+    view::EditorView* editor = m_currentControl ? m_currentControl() : nullptr;
+    if (editor == nullptr || !m_undoListCheck->isChecked())
         return;
-    const UndoReport report = makeUndoReport(readUndoItems(*memo->document()));
+    const UndoReport report = makeUndoReport(readUndoItems(*editor->document()));
     m_undoList->setUpdatesEnabled(false);
     m_undoList->clear();
     QList<QTreeWidgetItem*> rows;
@@ -230,16 +231,16 @@ void DebugWindow::setUndoListActive()
 
 void DebugWindow::refreshSections()
 {
-    if (view::EditorView* memo = m_currentControl ? m_currentControl() : nullptr; memo != nullptr)
-        m_sectionsText->setPlainText(multiLine(readSectionDump(*memo->document())));
+    if (view::EditorView* editor = m_currentControl ? m_currentControl() : nullptr; editor != nullptr)
+        m_sectionsText->setPlainText(multiLine(readSectionDump(*editor->document())));
 }
 
 void DebugWindow::refreshOptions()
 {
-    view::EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
-    if (memo == nullptr)
+    view::EditorView* editor = m_currentControl ? m_currentControl() : nullptr;
+    if (editor == nullptr)
         return;
-    const document::EditorOptions options = readOptions(*memo->document());
+    const document::EditorOptions options = readOptions(*editor->document());
     m_refreshingOptions = true;
     for (int i = 0; i < m_optionsList->count(); ++i)
         m_optionsList->item(i)->setCheckState((options.toInt() >> i) & 1 ? Qt::Checked : Qt::Unchecked);
@@ -248,14 +249,14 @@ void DebugWindow::refreshOptions()
 
 void DebugWindow::applyOptions()
 {
-    view::EditorView* memo = m_currentControl ? m_currentControl() : nullptr;
-    if (memo == nullptr)
+    view::EditorView* editor = m_currentControl ? m_currentControl() : nullptr;
+    if (editor == nullptr)
         return;
     document::EditorOptions options;
     for (int i = 0; i < m_optionsList->count(); ++i)
         if (m_optionsList->item(i)->checkState() == Qt::Checked)
             options |= document::EditorOptions::fromInt(static_cast<std::uint16_t>(1U << i));
-    writeOptions(*memo->document(), options);
+    writeOptions(*editor->document(), options);
 }
 
 void DebugWindow::finishLog()

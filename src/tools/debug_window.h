@@ -30,7 +30,7 @@ public:
     using CurrentEditor = std::function<view::EditorView*()>;
 
     explicit DebugWindow(CurrentEditor currentControl, QWidget* owner = nullptr);
-    // Runs FormDestroy.
+    // Finishes the log, which writes its file when "Save on exit" is checked.
     ~DebugWindow() override;
 
     // The log file is named like the executable with the extension ".log" and goes into folder; when that
@@ -58,6 +58,16 @@ public:
     // The date and time as the log lines show them; tests replace it.
     std::function<std::string()> clock;
 
+signals:
+    // The user closed the window.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createPages();
+
     QTabWidget* m_pages = nullptr;
     QCheckBox* m_undoListCheck = nullptr;
     QLabel* m_undoCountLabel = nullptr;
@@ -69,16 +79,6 @@ public:
     QCheckBox* m_saveLogCheck = nullptr;
     QPlainTextEdit* m_logText = nullptr;
     QListWidget* m_optionsList = nullptr;
-
-signals:
-    // The user closed the window.
-    void closed();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void createPages();
 
     CurrentEditor m_currentControl;
     DebugLog m_log;

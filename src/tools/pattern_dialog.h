@@ -41,14 +41,20 @@ class PatternDialog final : public ToolDialog {
 public:
     explicit PatternDialog(QWidget* owner = nullptr);
 
-    // A press on cell 8r + c: white turns black, anything else white; then check.
+    // A press on cell 8r + c: white turns black, anything else white.
     void toggleCell(int index);
-    // Recomputes the row values and the data line from the cells.
-    void updateRows();
     void clearAll();
     void setAllCells();
     // "Copy to buf": the data line on the clipboard as plain text, then the dialog hides.
     void copyDataLine();
+
+    // Two hex digits per row, top row first.
+    const PatternRows& rowHex() const { return m_rowHex; }
+
+private:
+    // Recomputes the row values and the data line from the cells.
+    void updateRows();
+    void setAll(platform::Color color);
 
     // cell0 .. cell63: cell 8r + c in row r and column c; column 0 is the row's most significant bit.
     std::array<PatternCell*, 64> m_cells{};
@@ -56,12 +62,7 @@ public:
     QPushButton* m_setAllButton = nullptr;
     QLabel* m_dataLineLabel = nullptr;
     QPushButton* m_copyButton = nullptr;
-
-    // Two hex digits per row, top row first.
     PatternRows m_rowHex{"00", "00", "00", "00", "00", "00", "00", "00"};
-
-private:
-    void setAll(platform::Color color);
 };
 
 } // namespace kavro::tools

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 #include "document/line_store.h"
@@ -215,6 +216,15 @@ void EditorView::showWindowCaption(const std::string& fileName)
     if (title.isEmpty())
         title = QCoreApplication::applicationName();
     form->setWindowTitle(title + QLatin1Char('-') + QFile::decodeName(QByteArray::fromStdString(fileName)));
+}
+
+void EditorView::showReportedLine(std::int32_t line)
+{
+    revealToken(line, 1);
+    // The lowest number names no line at all, and one less would not be a number.
+    if (line > std::numeric_limits<std::int32_t>::min())
+        goToLine(1, line - 1);
+    textCursor()->selectToSameColumnOnNextLine();
 }
 
 // ---- Caret --------------------------------------------------------------------------------------

@@ -150,6 +150,9 @@ public:
     // line, shows it as the third row and puts the caret on it; scrolls a token into view.
     void goToLine(int col, int line) { m_scroller.goToLine(col, line); }
     void revealToken(int line, int tokenIndex) { m_scroller.revealToken(line, tokenIndex); }
+    // Shows the line a build reported, counted from 1, as goToLine does, and selects it; for a line the
+    // document does not have, the caret's line is selected from just before the caret.
+    void showReportedLine(std::int32_t line);
     // How the rows look now: the geometry, fonts, colours, scroll position and framed word.
     PaintStyle paintStyle() const;
     // P.X is the token index, P.Y the line; (-1, -1) removes the frame.

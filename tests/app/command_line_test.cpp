@@ -1,5 +1,6 @@
 // Tests of the command line: what it asks for, and files opened from it into a running main window.
 #include "app/command_line.h"
+#include "app/document_tabs.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "app/page_tabs.h"
@@ -98,15 +99,15 @@ TEST_F(CommandLineFiles, EachReadableFileOpensInItsOwnPageBehindTheFirstAndAMiss
     m_form->firstIdleHook = [&] { openCommandLineFiles(*m_form, files, errors); };
     runUntilIdle();
 
-    ASSERT_EQ(m_form->editors().size(), 3U);
-    EXPECT_EQ(m_form->editors()[1]->lines()->fileName(), name("one.asm"));
-    EXPECT_EQ(m_form->editors()[2]->lines()->fileName(), name("two.a80"));
+    ASSERT_EQ(m_form->documents().editors().size(), 3U);
+    EXPECT_EQ(m_form->documents().editors()[1]->lines()->fileName(), name("one.asm"));
+    EXPECT_EQ(m_form->documents().editors()[2]->lines()->fileName(), name("two.a80"));
     // As File > Open leaves them: an empty last line added where the file had text, nothing modified,
     // the last one current, and both in the recent list, newest first.
-    EXPECT_EQ(m_form->editors()[1]->lines()->lineCount(), 3);
-    EXPECT_EQ(m_form->editors()[2]->lines()->lineCount(), 2);
-    EXPECT_FALSE(m_form->editors()[1]->lines()->modified());
-    EXPECT_EQ(m_form->currentEditor(), m_form->editors()[2]);
+    EXPECT_EQ(m_form->documents().editors()[1]->lines()->lineCount(), 3);
+    EXPECT_EQ(m_form->documents().editors()[2]->lines()->lineCount(), 2);
+    EXPECT_FALSE(m_form->documents().editors()[1]->lines()->modified());
+    EXPECT_EQ(m_form->documents().currentEditor(), m_form->documents().editors()[2]);
     EXPECT_EQ(part<PageTabs>(*m_form, "pages")->currentIndex(), 2);
     EXPECT_EQ(part<QAction>(*m_form, "recentAction1")->text().toStdString(), name("two.a80"));
     EXPECT_EQ(part<QAction>(*m_form, "recentAction2")->text().toStdString(), name("one.asm"));
@@ -126,7 +127,7 @@ TEST_F(CommandLineFiles, AFileNamedTwiceOpensOnce)
     std::ostringstream errors;
     m_form->firstIdleHook = [&] { openCommandLineFiles(*m_form, {name("one.asm"), name("one.asm")}, errors); };
     runUntilIdle();
-    EXPECT_EQ(m_form->editors().size(), 2U);
+    EXPECT_EQ(m_form->documents().editors().size(), 2U);
     EXPECT_EQ(errors.str(), "");
 }
 

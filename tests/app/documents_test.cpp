@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "app/document_tabs.h"
 #include "app/find_dialog.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
@@ -49,7 +50,10 @@ protected:
         fs::current_path(m_root / "files");
         m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
         DialogHooks& d = m_form->dialogs;
-        d.openFile = [this](QWidget*, const QString&, const QString&, const QString&) { return pop(m_openAnswers); };
+        d.openFile = [this](QWidget*, const QString&, const QString&, const QString& suffix) {
+            m_openSuffix = suffix;
+            return pop(m_openAnswers);
+        };
         d.saveFile = [this](QWidget*, const std::string&, const QString&, const QString&) {
             ++m_saveDialogs;
             return pop(m_saveAnswers);
@@ -84,7 +88,7 @@ protected:
         answers.pop_front();
         return a;
     }
-    view::EditorView* memo() const { return m_form->currentEditor(); }
+    view::EditorView* memo() const { return m_form->documents().currentEditor(); }
     std::string text() const { return memo()->lines()->text(); }
     bool closeWindow()
     {
@@ -97,6 +101,7 @@ protected:
     fs::path m_root;
     std::unique_ptr<MainWindow> m_form;
     std::deque<std::string> m_openAnswers;
+    QString m_openSuffix;
     std::deque<std::string> m_saveAnswers;
     std::deque<QMessageBox::StandardButton> m_answers;
     std::deque<QString> m_inputs;
@@ -109,9 +114,9 @@ protected:
 
 TEST_F(Documents, NewPageSavesUnderItsUntitledNameInTheCurrentFolder)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     part<QAction>(*m_form, "newAction")->trigger();
-    ASSERT_EQ(m_form->editors().size(), 2u);
+    ASSERT_EQ(m_form->documents().editors().size(), 2u);
     const std::string name = memo()->lines()->fileName();
     EXPECT_EQ(name.rfind("new", 0), 0u);
     EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1), QString::fromStdString("*" + name));
@@ -125,12 +130,12 @@ TEST_F(Documents, NewPageSavesUnderItsUntitledNameInTheCurrentFolder)
 
 TEST_F(Documents, AnUntitledSaveNeverOverwritesAFileSilently)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     const std::string name = memo()->lines()->fileName();
     writeFile(m_root / "files" / name, "precious\r\n");
     memo()->lines()->appendLine("new text");
     m_saveAnswers = {(m_root / "files" / "chosen.asm").string()};
-    EXPECT_TRUE(m_form->saveFile());
+    EXPECT_TRUE(m_form->documents().saveFile());
     EXPECT_EQ(m_saveDialogs, 1);
     EXPECT_EQ(readFile(m_root / "files" / name), "precious\r\n");
     EXPECT_EQ(readFile(m_root / "files" / "chosen.asm"), "new text\r\n");
@@ -140,35 +145,36 @@ TEST_F(Documents, OpenShowsAnOpenFileAndMakesProjectsCurrent)
 {
     const fs::path file = m_root / "files" / "prog.asm";
     writeFile(file, "  ld a,b\r\n");
-    EXPECT_TRUE(m_form->openFile(file.string()));
+    EXPECT_TRUE(m_form->documents().openFile(file.string()));
     EXPECT_EQ(fs::current_path(), m_root / "program" / "projects");
-    EXPECT_EQ(m_form->editors().size(), 1u);
+    EXPECT_EQ(m_form->documents().editors().size(), 1u);
     // The file ends in text, so it gains an empty last line.
     EXPECT_EQ(text(), "  ld a,b\r\n\r\n");
     EXPECT_EQ(part<QAction>(*m_form, "recentAction1")->text(), QString::fromStdString(file.string()));
 
     // The same name shows its page; the name in other letter case is another file.
-    m_form->newPage();
-    EXPECT_TRUE(m_form->openFile(file.string()));
-    EXPECT_EQ(m_form->editors().size(), 2u);
+    m_form->documents().newPage();
+    EXPECT_TRUE(m_form->documents().openFile(file.string()));
+    EXPECT_EQ(m_form->documents().editors().size(), 2u);
     EXPECT_EQ(part<PageTabs>(*m_form, "pages")->currentIndex(), 0);
-    EXPECT_EQ(memo(), m_form->editorAt(0));
+    EXPECT_EQ(memo(), m_form->documents().editorAt(0));
     std::string upper = file.string();
     upper.replace(upper.size() - 8, 8, "PROG.asm");
     writeFile(upper, "x\r\n\r\n");
-    EXPECT_TRUE(m_form->openFile(upper));
-    EXPECT_EQ(m_form->editors().size(), 3u);
+    EXPECT_TRUE(m_form->documents().openFile(upper));
+    EXPECT_EQ(m_form->documents().editors().size(), 3u);
     EXPECT_EQ(text(), "x\r\n\r\n") << "a file that ends in an empty line gets none";
 
-    // A cancelled dialog opens nothing.
-    EXPECT_FALSE(m_form->openFile(""));
-    EXPECT_EQ(m_form->editors().size(), 3u);
+    // A cancelled dialog opens nothing. The dialog proposes assembler source.
+    EXPECT_FALSE(m_form->documents().openFile(""));
+    EXPECT_EQ(m_form->documents().editors().size(), 3u);
+    EXPECT_EQ(m_openSuffix, ".asm");
 }
 
 TEST_F(Documents, AFileThatCannotBeReadLeavesAnEmptyPage)
 {
-    EXPECT_ANY_THROW(m_form->openFile((m_root / "missing.asm").string()));
-    ASSERT_EQ(m_form->editors().size(), 1u);
+    EXPECT_ANY_THROW(m_form->documents().openFile((m_root / "missing.asm").string()));
+    ASSERT_EQ(m_form->documents().editors().size(), 1u);
     EXPECT_EQ(memo()->lines()->lineCount(), 0);
     EXPECT_TRUE(part<QAction>(*m_form, "recentAction1")->text().isEmpty());
 }
@@ -177,7 +183,7 @@ TEST_F(Documents, AFailedSaveIsShownAndTheDocumentStaysModified)
 {
     const fs::path file = m_root / "files" / "locked.asm";
     writeFile(file, "old\r\n");
-    ASSERT_TRUE(m_form->openFile(file.string()));
+    ASSERT_TRUE(m_form->documents().openFile(file.string()));
     ::chmod(file.c_str(), 0444);
     memo()->lines()->setLine(0, "new");
 
@@ -198,28 +204,28 @@ TEST_F(Documents, AFailedSaveIsShownAndTheDocumentStaysModified)
 
 TEST_F(Documents, ClosingAModifiedPageAsks)
 {
-    m_form->newPage();
-    m_form->newPage();
+    m_form->documents().newPage();
+    m_form->documents().newPage();
     memo()->lines()->appendLine("edit");
     const std::string name = memo()->lines()->fileName();
 
     m_answers = {QMessageBox::Cancel};
-    EXPECT_FALSE(m_form->closePage());
+    EXPECT_FALSE(m_form->documents().closePage());
     ASSERT_EQ(m_questions.size(), 1u);
     EXPECT_EQ(m_questions[0], QString::fromUtf8("Сохранить изменения в ") + QString::fromStdString(name) + " ?");
-    EXPECT_EQ(m_form->editors().size(), 2u);
+    EXPECT_EQ(m_form->documents().editors().size(), 2u);
 
     m_answers = {QMessageBox::Yes};
-    EXPECT_TRUE(m_form->closePage());
+    EXPECT_TRUE(m_form->documents().closePage());
     EXPECT_EQ(readFile(m_root / "files" / name), "edit\r\n");
-    EXPECT_EQ(m_form->editors().size(), 1u);
-    EXPECT_EQ(memo(), m_form->editorAt(0)) << "the neighbour page becomes current";
+    EXPECT_EQ(m_form->documents().editors().size(), 1u);
+    EXPECT_EQ(memo(), m_form->documents().editorAt(0)) << "the neighbour page becomes current";
 
     memo()->lines()->appendLine("lost");
     m_answers = {QMessageBox::No};
-    EXPECT_TRUE(m_form->closePage());
+    EXPECT_TRUE(m_form->documents().closePage());
     EXPECT_EQ(memo(), nullptr);
-    EXPECT_TRUE(m_form->editors().empty());
+    EXPECT_TRUE(m_form->documents().editors().empty());
     m_form->updateActions();
     for (QAction* action : {part<QAction>(*m_form, "saveAction"), part<QAction>(*m_form, "closeAction"),
                             part<QAction>(*m_form, "selectAllAction"), part<QAction>(*m_form, "pasteAction"),
@@ -230,12 +236,12 @@ TEST_F(Documents, ClosingAModifiedPageAsks)
 
 TEST_F(Documents, ExitAsksForEveryModifiedPage)
 {
-    m_form->newPage();
-    m_form->newPage();
-    m_form->newPage();
-    m_form->editorAt(0)->lines()->appendLine("first");
-    m_form->editorAt(2)->lines()->appendLine("third");
-    const std::string third = m_form->editorAt(2)->lines()->fileName();
+    m_form->documents().newPage();
+    m_form->documents().newPage();
+    m_form->documents().newPage();
+    m_form->documents().editorAt(0)->lines()->appendLine("first");
+    m_form->documents().editorAt(2)->lines()->appendLine("third");
+    const std::string third = m_form->documents().editorAt(2)->lines()->fileName();
 
     m_answers = {QMessageBox::No, QMessageBox::Cancel};
     EXPECT_FALSE(closeWindow());
@@ -250,14 +256,14 @@ TEST_F(Documents, ExitAsksForEveryModifiedPage)
 
 TEST_F(Documents, ExitWithoutChangesAsksNothing)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     EXPECT_TRUE(closeWindow());
     EXPECT_TRUE(m_questions.empty());
 }
 
 TEST_F(Documents, ExitStaysOpenWhenTheSaveIsCancelled)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     memo()->lines()->resetUntitled(); // a document only "Save as.." can name
     memo()->lines()->appendLine("x");
     m_answers = {QMessageBox::Yes};
@@ -277,31 +283,31 @@ TEST_F(Documents, DropOpensOnlyTheFirstFileWithAnAssemblerExtension)
         QStringList names;
         for (const fs::path& f : files)
             names << QString::fromStdString(f.string());
-        m_form->dropFiles(names);
+        m_form->documents().dropFiles(names);
     };
     ASSERT_TRUE(m_form->acceptDrops());
     drop({upper, a});
-    EXPECT_TRUE(m_form->editors().empty()) << "upper-case extensions are not taken";
+    EXPECT_TRUE(m_form->documents().editors().empty()) << "upper-case extensions are not taken";
     drop({a, b});
-    ASSERT_EQ(m_form->editors().size(), 1u);
+    ASSERT_EQ(m_form->documents().editors().size(), 1u);
     EXPECT_EQ(memo()->lines()->fileName(), a.string());
 }
 
 TEST_F(Documents, SaveAllGoesFromTheLastPageToTheFirst)
 {
-    m_form->newPage();
-    m_form->newPage();
+    m_form->documents().newPage();
+    m_form->documents().newPage();
     memo()->lines()->appendLine("2");
-    m_form->editorAt(0)->lines()->appendLine("1");
-    EXPECT_TRUE(m_form->saveAll());
+    m_form->documents().editorAt(0)->lines()->appendLine("1");
+    EXPECT_TRUE(m_form->documents().saveAll());
     EXPECT_EQ(part<PageTabs>(*m_form, "pages")->currentIndex(), 0);
-    EXPECT_FALSE(m_form->editorAt(0)->lines()->modified());
-    EXPECT_FALSE(m_form->editorAt(1)->lines()->modified());
+    EXPECT_FALSE(m_form->documents().editorAt(0)->lines()->modified());
+    EXPECT_FALSE(m_form->documents().editorAt(1)->lines()->modified());
 }
 
 TEST_F(Documents, ReadOnlySwitchFollowsTheControl)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     part<QAction>(*m_form, "readOnlyAction")->trigger();
     EXPECT_TRUE(memo()->hasOption(document::EditorOption::ReadOnly));
     memo()->setOptions(0);
@@ -313,7 +319,7 @@ TEST_F(Documents, ReadOnlySwitchFollowsTheControl)
 
 TEST_F(Documents, FindStepsThroughOverlappingMatches)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     memo()->lines()->appendLine("ababab");
     m_form->showFindDialog();
     std::vector<int> starts;
@@ -339,7 +345,7 @@ TEST_F(Documents, FindStepsThroughOverlappingMatches)
 
 TEST_F(Documents, GoToLineSelectsTheLine)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     m_form->resize(700, 500);
     for (int i = 0; i < 30; ++i)
         memo()->lines()->appendLine("line" + std::to_string(i + 1));
@@ -363,14 +369,14 @@ TEST_F(Documents, GoToLineSelectsTheLine)
 
 TEST_F(Documents, SyntaxImportChangesTheCurrentPageOnly)
 {
-    m_form->newPage();
-    m_form->newPage();
+    m_form->documents().newPage();
+    m_form->documents().newPage();
     const fs::path syn = m_root / "files" / "red.syn";
     writeFile(syn, "SyntaxVersion=1.0\r\nFore1=255\r\n");
     m_openAnswers = {syn.string()};
     m_form->importSyntax();
     EXPECT_EQ(memo()->syntaxProfile()->color(document::TokenKind::Text, false), 255);
-    EXPECT_EQ(m_form->editorAt(0)->syntaxProfile()->color(document::TokenKind::Text, false),
+    EXPECT_EQ(m_form->documents().editorAt(0)->syntaxProfile()->color(document::TokenKind::Text, false),
               platform::colors::defaultColor);
     // The keyword lookup stays with the imported definition.
     EXPECT_TRUE(static_cast<bool>(memo()->syntaxProfile()->onParseWord));
@@ -384,10 +390,10 @@ TEST_F(Documents, SyntaxImportChangesTheCurrentPageOnly)
 
 TEST_F(Documents, ExportRtfWritesTheHighlightedDocument)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     memo()->lines()->appendLine("ld a,1");
     const fs::path rtf = m_root / "files" / "out.rtf";
-    m_form->exportRTF(rtf.string());
+    m_form->exportRtfTo(rtf.string());
     const std::string bytes = readFile(rtf);
     EXPECT_EQ(bytes.rfind("{\\rtf1", 0), 0u);
     EXPECT_NE(bytes.find("{\\cf2\\b ld}"), std::string::npos);
@@ -395,28 +401,28 @@ TEST_F(Documents, ExportRtfWritesTheHighlightedDocument)
 
 TEST_F(Documents, FontAndColourGoToTheCurrentPageAndToNewPages)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     m_form->dialogs.chooseFont = [](QWidget*, QFont& font) {
         font.setPointSize(14);
         return true;
     };
     m_form->chooseFont();
     EXPECT_EQ(memo()->font().pointSize(), 14);
-    EXPECT_EQ(m_form->newPageFont().pointSize(), 14);
+    EXPECT_EQ(m_form->settings().editorFont().pointSize(), 14);
     m_form->dialogs.chooseColor = [](QWidget*, QColor& color) {
         color = QColor(1, 2, 3);
         return true;
     };
     m_form->choosePageColor();
     EXPECT_EQ(memo()->pageColor(), 0x030201);
-    m_form->newPage();
+    m_form->documents().newPage();
     EXPECT_EQ(memo()->pageColor(), 0x030201);
     EXPECT_EQ(memo()->font().pointSize(), 14);
     // A cancelled font dialog still leaves the dialog's font equal to the control's.
     memo()->setFont(QFont(QStringLiteral("Courier New"), 9));
     m_form->dialogs.chooseFont = [](QWidget*, QFont&) { return false; };
     m_form->chooseFont();
-    EXPECT_EQ(m_form->newPageFont().pointSize(), 9);
+    EXPECT_EQ(m_form->settings().editorFont().pointSize(), 9);
 }
 
 TEST_F(Documents, AboutShowsThreeLines)
@@ -429,7 +435,7 @@ TEST_F(Documents, AboutShowsThreeLines)
 
 TEST_F(Documents, AnUntitledPageThatWroteItsFileSavesOverItWithoutAsking)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     part<QAction>(*m_form, "newAction")->trigger();
     const std::string name = memo()->lines()->fileName();
     part<QAction>(*m_form, "saveAction")->trigger();
@@ -441,23 +447,23 @@ TEST_F(Documents, AnUntitledPageThatWroteItsFileSavesOverItWithoutAsking)
     // Save all and a "Yes" on closing take the same way; the file stays the page's even after an open
     // has changed the current folder.
     writeFile(m_root / "files" / "other.asm", "x\r\n");
-    ASSERT_TRUE(m_form->openFile((m_root / "files" / "other.asm").string()));
-    m_form->selectPage(1);
+    ASSERT_TRUE(m_form->documents().openFile((m_root / "files" / "other.asm").string()));
+    m_form->documents().selectPage(1);
     part<PageTabs>(*m_form, "pages")->setCurrentIndex(1);
     memo()->textCursor()->replaceSelection("two");
-    EXPECT_TRUE(m_form->saveAll());
+    EXPECT_TRUE(m_form->documents().saveAll());
     EXPECT_EQ(readFile(m_root / "files" / name), "onetwo \r\n");
     part<PageTabs>(*m_form, "pages")->setCurrentIndex(1);
     memo()->textCursor()->replaceSelection("3");
     m_answers = {QMessageBox::Yes};
-    EXPECT_TRUE(m_form->closePage());
+    EXPECT_TRUE(m_form->documents().closePage());
     EXPECT_EQ(readFile(m_root / "files" / name), "onetwo3 \r\n");
     EXPECT_EQ(m_saveDialogs, 0);
 }
 
 TEST_F(Documents, FindFromTheOpenDialogGoesOnWhereItWas)
 {
-    m_form->newPage();
+    m_form->documents().newPage();
     memo()->lines()->appendLine("xx ab ab ab");
     m_form->showFindDialog();
     m_form->findNext(QStringLiteral("ab"));
@@ -475,7 +481,7 @@ TEST_F(Documents, AnOpenedFileIsUnmodifiedWithNothingToUndo)
 {
     const fs::path file = m_root / "files" / "prog.asm";
     writeFile(file, "ld a,b");
-    ASSERT_TRUE(m_form->openFile(file.string()));
+    ASSERT_TRUE(m_form->documents().openFile(file.string()));
     EXPECT_EQ(text(), "ld a,b\r\n\r\n");
     EXPECT_FALSE(memo()->lines()->modified());
     EXPECT_FALSE(memo()->undoStack()->canUndo());
@@ -494,30 +500,30 @@ TEST_F(Documents, SectionsAreKeptInFilesThatHeldThemAndWhenSwitchedOn)
     const fs::path plain = m_root / "files" / "plain.asm";
     writeFile(marked, "{<+}a\r\nb\r\n{>>}c\r\n");
     writeFile(plain, "a\r\nb\r\nc\r\n");
-    ASSERT_TRUE(m_form->openFile(marked.string()));
-    ASSERT_TRUE(m_form->openFile(plain.string()));
+    ASSERT_TRUE(m_form->documents().openFile(marked.string()));
+    ASSERT_TRUE(m_form->documents().openFile(plain.string()));
     QAction* option = part<QAction>(*m_form, "saveSectionsAction");
     ASSERT_TRUE(option->isCheckable());
     EXPECT_FALSE(option->isChecked()) << "off by default";
 
     // A file that held markers keeps them; one that did not gets none, even with a section made here.
-    m_form->editorAt(1)->sections()->addSection(0, 1, true);
-    EXPECT_TRUE(m_form->saveAll());
+    m_form->documents().editorAt(1)->sections()->addSection(0, 1, true);
+    EXPECT_TRUE(m_form->documents().saveAll());
     EXPECT_EQ(readFile(marked), "{<+}a\r\nb\r\n{>>}c\r\n\r\n");
     EXPECT_EQ(readFile(plain), "a\r\nb\r\nc\r\n\r\n");
 
     // Switched on, every page and every new page writes its sections; the choice is the user's own.
     option->trigger();
-    m_form->newPage();
+    m_form->documents().newPage();
     EXPECT_TRUE(memo()->hasOption(document::EditorOption::WriteMarkersOnSave));
-    EXPECT_TRUE(m_form->saveAll());
+    EXPECT_TRUE(m_form->documents().saveAll());
     EXPECT_EQ(readFile(plain), "{<-}a\r\n{>>}b\r\nc\r\n\r\n");
 
     // Switched off again, the file that held markers still keeps them.
     option->trigger();
-    EXPECT_TRUE(m_form->editorAt(0)->hasOption(document::EditorOption::WriteMarkersOnSave));
-    EXPECT_FALSE(m_form->editorAt(1)->hasOption(document::EditorOption::WriteMarkersOnSave));
-    EXPECT_FALSE(m_form->editorAt(2)->hasOption(document::EditorOption::WriteMarkersOnSave));
+    EXPECT_TRUE(m_form->documents().editorAt(0)->hasOption(document::EditorOption::WriteMarkersOnSave));
+    EXPECT_FALSE(m_form->documents().editorAt(1)->hasOption(document::EditorOption::WriteMarkersOnSave));
+    EXPECT_FALSE(m_form->documents().editorAt(2)->hasOption(document::EditorOption::WriteMarkersOnSave));
 }
 
 TEST_F(Documents, TheSectionsSwitchIsKeptBesideTheRecentList)
@@ -531,7 +537,7 @@ TEST_F(Documents, TheSectionsSwitchIsKeptBesideTheRecentList)
     EXPECT_EQ(readFile(m_root / "program" / "setup.ini").find("Sections"), std::string::npos);
     m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
     EXPECT_TRUE(part<QAction>(*m_form, "saveSectionsAction")->isChecked());
-    m_form->newPage();
+    m_form->documents().newPage();
     EXPECT_TRUE(memo()->hasOption(document::EditorOption::WriteMarkersOnSave));
 }
 

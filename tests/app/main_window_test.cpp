@@ -1,4 +1,5 @@
 // Tests of the main window: start-up from setup.ini, shut-down, recent files, menus and action states.
+#include "app/document_tabs.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "app/page_tabs.h"
@@ -131,10 +132,10 @@ TEST_F(MainWindowTest, FirstStartUsesDefaultsAndCloseWritesTheSettingsInOrder)
         EXPECT_EQ(bounds(form), (std::array{100, 50, 700, 500}));
         EXPECT_EQ(part<QPlainTextEdit>(form, "messagePane")->height(), 100);
         EXPECT_EQ(part<QAction>(form, "runOtherAction")->text(), "");
-        EXPECT_EQ(form.otherEmulatorExtension(), ".sna");
-        EXPECT_EQ(form.newPageColor(), platform::colors::window);
-        EXPECT_EQ(form.newPageFont().family(), "Courier New");
-        EXPECT_EQ(form.newPageFont().pointSize(), 10);
+        EXPECT_EQ(form.settings().otherEmulator().extension, ".sna");
+        EXPECT_EQ(form.settings().pageColor(), platform::colors::window);
+        EXPECT_EQ(form.settings().editorFont().family(), "Courier New");
+        EXPECT_EQ(form.settings().editorFont().pointSize(), 10);
         EXPECT_TRUE(form.acceptDrops());
         EXPECT_TRUE(visibleCaptions(part<QMenu>(form, "recentMenu")).isEmpty());
         EXPECT_TRUE(form.logLines().empty());
@@ -164,14 +165,14 @@ TEST_F(MainWindowTest, SettingsAreReadAndTheCloseRewritesOnlyItsOwnKeys)
                   "[Mine]\r\nkeep=1\r\n");
     MainWindow form(m_programFolder, m_recentsFolder);
     form.show();
-    EXPECT_EQ(form.otherEmulatorName(), "\xDD\xEC\xF3\xEB\xFF\xF2\xEE\xF0");
+    EXPECT_EQ(form.settings().otherEmulator().name, "\xDD\xEC\xF3\xEB\xFF\xF2\xEE\xF0");
     EXPECT_EQ(part<QAction>(form, "runOtherAction")->text(), QString::fromUtf8("Эмулятор"));
-    EXPECT_EQ(form.otherEmulatorProgram(), "/opt/emu/run");
-    EXPECT_EQ(form.otherEmulatorExtension(), ".z80");
+    EXPECT_EQ(form.settings().otherEmulator().program, "/opt/emu/run");
+    EXPECT_EQ(form.settings().otherEmulator().extension, ".z80");
     EXPECT_EQ(part<QPlainTextEdit>(form, "messagePane")->height(), 50); // the pane is never lower than 50
-    EXPECT_EQ(form.newPageColor(), 0x00123456);
-    EXPECT_EQ(form.newPageFont().family(), "Mono");
-    EXPECT_EQ(form.newPageFont().pointSize(), 12);
+    EXPECT_EQ(form.settings().pageColor(), 0x00123456);
+    EXPECT_EQ(form.settings().editorFont().family(), "Mono");
+    EXPECT_EQ(form.settings().editorFont().pointSize(), 12);
     EXPECT_EQ(bounds(form), (std::array{10, 20, 800, 600}));
 
     form.move(11, 22);
@@ -193,12 +194,12 @@ TEST_F(MainWindowTest, BadPageColourIsLoggedAndSkipsTheRestOfTheStart)
     form.show();
     EXPECT_EQ(form.logLines(), std::vector<std::string>{"'xyz' is not a valid integer value"});
     // What came before the colour was read ...
-    EXPECT_EQ(form.otherEmulatorName(), "Fuse");
+    EXPECT_EQ(form.settings().otherEmulator().name, "Fuse");
     EXPECT_EQ(part<QPlainTextEdit>(form, "messagePane")->height(), 120);
     // ... and nothing after it.
-    EXPECT_EQ(form.newPageColor(), platform::colors::window);
-    EXPECT_EQ(form.newPageFont().family(), "MS Sans Serif");
-    EXPECT_EQ(form.newPageFont().pixelSize(), 11);
+    EXPECT_EQ(form.settings().pageColor(), platform::colors::window);
+    EXPECT_EQ(form.settings().editorFont().family(), "MS Sans Serif");
+    EXPECT_EQ(form.settings().editorFont().pixelSize(), 11);
     EXPECT_EQ(bounds(form), (std::array{314, 105, 698, 472}));
     EXPECT_EQ(part<QAction>(form, "runOtherAction")->text(), "in Other");
     EXPECT_FALSE(form.acceptDrops());
@@ -229,7 +230,7 @@ TEST_F(MainWindowTest, RecentListLoadsHidesEmptyEntriesAndSavesEveryKey)
         EXPECT_EQ(visibleCaptions(part<QMenu>(form, "recentMenu")), (QStringList{"/src/a.asm", "/src/c.asm"}));
         EXPECT_FALSE(part<QAction>(form, "recentAction2")->isVisible());
         // A new name pushes the hidden entry down along with the others.
-        form.addRecent("/src/n.asm");
+        form.documents().addRecent("/src/n.asm");
         EXPECT_EQ(captions(part<QMenu>(form, "recentMenu")->actions()),
                   (QStringList{"/src/n.asm", "/src/a.asm", "", "/src/c.asm", ""}));
         EXPECT_EQ(visibleCaptions(part<QMenu>(form, "recentMenu")),
@@ -259,7 +260,7 @@ TEST_F(MainWindowTest, AddRecentKeepsFiveNewestAndIgnoresNamesAlreadyListed)
         {"/p/пРОЕКТ.asm", {"/p/Проект.asm", "/p/1.asm", "/p/6.asm", "/p/5.asm", "/p/4.asm"}},
     };
     for (const auto& step : steps) {
-        form.addRecent(step.add);
+        form.documents().addRecent(step.add);
         EXPECT_EQ(visibleCaptions(part<QMenu>(form, "recentMenu")), step.expected) << step.add;
     }
 }
@@ -326,7 +327,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
 TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
 {
     FakeFormMain form(m_programFolder, m_recentsFolder);
-    form.addRecent("/p/a.asm"); // a visible recent entry; hidden actions always count as disabled
+    form.documents().addRecent("/p/a.asm"); // a visible recent entry; hidden actions always count as disabled
     const QStringList always = {"newAction", "openAction", "exitAction", "aboutAction", "debugWindowAction"};
     const QStringList whenOpen = {
         "saveAction",      "saveAsAction",        "closeAction",           "closeAllAction",  "readOnlyAction",

@@ -54,7 +54,7 @@ void BuildWindow::openDocument(const fs::path& path)
     for (int i = 1; i <= 20; ++i)
         text += " ld a," + std::to_string(i) + "\r\n";
     writeFile(path, text);
-    ASSERT_TRUE(m_form->openFile(path.string()));
+    ASSERT_TRUE(m_form->documents().openFile(path.string()));
 }
 
 bool BuildWindow::waitForPane(const QString& text)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/document_tabs.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "toolchain/core/build_fixture.h"
@@ -31,7 +32,7 @@ protected:
     QString pane() const { return part<QPlainTextEdit>(*m_form, "messagePane")->toPlainText(); }
     // Whether the pane shows the text within a few seconds.
     bool waitForPane(const QString& text);
-    view::EditorView* memo() const { return m_form->currentEditor(); }
+    view::EditorView* memo() const { return m_form->documents().currentEditor(); }
 
     TempFolder m_root;
     std::filesystem::path m_oldCwd;

@@ -18,6 +18,7 @@
 #include "app/main_window_parts.h"
 #include "document/line_store.h"
 #include "document/text_cursor.h"
+#include "toolchain/build_runner.h"
 #include "toolchain/build_window_fixture.h"
 #include "toolchain/core/build_output.h"
 #include "view/editor_view.h"
@@ -82,7 +83,7 @@ TEST_F(BuildWindow, ALineOutsideTheDocumentSelectsTheCaretLine)
         createForm(); // with a fresh pane
         openDocument(m_files / "test.asm");
         memo()->textCursor()->setCaretPos({1, 4});
-        m_form->appendOutput(std::string("1\n2\n3\nx.asm(") + number + "): error: far away\n");
+        m_form->buildRunner().appendOutput(std::string("1\n2\n3\nx.asm(") + number + "): error: far away\n");
         EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 4}));
         EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{7, 4}));
     }
@@ -184,9 +185,9 @@ TEST_F(BuildWindow, EmulatorSettingsAreSavedForTheNextStartOnly)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("External emulator settings"));
     EXPECT_EQ(dialog->size(), QSize(405, 74));
-    EXPECT_EQ(dialog->m_programEdit->text(), QString());
-    EXPECT_EQ(dialog->m_extensionEdit->text(), QStringLiteral(".sna"));
-    EXPECT_EQ(dialog->m_nameEdit->text(), QString());
+    EXPECT_EQ(part<QLineEdit>(*dialog, "programEdit")->text(), QString());
+    EXPECT_EQ(part<QLineEdit>(*dialog, "extensionEdit")->text(), QStringLiteral(".sna"));
+    EXPECT_EQ(part<QLineEdit>(*dialog, "nameEdit")->text(), QString());
 
     part<QAction>(*m_form, "emulatorSettingsAction")->trigger();
     EXPECT_TRUE(dialog->isVisible());
@@ -194,26 +195,25 @@ TEST_F(BuildWindow, EmulatorSettingsAreSavedForTheNextStartOnly)
 
     QStringList answers = {QString(), QStringLiteral("/usr/games/emulator")};
     dialog->openFileHook = [&](QWidget*) { return answers.takeFirst(); };
-    dialog->m_browseButton->click(); // cancelled
-    EXPECT_EQ(dialog->m_programEdit->text(), QString());
-    dialog->m_browseButton->click();
-    EXPECT_EQ(dialog->m_programEdit->text(), QStringLiteral("/usr/games/emulator"));
-    dialog->m_extensionEdit->setText(QStringLiteral(".z80"));
-    dialog->m_nameEdit->setText(QStringLiteral("Emulator"));
-    dialog->m_saveButton->click();
+    part<QPushButton>(*dialog, "browseButton")->click(); // cancelled
+    EXPECT_EQ(part<QLineEdit>(*dialog, "programEdit")->text(), QString());
+    part<QPushButton>(*dialog, "browseButton")->click();
+    EXPECT_EQ(part<QLineEdit>(*dialog, "programEdit")->text(), QStringLiteral("/usr/games/emulator"));
+    part<QLineEdit>(*dialog, "extensionEdit")->setText(QStringLiteral(".z80"));
+    part<QLineEdit>(*dialog, "nameEdit")->setText(QStringLiteral("Emulator"));
+    part<QPushButton>(*dialog, "saveButton")->click();
 
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(readFile(m_program / "setup.ini"),
               "[OtherEmul]\r\nName=Emulator\r\nPath=/usr/games/emulator\r\nFileEx=.z80\r\n");
     EXPECT_EQ(part<QAction>(*m_form, "runOtherAction")->text(), QString());
     // What was typed stays in the hidden dialog.
-    EXPECT_EQ(dialog->m_nameEdit->text(), QStringLiteral("Emulator"));
+    EXPECT_EQ(part<QLineEdit>(*dialog, "nameEdit")->text(), QStringLiteral("Emulator"));
 
     m_form.reset();
     createForm();
     EXPECT_EQ(part<QAction>(*m_form, "runOtherAction")->text(), QStringLiteral("Emulator"));
-    EXPECT_EQ(part<app::EmulatorSettingsDialog>(*m_form, "emulatorSettings")->m_programEdit->text(),
-              QStringLiteral("/usr/games/emulator"));
+    EXPECT_EQ(part<QLineEdit>(*m_form, "programEdit")->text(), QStringLiteral("/usr/games/emulator"));
 }
 
 } // namespace

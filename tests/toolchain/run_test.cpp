@@ -36,7 +36,7 @@ protected:
     void typeAndBuild(const fs::path& path, const std::string& text)
     {
         writeFile(path, "");
-        ASSERT_TRUE(m_form->openFile(path.string()));
+        ASSERT_TRUE(m_form->documents().openFile(path.string()));
         memo()->textCursor()->replaceSelection(text);
         part<QAction>(*m_form, "buildAction")->trigger();
     }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
+#include "app/document_tabs.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "app/temp_program_folder.h"
@@ -146,11 +148,12 @@ TEST_F(DebugWindowTest, WindowsExistHiddenAndTheCommandsShowThem)
     DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
     EXPECT_EQ(debug->windowTitle(), "RIDidariRevo RunTime Debug Info");
     EXPECT_EQ(debug->size(), QSize(422, 306));
+    const QTabWidget* tabs = app::part<QTabWidget>(*debug, "pages");
     QStringList pages;
-    for (int i = 0; i < debug->m_pages->count(); ++i)
-        pages << debug->m_pages->tabText(i);
+    for (int i = 0; i < tabs->count(); ++i)
+        pages << tabs->tabText(i);
     EXPECT_EQ(pages, (QStringList{"Undo stack", "Sections", "Log", "Options"}));
-    EXPECT_EQ(part<AboutBox>(*form, "aboutBox")->okButton->text(), "OK");
+    EXPECT_EQ(app::part<QPushButton>(*part<AboutBox>(*form, "aboutBox"), "okButton")->text(), "OK");
     for (const QWidget* window : std::initializer_list<const QWidget*>{debug, part<AboutBox>(*form, "aboutBox"),
                                                                        part<BinHexDialog>(*form, "binHexDialog"),
                                                                        part<PatternDialog>(*form, "patternDialog")})
@@ -174,7 +177,7 @@ TEST_F(DebugWindowTest, WindowsExistHiddenAndTheCommandsShowThem)
     // The about box runs modally until "OK".
     QTimer::singleShot(0, part<AboutBox>(*form, "aboutBox"), [about = part<AboutBox>(*form, "aboutBox")] {
         EXPECT_TRUE(about->isVisible());
-        QTest::mouseClick(about->okButton, Qt::LeftButton);
+        QTest::mouseClick(app::part<QPushButton>(*about, "okButton"), Qt::LeftButton);
     });
     part<QAction>(*form, "aboutAction")->trigger();
     EXPECT_FALSE(part<AboutBox>(*form, "aboutBox")->isVisible());
@@ -185,27 +188,29 @@ TEST_F(DebugWindowTest, UndoPageListsTheStackFromTheNewest)
 {
     auto form = startMainWindow(m_programFolder);
     DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
-    document::TextCursor* range = form->currentEditor()->textCursor();
+    QCheckBox* active = app::part<QCheckBox>(*debug, "undoListCheck");
+    QTreeWidget* undoList = app::part<QTreeWidget>(*debug, "undoList");
+    document::TextCursor* range = form->documents().currentEditor()->textCursor();
     const std::string forty = "0123456789012345678901234567890123456789";
     range->replaceSelection(forty);
     // Nothing is listed while the page is not active.
-    EXPECT_EQ(debug->m_undoList->topLevelItemCount(), 0);
-    EXPECT_FALSE(debug->m_undoList->isEnabled());
+    EXPECT_EQ(undoList->topLevelItemCount(), 0);
+    EXPECT_FALSE(undoList->isEnabled());
 
     debug->show();
-    QTest::mouseClick(debug->m_undoListCheck, Qt::LeftButton, {}, QPoint(6, debug->m_undoListCheck->height() / 2));
-    ASSERT_TRUE(debug->m_undoListCheck->isChecked());
-    EXPECT_TRUE(debug->m_undoList->isEnabled());
-    EXPECT_EQ(debug->m_undoList->topLevelItemCount(), 1);
+    QTest::mouseClick(active, Qt::LeftButton, {}, QPoint(6, active->height() / 2));
+    ASSERT_TRUE(active->isChecked());
+    EXPECT_TRUE(undoList->isEnabled());
+    EXPECT_EQ(undoList->topLevelItemCount(), 1);
 
     // Each further edit refreshes the page.
     range->selectRange(0, 40);
     range->replaceSelection("x");
     range->replaceSelection("y");
-    ASSERT_EQ(debug->m_undoList->topLevelItemCount(), 3);
-    const QStringList newest = rowTexts(debug->m_undoList->topLevelItem(0));
-    const QStringList middle = rowTexts(debug->m_undoList->topLevelItem(1));
-    const QStringList oldest = rowTexts(debug->m_undoList->topLevelItem(2));
+    ASSERT_EQ(undoList->topLevelItemCount(), 3);
+    const QStringList newest = rowTexts(undoList->topLevelItem(0));
+    const QStringList middle = rowTexts(undoList->topLevelItem(1));
+    const QStringList oldest = rowTexts(undoList->topLevelItem(2));
     EXPECT_EQ(newest.mid(0, 6), (QStringList{"2", "1,0", "1,0", "2,0", "+", "\"\""}));
     EXPECT_EQ(middle.mid(0, 6), (QStringList{"1", "40,0", "0,0", "1,0", "-", "\"01234567890123456789012345678901\""}));
     EXPECT_EQ(oldest.mid(0, 6), (QStringList{"0", "0,0", "0,0", "40,0", "+", "\"\""}));
@@ -217,19 +222,20 @@ TEST_F(DebugWindowTest, UndoPageListsTheStackFromTheNewest)
     EXPECT_GE(newest[6].size(), 6);
     EXPECT_EQ(newest[6], newest[6].toUpper());
     EXPECT_EQ(newest[7], "3");
-    EXPECT_EQ(debug->m_undoCountLabel->text(), "Stack depth = 3");
-    EXPECT_EQ(debug->m_undoSizeLabel->text(), "Size = 0.1kB");
+    EXPECT_EQ(app::part<QLabel>(*debug, "undoCountLabel")->text(), "Stack depth = 3");
+    EXPECT_EQ(app::part<QLabel>(*debug, "undoSizeLabel")->text(), "Size = 0.1kB");
 
     // Unchecked, the page stops following.
-    QTest::mouseClick(debug->m_undoListCheck, Qt::LeftButton, {}, QPoint(6, debug->m_undoListCheck->height() / 2));
-    EXPECT_FALSE(debug->m_undoList->isEnabled());
+    QTest::mouseClick(active, Qt::LeftButton, {}, QPoint(6, active->height() / 2));
+    EXPECT_FALSE(undoList->isEnabled());
     range->undo();
-    EXPECT_EQ(debug->m_undoList->topLevelItemCount(), 3);
+    EXPECT_EQ(undoList->topLevelItemCount(), 3);
 
-    debug->m_pages->setCurrentIndex(1);
-    QTest::mouseClick(debug->m_sectionsButton, Qt::LeftButton);
-    EXPECT_TRUE(debug->m_sectionsText->toPlainText().startsWith("Sections\n"));
-    EXPECT_TRUE(debug->m_sectionsText->toPlainText().endsWith("End of sections\n"));
+    app::part<QTabWidget>(*debug, "pages")->setCurrentIndex(1);
+    QTest::mouseClick(app::part<QPushButton>(*debug, "sectionsButton"), Qt::LeftButton);
+    const QString sections = app::part<QPlainTextEdit>(*debug, "sectionsText")->toPlainText();
+    EXPECT_TRUE(sections.startsWith("Sections\n"));
+    EXPECT_TRUE(sections.endsWith("End of sections\n"));
     endRun(form);
 }
 
@@ -237,10 +243,10 @@ TEST_F(DebugWindowTest, OptionsListDrivesTheControlAndTheReadOnlyEntry)
 {
     auto form = startMainWindow(m_programFolder);
     DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
-    view::EditorView* memo = form->currentEditor();
+    view::EditorView* memo = form->documents().currentEditor();
     part<QAction>(*form, "debugWindowAction")->trigger();
-    debug->m_pages->setCurrentIndex(3);
-    QListWidget* list = debug->m_optionsList;
+    app::part<QTabWidget>(*debug, "pages")->setCurrentIndex(3);
+    QListWidget* list = app::part<QListWidget>(*debug, "optionsList");
     ASSERT_EQ(list->count(), 9);
     EXPECT_EQ(list->item(4)->text(), "SkipSectionsInfoOnCopy");
 
@@ -279,16 +285,16 @@ TEST_F(DebugWindowTest, LogFileOfARunWithOneException)
 {
     auto form = startMainWindow(m_programFolder);
     DebugWindow* debug = part<DebugWindow>(*form, "debugWindow");
-    EXPECT_TRUE(debug->m_logCheck->isChecked());
-    EXPECT_TRUE(debug->m_saveLogCheck->isChecked());
-    EXPECT_EQ(debug->m_logText->toPlainText(), "MemoLog");
+    const QPlainTextEdit* logText = app::part<QPlainTextEdit>(*debug, "logText");
+    EXPECT_TRUE(app::part<QCheckBox>(*debug, "logCheck")->isChecked());
+    EXPECT_TRUE(app::part<QCheckBox>(*debug, "saveLogCheck")->isChecked());
+    EXPECT_EQ(logText->toPlainText(), "MemoLog");
 
     FailingObject failing;
     QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
     runEventLoop(20);
     const std::string started = debug->log().lines().front();
-    EXPECT_EQ(debug->m_logText->toPlainText(),
-              QString::fromStdString(started) + "\n000000 Bad nested section index: 5");
+    EXPECT_EQ(logText->toPlainText(), QString::fromStdString(started) + "\n000000 Bad nested section index: 5");
     EXPECT_EQ(debug->logFileName(), logName(m_programFolder));
 
     endRun(form);

@@ -22,6 +22,25 @@ namespace {
 
 QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 
+// The dialogs' widgets, found by their object names.
+template <class T>
+T* child(const QWidget& dialog, const QString& name)
+{
+    T* widget = dialog.findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << "no widget " << name.toStdString();
+    return widget;
+}
+
+QCheckBox* bitBox(const BinHexDialog& form, std::size_t index)
+{
+    return child<QCheckBox>(form, QStringLiteral("bitBox%1").arg(index + 1));
+}
+
+PatternCell* patternCell(const PatternDialog& form, std::size_t index)
+{
+    return child<PatternCell>(form, QStringLiteral("cell%1").arg(index));
+}
+
 TEST(BinHexDialog, BoxesMakeTheByteAndTheButtonsCopyIt)
 {
     const struct {
@@ -43,17 +62,17 @@ TEST(BinHexDialog, BoxesMakeTheByteAndTheButtonsCopyIt)
         BinHexDialog form;
         form.showOverOwner();
         for (const int box : c.clicks)
-            QTest::mouseClick(form.m_bitBoxes[static_cast<std::size_t>(box)], Qt::LeftButton);
-        EXPECT_EQ(form.m_hexLabel->text(), c.hex);
-        EXPECT_EQ(form.m_decimalLabel->text(), c.dec);
+            QTest::mouseClick(bitBox(form, static_cast<std::size_t>(box)), Qt::LeftButton);
+        EXPECT_EQ(child<QLabel>(form, QStringLiteral("hexLabel"))->text(), c.hex);
+        EXPECT_EQ(child<QLabel>(form, QStringLiteral("decimalLabel"))->text(), c.dec);
 
         QGuiApplication::clipboard()->clear();
-        QTest::mouseClick(form.m_hexButton, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(form, QStringLiteral("hexButton")), Qt::LeftButton);
         EXPECT_EQ(clipboardText(), c.hexCopy);
         EXPECT_FALSE(form.isVisible());
 
         form.showOverOwner();
-        QTest::mouseClick(form.m_decimalButton, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(form, QStringLiteral("decimalButton")), Qt::LeftButton);
         EXPECT_EQ(clipboardText(), c.decCopy);
         EXPECT_FALSE(form.isVisible());
     }
@@ -68,22 +87,22 @@ TEST(BinHexDialog, LayoutAndStateKeptBetweenOpenings)
     EXPECT_EQ(form.windowTitle(), "BIN->HEX");
     EXPECT_EQ(form.size(), QSize(142, 82));
     // The boxes stand in one row, bitBox1 leftmost.
-    for (std::size_t i = 1; i < form.m_bitBoxes.size(); ++i) {
-        EXPECT_EQ(form.m_bitBoxes[i]->y(), form.m_bitBoxes[0]->y());
-        EXPECT_GT(form.m_bitBoxes[i]->x(), form.m_bitBoxes[i - 1]->x());
-        EXPECT_EQ(form.m_bitBoxes[i]->objectName(), QStringLiteral("bitBox%1").arg(i + 1));
+    for (std::size_t i = 1; i < 8; ++i) {
+        EXPECT_EQ(bitBox(form, i)->y(), bitBox(form, 0)->y());
+        EXPECT_GT(bitBox(form, i)->x(), bitBox(form, i - 1)->x());
+        EXPECT_EQ(bitBox(form, i)->objectName(), QStringLiteral("bitBox%1").arg(i + 1));
     }
 
     form.showOverOwner();
     // Centred up to the rounding of an even size.
     EXPECT_LE((form.geometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
-    QTest::mouseClick(form.m_bitBoxes[0], Qt::LeftButton);
-    QTest::mouseClick(form.m_hexButton, Qt::LeftButton);
+    QTest::mouseClick(bitBox(form, 0), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("hexButton")), Qt::LeftButton);
     ASSERT_FALSE(form.isVisible());
     form.showOverOwner();
-    EXPECT_TRUE(form.m_bitBoxes[0]->isChecked());
-    EXPECT_EQ(form.m_bits, "10000000");
-    EXPECT_EQ(form.m_hexLabel->text(), "80");
+    EXPECT_TRUE(bitBox(form, 0)->isChecked());
+    EXPECT_EQ(form.bits(), "10000000");
+    EXPECT_EQ(child<QLabel>(form, QStringLiteral("hexLabel"))->text(), "80");
 }
 
 constexpr int setAll = -1;
@@ -140,15 +159,15 @@ TEST(PatternDialog, CellsMakeTheRowsAndCopyGivesTheDataLine)
         form.showOverOwner();
         for (const int step : c.steps) {
             if (step == setAll)
-                QTest::mouseClick(form.m_setAllButton, Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(form, QStringLiteral("setAllButton")), Qt::LeftButton);
             else if (step == clearAll)
-                QTest::mouseClick(form.m_clearButton, Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(form, QStringLiteral("clearButton")), Qt::LeftButton);
             else
-                QTest::mouseClick(form.m_cells[static_cast<std::size_t>(step)], c.button);
+                QTest::mouseClick(patternCell(form, static_cast<std::size_t>(step)), c.button);
         }
-        EXPECT_EQ(form.m_dataLineLabel->text(), c.rows);
+        EXPECT_EQ(child<QLabel>(form, QStringLiteral("dataLineLabel"))->text(), c.rows);
         QGuiApplication::clipboard()->clear();
-        QTest::mouseClick(form.m_copyButton, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(form, QStringLiteral("copyButton")), Qt::LeftButton);
         EXPECT_EQ(clipboardText(), c.copy);
         EXPECT_FALSE(form.isVisible());
     }
@@ -160,31 +179,34 @@ TEST(PatternDialog, GridLayoutCellColoursAndStateKeptBetweenOpenings)
     EXPECT_EQ(form.windowTitle(), "8x8 -> DB");
     EXPECT_EQ(form.size(), QSize(169, 239));
     for (int i = 0; i < 64; ++i) {
-        const PatternCell* cell = form.m_cells[static_cast<std::size_t>(i)];
+        const PatternCell* cell = patternCell(form, static_cast<std::size_t>(i));
         EXPECT_EQ(cell->geometry(), QRect(8 + 19 * (i % 8), 8 + 19 * (i / 8), 20, 20)) << i;
         EXPECT_EQ(cell->color(), platform::colors::white);
     }
     // Everything under the grid fits in the client area.
-    for (const QWidget* below : std::initializer_list<const QWidget*>{form.m_clearButton, form.m_setAllButton,
-                                                                      form.m_dataLineLabel, form.m_copyButton}) {
+    for (const QWidget* below :
+         std::initializer_list<const QWidget*>{child<QPushButton>(form, QStringLiteral("clearButton")),
+                                               child<QPushButton>(form, QStringLiteral("setAllButton")),
+                                               child<QLabel>(form, QStringLiteral("dataLineLabel")),
+                                               child<QPushButton>(form, QStringLiteral("copyButton"))}) {
         EXPECT_GE(below->y(), 8 + 19 * 7 + 20);
         EXPECT_LE(below->geometry().bottom(), 238);
     }
 
     form.showOverOwner();
-    QTest::mouseClick(form.m_cells[0], Qt::LeftButton);
-    EXPECT_EQ(form.m_cells[0]->color(), platform::colors::black);
+    QTest::mouseClick(patternCell(form, 0), Qt::LeftButton);
+    EXPECT_EQ(patternCell(form, 0)->color(), platform::colors::black);
     // The cell shows its colour inside a black border.
-    const QImage image = form.m_cells[0]->grab().toImage();
+    const QImage image = patternCell(form, 0)->grab().toImage();
     EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::black));
-    const QImage white = form.m_cells[1]->grab().toImage();
+    const QImage white = patternCell(form, 1)->grab().toImage();
     EXPECT_EQ(white.pixelColor(10, 10), QColor(Qt::white));
     EXPECT_EQ(white.pixelColor(0, 10), QColor(Qt::black));
 
-    QTest::mouseClick(form.m_copyButton, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("copyButton")), Qt::LeftButton);
     form.showOverOwner();
-    EXPECT_EQ(form.m_cells[0]->color(), platform::colors::black);
-    EXPECT_EQ(form.m_rowHex[0], "80");
+    EXPECT_EQ(patternCell(form, 0)->color(), platform::colors::black);
+    EXPECT_EQ(form.rowHex()[0], "80");
 }
 
 } // namespace

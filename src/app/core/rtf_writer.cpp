@@ -118,10 +118,10 @@ std::string writeRtf(const std::vector<std::string>& lines, const std::vector<st
     return out;
 }
 
-std::vector<std::vector<RtfRun>> documentRuns(const document::Document& memo)
+std::vector<std::vector<RtfRun>> documentRuns(const document::Document& source)
 {
-    const document::LineStore& lines = *memo.lines();
-    const document::SyntaxProfile& attributes = *memo.syntaxProfile();
+    const document::LineStore& lines = *source.lines();
+    const document::SyntaxProfile& attributes = *source.syntaxProfile();
     std::vector<std::vector<RtfRun>> runs(static_cast<std::size_t>(lines.lineCount()));
     for (int y = 0; y < lines.lineCount(); ++y) {
         const document::LineTokens tokens = lines.tokens(y);

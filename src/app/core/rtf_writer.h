@@ -30,7 +30,7 @@ std::string writeRtf(const std::vector<std::string>& lines, const std::vector<st
 
 // The runs of a document: every token whose class is not drawn like plain text, with its class's
 // foreground and style. Backgrounds are not exported.
-std::vector<std::vector<RtfRun>> documentRuns(const document::Document& memo);
+std::vector<std::vector<RtfRun>> documentRuns(const document::Document& source);
 
 // The classic RGB values of the system colours, for use where no palette is at hand.
 platform::Color classicSystemColor(platform::Color color);

@@ -23,15 +23,15 @@ inline constexpr std::array<std::string_view, 3> kBannerLines = {
 struct ErrorJump {
     enum class Kind {
         None,      // nothing to jump to (yet)
-        Line,      // go to Line (counted from 1)
-        BadNumber, // the first "asm(" holds no number: Text is what it holds; reported once per build
+        Line,      // go to line (counted from 1)
+        BadNumber, // the first "asm(" holds no number: text is what it holds; reported once per build
     };
     Kind kind = Kind::None;
     std::int32_t line = 0;
     std::string text;
 };
 
-// How the pane changes for one chunk: first Erase characters come off its end, then Insert is appended.
+// How the pane changes for one chunk: first erase characters come off its end, then insert is appended.
 struct PaneUpdate {
     std::size_t erase = 0;
     std::string insert;
@@ -40,7 +40,7 @@ struct PaneUpdate {
     ErrorJump jump;
 };
 
-// The pane as a function of the output seen since the last Clear, updated chunk by chunk at a cost that
+// The pane as a function of the output seen since the last clear(), updated chunk by chunk at a cost that
 // follows the chunk, not the pane. The pane shows the output's lines, lines 1 to 3 replaced by the banner
 // as far as they exist, and always ends in a line end, so that the text typed by the next build, or a
 // line still being written, never runs on from older text. A line that a chunk boundary splits is

@@ -12,7 +12,7 @@
 namespace kavro::toolchain {
 
 // The thread only reads into its own buffer; the main thread shows the chunk while the thread waits, so
-// the buffer needs no lock. Stop never waits for the main thread, so the main thread can stop and join
+// the buffer needs no lock. stop() never waits for the main thread, so the main thread can stop and join
 // the reader at any moment, also while a chunk is on its way to it.
 class OutputReader {
 public:
@@ -53,7 +53,7 @@ private:
     static void showOutput(const std::shared_ptr<Shared>& shared);
 
     int m_fd;
-    int m_wake[2] = {-1, -1}; // written by Stop to end a wait in poll
+    int m_wake[2] = {-1, -1}; // written by stop() to end a wait in poll
     Post m_post;
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;

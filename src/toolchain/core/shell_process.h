@@ -8,10 +8,10 @@ namespace kavro::toolchain {
 
 // The shell is started with -v, so that it echoes every line it reads as a console echoes the commands
 // typed into it; its standard output and standard error share one pipe. Everything it starts stays in
-// its process group, so that Terminate ends a build that is still running, or hangs, together with it.
+// its process group, so that terminate() ends a build that is still running, or hangs, together with it.
 class ShellProcess {
 public:
-    // Starts the shell. When it cannot be started, Running() is false and Send writes nothing.
+    // Starts the shell. When it cannot be started, running() is false and send() writes nothing.
     ShellProcess();
     // Terminates the shell when that has not happened yet.
     ~ShellProcess();

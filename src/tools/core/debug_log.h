@@ -10,7 +10,7 @@ namespace kavro::tools {
 
 class DebugLog {
 public:
-    // The lines start as the log memo's placeholder text, which stays when nothing is logged in a run.
+    // The lines start as the log text box's placeholder text, which stays when nothing is logged in a run.
     DebugLog() : m_lines{"MemoLog"} { }
 
     // The first message of a run replaces the placeholder with "Log Begin at " and the time; each message

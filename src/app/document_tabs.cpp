@@ -1,0 +1,371 @@
+// DocumentTabs: the documents of the main window, one page each: open, save, close, the current editor,
+// the recent-file list and dropped files.
+#include "app/document_tabs.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/dialog_hooks.h"
+#include "app/page_tabs.h"
+#include "document/line_store.h"
+#include "qt/file_names.h"
+#include "view/editor_view.h"
+#include "z80/z80_keywords.h"
+
+namespace kavro::app {
+
+namespace {
+
+const QString kAsmFilter = QStringLiteral("Z80 Assembler (*.asm)|*.asm");
+const QString kOpenFilter = QStringLiteral(
+    "Z80 Assembler (*.asm)|*.asm|Z80 Assembler (*.a80)|*.a80|Text files (*.txt)|*.txt|All files (*.*)|*.*");
+
+} // namespace
+
+DocumentTabs::DocumentTabs(QWidget* window, DialogHooks& dialogs, const Settings& settings)
+    : m_window(window), m_dialogs(dialogs), m_settings(settings), m_keywords(std::make_unique<z80::Z80Keywords>())
+{
+    m_pages = new PageTabs(window);
+    m_pages->setObjectName(QStringLiteral("pages"));
+    m_pages->setMinimumSize(400, 250);
+    m_pages->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pages, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (m_contextMenu != nullptr)
+            m_contextMenu->popup(m_pages->mapToGlobal(pos));
+    });
+    connect(m_pages, &PageTabs::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            selectPage(index);
+    });
+
+    for (std::size_t n = 0; n < m_recentActions.size(); ++n) {
+        auto* recent = new QAction(window);
+        recent->setObjectName(QStringLiteral("recentAction%1").arg(n + 1));
+        recent->setVisible(false);
+        connect(recent, &QAction::triggered, this, [this, n] { openRecent(static_cast<int>(n) + 1); });
+        m_recentActions[n] = recent;
+    }
+}
+
+DocumentTabs::~DocumentTabs() { deletePages(); }
+
+// ---- Pages --------------------------------------------------------------------------------------
+
+void DocumentTabs::newPage()
+{
+    auto* sheet = new QWidget;
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages->addTab(sheet, QString());
+
+    auto* editor = new view::EditorView(sheet);
+    layout->addWidget(editor);
+    editor->setFont(m_settings.editorFont());
+    editor->setPageColor(m_settings.pageColor());
+    // The editor names its file on the tab of its own page.
+    editor->onTabCaption = [this, sheet](view::EditorView*, const QString& caption) {
+        const int index = m_pages->indexOf(sheet);
+        if (index >= 0)
+            m_pages->setTabText(index, caption);
+    };
+    editor->setOptions(document::EditorOption::FileNameInTab | document::EditorOption::FileNameInWindowTitle |
+                       document::EditorOption::AutoGutterWidth);
+    applySectionsOption(editor);
+    editor->onWordInfo = [this](view::EditorView*, int, int, int, int, bool) {
+        if (onWordInfo)
+            onWordInfo();
+    };
+    editor->onChange = [this](view::EditorView*, document::Changes changes) { editorChanged(changes); };
+    editor->onLog = [this](QObject*, const std::string& text) {
+        if (onLog)
+            onLog(text);
+    };
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& pos) {
+        if (m_contextMenu != nullptr)
+            m_contextMenu->popup(editor->mapToGlobal(pos));
+    });
+    z80::applyZ80Profile(*editor->syntaxProfile(), *m_keywords);
+
+    m_editors.push_back(editor);
+    m_pages->setCurrentWidget(sheet);
+    setCurrentEditor(editor);
+}
+
+void DocumentTabs::newFile()
+{
+    newPage();
+    m_currentEditor->lines()->appendLine(" ");
+}
+
+void DocumentTabs::setCurrentEditor(view::EditorView* editor)
+{
+    m_currentEditor = editor;
+    if (editor == nullptr)
+        return;
+    editorChanged(document::kAllChanges);
+    editor->setFocus();
+}
+
+void DocumentTabs::selectPage(int index)
+{
+    setCurrentEditor(index >= 0 && index < static_cast<int>(m_editors.size()) ? editorAt(index) : nullptr);
+}
+
+view::EditorView* DocumentTabs::editorAt(int index) const { return m_editors[static_cast<std::size_t>(index)]; }
+
+bool DocumentTabs::anyModified() const
+{
+    return std::any_of(m_editors.begin(), m_editors.end(),
+                       [](const view::EditorView* editor) { return editor->lines()->modified(); });
+}
+
+void DocumentTabs::editorChanged(document::Changes changes)
+{
+    if (m_currentEditor == nullptr)
+        return;
+    if (changes & document::Change::FileState) {
+        // A modified document's tab shows a star before its name; '&' would otherwise mark a shortcut.
+        const QString name = qt::nativeToQString(qt::extractFileName(m_currentEditor->lines()->fileName()))
+                                 .replace(QLatin1Char('&'), QStringLiteral("&&"));
+        m_pages->setTabText(m_pages->currentIndex(),
+                            m_currentEditor->lines()->modified() ? QLatin1Char('*') + name : name);
+    }
+    if (onCurrentEditorChanged)
+        onCurrentEditorChanged(changes);
+}
+
+void DocumentTabs::deletePages()
+{
+    m_currentEditor = nullptr;
+    std::vector<view::EditorView*> editors;
+    editors.swap(m_editors);
+    for (view::EditorView* editor : editors)
+        delete editor->parentWidget();
+}
+
+// ---- Open and save ------------------------------------------------------------------------------
+
+void DocumentTabs::enterProjectsFolder()
+{
+    std::filesystem::create_directories(m_settings.projectsFolder());
+    std::filesystem::current_path(m_settings.projectsFolder());
+    m_openDialogFolder = QDir::currentPath();
+}
+
+bool DocumentTabs::openFile(const std::string& fileName)
+{
+    enterProjectsFolder();
+    std::string name = fileName;
+    if (name.empty()) {
+        name = m_dialogs.openFile(m_window, m_openDialogFolder, kOpenFilter, QStringLiteral(".asm"));
+        if (name.empty())
+            return false;
+    }
+    for (std::size_t i = 0; i < m_editors.size(); ++i) {
+        if (m_editors[i]->lines()->fileName() == name) {
+            m_pages->setCurrentIndex(static_cast<int>(i));
+            setCurrentEditor(m_editors[i]);
+            return true;
+        }
+    }
+    newPage();
+    loadIntoPage(m_currentEditor, name);
+    selectPage(static_cast<int>(m_editors.size()) - 1);
+    addRecent(name);
+    return true;
+}
+
+void DocumentTabs::loadIntoPage(view::EditorView* editor, const std::string& fileName)
+{
+    document::LineStore* lines = editor->lines();
+    lines->load(fileName);
+    if (lines->lineCount() > 0 && !lines->line(lines->lineCount() - 1).empty()) {
+        lines->appendLine("");
+        // Not an edit of the user's: the document stays as loaded.
+        lines->setModified(false);
+    }
+    applySectionsOption(editor);
+}
+
+bool DocumentTabs::saveDocument(view::EditorView& editor, const std::string& fileName)
+{
+    try {
+        editor.lines()->save(fileName);
+        return true;
+    } catch (const std::exception& e) {
+        // The user would otherwise believe the work saved. The message holds the file's name and the
+        // system's reason, both in the local 8-bit encoding.
+        const std::string message = e.what();
+        if (onLog)
+            onLog(message);
+        m_dialogs.showMessage(m_window, qt::nativeToQString(message));
+        return false;
+    }
+}
+
+bool DocumentTabs::saveFile()
+{
+    if (m_currentEditor == nullptr)
+        return false;
+    const document::LineStore* lines = m_currentEditor->lines();
+    // An untitled document is written under its untitled name into the current folder, but never over a
+    // file that is already there: then the user chooses the name.
+    const std::string& name = lines->fileName();
+    const bool untitled = name.find('/') == std::string::npos;
+    if (lines->isNew() || (untitled && std::filesystem::exists(name)))
+        return saveFileAs();
+    // Once written, the file is the page's own: it carries the file's full name from then on, so that
+    // the next save goes over it without asking, wherever the current folder has moved meanwhile.
+    return saveDocument(*m_currentEditor, untitled ? std::filesystem::absolute(name).string() : name);
+}
+
+bool DocumentTabs::saveFileAs()
+{
+    if (m_currentEditor == nullptr)
+        return false;
+    const std::string name = m_dialogs.saveFile(m_window, m_currentEditor->lines()->fileName(), kAsmFilter, QString());
+    if (name.empty())
+        return false;
+    return saveDocument(*m_currentEditor, name);
+}
+
+bool DocumentTabs::saveAll()
+{
+    for (int i = static_cast<int>(m_editors.size()) - 1; i >= 0; --i) {
+        m_pages->setCurrentIndex(i);
+        setCurrentEditor(m_editors[static_cast<std::size_t>(i)]);
+        if (!saveFile())
+            return false;
+    }
+    return true;
+}
+
+// ---- Sections in files --------------------------------------------------------------------------
+
+void DocumentTabs::setSaveSectionsInFiles(bool on)
+{
+    m_saveSectionsInFiles = on;
+    for (view::EditorView* editor : m_editors)
+        applySectionsOption(editor);
+}
+
+void DocumentTabs::applySectionsOption(view::EditorView* editor)
+{
+    // A file that held markers keeps them whatever the switch says: saving must not lose its sections.
+    const bool write = m_saveSectionsInFiles || editor->lines()->loadedWithMarkers();
+    const document::EditorOptions options = editor->options();
+    editor->setOptions(
+        write ? (options | document::EditorOption::WriteMarkersOnSave)
+              : document::EditorOptions(options).setFlag(document::EditorOption::WriteMarkersOnSave, false));
+}
+
+// ---- Closing ------------------------------------------------------------------------------------
+
+bool DocumentTabs::saveOrDiscardCurrent()
+{
+    if (!m_currentEditor->lines()->modified())
+        return true;
+    const QString question = QStringLiteral("Сохранить изменения в ") +
+        qt::nativeToQString(m_currentEditor->lines()->fileName()) + QStringLiteral(" ?");
+    switch (m_dialogs.askYesNoCancel(m_window, question)) {
+    case QMessageBox::Yes: return saveFile();
+    case QMessageBox::No: return true;
+    default: return false;
+    }
+}
+
+bool DocumentTabs::closePage()
+{
+    if (m_currentEditor == nullptr || !saveOrDiscardCurrent())
+        return false;
+    const auto it = std::find(m_editors.begin(), m_editors.end(), m_currentEditor);
+    const int index = static_cast<int>(it - m_editors.begin());
+    QWidget* sheet = m_pages->widget(index);
+    m_editors.erase(it);
+    setCurrentEditor(nullptr);
+    // Removing the page shows its neighbour, whose editor becomes current.
+    m_pages->removeTab(index);
+    delete sheet;
+    return true;
+}
+
+bool DocumentTabs::closeAll() { return true; }
+
+bool DocumentTabs::askToSaveModifiedPages()
+{
+    for (std::size_t i = 0; i < m_editors.size(); ++i) {
+        if (!m_editors[i]->lines()->modified())
+            continue;
+        m_pages->setCurrentIndex(static_cast<int>(i));
+        setCurrentEditor(m_editors[i]);
+        // A save that fails keeps the window open; the error goes to the log like any other.
+        try {
+            if (!saveOrDiscardCurrent())
+                return false;
+        } catch (const std::exception& e) {
+            if (onLog)
+                onLog(e.what());
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Recent and dropped files -------------------------------------------------------------------
+
+Settings::RecentFiles DocumentTabs::recentFiles() const
+{
+    Settings::RecentFiles files;
+    for (std::size_t n = 0; n < m_recentActions.size(); ++n)
+        files[n] = m_recentActions[n]->text();
+    return files;
+}
+
+void DocumentTabs::setRecentFiles(const Settings::RecentFiles& files)
+{
+    for (std::size_t n = 0; n < m_recentActions.size(); ++n) {
+        m_recentActions[n]->setText(files[n]);
+        m_recentActions[n]->setVisible(!files[n].isEmpty());
+    }
+}
+
+void DocumentTabs::addRecent(std::string_view fileName)
+{
+    const QString name = qt::nativeToQString(std::string(fileName));
+    for (const QAction* recent : m_recentActions)
+        if (recent->text().compare(name, Qt::CaseInsensitive) == 0)
+            return;
+    for (std::size_t n = m_recentActions.size() - 1; n > 0; --n) {
+        m_recentActions[n]->setText(m_recentActions[n - 1]->text());
+        m_recentActions[n]->setVisible(m_recentActions[n - 1]->isVisible());
+    }
+    m_recentActions[0]->setText(name);
+    m_recentActions[0]->setVisible(true);
+}
+
+void DocumentTabs::openRecent(int index)
+{
+    const QString caption = m_recentActions[static_cast<std::size_t>(index - 1)]->text();
+    if (!caption.isEmpty())
+        openFile(qt::qStringToNative(caption));
+}
+
+void DocumentTabs::dropFiles(const QStringList& files)
+{
+    // Only the first file of a drop, and only with one of the two extensions exactly as written.
+    if (files.isEmpty() || files.front().isEmpty())
+        return;
+    const std::string name = qt::qStringToNative(files.front());
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    if (extension == ".asm" || extension == ".a80")
+        openFile(name);
+}
+
+} // namespace kavro::app

@@ -1,0 +1,117 @@
+// Settings: every key of the two setup.ini files, read once at start and written back by the window.
+#include "app/settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/ini_file.h"
+#include "platform/settings_location.h"
+#include "qt/file_names.h"
+#include "qt/qt_strings.h"
+
+namespace kavro::app {
+
+namespace {
+
+const char* const kRecentsSection = "Recents";
+const char* const kOptionsSection = "Editor";
+const char* const kSaveSectionsKey = "SaveSections";
+
+std::string recentKey(std::size_t index) { return "Recent#" + std::to_string(index + 1); }
+
+// Font sizes in setup.ini are points at the 96 dots per inch that pixel sizes assume.
+int fontSizeInPoints(const QFont& font)
+{
+    if (font.pointSize() > 0)
+        return font.pointSize();
+    return static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0));
+}
+
+// A fresh account has no configuration folder yet; when it cannot be made, the write that follows says why.
+void makeFolder(const std::string& folder)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+}
+
+} // namespace
+
+Settings::Settings(std::string programFolder, std::string userFolder)
+    : m_programFolder(std::move(programFolder)), m_userFolder(std::move(userFolder)),
+      m_editorFont(QStringLiteral("MS Sans Serif"))
+{
+    const platform::SettingsLocation location =
+        platform::locateSettings(m_programFolder, m_userFolder, platform::homeFolder());
+    m_setupFolder = location.setupFolder;
+    m_projectsFolder = location.projectsFolder;
+    m_editorFont.setPixelSize(11);
+}
+
+void Settings::load()
+{
+    const platform::IniFile user(userFile());
+    for (std::size_t n = 0; n < m_recentFiles.size(); ++n)
+        m_recentFiles[n] = qt::nativeToQString(user.readString(kRecentsSection, recentKey(n), ""));
+    m_saveSectionsInFiles = user.readInteger(kOptionsSection, kSaveSectionsKey, 0) != 0;
+
+    const platform::IniFile setup(setupFile());
+    m_otherEmulator.name = setup.readString("OtherEmul", "Name", "");
+    m_otherEmulator.program = setup.readString("OtherEmul", "Path", "");
+    m_otherEmulator.extension = setup.readString("OtherEmul", "FileEx", ".sna");
+    m_messagePaneHeight = std::max(kMinMessagePaneHeight, setup.readInteger("CMD", "Height", 100));
+    m_pageColor = platform::stringToColor(setup.readString("PageColor", "Color", "clWindow"));
+    // Size is set before Name, and a size that is no size keeps the one before.
+    const int fontSize = setup.readInteger("Font", "Size", 10);
+    if (fontSize > 0)
+        m_editorFont.setPointSize(fontSize);
+    m_editorFont.setFamily(qt::cp1251ToQString(setup.readString("Font", "Name", "Courier New")));
+    const int height = setup.readInteger("Window", "Height", 500);
+    const int width = setup.readInteger("Window", "Width", 700);
+    const int top = setup.readInteger("Window", "Top", 50);
+    const int left = setup.readInteger("Window", "Left", 100);
+    m_windowBounds = {left, top, width, height};
+}
+
+void Settings::save() const
+{
+    // The program folder is never made here: it is the executable's own.
+    if (m_setupFolder != m_programFolder)
+        makeFolder(m_setupFolder);
+    platform::IniFile setup(setupFile());
+    setup.writeInteger("CMD", "Height", m_messagePaneHeight);
+    setup.writeString("PageColor", "Color", platform::colorToString(m_pageColor));
+    setup.writeInteger("Font", "Size", fontSizeInPoints(m_editorFont));
+    setup.writeString("Font", "Name", qt::qStringToCp1251(m_editorFont.family()));
+    setup.writeInteger("Window", "Height", m_windowBounds.height);
+    setup.writeInteger("Window", "Width", m_windowBounds.width);
+    setup.writeInteger("Window", "Top", m_windowBounds.top);
+    setup.writeInteger("Window", "Left", m_windowBounds.left);
+}
+
+void Settings::saveRecentFiles() const
+{
+    makeFolder(m_userFolder);
+    platform::IniFile user(userFile());
+    for (std::size_t n = 0; n < m_recentFiles.size(); ++n)
+        user.writeString(kRecentsSection, recentKey(n), qt::qStringToNative(m_recentFiles[n]));
+}
+
+void Settings::saveOtherEmulator(const OtherEmulator& emulator) const
+{
+    makeFolder(m_setupFolder);
+    platform::IniFile setup(setupFile());
+    setup.writeString("OtherEmul", "Name", emulator.name);
+    setup.writeString("OtherEmul", "Path", emulator.program);
+    setup.writeString("OtherEmul", "FileEx", emulator.extension);
+}
+
+void Settings::setSaveSectionsInFiles(bool on)
+{
+    m_saveSectionsInFiles = on;
+    makeFolder(m_userFolder);
+    platform::IniFile user(userFile());
+    user.writeInteger(kOptionsSection, kSaveSectionsKey, on ? 1 : 0);
+}
+
+} // namespace kavro::app

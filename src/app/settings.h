@@ -1,0 +1,111 @@
+// Settings: every key of the two setup.ini files, read once at start and written back by the window.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <array>
+#include <string>
+
+#include "platform/colors.h"
+
+namespace kavro::app {
+
+// The window's place and size on the screen.
+struct WindowBounds {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const WindowBounds&, const WindowBounds&) = default;
+};
+
+// The emulator of Run > in Other: its menu caption (CP1251 text), its program and the extension of the
+// snapshot it takes, with its dot (both local 8-bit file names).
+struct OtherEmulator {
+    std::string name;
+    std::string program;
+    std::string extension;
+};
+
+// The program's setup.ini holds the window's bounds, the editor font, the page colour, the message pane's
+// height and the other emulator. It lies in the program folder, or with the user when the program folder
+// cannot take it. The user's own setup.ini, in the configuration folder, holds the recent-file list and
+// the switch that makes pages write their sections into their files.
+//
+// Every value starts as the window looks before setup.ini is read. Reading goes key by key in the order of
+// the file's sections and stops at the first value that cannot be read, so the keys after it keep their
+// start values. Writing changes only this class's own keys and keeps every other line of the files: the
+// window's keys when the window closes, the recent list when it goes, the sections switch and the other
+// emulator as soon as the user changes them.
+class Settings {
+public:
+    static constexpr std::size_t kRecentFileCount = 5;
+    // The captions of File > Recent Files, newest first; an empty caption is an unused entry.
+    using RecentFiles = std::array<QString, kRecentFileCount>;
+
+    // The message pane is never lower than this, whatever setup.ini says.
+    static constexpr int kMinMessagePaneHeight = 50;
+
+    // programFolder: the folder of the executable; userFolder: the user's configuration folder. Both end in '/'.
+    Settings(std::string programFolder, std::string userFolder);
+
+    // Where the files live: the folder of the program's setup.ini (and of the log), the user's
+    // configuration folder, and the folder that File > Open creates and starts in. Folders end in '/',
+    // except the projects folder.
+    const std::string& setupFolder() const { return m_setupFolder; }
+    const std::string& userFolder() const { return m_userFolder; }
+    const std::string& projectsFolder() const { return m_projectsFolder; }
+    std::string setupFile() const { return m_setupFolder + "setup.ini"; }
+    std::string userFile() const { return m_userFolder + "setup.ini"; }
+
+    // Reads both files: first the user's, then the program's. Raises ConversionError for a page colour that
+    // is neither a colour name nor a number; the keys read before it keep what was read.
+    void load();
+    // Writes the window's keys of the program's setup.ini: the pane height, the page colour, the font and
+    // the window bounds. Raises FileError when the file cannot be written.
+    void save() const;
+    // Writes the recent list into the user's setup.ini, every entry, empty ones too.
+    void saveRecentFiles() const;
+
+    const WindowBounds& windowBounds() const { return m_windowBounds; }
+    void setWindowBounds(const WindowBounds& bounds) { m_windowBounds = bounds; }
+
+    // The font and the background colour that new pages get.
+    const QFont& editorFont() const { return m_editorFont; }
+    void setEditorFont(const QFont& font) { m_editorFont = font; }
+    platform::Color pageColor() const { return m_pageColor; }
+    void setPageColor(platform::Color color) { m_pageColor = color; }
+
+    int messagePaneHeight() const { return m_messagePaneHeight; }
+    void setMessagePaneHeight(int height) { m_messagePaneHeight = height; }
+
+    // The values read at start. A save changes the file only: the running window keeps its menu caption,
+    // program and extension until the next start.
+    const OtherEmulator& otherEmulator() const { return m_otherEmulator; }
+    void saveOtherEmulator(const OtherEmulator& emulator) const;
+
+    const RecentFiles& recentFiles() const { return m_recentFiles; }
+    void setRecentFiles(const RecentFiles& files) { m_recentFiles = files; }
+
+    // The user's choice is written at once, beside the recent list: it is the user's own, not the program's.
+    bool saveSectionsInFiles() const { return m_saveSectionsInFiles; }
+    void setSaveSectionsInFiles(bool on);
+
+private:
+    std::string m_programFolder;
+    std::string m_userFolder;
+    std::string m_setupFolder;
+    std::string m_projectsFolder;
+
+    // Where the window stands until setup.ini says otherwise.
+    WindowBounds m_windowBounds{314, 105, 698, 472};
+    QFont m_editorFont;
+    platform::Color m_pageColor = platform::colors::window;
+    int m_messagePaneHeight = 100;
+    OtherEmulator m_otherEmulator;
+    RecentFiles m_recentFiles;
+    bool m_saveSectionsInFiles = false;
+};
+
+} // namespace kavro::app

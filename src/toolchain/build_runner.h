@@ -1,0 +1,83 @@
+// BuildRunner: F9 and the Run menu: the persistent shell with its reader thread, the message pane and the
+// emulator launch.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QPlainTextEdit;
+class QWidget;
+namespace kavro::view {
+class EditorView;
+}
+
+namespace kavro::toolchain {
+
+class MessagePane;
+class OutputReader;
+class ShellProcess;
+
+// The document a build is for, as the window hands it over.
+struct BuildDocument {
+    // Saves the document as File > Save does; the build goes ahead whatever came of it.
+    std::function<void()> save;
+    // The document's file name, asked after the save: a first save gives an untitled document its full name.
+    std::function<std::string()> fileName;
+};
+
+// One shell lives from start() to stop(), so that it stays in the folder of the last build as a console
+// would. A build writes comp.bat beside the document and has the shell source it; the shell's output goes
+// into the message pane chunk by chunk, and the first line the assembler reports is shown in the editor
+// that is current when the report arrives.
+class BuildRunner final : public QObject {
+    Q_OBJECT
+
+public:
+    // The editor that shows a reported line; null when no page is open.
+    using CurrentEditor = std::function<view::EditorView*()>;
+    // Where the errors go that happen while the output is shown, outside any command.
+    using Log = std::function<void(const std::string& message)>;
+
+    // programFolder holds the assembler (kavro/kavroplus) and the default emulator (spec/Speccy); it ends
+    // in '/'. The message pane is made as a child of paneParent, for the window to lay out.
+    BuildRunner(std::string programFolder, CurrentEditor currentEditor, Log log, QWidget* paneParent);
+    // Stops the shell.
+    ~BuildRunner() override;
+
+    // The message pane: coloured plain text, which unlike a full rich-text view lays out only the lines in
+    // sight, so that a build that prints 100,000 lines shows at once.
+    QPlainTextEdit* pane() const { return m_pane; }
+
+    // Starts the shell and its reader and empties the pane. Until then a build does nothing.
+    void start();
+    // Ends the shell's whole process group first, so that no build can hold the reader, then wakes the
+    // reader rather than waiting for it: an exit never hangs on a build that runs or hangs.
+    void stop();
+
+    // F9: saves the document, empties the pane, writes comp.bat and hands it to the shell.
+    void build(const BuildDocument& document);
+    // Shows one chunk of the shell's output in the pane and, when it completes the first reported line,
+    // shows that line in the current editor; runs on the main thread for the reader thread.
+    void appendOutput(std::string_view chunk);
+    // The pane's selection on the clipboard as plain text.
+    void copyMessages();
+
+    // Moves the document's snapshot beside it when the assembler left it in the program folder, and starts
+    // the emulator in the document's folder on the snapshot's bare name.
+    void runInSpeccy(const std::string& documentFileName);
+    void runEmulator(const std::string& documentFileName, const std::string& extension, const std::string& emulator);
+
+private:
+    std::string m_programFolder;
+    CurrentEditor m_currentEditor;
+    Log m_log;
+    QPlainTextEdit* m_pane = nullptr;
+    std::unique_ptr<MessagePane> m_messages;
+    std::unique_ptr<ShellProcess> m_shell;
+    std::unique_ptr<OutputReader> m_reader;
+};
+
+} // namespace kavro::toolchain
