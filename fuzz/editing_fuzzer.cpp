@@ -304,7 +304,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             fuzzCheck(host.undoStack()->undoSteps().size() == depth, "a step vanished from the stack");
         }
-        fuzzCheck(host.undoStack()->redoSteps().size() == undoneSteps.size(), "the redo list and the undone steps differ");
+        fuzzCheck(host.undoStack()->redoSteps().size() == undoneSteps.size(),
+                  "the redo list and the undone steps differ");
     }
     while (host.undoStack()->canUndo()) {
         host.undoStack()->undo();

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "document/clipboard_port.h"
-#include "document/undo_stack.h"
 #include "document/line_store.h"
 #include "document/sections/section_markers.h"
 #include "document/sections/section_tree.h"
 #include "document/text_cursor.h"
 #include "document/text_lines.h"
+#include "document/undo_stack.h"
 
 namespace kavro::document {
 

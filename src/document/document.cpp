@@ -71,8 +71,8 @@ void Document::finish()
         if (work.testFlag(Pending::LayoutDirty))
             m_sections->updateLayout();
         m_lines->settle(work);
-        m_pending &= ~(Pending::TextChanged | Pending::SectionsChanged | Pending::RetokenizeAll |
-                       Pending::RetokenizeChanged);
+        m_pending &=
+            ~(Pending::TextChanged | Pending::SectionsChanged | Pending::RetokenizeAll | Pending::RetokenizeChanged);
     } catch (...) {
         // The observer still gets what changed, so that the view keeps working after the error.
         m_settling = false;

@@ -15,8 +15,8 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 #include "document/line_store.h"
 #include "document/syntax/syntax_profile.h"
@@ -357,7 +357,7 @@ void EditorView::paintEvent(QPaintEvent* event)
     QPainter canvas(this);
     const QRect area = event->rect();
     canvas.drawImage(area, m_rowRepainter.backImage(), area);
-    if (m_caretShown && m_caretBlinkOn && area.intersects(m_caretRect)) {
+    if (caretShown() && m_caretBlinkOn && area.intersects(m_caretRect)) {
         // The caret inverts what lies under it, so that it shows on any background; it stays inside
         // the text area when the view is scrolled sideways.
         canvas.setClipRect(areaRect(-1, RowArea::Text).toQRect());

@@ -109,7 +109,8 @@ public:
     int sectionIndent() const { return m_sectionIndent; }
     // The word framed in word information mode: X is the token index, Y the line; (-1, -1) for none.
     document::TextPos framedToken() const { return m_hoverWord; }
-    bool caretShown() const { return m_caretShown; }
+    // Not while a transaction of the document is open: the caret shows where the edits have left it.
+    bool caretShown() const { return m_caretShown && !m_document->inTransaction(); }
     // The caret bar in client coordinates while it is shown.
     QRect caretRect() const { return m_caretRect; }
     bool tabStop() const { return focusPolicy() != Qt::ClickFocus && focusPolicy() != Qt::NoFocus; }

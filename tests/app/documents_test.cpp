@@ -21,6 +21,7 @@
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 #include "view/editor_view.h"
 
 namespace kavro::app {

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "document/clipboard_port.h"
 #include "document/line_store.h"
 #include "document/model_checks.h"
 #include "document/sections/section_tree.h"

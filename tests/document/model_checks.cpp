@@ -11,6 +11,7 @@
 #include "document/sections/section_tree.h"
 #include "document/syntax/tokenizer.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 
 namespace kavro::document {
 

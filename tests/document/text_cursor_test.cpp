@@ -435,7 +435,8 @@ TEST(RangeRedo, ANewStepEmptiesTheRedoList)
         r.replaceSelection("q");
     for (int i = 0; i < 30; ++i)
         host.undoStack()->undo();
-    EXPECT_EQ(static_cast<int>(host.undoStack()->undoSteps().size() + host.undoStack()->redoSteps().size()), host.undoStack()->undoLimit());
+    EXPECT_EQ(static_cast<int>(host.undoStack()->undoSteps().size() + host.undoStack()->redoSteps().size()),
+              host.undoStack()->undoLimit());
 }
 
 } // namespace kavro::document

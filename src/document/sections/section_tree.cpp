@@ -512,8 +512,8 @@ void SectionTree::linesInserted(int index, int count)
     tree();
     newVersion();
     // Called after the lines are in: the layout was for the count before them.
-    const bool layoutFollows = count > 0 && layoutFollowsShift(index) && index <= m_lineCount &&
-        m_lineCount + count == m_lines.lineCount();
+    const bool layoutFollows =
+        count > 0 && layoutFollowsShift(index) && index <= m_lineCount && m_lineCount + count == m_lines.lineCount();
     shift(index, count);
     if (layoutFollows && shiftHidden(index, count))
         m_lineCount += count;

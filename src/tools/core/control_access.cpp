@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "document/sections/section_tree.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 
 namespace kavro::tools {
 
