@@ -32,9 +32,9 @@ std::string TextCursor::selectedTextWithMarkers() const
     // Only sections that lie wholly inside the whole lines a..b get markers.
     for (int i = a; i <= b; ++i) {
         const Section* section = sections->sectionOfLine(i);
-        if (section->level > 0 && i == section->firstLine && section->lastLine <= b)
+        if (section->level > 0 && i == m_sections.firstLineOf(section) && m_sections.lastLineOf(section) <= b)
             text += section->collapsed ? kMarkerCollapsed : kMarkerExpanded;
-        else if (section->level > 0 && i == section->lastLine && section->firstLine >= a)
+        else if (section->level > 0 && i == m_sections.lastLineOf(section) && m_sections.firstLineOf(section) >= a)
             text += kMarkerEnd;
         text += lines->line(i);
         text += "\r\n";
@@ -136,7 +136,7 @@ void TextCursor::collapseSectionAtCaret(bool nested)
     const LineRole role = sections->lineRole(m_caret.y);
     if (role == LineRole::Inner || role == LineRole::Closer) {
         const Section* section = sections->sectionOfLine(m_caret.y);
-        setCaretPos(TextPos{0, section->level == 0 ? 0 : section->firstLine});
+        setCaretPos(TextPos{0, section->level == 0 ? 0 : m_sections.firstLineOf(section)});
     }
     sections->collapse(m_caret.y, nested, nested);
 }
@@ -206,7 +206,7 @@ void TextCursor::jumpToSection(bool forward)
         if (section == nullptr)
             return;
         if (sections->isSectionVisible(section)) {
-            setCaretPos(TextPos{0, section->firstLine});
+            setCaretPos(TextPos{0, m_sections.firstLineOf(section)});
             return;
         }
     }

@@ -185,7 +185,7 @@ bool Scroller::normalizeTopLine()
         for (const document::Section* s = m_view.sections()->sectionOfLine(line);
              s != nullptr && s->level > 0 && m_view.mapLine(line, document::MapDirection::LineToRow) < 0;
              s = s->parent())
-            line = s->firstLine;
+            line = m_view.sections()->firstLineOf(s);
         if (m_view.mapLine(line, document::MapDirection::LineToRow) < 0)
             line = std::max(m_view.mapLine(0, document::MapDirection::RowToLine), 0);
     }

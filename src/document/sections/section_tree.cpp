@@ -22,14 +22,16 @@ struct SectionWalk {
         if (below == 0)
             return;
         for (Section* child : section->children) {
-            child->firstLine += below;
-            child->lastLine += below;
+            SectionBounds::first(*child) += below;
+            SectionBounds::last(*child) += below;
             child->m_below += below;
         }
         section->m_below = 0;
     }
 
     static void noteMovesDue(SectionRoot* root) { root->m_family->movesDue = true; }
+
+    static int below(const Section* section) { return section->m_below; }
 
     // Makes the lines of every section of the tree current.
     static void passDownAll(SectionRoot* root)
@@ -50,8 +52,8 @@ struct SectionWalk {
     // reaches them.
     static void moveWhole(Section* section, int delta)
     {
-        section->firstLine += delta;
-        section->lastLine += delta;
+        SectionBounds::first(*section) += delta;
+        SectionBounds::last(*section) += delta;
         section->m_below += delta;
     }
 
@@ -126,8 +128,8 @@ void copyChildren(const Section& from, Section& to)
         Section* target = frame.target;
         Section* copy = newSection(target->children);
         copy->setParent(target);
-        copy->firstLine = child->firstLine;
-        copy->lastLine = child->lastLine;
+        SectionBounds::first(*copy) = SectionBounds::first(*child);
+        SectionBounds::last(*copy) = SectionBounds::last(*child);
         copy->level = child->level;
         copy->collapsed = child->collapsed;
         target->children.push_back(copy);
@@ -143,7 +145,7 @@ void copyChildren(const Section& from, Section& to)
 SectionList::iterator firstEndingFrom(Section* section, int line)
 {
     return std::lower_bound(section->children.begin(), section->children.end(), line,
-                            [](const Section* c, int l) { return c->lastLine < l; });
+                            [](const Section* c, int l) { return SectionBounds::last(*c) < l; });
 }
 
 // Moves every section boundary at or after line from by delta lines: count lines inserted at index are
@@ -155,15 +157,15 @@ SectionList::iterator firstEndingFrom(Section* section, int line)
 void shiftFrom(SectionRoot* root, int from, int delta)
 {
     for (Section* section = root; section != nullptr;) {
-        if (section->firstLine >= from)
-            section->firstLine += delta;
-        if (section->lastLine < from)
+        if (SectionBounds::first(*section) >= from)
+            SectionBounds::first(*section) += delta;
+        if (SectionBounds::last(*section) < from)
             return;
-        section->lastLine += delta;
+        SectionBounds::last(*section) += delta;
         SectionWalk::passDown(section);
         auto it = firstEndingFrom(section, from);
         Section* holder = nullptr;
-        if (it != section->children.end() && (*it)->firstLine < from)
+        if (it != section->children.end() && SectionBounds::first(*(*it)) < from)
             holder = *it++;
         if (it != section->children.end())
             SectionWalk::noteMovesDue(root);
@@ -205,7 +207,7 @@ void dumpSection(Section& root, std::string& out)
         Section* section = pending.back();
         pending.pop_back();
         out.append(static_cast<std::size_t>(section->level) * 4, ' ');
-        out += std::to_string(section->firstLine) + ".." + std::to_string(section->lastLine) + " ";
+        out += std::to_string(SectionBounds::first(*section)) + ".." + std::to_string(SectionBounds::last(*section)) + " ";
         if (section->collapsed)
             out += "Collapsed";
         out += "\r\n";
@@ -231,9 +233,9 @@ Section* Section::child(int index) const
 int Section::indexOf(const Section* child) const
 {
     // Children are ordered by their first line.
-    auto it = std::lower_bound(children.begin(), children.end(), child->firstLine,
-                               [](const Section* c, int line) { return c->firstLine < line; });
-    for (; it != children.end() && (*it)->firstLine == child->firstLine; ++it)
+    auto it = std::lower_bound(children.begin(), children.end(), SectionBounds::first(*child),
+                               [](const Section* c, int line) { return SectionBounds::first(*c) < line; });
+    for (; it != children.end() && SectionBounds::first(*(*it)) == SectionBounds::first(*child); ++it)
         if (*it == child)
             return static_cast<int>(it - children.begin());
     const auto found = std::find(children.begin(), children.end(), child);
@@ -243,11 +245,11 @@ int Section::indexOf(const Section* child) const
 int Section::childContaining(int line) const
 {
     auto it = std::upper_bound(children.begin(), children.end(), line,
-                               [](int l, const Section* c) { return l < c->firstLine; });
+                               [](int l, const Section* c) { return l < SectionBounds::first(*c); });
     if (it == children.begin())
         return -1;
     --it;
-    return (*it)->lastLine >= line ? static_cast<int>(it - children.begin()) : -1;
+    return SectionBounds::last(*(*it)) >= line ? static_cast<int>(it - children.begin()) : -1;
 }
 
 // ---- Versions -----------------------------------------------------------------------------------
@@ -327,10 +329,10 @@ void SectionRoot::stepIn()
     std::vector<SectionStep> back;
     back.reserve(m_steps.size());
     // The steps move the root's last line too; the current member keeps its own.
-    const int lastLine = current->lastLine;
+    const int lastLine = SectionBounds::last(*current);
     for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it)
         back.push_back(apply(current, *it));
-    current->lastLine = lastLine;
+    SectionBounds::last(*current) = lastLine;
     takeSections(current);
     std::vector<SectionStep>().swap(m_steps);
     m_base = nullptr;
@@ -374,8 +376,8 @@ SectionRoot* SectionRoot::clone()
 {
     makeCurrent();
     auto* copy = new SectionRoot;
-    copy->firstLine = firstLine;
-    copy->lastLine = lastLine;
+    SectionBounds::first(*copy) = m_firstLine;
+    SectionBounds::last(*copy) = m_lastLine;
     copy->level = 0;
     copy->collapsed = false;
     try {
@@ -410,19 +412,19 @@ void SectionTree::rebuild(const std::vector<SectionSpan>& spans)
         leaveFamily(false);
     }
     m_layoutCurrent = false;
-    m_root->firstLine = -1;
-    m_root->lastLine = m_lines.lineCount();
+    SectionBounds::first(*m_root) = -1;
+    SectionBounds::last(*m_root) = m_lines.lineCount();
     m_root->level = 0;
     m_root->collapsed = false;
 
     // Each span goes into the innermost section so far that still contains its first line.
     Section* cur = m_root;
     for (const SectionSpan& span : spans) {
-        while (cur != m_root && cur->lastLine < span.firstLine)
+        while (cur != m_root && SectionBounds::last(*cur) < span.firstLine)
             cur = cur->parent();
         Section* section = newSection(m_root->children);
-        section->firstLine = span.firstLine;
-        section->lastLine = span.lastLine;
+        SectionBounds::first(*section) = span.firstLine;
+        SectionBounds::last(*section) = span.lastLine;
         section->level = cur->level + 1;
         section->setParent(cur);
         section->collapsed = span.collapsed;
@@ -457,9 +459,9 @@ LineRole SectionTree::lineRole(int line) const
     const Section* section = sectionOfLine(line);
     if (section->level == 0)
         return LineRole::Inner;
-    if (line == section->firstLine)
+    if (line == SectionBounds::first(*section))
         return section->collapsed ? LineRole::CollapsedOpener : LineRole::Opener;
-    if (line == section->lastLine)
+    if (line == SectionBounds::last(*section))
         return LineRole::Closer;
     return LineRole::Inner;
 }
@@ -467,7 +469,7 @@ LineRole SectionTree::lineRole(int line) const
 bool SectionTree::isSectionVisible(Section* section)
 {
     ensureLayout();
-    return lineRow(section->firstLine) >= 0;
+    return lineRow(SectionBounds::first(*section)) >= 0;
 }
 
 void SectionTree::ensureLayout()
@@ -521,6 +523,26 @@ void SectionTree::linesInserted(int index, int count)
         m_layoutCurrent = false;
     m_session.addPending(Pending::SectionsChanged | Pending::LayoutDirty);
 }
+
+namespace {
+
+// The moves due to a section from the sections above it, which walks down the tree have not yet passed on.
+int movesDue(const Section* section)
+{
+    int due = 0;
+    for (const Section* p = section->parent(); p != nullptr; p = p->parent())
+        due += SectionWalk::below(p);
+    return due;
+}
+
+} // namespace
+
+int SectionTree::firstLineOf(const Section* section)
+{
+    return SectionBounds::first(*section) + movesDue(section);
+}
+
+int SectionTree::lastLineOf(const Section* section) { return SectionBounds::last(*section) + movesDue(section); }
 
 void SectionTree::report(Changes changes)
 {
@@ -599,16 +621,16 @@ Section* SectionTree::addSection(int first, int last, bool collapsed)
     }
     Section* section = newSection(parent->children);
     section->setParent(parent);
-    section->firstLine = first;
-    section->lastLine = last;
+    SectionBounds::first(*section) = first;
+    SectionBounds::last(*section) = last;
     section->level = parent->level + 1;
     section->collapsed = collapsed;
     // Children of the parent that start inside the new range move into it, keeping their order.
     auto& siblings = parent->children;
     auto begin = std::lower_bound(siblings.begin(), siblings.end(), first,
-                                  [](const Section* c, int l) { return c->firstLine < l; });
+                                  [](const Section* c, int l) { return SectionBounds::first(*c) < l; });
     auto end = begin;
-    while (end != siblings.end() && (*end)->firstLine <= last) {
+    while (end != siblings.end() && SectionBounds::first(*(*end)) <= last) {
         Section* child = *end;
         child->setParent(section);
         shiftLevels(child, 1);
@@ -683,8 +705,8 @@ void SectionTree::layoutWalk(Section* root)
         if (visible)
             m_maxVisibleLevel = std::max(m_maxVisibleLevel, section->level);
         if (visible && section->collapsed && section->level > 0) {
-            const int first = section->firstLine + 1;
-            const int last = std::min(section->lastLine, m_lineCount - 1);
+            const int first = SectionBounds::first(*section) + 1;
+            const int last = std::min(SectionBounds::last(*section), m_lineCount - 1);
             if (first <= last) {
                 const int before = m_hidden.empty()
                     ? 0
@@ -699,7 +721,7 @@ void SectionTree::layoutWalk(Section* root)
         // children are in the order of their lines, so those before the first such one do.
         const SectionList& children = section->children;
         std::size_t end = 0;
-        while (end < children.size() && children[end]->firstLine <= m_lineCount - 1)
+        while (end < children.size() && SectionBounds::first(*children[end]) <= m_lineCount - 1)
             ++end;
         frames.push_back(Frame{section, visible && !section->collapsed, 0, end});
     };
@@ -722,7 +744,7 @@ bool SectionTree::layoutFollowsShift(int index) const
     // neither, so the ranges are moved only when every section lies inside the lines the layout was for.
     // The last top-level section ends last of all.
     return m_layoutCurrent && index >= 0 &&
-        (m_root->children.empty() || m_root->children.back()->lastLine < m_lineCount);
+        (m_root->children.empty() || SectionBounds::last(*m_root->children.back()) < m_lineCount);
 }
 
 bool SectionTree::shiftHidden(int index, int count)
@@ -837,8 +859,8 @@ void SectionTree::leaveFamily(bool keepSections)
         // The family keeps the sections themselves, which its steps name, under a root that no one
         // holds: it stays for them until another member becomes current or the others go.
         std::unique_ptr<SectionRoot> keeper(new SectionRoot(family));
-        keeper->firstLine = m_root->firstLine;
-        keeper->lastLine = m_root->lastLine;
+        SectionBounds::first(*keeper) = SectionBounds::first(*m_root);
+        SectionBounds::last(*keeper) = SectionBounds::last(*m_root);
         keeper->takeSections(m_root);
         for (SectionRoot* member : family->members)
             if (member->m_base == m_root)
@@ -864,8 +886,8 @@ void SectionTree::newVersion()
     // The new root takes the sections over; the one the undo items hold keeps the way back to them.
     SectionVersions* family = m_root->m_family;
     std::unique_ptr<SectionRoot> root(new SectionRoot(family));
-    root->firstLine = m_root->firstLine;
-    root->lastLine = m_root->lastLine;
+    SectionBounds::first(*root) = SectionBounds::first(*m_root);
+    SectionBounds::last(*root) = SectionBounds::last(*m_root);
     root->takeSections(m_root);
     m_root->m_base = root.get();
     family->current = root.get();

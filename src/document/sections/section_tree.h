@@ -92,16 +92,18 @@ public:
     Section* parent() const;
     void setParent(Section* parent);
 
-    // The lines of a section are current once the section manager has handed it out (Root, sectionOfLine,
-    // nextSection, prevSection), and so are those of its children once it was handed out itself.
-    int firstLine = 0;
-    int lastLine = 0;
     int level = 0;
     bool collapsed = false;
     SectionList children;
 
 private:
+    friend class SectionRoot;
     friend struct SectionWalk;
+    friend struct SectionBounds;
+    // The first and last line as stored: they may still owe moves that the walks pass down (see
+    // m_below), which is why they are read through the tree.
+    int m_firstLine = 0;
+    int m_lastLine = 0;
     // The section around this one, or for a top-level section its family (low bit set): the root that
     // holds the tree now is the family's current one, so that another root of the family taking the
     // sections over changes nothing in them.
@@ -109,6 +111,15 @@ private:
     // Lines by which every section below this one is yet to move: a subtree that moves whole moves
     // its top only, and the walks down the tree pass the move on to the children they visit.
     int m_below = 0;
+};
+
+// The bounds as a section stores them, for the section code itself. Everything else reads a section's
+// bounds through SectionTree::firstLineOf and lastLineOf, which add the moves still due from above.
+struct SectionBounds {
+    static int& first(Section& s) { return s.m_firstLine; }
+    static int first(const Section& s) { return s.m_firstLine; }
+    static int& last(Section& s) { return s.m_lastLine; }
+    static int last(const Section& s) { return s.m_lastLine; }
 };
 
 // One step from one version of a tree to another: every section boundary at or after From moves by
@@ -198,6 +209,11 @@ public:
     // The same as count calls of lineDeleted at index, before the lines go.
     void linesRemoved(int index, int count) override;
     void linesReset(const std::vector<SectionSpan>& sections) override { rebuild(sections); }
+
+    // A section's current first and last line (the root's: -1 and the line count), with the moves
+    // still due to it from the sections above; for the sections of any version of the tree.
+    static int firstLineOf(const Section* section);
+    static int lastLineOf(const Section* section);
 
     // Inner also for a line that does not exist or lies in no section.
     LineRole lineRole(int line) const;

@@ -23,7 +23,7 @@ namespace {
 // hangs under shows as such.
 void dumpTree(const Section* s, std::ostringstream& out, std::set<const Section*>* nodes)
 {
-    out << s->level << ":" << s->firstLine << ".." << s->lastLine << (s->collapsed ? "C " : " ");
+    out << s->level << ":" << SectionTree::firstLineOf(s) << ".." << SectionTree::lastLineOf(s) << (s->collapsed ? "C " : " ");
     if (nodes != nullptr)
         nodes->insert(s);
     for (const Section* c : s->children) {
@@ -101,7 +101,7 @@ int aimedLine(std::mt19937& rng, TestHost& host)
     const unsigned kind = rng() % 8;
     if (kind < 4 && !sections.empty()) {
         const Section* s = sections[rng() % sections.size()];
-        line = (kind % 2 == 0 ? s->firstLine : s->lastLine) + (kind < 2 ? 0 : (rng() % 2 == 0 ? 1 : -1));
+        line = (kind % 2 == 0 ? SectionTree::firstLineOf(s) : SectionTree::lastLineOf(s)) + (kind < 2 ? 0 : (rng() % 2 == 0 ? 1 : -1));
     } else if (kind == 4) {
         line = 0;
     } else if (kind == 5) {
@@ -198,8 +198,8 @@ private:
 std::string sectionName(const Section* s)
 {
     return s == nullptr ? std::string("-")
-                        : std::to_string(s->level) + ":" + std::to_string(s->firstLine) + ".." +
-            std::to_string(s->lastLine) + (s->collapsed ? "C" : "");
+                        : std::to_string(s->level) + ":" + std::to_string(SectionTree::firstLineOf(s)) + ".." +
+            std::to_string(SectionTree::lastLineOf(s)) + (s->collapsed ? "C" : "");
 }
 
 // What the editor reads of the tree, one question at a time and never the whole tree at once: the
@@ -257,7 +257,7 @@ std::string sectionsSettled(TestHost& host)
     const auto innermost = [&](int line) {
         std::size_t k = 0;
         for (std::size_t i = 1; i < order.size(); ++i)
-            if (order[i]->firstLine <= line && line <= order[i]->lastLine)
+            if (SectionTree::firstLineOf(order[i]) <= line && line <= SectionTree::lastLineOf(order[i]))
                 k = i;
         return k;
     };
@@ -265,9 +265,9 @@ std::string sectionsSettled(TestHost& host)
     for (int line = 0; line < count; ++line) {
         const Section* s = order[innermost(line)];
         LineRole role = LineRole::Inner;
-        if (s->level > 0 && line == s->firstLine)
+        if (s->level > 0 && line == SectionTree::firstLineOf(s))
             role = s->collapsed ? LineRole::CollapsedOpener : LineRole::Opener;
-        else if (s->level > 0 && line == s->lastLine)
+        else if (s->level > 0 && line == SectionTree::lastLineOf(s))
             role = LineRole::Closer;
         out += sectionName(s) + " " + std::to_string(static_cast<int>(role)) + "; ";
     }
