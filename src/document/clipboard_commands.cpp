@@ -75,7 +75,6 @@ void TextCursor::pasteFromClipboard()
     ClipboardPort* clipboard = m_host.clipboard();
     if (m_host.options().testAnyFlag(EditorOption::ReadOnly) || clipboard == nullptr)
         return;
-    LineStore* lines = &m_lines;
     Transaction bracket(m_session);
     if (!m_host.options().testAnyFlag(EditorOption::SkipSectionsOnPaste) && clipboard->hasSections())
         pasteWithSections(clipboard->getSections());
@@ -86,7 +85,6 @@ void TextCursor::pasteFromClipboard()
 
 void TextCursor::pasteWithSections(std::string text)
 {
-    LineStore* lines = &m_lines;
     Transaction bracket(m_session);
     const int y = m_selectionStart.y;
     // Pasted into the middle of a line, the first line is no whole line and cannot open a section.
@@ -159,7 +157,6 @@ void TextCursor::removeSectionAtCaret(bool nested)
 
 void TextCursor::createSectionFromSelection()
 {
-    LineStore* lines = &m_lines;
     SectionTree* sections = &m_sections;
     Transaction bracket(m_session);
     if (m_selectionStart.y != m_selectionEnd.y) {
@@ -171,7 +168,7 @@ void TextCursor::createSectionFromSelection()
             sections->addSection(m_selectionStart.y, m_selectionEnd.y, false);
             resetSelection();
         }
-    } else if (lines->hasLine(m_caret.y) && sections->lineRole(m_caret.y) == LineRole::Inner) {
+    } else if (m_lines.hasLine(m_caret.y) && sections->lineRole(m_caret.y) == LineRole::Inner) {
         const int y = m_caret.y;
         const TextPos selStart = m_selectionStart;
         const TextPos selEnd = m_selectionEnd;
@@ -181,16 +178,16 @@ void TextCursor::createSectionFromSelection()
         item->selectedStart = selStart;
         item->selectedEnd = selEnd;
         item->selectionSealed = sealing;
-        if (y + 1 < lines->lineCount()) {
+        if (y + 1 < m_lines.lineCount()) {
             item->spanStart = TextPos{0, y + 1};
             item->spanEnd = TextPos{0, y + 2};
         } else {
             // On the last line there is no line after the inserted one: undo joins it back instead.
-            item->spanStart = TextPos{static_cast<int>(lines->line(y).size()), y};
+            item->spanStart = TextPos{static_cast<int>(m_lines.line(y).size()), y};
             item->spanEnd = TextPos{0, y + 1};
         }
         item->collapsesOnMove = false;
-        lines->insertLine(y + 1, "");
+        m_lines.insertLine(y + 1, "");
         sections->addSection(y, y + 1, false);
     }
     setCaretPos(TextPos{0, m_selectionStart.y});

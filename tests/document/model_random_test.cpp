@@ -144,8 +144,9 @@ void expectState(TestHost& host, const Snapshot& expected, const std::string& wh
 void checkAll(TestHost& host, const Plain& plain, int step)
 {
     ASSERT_EQ(host.plainText(), plain.joined()) << "step " << step;
-    if (host.lines()->lineCount() > 0)
+    if (host.lines()->lineCount() > 0) {
         ASSERT_EQ(host.cursor()->caret(), plain.caret) << "step " << step;
+    }
     ASSERT_EQ(checkSectionTree(host), "") << "step " << step;
     ASSERT_EQ(checkLayout(host), "") << "step " << step;
     ASSERT_EQ(checkTokens(host), "") << "step " << step;
