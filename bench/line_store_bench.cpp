@@ -12,6 +12,7 @@
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 #include "z80/z80_keywords.h"
 #include "z80_source.h"
 
@@ -94,8 +95,8 @@ void BM_TokenizeAll(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            const UpdateScope bracket(host.lines());
-            host.lines()->retokenizeAll();
+            const Transaction bracket(host);
+            host.addPending(Pending::RetokenizeAll);
         }
         state.ResumeTiming();
         host.lines()->settleAllStates();
@@ -170,7 +171,7 @@ BENCHMARK_DEFINE_F(EditFixture, TypeCharacter)(benchmark::State& state)
         state.ResumeTiming();
         range().replaceSelection("x");
         state.PauseTiming();
-        range().undo();
+        host->undoStack()->undo();
         state.ResumeTiming();
     }
 }
@@ -183,7 +184,7 @@ BENCHMARK_DEFINE_F(EditFixture, Enter)(benchmark::State& state)
         state.ResumeTiming();
         range().replaceSelection("\r\n");
         state.PauseTiming();
-        range().undo();
+        host->undoStack()->undo();
         state.ResumeTiming();
     }
 }
@@ -196,7 +197,7 @@ BENCHMARK_DEFINE_F(EditFixture, JoinLines)(benchmark::State& state)
         state.ResumeTiming();
         range().deleteForward();
         state.PauseTiming();
-        range().undo();
+        host->undoStack()->undo();
         state.ResumeTiming();
     }
 }
@@ -208,7 +209,7 @@ BENCHMARK_DEFINE_F(EditFixture, UndoTypedCharacter)(benchmark::State& state)
         place(8, kLine);
         range().replaceSelection("x");
         state.ResumeTiming();
-        range().undo();
+        host->undoStack()->undo();
     }
 }
 
@@ -220,7 +221,7 @@ BENCHMARK_DEFINE_F(EditFixture, Paste10000Lines)(benchmark::State& state)
         state.ResumeTiming();
         range().replaceSelection(paste);
         state.PauseTiming();
-        range().undo();
+        host->undoStack()->undo();
         state.ResumeTiming();
     }
 }

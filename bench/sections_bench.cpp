@@ -10,6 +10,7 @@
 #include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 #include "z80_source.h"
 
 using namespace kavro::document;
@@ -50,7 +51,7 @@ BENCHMARK_DEFINE_F(SectionsFixture, EnterAndUndo)(benchmark::State& state)
         place(8, kLine);
         state.ResumeTiming();
         range().replaceSelection("\r\n");
-        range().undo();
+        host->undoStack()->undo();
     }
 }
 
@@ -62,7 +63,7 @@ BENCHMARK_DEFINE_F(SectionsFixture, JoinAndUndo)(benchmark::State& state)
         place(static_cast<int>(host->lines()->line(kLine).size()), kLine);
         state.ResumeTiming();
         range().deleteForward();
-        range().undo();
+        host->undoStack()->undo();
     }
 }
 

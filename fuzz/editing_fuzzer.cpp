@@ -139,7 +139,7 @@ void backspace(TestHost& host)
     TextCursor& r = *host.cursor();
     const TextPos caret = r.caret();
     const int length = host.lines()->hasLine(caret.y) ? static_cast<int>(host.lines()->line(caret.y).size()) : 0;
-    UpdateScope bracket(host.lines());
+    Transaction bracket(host);
     if (!r.selectionIsEmpty()) {
         r.replaceSelection("");
     } else if (caret.x == 0 && caret.y > 0 && host.lineAtRowOffset(caret.y, -1, true) == caret.y - 1) {
@@ -177,8 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return TextPos{input.below(length + 4), y};
         };
         const Snapshot snapshot = snapshotOf(host);
-        const UndoStep* newest = r.canUndo() ? r.undoSteps().back().get() : nullptr;
-        const std::size_t depth = r.undoSteps().size();
+        const UndoStep* newest = host.undoStack()->canUndo() ? host.undoStack()->undoSteps().back().get() : nullptr;
+        const std::size_t depth = host.undoStack()->undoSteps().size();
         Plain plain = Plain::of(host);
         const TextPos caret = r.caret();
         const TextPos s = r.selectionStart();
@@ -264,14 +264,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 16: // Ctrl+Y
         case 17:
-            if (r.canRedo()) {
-                r.redo();
+            if (host.undoStack()->canRedo()) {
+                host.undoStack()->redo();
                 redone = true;
             }
             break;
         default: // Ctrl+Z
-            if (r.canUndo()) {
-                r.undo();
+            if (host.undoStack()->canUndo()) {
+                host.undoStack()->undo();
                 undone = true;
             }
             break;
@@ -293,21 +293,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       escaped(host.plainText()) + " instead of " + escaped(undoneSteps.back().first.text));
             before.push_back(undoneSteps.back().second);
             undoneSteps.pop_back();
-        } else if (r.undoSteps().size() > depth + 1) {
+        } else if (host.undoStack()->undoSteps().size() > depth + 1) {
             fuzzCheck(false, "one operation recorded several steps");
-        } else if (r.canUndo() && r.undoSteps().back().get() != newest) {
-            if (r.undoSteps().size() == depth && !before.empty())
+        } else if (host.undoStack()->canUndo() && host.undoStack()->undoSteps().back().get() != newest) {
+            if (host.undoStack()->undoSteps().size() == depth && !before.empty())
                 before.erase(before.begin()); // the oldest step fell off the stack
             before.push_back(snapshot);
             undoneSteps.clear();
-            fuzzCheck(!r.canRedo(), "a new step left something to redo");
+            fuzzCheck(!host.undoStack()->canRedo(), "a new step left something to redo");
         } else {
-            fuzzCheck(r.undoSteps().size() == depth, "a step vanished from the stack");
+            fuzzCheck(host.undoStack()->undoSteps().size() == depth, "a step vanished from the stack");
         }
-        fuzzCheck(r.redoSteps().size() == undoneSteps.size(), "the redo list and the undone steps differ");
+        fuzzCheck(host.undoStack()->redoSteps().size() == undoneSteps.size(),
+                  "the redo list and the undone steps differ");
     }
-    while (r.canUndo()) {
-        r.undo();
+    while (host.undoStack()->canUndo()) {
+        host.undoStack()->undo();
         checkInvariants(host, "undoing at the end");
         fuzzCheck(!before.empty(), "undo at the end with no step recorded");
         fuzzCheck(host.plainText() == before.back().text, "undo at the end",

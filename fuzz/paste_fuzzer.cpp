@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.setSelection(a, b, input.flag());
     r.pasteWithSections(input.rest());
     fuzzCheck(problems(host).empty(), "after the paste", problems(host));
-    while (r.canUndo()) {
-        r.undo();
+    while (host.undoStack()->canUndo()) {
+        host.undoStack()->undo();
         fuzzCheck(problems(host).empty(), "after undo", problems(host));
     }
     fuzzCheck(host.plainText() == original, "undo does not give back the text");

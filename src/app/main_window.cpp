@@ -34,6 +34,7 @@
 #include "document/line_store.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 #include "platform/errors.h"
 #include "platform/safe_file_writer.h"
 #include "platform/str_to_int.h"
@@ -585,8 +586,8 @@ void MainWindow::showEditorState(document::Changes changes)
         m_statusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.x + 1).arg(caret.y + 1));
     }
     if (changes & document::Change::UndoStack) {
-        m_undoAction->setEnabled(editor->textCursor()->canUndo());
-        m_redoAction->setEnabled(editor->textCursor()->canRedo());
+        m_undoAction->setEnabled(editor->undoStack()->canUndo());
+        m_redoAction->setEnabled(editor->undoStack()->canRedo());
         m_debugWindow->refreshUndo();
     }
     if (changes & document::Change::Options) {
@@ -610,13 +611,13 @@ bool MainWindow::currentSelectionEmpty() const
 bool MainWindow::currentCanUndo() const
 {
     const view::EditorView* editor = m_documents->currentEditor();
-    return editor != nullptr && editor->textCursor()->canUndo();
+    return editor != nullptr && editor->undoStack()->canUndo();
 }
 
 bool MainWindow::currentCanRedo() const
 {
     const view::EditorView* editor = m_documents->currentEditor();
-    return editor != nullptr && editor->textCursor()->canRedo();
+    return editor != nullptr && editor->undoStack()->canRedo();
 }
 
 bool MainWindow::anyPageModified() const { return m_documents->anyModified(); }
@@ -633,8 +634,17 @@ void MainWindow::onCurrentCursor(void (document::TextCursor::*operation)())
         (editor->textCursor()->*operation)();
 }
 
-void MainWindow::undo() { onCurrentCursor(&document::TextCursor::undo); }
-void MainWindow::redo() { onCurrentCursor(&document::TextCursor::redo); }
+void MainWindow::undo()
+{
+    if (view::EditorView* editor = m_documents->currentEditor())
+        editor->undoStack()->undo();
+}
+
+void MainWindow::redo()
+{
+    if (view::EditorView* editor = m_documents->currentEditor())
+        editor->undoStack()->redo();
+}
 void MainWindow::copy() { onCurrentCursor(&document::TextCursor::copyToClipboard); }
 void MainWindow::cut() { onCurrentCursor(&document::TextCursor::cutToClipboard); }
 void MainWindow::paste() { onCurrentCursor(&document::TextCursor::pasteFromClipboard); }

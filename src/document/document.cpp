@@ -1,169 +1,177 @@
-// The document of one editor control: ownership, change batching, repaint records, options, row mapping.
+// The document of one editor view: ownership, the transaction and its settling, options, row mapping.
 #include "document/document.h"
 
 #include <algorithm>
 
 #include "document/line_store.h"
+#include "document/sections/section_markers.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 
 namespace kavro::document {
 
-// ---- Update record ------------------------------------------------------------------------------
-
-void ChangeRecord::addLines(int first, int last)
-{
-    if (first > last)
-        return;
-    if (!lines.empty()) {
-        LineSpan& back = lines.back();
-        // Joins the last range when it touches or overlaps it, the usual case of a walk down the lines.
-        if (first <= back.last + 1 && last >= back.first - 1) {
-            back.first = std::min(back.first, first);
-            back.last = std::max(back.last, last);
-            return;
-        }
-        if (lines.size() >= kMaxRanges) {
-            for (const LineSpan& r : lines) {
-                first = std::min(first, r.first);
-                last = std::max(last, r.last);
-            }
-            lines.assign(1, LineSpan{first, last});
-            return;
-        }
-    }
-    lines.push_back(LineSpan{first, last});
-}
-
-bool ChangeRecord::contains(int line) const
-{
-    for (const LineSpan& r : lines)
-        if (line >= r.first && line <= r.last)
-            return true;
-    return false;
-}
-
-// ---- Document -----------------------------------------------------------------------------------
-
 Document::Document()
 {
-    m_lines = std::make_unique<LineStore>(this);
-    m_cursor = std::make_unique<TextCursor>(this);
-    m_sections = std::make_unique<SectionTree>(this);
     m_syntaxProfile = std::make_unique<SyntaxProfile>(this);
+    m_lines = std::make_unique<LineStore>(*this, m_syntaxProfile.get());
+    m_sections = std::make_unique<SectionTree>(*m_lines, *this);
+    m_undoStack = std::make_unique<UndoStack>(*m_lines, *m_sections, *this);
+    const CursorHost& host = *this;
+    m_cursor = std::make_unique<TextCursor>(*m_lines, *m_sections, *m_undoStack, *this, host);
+    m_undoStack->setCursor(m_cursor.get());
+    // The sections move with the lines before the document hears of a reset.
+    m_lines->addListener(m_sections.get());
+    m_lines->addListener(this);
+    m_lines->setMarkerSource(this);
 }
 
 Document::~Document()
 {
     m_observer = nullptr;
-    // Undo items hold section trees; free them before the sections, then the rest in reverse order.
-    m_syntaxProfile.reset();
-    m_sections.reset();
+    onChanged = nullptr;
+    // Undo steps hold section trees; free them before the sections, then the rest in reverse order.
     m_cursor.reset();
+    m_undoStack.reset();
+    m_sections.reset();
     m_lines.reset();
+    m_syntaxProfile.reset();
 }
+
+// ---- The transaction ----------------------------------------------------------------------------
+
+void Document::beginTransaction()
+{
+    // A transaction opened while the outermost one settles (the modified flag set on the way) adds to
+    // its record and settles with it.
+    if (m_depth++ == 0 && !m_settling) {
+        m_record = ChangeRecord();
+        m_undoStack->updateBoundary();
+    }
+}
+
+void Document::endTransaction()
+{
+    if (m_depth <= 0)
+        return;
+    if (--m_depth == 0 && !m_settling)
+        finish();
+}
+
+void Document::finish()
+{
+    m_settling = true;
+    try {
+        // The pending work is read once: what settling notes on the way (the layout, a repaint) it does
+        // itself.
+        const PendingWork work = m_pending;
+        if (work.testAnyFlag(Pending::TextChanged | Pending::SectionsChanged))
+            m_lines->setModified(true);
+        if (work.testFlag(Pending::LayoutDirty))
+            m_sections->updateLayout();
+        m_lines->settle(work);
+        m_pending &=
+            ~(Pending::TextChanged | Pending::SectionsChanged | Pending::RetokenizeAll | Pending::RetokenizeChanged);
+    } catch (...) {
+        // The observer still gets what changed, so that the view keeps working after the error.
+        m_settling = false;
+        m_pending = {};
+        const ChangeRecord record = std::move(m_record);
+        m_record = ChangeRecord();
+        try {
+            if (m_observer != nullptr)
+                m_observer->documentChanged(record);
+        } catch (...) {
+        }
+        throw;
+    }
+    m_settling = false;
+    m_undoStack->updateBoundary();
+    // The record is taken first: the observer or a change handler may open a transaction of its own,
+    // which delivers its own record.
+    const ChangeRecord record = std::move(m_record);
+    m_record = ChangeRecord();
+    if (m_observer != nullptr)
+        m_observer->documentChanged(record);
+    if (record.changes && onChanged)
+        onChanged(this, record.changes);
+}
+
+// ---- Options and reports ------------------------------------------------------------------------
 
 void Document::setOptions(EditorOptions value)
 {
     if (value == m_options)
         return;
+    Transaction bracket(this);
     const EditorOptions changed = value ^ m_options;
     m_options = value;
     const EditorOptions captionBits = EditorOption::FileNameInTab | EditorOption::FileNameInWindowTitle;
     if (changed & value & captionBits)
-        m_lines->setFileName(m_lines->fileName());
+        fileNameChanged(m_lines->fileName());
     if (changed.testAnyFlag(EditorOption::AutoGutterWidth | EditorOption::SectionsBesideText))
-        markAllChanged();
-    reportChanges(Change::Options);
+        m_record.addAll();
+    m_record.changes |= Change::Options;
+    bracket.close();
 }
 
 void Document::reportChanges(Changes items)
 {
-    if (!items) {
-        m_pendingChanges = {};
-        return;
-    }
-    m_pendingChanges |= items;
-    // While the outermost update settles, reports still go straight through (the host sees the modified
-    // flag turn on before the layout is done); only an open update holds them back.
-    if (m_lines && m_lines->updateCount() > 0)
-        return;
-    const Changes delivered = m_pendingChanges;
-    m_pendingChanges = {};
-    if (onChanged)
-        onChanged(this, delivered);
+    Transaction bracket(inTransaction() ? nullptr : this);
+    m_record.changes |= items;
+    bracket.close();
 }
 
-void Document::updateStarted()
+void Document::fileNameChanged(const std::string& fileName)
 {
-    if (m_cursor != nullptr)
-        m_cursor->updateBoundary();
-    if (m_observer != nullptr)
-        m_observer->hideTextCaret();
+    Transaction bracket(inTransaction() ? nullptr : this);
+    if (hasOption(EditorOption::FileNameInTab))
+        m_record.tabCaption = fileName;
+    if (hasOption(EditorOption::FileNameInWindowTitle))
+        m_record.windowCaption = fileName;
+    bracket.close();
 }
 
-void Document::updateFinished()
+void Document::addMarkers(std::vector<std::string>& lines) const { writeMarkers(*m_sections->root(), lines); }
+
+void Document::resetView()
 {
-    // The record is taken first: a screen or change handler may open an update of its own.
-    const ChangeRecord record = std::move(m_record);
-    m_record = ChangeRecord();
-    if (m_cursor != nullptr)
-        m_cursor->updateBoundary();
-    if (m_observer != nullptr)
-        m_observer->updateFinished(record);
-    if (m_pendingChanges && m_lines->updateCount() == 0) {
-        const Changes delivered = m_pendingChanges;
-        m_pendingChanges = {};
-        if (onChanged)
-            onChanged(this, delivered);
-    }
+    Transaction bracket(inTransaction() ? nullptr : this);
+    m_options &= ~(EditorOption::ReadOnly | EditorOption::Overwrite);
+    m_record.reset = true;
+    m_cursor->reset();
+    m_undoStack->clear();
+    m_undoStack->updateBoundary();
+    bracket.close();
 }
+
+// ---- Repaints -----------------------------------------------------------------------------------
 
 void Document::markLinesChanged(int first, int last)
 {
-    // Inside an update (or while one settles) the record is delivered at its end; outside, an update of
-    // its own delivers it. Opening one while an update settles would drop the changes it has pending.
-    const UpdateScope bracket(m_lines->updating() ? nullptr : m_lines.get());
+    // Inside a transaction (or while one settles) the record is delivered at its end; outside, a
+    // transaction of its own delivers it.
+    Transaction bracket(inTransaction() ? nullptr : this);
     m_record.addLines(first, last);
+    bracket.close();
 }
 
 void Document::markLinesShifted(int line)
 {
-    const UpdateScope bracket(m_lines->updating() ? nullptr : m_lines.get());
+    Transaction bracket(inTransaction() ? nullptr : this);
     m_record.addShift(line);
+    bracket.close();
 }
 
 void Document::markAllChanged()
 {
-    const UpdateScope bracket(m_lines->updating() ? nullptr : m_lines.get());
+    Transaction bracket(inTransaction() ? nullptr : this);
     m_record.addAll();
+    bracket.close();
 }
 
-void Document::scrollIntoView(int col, int line, int marginChars)
-{
-    if (m_observer != nullptr)
-        m_observer->scrollIntoView(col, line, marginChars);
-}
-
-void Document::showFileName(const std::string& fileName)
-{
-    if (m_observer == nullptr)
-        return;
-    if (hasOption(EditorOption::FileNameInTab))
-        m_observer->showFileName(CaptionPlace::TabSheet, fileName);
-    if (hasOption(EditorOption::FileNameInWindowTitle))
-        m_observer->showFileName(CaptionPlace::FormCaption, fileName);
-}
-
-void Document::resetView()
-{
-    m_options &= static_cast<EditorOptions>(~(EditorOption::ReadOnly | EditorOption::Overwrite));
-    if (m_observer != nullptr)
-        m_observer->resetView();
-    if (m_cursor != nullptr)
-        m_cursor->reset();
-}
+// ---- Rows ---------------------------------------------------------------------------------------
 
 int Document::mapLine(int value, MapDirection direction) const
 {

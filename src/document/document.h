@@ -1,4 +1,4 @@
-// The document of one editor control: lines, caret and undo, sections and syntax, with no screen needed.
+// The document of one editor view: lines, caret and undo, sections and syntax, with no screen needed.
 #pragma once
 
 #include <functional>
@@ -6,15 +6,17 @@
 #include <string>
 
 #include "document/document_observer.h"
+#include "document/edit_session.h"
+#include "document/line_store.h"
+#include "document/text_cursor.h"
 #include "document/text_types.h"
 
 namespace kavro::document {
 
-class LineStore;
-class TextCursor;
+class ClipboardPort;
 class SectionTree;
 class SyntaxProfile;
-class ClipboardPort;
+class UndoStack;
 
 // Which way mapLine maps: a document line to its visible index, or a visible index to its line.
 enum class MapDirection {
@@ -22,44 +24,47 @@ enum class MapDirection {
     RowToLine
 };
 
-// Owns the line store, the range (caret, selection, undo), the section manager and the syntax
-// attributes, reports changes in batches, and maps document lines to visible rows. A screen, when one
-// is attached, is told what to repaint at the end of every update; the document never paints.
-class Document {
+// Owns the line store, the caret with its edits, the undo stack, the section tree and the syntax
+// profile, and runs the one transaction they all take part in: edits collect one change record, and
+// when the outermost transaction ends the document settles (layout, tokens), hands the record to its
+// observer once and then the changes to its change handler. The observer and the handler are never
+// called from inside a transaction. The parts reach the document only through the narrow interfaces it
+// implements: the session, the line listener, the marker source and the cursor's host.
+class Document : public EditSession, private LineListener, private MarkerSource, private CursorHost {
 public:
+    using Transaction = document::Transaction;
     using ChangeHandler = std::function<void(Document* sender, Changes items)>;
 
     Document();
-    ~Document();
+    ~Document() override;
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
     LineStore* lines() const { return m_lines.get(); }
     TextCursor* cursor() const { return m_cursor.get(); }
+    UndoStack* undoStack() const { return m_undoStack.get(); }
     SectionTree* sections() const { return m_sections.get(); }
     SyntaxProfile* syntaxProfile() const { return m_syntaxProfile.get(); }
 
     // The screen that shows the document, or none.
-    void setObserver(DocumentObserver* screen) { m_observer = screen; }
+    void setObserver(DocumentObserver* observer) { m_observer = observer; }
     DocumentObserver* observer() const { return m_observer; }
     // The clipboard the copy and paste commands use; none means they do nothing.
     void setClipboard(ClipboardPort* clipboard) { m_clipboard = clipboard; }
-    ClipboardPort* clipboard() const { return m_clipboard; }
+    ClipboardPort* clipboard() const override { return m_clipboard; }
 
-    EditorOptions options() const { return m_options; }
-    // Stores the options; file-name captions are applied when their switch turns on, the gutter
-    // repainted when its style switches change; reports ciOptions once. Same value: nothing.
+    EditorOptions options() const override { return m_options; }
+    // Stores the options; file-name captions are shown when their switch turns on, every row repainted
+    // when the gutter's style switches change; reports Change::Options. Same value: nothing.
     void setOptions(EditorOptions value);
     bool hasOption(EditorOptions option) const { return m_options.testAnyFlag(option); }
 
-    // Collects change items; delivers their union to OnChange when no update is open. An empty set
-    // discards what is pending.
+    // Adds changes to the record of the open transaction, or reports them in a transaction of their own.
     void reportChanges(Changes items);
-    Changes pendingChanges() const { return m_pendingChanges; }
     ChangeHandler onChanged;
 
     // Puts the document's view back to the start: caret and selection (0, 0), undo emptied, read-only
-    // and overwrite switched off; the screen resets its scroll position and bookmarks.
+    // and overwrite switched off; the observer resets its scroll position and bookmarks.
     void resetView();
 
     // Visible lines: a line's visible index (-1 when hidden or absent), or the line shown at a visible
@@ -67,30 +72,52 @@ public:
     int mapLine(int value, MapDirection direction) const;
     int lineAtRowOffset(int line, int delta, bool clamp) const;
 
-    // Repaint requests, collected in the record of the open update and handed to the screen when it
-    // ends (an update is opened for a request made outside one).
+    // Repaint requests, collected in the record of the open transaction (one is opened for a request
+    // made outside one).
     void markLineChanged(int line) { markLinesChanged(line, line); }
     void markLinesChanged(int first, int last);
     void markLinesShifted(int line);
     void markAllChanged();
 
-    // Called by the line store: the outermost update begins, and has settled.
-    void updateStarted();
-    void updateFinished();
-    // Asks the screen to show a position; nothing without a screen.
-    void scrollIntoView(int col, int line, int marginChars);
-    void showFileName(const std::string& fileName);
+    // The session.
+    void beginTransaction() override;
+    void endTransaction() override;
+    bool inTransaction() const override { return m_depth > 0 || m_settling; }
+    bool settling() const override { return m_settling; }
+    ChangeRecord& record() override { return m_record; }
+    void addPending(PendingWork work) override { m_pending |= work; }
+    void clearPending(PendingWork work) override { m_pending &= ~work; }
+    PendingWork pending() const override { return m_pending; }
+    void settleAsUndo() override { m_pending = Pending::LayoutDirty | Pending::RetokenizeChanged; }
+    bool replaying() const override { return m_replaying; }
+    void setReplaying(bool on) override { m_replaying = on; }
 
 private:
+    // The line listener: a reset of the lines resets the view; a new file name shows in the captions.
+    void linesInserted(int, int) override { }
+    void linesRemoved(int, int) override { }
+    void linesReset(const std::vector<SectionSpan>&) override { resetView(); }
+    void fileNameChanged(const std::string& fileName) override;
+    // The marker source of saves.
+    bool writesMarkers() const override { return hasOption(EditorOption::WriteMarkersOnSave); }
+    void addMarkers(std::vector<std::string>& lines) const override;
+
+    // The outermost transaction ends: the pending work is settled, then the record delivered.
+    void finish();
+
     EditorOptions m_options;
-    Changes m_pendingChanges;
     DocumentObserver* m_observer = nullptr;
     ClipboardPort* m_clipboard = nullptr;
     ChangeRecord m_record;
-    std::unique_ptr<LineStore> m_lines;
-    std::unique_ptr<TextCursor> m_cursor;
-    std::unique_ptr<SectionTree> m_sections;
+    PendingWork m_pending;
+    int m_depth = 0;
+    bool m_settling = false;
+    bool m_replaying = false;
     std::unique_ptr<SyntaxProfile> m_syntaxProfile;
+    std::unique_ptr<LineStore> m_lines;
+    std::unique_ptr<SectionTree> m_sections;
+    std::unique_ptr<UndoStack> m_undoStack;
+    std::unique_ptr<TextCursor> m_cursor;
 };
 
 } // namespace kavro::document

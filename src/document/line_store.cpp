@@ -12,8 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "document/document.h"
-#include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
 #include "platform/errors.h"
 #include "platform/safe_file_writer.h"
@@ -37,9 +35,9 @@ std::string errorText(int error) { return std::strerror(error); }
 
 } // namespace
 
-LineStore::LineStore(Document* owner) : m_owner(owner)
+LineStore::LineStore(EditSession& session, const SyntaxProfile* profile) : m_session(session), m_profile(profile)
 {
-    setFileName("new" + std::to_string(newDocCounter) + ".asm");
+    m_fileName = "new" + std::to_string(newDocCounter) + ".asm";
     ++newDocCounter;
 }
 
@@ -152,11 +150,11 @@ void LineStore::setLine(int index, std::string_view text)
     setLineText(index, m_text.store(text));
     if (m_rawMode)
         return;
-    UpdateScope bracket(this);
+    Transaction bracket(m_session);
     markStale(index, index);
     m_edited.add(index, index);
-    m_owner->markLineChanged(index);
-    m_updateFlags |= Pending::TextChanged;
+    m_session.record().addLine(index);
+    m_session.addPending(Pending::TextChanged);
 }
 
 void LineStore::insertLine(int index, std::string_view text)
@@ -167,7 +165,7 @@ void LineStore::insertLine(int index, std::string_view text)
         insertRawLine(index, text);
         return;
     }
-    UpdateScope bracket(this);
+    Transaction bracket(m_session);
     insertLines(index, 1);
     if (!text.empty())
         setLine(index, text);
@@ -234,12 +232,12 @@ void LineStore::insertLines(int index, int count)
         throw platform::IndexError("List index out of bounds (" + std::to_string(index) + ")");
     if (count <= 0)
         return;
-    UpdateScope bracket(this);
+    Transaction bracket(m_session);
     insertBlankLines(index, count);
-    m_updateFlags |= Pending::TextChanged;
-    if (!m_updateFlags.testAnyFlag(Pending::Replaying))
-        m_owner->sections()->linesInserted(index, count);
-    m_owner->markLinesShifted(index);
+    m_session.addPending(Pending::TextChanged);
+    for (LineListener* listener : m_listeners)
+        listener->linesInserted(index, count);
+    m_session.record().addShift(index);
     bracket.close();
 }
 
@@ -259,20 +257,19 @@ void LineStore::removeLines(int index, int count)
         return;
     checkIndex(index);
     checkIndex(index + count - 1);
-    UpdateScope bracket(this);
-    // The section manager sees each line leave in turn; the lines themselves go in one step.
-    if (!m_updateFlags.testAnyFlag(Pending::Replaying))
-        for (int k = 0; k < count; ++k)
-            m_owner->sections()->lineDeleted(index);
+    Transaction bracket(m_session);
+    // The listeners see the lines leave before they go, while they can still be read.
+    for (LineListener* listener : m_listeners)
+        listener->linesRemoved(index, count);
     eraseLines(index, count);
-    m_updateFlags |= Pending::TextChanged;
-    m_owner->markLinesShifted(index);
+    m_session.addPending(Pending::TextChanged);
+    m_session.record().addShift(index);
     bracket.close();
 }
 
 void LineStore::clear()
 {
-    UpdateScope bracket(this);
+    Transaction bracket(m_session);
     const bool oldRaw = m_rawMode;
     m_rawMode = true;
     m_lines.clear();
@@ -285,119 +282,40 @@ void LineStore::clear()
     m_stale.clear();
     m_edited.clear();
     m_loadedWithMarkers = false;
-    m_owner->sections()->rebuild();
-    m_owner->resetView();
+    for (LineListener* listener : m_listeners)
+        listener->linesReset({});
     m_rawMode = oldRaw;
-    m_updateFlags |= Pending::LayoutDirty | Pending::RetokenizeAll;
+    m_session.addPending(Pending::LayoutDirty | Pending::RetokenizeAll);
     setModified(true);
     bracket.close();
 }
 
 void LineStore::resetUntitled()
 {
+    Transaction bracket(m_session);
     clear();
-    m_owner->resetView();
     setFileName("new" + std::to_string(newDocCounter) + ".asm");
     m_isNew = true;
     ++newDocCounter;
-    m_updateFlags = {};
-    m_owner->reportChanges(Change::FileState | Change::Selection | Change::Sections | Change::UndoStack);
+    // The clearing settles nothing more.
+    m_session.settleAsUndo();
+    m_session.record().changes |= Change::FileState | Change::Selection | Change::Sections | Change::UndoStack;
+    bracket.close();
 }
 
-// ---- Update bracket -----------------------------------------------------------------------------
+// ---- Settling ----------------------------------------------------------------------------------
 
-UpdateScope::UpdateScope(LineStore* lines) : m_lines(lines), m_exceptions(std::uncaught_exceptions())
+void LineStore::settle(PendingWork work)
 {
-    if (m_lines != nullptr)
-        m_lines->beginUpdate();
-}
-
-UpdateScope::~UpdateScope() noexcept(false)
-{
-    if (m_lines == nullptr)
-        return;
-    if (std::uncaught_exceptions() > m_exceptions) {
-        // Already unwinding: the bracket still closes, and a second error on the way is dropped.
-        try {
-            close();
-        } catch (...) {
-        }
-    } else {
-        close();
+    if (work.testFlag(Pending::RetokenizeAll)) {
+        staleAll();
+        m_session.record().addAll();
+    } else if (work.testAnyFlag(Pending::TextChanged | Pending::RetokenizeChanged)) {
+        settleEdits();
     }
-}
-
-void UpdateScope::close()
-{
-    LineStore* lines = m_lines;
-    m_lines = nullptr;
-    if (lines != nullptr)
-        lines->endUpdate();
-}
-
-void LineStore::beginUpdate()
-{
-    if (m_updateCount++ == 0) {
-        if (!m_settling)
-            m_owner->updateStarted();
-        m_updateFlags &= Pending::Replaying;
-        m_owner->reportChanges({});
-    }
-}
-
-void LineStore::endUpdate()
-{
-    if (m_updateCount <= 0)
-        return;
-    if (--m_updateCount == 0)
-        settle();
-}
-
-void LineStore::setReplaying(bool on)
-{
-    if (on)
-        m_updateFlags |= Pending::Replaying;
-    else
-        m_updateFlags.setFlag(Pending::Replaying, false);
-}
-
-void LineStore::settle()
-{
-    // The pending work is read once: a change handler called on the way may open and close an update
-    // of its own, which settles its own work and leaves the screen to the outermost settling.
-    const PendingWork flags = m_updateFlags;
-    const bool outermost = !m_settling;
-    m_settling = true;
-    try {
-        if (flags.testAnyFlag(Pending::TextChanged | Pending::SectionsChanged))
-            setModified(true);
-        if (flags.testAnyFlag(Pending::LayoutDirty))
-            m_owner->sections()->updateLayout();
-        if (flags.testAnyFlag(Pending::RetokenizeAll)) {
-            staleAll();
-            m_owner->markAllChanged();
-        } else if (flags.testAnyFlag(Pending::TextChanged | Pending::RetokenizeChanged)) {
-            settleEdits();
-        }
-        m_updateFlags &=
-            static_cast<PendingWork>(~(Pending::TextChanged | Pending::RetokenizeAll | Pending::RetokenizeChanged));
-        if (m_repaintFrom < lineCount())
-            m_owner->markLinesChanged(m_repaintFrom, lineCount() - 1);
-        m_repaintFrom = INT_MAX;
-    } catch (...) {
-        // The screen still gets what changed, so that the control keeps working after the error.
-        m_settling = !outermost;
-        if (outermost) {
-            try {
-                m_owner->updateFinished();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    m_settling = !outermost;
-    if (outermost)
-        m_owner->updateFinished();
+    if (m_repaintFrom < lineCount())
+        m_session.record().addLines(m_repaintFrom, lineCount() - 1);
+    m_repaintFrom = INT_MAX;
 }
 
 // ---- Comment states and tokens -----------------------------------------------------------------
@@ -436,7 +354,7 @@ bool LineStore::stepSettled() const
     const int i = m_settled;
     Line& line = m_lines[static_cast<std::size_t>(i)];
     const TokenKind entry = entryState(i);
-    m_scratch.parse(line.view(), i, m_owner->syntaxProfile(), entry);
+    m_scratch.parse(line.view(), i, m_profile, entry);
     const TokenKind exit = m_scratch.count() > 0 ? stateAfter(m_scratch) : entry;
     const bool same = exit == line.exit;
     line.exit = exit;
@@ -446,7 +364,7 @@ bool LineStore::stepSettled() const
     m_settled = same ? m_stale.nextFrom(i + 1).value_or(lineCount()) : i + 1;
     // A line asked for inside an update (a word under the caret) may settle past edited lines before
     // the update's end walks them; the rows whose state changed meanwhile are repainted at that end.
-    if (!same && m_updateCount > 0)
+    if (!same && m_session.inTransaction() && !m_session.settling())
         m_repaintFrom = std::min(m_repaintFrom, i + 1);
     return !same;
 }
@@ -462,7 +380,7 @@ LineTokens LineStore::tokens(int index) const
     checkIndex(index);
     settleTo(index);
     LineTokens tokens;
-    tokens.parse(lineAt(index).view(), index, m_owner->syntaxProfile(), entryState(index));
+    tokens.parse(lineAt(index).view(), index, m_profile, entryState(index));
     return tokens;
 }
 
@@ -485,19 +403,19 @@ void LineStore::settleEdits()
         const int line = m_settled;
         const bool changed = stepSettled();
         if (carried && m_scratch.count() > 0)
-            m_owner->markLineChanged(line);
+            m_session.record().addLine(line);
         carried = changed;
     }
     if (carried && m_settled < lineCount())
-        m_owner->markLinesChanged(m_settled, lineCount() - 1);
+        m_session.record().addLines(m_settled, lineCount() - 1);
     m_edited.clear();
 }
 
 bool LineStore::settleSome(int lines)
 {
-    // Inside an update (a dialog's event loop may run idle work) the update's own settling comes
-    // first; its end schedules the idle work again.
-    if (updating())
+    // Inside a transaction (a dialog's event loop may run idle work) its own settling comes first; its
+    // end schedules the idle work again.
+    if (m_session.inTransaction())
         return false;
     // The rows on the screen were settled when they were painted, so settling further down changes
     // nothing that is shown.
@@ -553,7 +471,7 @@ void LineStore::adoptText(std::string&& content)
 
 void LineStore::loadText(std::string&& content)
 {
-    UpdateScope bracket(this);
+    Transaction bracket(m_session);
     m_rawMode = true;
     std::vector<SectionSpan> spans;
     try {
@@ -565,12 +483,14 @@ void LineStore::loadText(std::string&& content)
     }
     m_rawMode = false;
     m_loadedWithMarkers = !spans.empty();
-    m_owner->sections()->rebuild(spans);
-    m_owner->markAllChanged();
+    for (LineListener* listener : m_listeners)
+        listener->linesReset(spans);
+    m_session.record().addAll();
     // Replaces whatever the loading noted, so a load never leaves the document modified.
-    m_updateFlags = Pending::LayoutDirty | Pending::RetokenizeAll;
+    m_session.settleAsUndo();
+    m_session.addPending(Pending::RetokenizeAll);
+    m_session.record().changes |= Change::FileState | Change::Selection | Change::Sections | Change::UndoStack;
     bracket.close();
-    m_owner->reportChanges(Change::FileState | Change::Selection | Change::Sections | Change::UndoStack);
 }
 
 std::vector<SectionSpan> LineStore::takeMarkers()
@@ -641,13 +561,13 @@ void LineStore::load(std::istream& stream)
 
 std::string LineStore::documentTextForSave()
 {
-    if (!m_owner->hasOption(EditorOption::WriteMarkersOnSave))
+    if (m_markerSource == nullptr || !m_markerSource->writesMarkers())
         return text();
     std::vector<std::string> copy;
     copy.reserve(m_lines.size());
     for (int i = 0; i < lineCount(); ++i)
         copy.emplace_back(lineAt(i).view());
-    writeMarkers(*m_owner->sections()->root(), copy);
+    m_markerSource->addMarkers(copy);
     std::string result;
     for (const std::string& line : copy) {
         result += line;
@@ -662,8 +582,10 @@ void LineStore::save(std::ostream& stream)
     stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!stream)
         throw platform::FileError("Stream write error");
+    Transaction bracket(m_session);
     setModified(false);
-    m_owner->reportChanges(Change::FileState);
+    m_session.record().changes |= Change::FileState;
+    bracket.close();
 }
 
 void LineStore::load(const std::string& fileName)
@@ -694,36 +616,44 @@ void LineStore::load(const std::string& fileName)
         content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    Transaction bracket(m_session);
     loadText(std::move(content));
     setFileName(fileName);
     m_isNew = false;
     setModified(false);
+    bracket.close();
 }
 
 void LineStore::save(const std::string& fileName)
 {
     platform::writeFileSafely(fileName, documentTextForSave());
+    Transaction bracket(m_session);
     setModified(false);
-    m_owner->reportChanges(Change::FileState);
+    m_session.record().changes |= Change::FileState;
     setFileName(fileName);
     m_isNew = false;
-    setModified(false);
+    bracket.close();
 }
 
 // ---- Names, flags, offsets ----------------------------------------------------------------------
 
 void LineStore::setFileName(const std::string& name)
 {
+    Transaction bracket(m_session);
     m_fileName = name;
-    m_owner->showFileName(name);
+    for (LineListener* listener : m_listeners)
+        listener->fileNameChanged(name);
+    bracket.close();
 }
 
 void LineStore::setModified(bool value)
 {
     if (value == m_modified)
         return;
+    Transaction bracket(m_session);
     m_modified = value;
-    m_owner->reportChanges(Change::FileState);
+    m_session.record().changes |= Change::FileState;
+    bracket.close();
 }
 
 int LineStore::offsetOf(int x, int y) const

@@ -1,5 +1,5 @@
-// The line store: the lines of one document with the comment state each hands down, the update bracket
-// that defers all follow-up work, and the document file.
+// The line store: the lines of one document with the comment state each hands down, and the document
+// file.
 #pragma once
 
 #include <climits>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/chunked_vector.h"
+#include "document/edit_session.h"
 #include "document/line_range_set.h"
 #include "document/sections/section_markers.h"
 #include "document/syntax/tokenizer.h"
@@ -20,31 +21,35 @@
 
 namespace kavro::document {
 
-class Document;
-class LineStore;
+class SyntaxProfile;
 
-// The one way to run work inside an update of a document: the update opens with the guard and ends
-// when the scope ends, or earlier at Close(). An exception that leaves the scope ends it too, so that
-// the control never stays frozen in an update that nobody closes. The end of the outermost update
-// settles the deferred work and hands the screen the record of what changed; it may raise (a change
-// handler of the host), which is why the guard's end may raise when no other error is on its way.
-class UpdateScope {
+// Told about the lines as they come and go. The section tree keeps its bounds in step; the document
+// resets its caret and view when the store is filled anew.
+class LineListener {
 public:
-    // A null line store makes a guard that does nothing.
-    explicit UpdateScope(LineStore* lines);
-    ~UpdateScope() noexcept(false);
-    UpdateScope(const UpdateScope&) = delete;
-    UpdateScope& operator=(const UpdateScope&) = delete;
-    void close();
+    virtual ~LineListener() = default;
+    virtual void linesInserted(int index, int count) = 0;
+    virtual void linesRemoved(int index, int count) = 0;
+    // The store was emptied or filled anew (a load, a new document); sections are those its file's
+    // markers made, nested ones after the one around them.
+    virtual void linesReset(const std::vector<SectionSpan>& sections) = 0;
+    // The file name changed.
+    virtual void fileNameChanged(const std::string& fileName) { (void)fileName; }
+};
 
-private:
-    LineStore* m_lines;
-    int m_exceptions;
+// What a save writes besides the lines: the section markers, when the document keeps them in its file.
+class MarkerSource {
+public:
+    virtual ~MarkerSource() = default;
+    virtual bool writesMarkers() const = 0;
+    // Puts the markers at the starts of the lines.
+    virtual void addMarkers(std::vector<std::string>& lines) const = 0;
 };
 
 class LineStore {
 public:
-    explicit LineStore(Document* owner);
+    // The store takes part in the session's transactions and tokenizes with the profile.
+    LineStore(EditSession& session, const SyntaxProfile* profile);
     ~LineStore();
     LineStore(const LineStore&) = delete;
     LineStore& operator=(const LineStore&) = delete;
@@ -57,8 +62,8 @@ public:
     // All lines joined, each followed by CR LF.
     std::string text() const;
 
-    // Line changes. Outside raw mode each runs in its own update bracket, marks the line for
-    // re-tokenizing, keeps the sections in step and schedules the repaint.
+    // Line changes. Outside raw mode each runs in a transaction of the session, marks the line for
+    // re-tokenizing, tells the listeners and schedules the repaint.
     void setLine(int index, std::string_view text);
     void insertLine(int index, std::string_view text);
     void appendLine(std::string_view text) { insertLine(lineCount(), text); }
@@ -70,26 +75,13 @@ public:
     // Resets to a new untitled document.
     void resetUntitled();
 
-    // Update bracket; only the outermost Begin and End do work. Prefer UpdateScope.
-    void beginUpdate();
-    void endUpdate();
-    int updateCount() const { return m_updateCount; }
-    // An update is open, or the outermost one has closed and its deferred work (layout, comment
-    // states) is still running; nothing is painted meanwhile, so that each row is painted once.
-    bool updating() const { return m_updateCount > 0 || m_settling; }
-
-    // Deferred work, settled when the outermost update ends.
-    void noteSectionsChanged() { m_updateFlags |= Pending::SectionsChanged | Pending::LayoutDirty; }
-    void noteLayoutChanged() { m_updateFlags |= Pending::LayoutDirty; }
-    void noteLayoutDone() { m_updateFlags.setFlag(Pending::LayoutDirty, false); }
-    bool layoutPending() const { return m_updateFlags.testAnyFlag(Pending::LayoutDirty); }
-    void retokenizeAll() { m_updateFlags |= Pending::RetokenizeAll; }
-    // Undo replays an edit: line changes leave the sections and the undo stack alone.
-    void setReplaying(bool on);
-    bool replaying() const { return m_updateFlags.testAnyFlag(Pending::Replaying); }
-    // What an undo settles: the layout, and the comment states of the replayed lines, without marking
-    // the document modified.
-    void settleAsUndo() { m_updateFlags = Pending::LayoutDirty | Pending::RetokenizeChanged; }
+    // Listeners are told about lines as they come and go, in the order they were added.
+    void addListener(LineListener* listener) { m_listeners.push_back(listener); }
+    // Where a save finds the section markers; none writes the plain lines.
+    void setMarkerSource(const MarkerSource* source) { m_markerSource = source; }
+    // The end of the outermost transaction: the comment states of the edited lines and as far as their
+    // change reaches, and the rows to repaint for them. Only the document calls it.
+    void settle(PendingWork work);
     // Cuts blanks and control characters off the end of a line without counting it as an edit, and
     // returns what it cut.
     std::string trimLineEnd(int index);
@@ -128,8 +120,6 @@ public:
     // Length of the longest line, kept up to date incrementally.
     int maxLineLength() const;
 
-    Document* owner() const { return m_owner; }
-
     // The document has no file yet: it was made by New and never saved or loaded.
     bool isNew() const { return m_isNew; }
     // Lines change without follow-up work while a document is being loaded.
@@ -150,7 +140,6 @@ private:
         std::string_view view() const { return {text, length}; }
     };
 
-    void settle();
     Line& lineAt(int index) { return m_lines[static_cast<std::size_t>(index)]; }
     const Line& lineAt(int index) const { return m_lines[static_cast<std::size_t>(index)]; }
     void checkIndex(int index) const;
@@ -180,7 +169,10 @@ private:
     std::vector<SectionSpan> takeMarkers();
     void insertRawLine(int index, std::string_view text);
 
-    Document* m_owner;
+    EditSession& m_session;
+    const SyntaxProfile* m_profile;
+    std::vector<LineListener*> m_listeners;
+    const MarkerSource* m_markerSource = nullptr;
     TextBlocks m_text;
     // Sum of the lines' lengths, the live part of m_text.
     std::size_t m_textBytes = 0;
@@ -190,9 +182,6 @@ private:
     bool m_isNew = false;
     bool m_rawMode = false;
     bool m_loadedWithMarkers = false;
-    PendingWork m_updateFlags;
-    int m_updateCount = 0;
-    bool m_settling = false;
     // The lines above m_settled hand down their current states. Below it, every line not in m_stale holds
     // the state that its text gives from the state stored on the line above it, so that the settling
     // stops as soon as a line hands down what it handed down before and no stale line follows.

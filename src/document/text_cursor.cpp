@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "document/document.h"
 #include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "document/text_lines.h"
+#include "document/undo_stack.h"
 
 namespace kavro::document {
 
@@ -27,7 +27,11 @@ int lengthOf(std::string_view s) { return static_cast<int>(s.size()); }
 
 } // namespace
 
-TextCursor::TextCursor(Document* owner) : m_owner(owner) { m_undoSteps.reserve(100); }
+TextCursor::TextCursor(LineStore& lines, SectionTree& sections, UndoStack& undo, EditSession& session,
+                       const CursorHost& host)
+    : m_lines(lines), m_sections(sections), m_undo(undo), m_session(session), m_host(host)
+{
+}
 
 TextCursor::~TextCursor() = default;
 
@@ -37,8 +41,8 @@ void TextCursor::setCaretPos(TextPos p)
 {
     if (p == m_caret)
         return;
-    LineStore* lines = m_owner->lines();
-    UpdateScope bracket(lines);
+    LineStore* lines = &m_lines;
+    Transaction bracket(m_session);
     const bool leaving = p.y != m_caret.y;
     int y = std::clamp(p.y, 0, lines->lineCount());
     if (y == lines->lineCount() && needsLineForCaret(leaving)) {
@@ -49,13 +53,13 @@ void TextCursor::setCaretPos(TextPos p)
     }
     y = std::min(y, lines->lineCount() - 1);
     settleCaret(TextPos{std::max(0, p.x), y});
+    reportSelection();
     bracket.close();
-    m_owner->reportChanges(Change::Selection);
 }
 
 bool TextCursor::needsLineForCaret(bool leaving) const
 {
-    const LineStore* lines = m_owner->lines();
+    const LineStore* lines = &m_lines;
     if (lines->lineCount() == 0)
         return true;
     // The last line as it will be once the line the caret leaves is trimmed.
@@ -68,10 +72,10 @@ bool TextCursor::needsLineForCaret(bool leaving) const
 
 void TextCursor::placeCaret(TextPos p)
 {
-    UpdateScope bracket(m_owner->lines());
-    settleCaret(TextPos{std::max(0, p.x), std::clamp(p.y, 0, std::max(m_owner->lines()->lineCount() - 1, 0))});
+    Transaction bracket(m_session);
+    settleCaret(TextPos{std::max(0, p.x), std::clamp(p.y, 0, std::max(m_lines.lineCount() - 1, 0))});
+    reportSelection();
     bracket.close();
-    m_owner->reportChanges(Change::Selection);
 }
 
 void TextCursor::settleCaret(TextPos p)
@@ -84,17 +88,17 @@ void TextCursor::settleCaret(TextPos p)
         // negative columns) and the next edit working on text the user does not see selected.
         resetSelection();
     }
-    m_owner->scrollIntoView(m_caret.x, m_caret.y, 1);
+    m_session.record().reveal = ChangeRecord::Reveal{m_caret.x, m_caret.y, 1};
 }
 
 void TextCursor::appendLineForCaret(bool trimFirst)
 {
-    LineStore* lines = m_owner->lines();
+    LineStore* lines = &m_lines;
     const int count = lines->lineCount();
     // The step is recorded before anything changes: it keeps the section tree of the shorter document,
     // and the trim of the line the caret leaves becomes part of it, so that its undo restores the blanks
     // and then joins the added line back onto the last line as it stood.
-    UndoStep* item = lines->replaying() ? nullptr : recordUndoStep("");
+    UndoStep* item = m_session.replaying() ? nullptr : m_undo.record("");
     const int lastLength = count > 0 ? lengthOf(lines->line(count - 1)) : 0;
     if (trimFirst)
         trimCaretLine();
@@ -121,12 +125,12 @@ void TextCursor::setCaretCoordinate(CaretCoordinate coord, int value)
 
 void TextCursor::setSelection(TextPos start, TextPos end, bool caretAtStart)
 {
-    const int lastLine = std::max(m_owner->lines()->lineCount() - 1, 0);
+    const int lastLine = std::max(m_lines.lineCount() - 1, 0);
     for (TextPos* p : {&start, &end})
         *p = TextPos{std::max(p->x, 0), std::clamp(p->y, 0, lastLine)};
     if (pointBefore(end, start))
         std::swap(start, end);
-    UpdateScope bracket(m_owner->lines());
+    Transaction bracket(m_session);
     const int oldFirst = m_selectionStart.y;
     const int oldLast = m_selectionEnd.y;
     m_selectionStart = start;
@@ -134,10 +138,10 @@ void TextCursor::setSelection(TextPos start, TextPos end, bool caretAtStart)
     m_caret = caretAtStart ? start : end;
     m_collapsesOnMove = start == end;
     for (int line = oldFirst; line <= oldLast; ++line)
-        m_owner->markLineChanged(line);
+        m_session.record().addLine(line);
     for (int line = start.y; line <= end.y; ++line)
-        m_owner->markLineChanged(line);
-    m_owner->reportChanges(Change::Selection);
+        m_session.record().addLine(line);
+    reportSelection();
 }
 
 void TextCursor::reset()
@@ -146,8 +150,6 @@ void TextCursor::reset()
     m_selectionStart = TextPos{};
     m_selectionEnd = TextPos{};
     m_collapsesOnMove = true;
-    clearUndo();
-    updateBoundary();
 }
 
 void TextCursor::resetSelection()
@@ -158,23 +160,23 @@ void TextCursor::resetSelection()
     m_collapsesOnMove = true;
     m_selectionStart = m_selectionEnd = m_caret;
     if (!wasEmpty) {
-        UpdateScope bracket(m_owner->lines());
+        Transaction bracket(m_session);
         for (int line = oldFirst; line <= oldLast; ++line)
-            m_owner->markLineChanged(line);
+            m_session.record().addLine(line);
     }
-    m_owner->reportChanges(Change::Selection);
+    reportSelection();
 }
 
 void TextCursor::extendSelection(int delta, bool vertical, bool byRows)
 {
-    LineStore* lines = m_owner->lines();
-    UpdateScope bracket(lines);
+    LineStore* lines = &m_lines;
+    Transaction bracket(m_session);
     // The end at the caret moves; a caret at neither end starts a new selection where it stands.
     if (m_caret != m_selectionStart && m_caret != m_selectionEnd)
         m_selectionStart = m_selectionEnd = m_caret;
     m_collapsesOnMove = false;
     if (vertical) {
-        const int target = byRows ? m_owner->lineAtRowOffset(m_caret.y, delta, true)
+        const int target = byRows ? lineAtRowOffset(m_caret.y, delta)
                                   : std::clamp(m_caret.y + delta, 0, std::max(lines->lineCount() - 1, 0));
         if (target >= 0 && target != m_caret.y) {
             if (m_caret == m_selectionStart)
@@ -186,7 +188,7 @@ void TextCursor::extendSelection(int delta, bool vertical, bool byRows)
             const int oldLine = m_caret.y;
             setCaretCoordinate(CaretCoordinate::Y, target);
             for (int line = std::min(oldLine, target); line <= std::max(oldLine, target); ++line)
-                m_owner->markLineChanged(line);
+                m_session.record().addLine(line);
         }
     } else if (lines->hasLine(m_caret.y)) {
         const int length = lengthOf(lines->line(m_caret.y));
@@ -203,48 +205,62 @@ void TextCursor::extendSelection(int delta, bool vertical, bool byRows)
             if (m_selectionStart.y == m_selectionEnd.y && m_selectionEnd.x < m_selectionStart.x)
                 std::swap(m_selectionStart.x, m_selectionEnd.x);
             setCaretCoordinate(CaretCoordinate::X, m_caret.x + d);
-            m_owner->markLineChanged(m_caret.y);
+            m_session.record().addLine(m_caret.y);
         }
     }
+    reportSelection();
     bracket.close();
-    m_owner->reportChanges(Change::Selection);
 }
 
 void TextCursor::trimCaretLine() { trimLine(m_caret.y); }
 
 void TextCursor::trimLine(int line)
 {
-    std::string blanks = m_owner->lines()->trimLineEnd(line);
-    if (blanks.empty())
-        return;
-    // Not an edit of its own; the newest step remembers it, so that undoing that step starts from the
-    // text it left behind, unless the command that trimmed goes on to record a step, which then owns it.
-    // The newest redo step remembers it too, so that redo puts back exactly the text of before its
-    // undo. With no step to undo or redo and none to come, no undo can need it.
-    TrimmedBlanks trim{line, std::move(blanks)};
-    if (!m_undoSteps.empty()) {
-        m_undoSteps.back()->trims.push_back(trim);
-        ++m_updateTrimsOnNewest;
-    }
-    // A step waiting to be redone starts from the text as the undo left it, blanks included.
-    if (!m_redoSteps.empty())
-        m_redoSteps.back()->trims.push_back(trim);
-    m_updateTrims.push_back(std::move(trim));
+    std::string blanks = m_lines.trimLineEnd(line);
+    if (!blanks.empty())
+        m_undo.noteTrim(line, std::move(blanks));
 }
 
-void TextCursor::updateBoundary()
+int TextCursor::lineAtRowOffset(int line, int delta) const
 {
-    m_updateTrims.clear();
-    m_updateTrimsOnNewest = 0;
+    const int row = std::clamp(m_sections.lineRow(line) + delta, 0, std::max(m_sections.rowCount() - 1, 0));
+    return m_sections.rowLine(row);
+}
+
+void TextCursor::reportSelection()
+{
+    Transaction bracket(m_session.inTransaction() ? nullptr : &m_session);
+    m_session.record().changes |= Change::Selection;
+    bracket.close();
+}
+
+void TextCursor::replaceSpan(TextPos start, TextPos end, bool collapsesOnMove, std::string_view text)
+{
+    m_selectionStart = start;
+    m_selectionEnd = end;
+    m_collapsesOnMove = collapsesOnMove;
+    replaceSelection(text);
+}
+
+void TextCursor::restoreSelection(TextPos start, TextPos end, bool sealing)
+{
+    // Only a selection that the caret ends and the document holds comes back; anything else would
+    // leave the caret away from both ends.
+    const int count = m_lines.lineCount();
+    if (pointBefore(end, start) || (m_caret != start && m_caret != end) || start.y < 0 || end.y >= std::max(count, 1))
+        return;
+    m_selectionStart = start;
+    m_selectionEnd = end;
+    m_collapsesOnMove = sealing;
 }
 
 // ---- Editing ------------------------------------------------------------------------------------
 
 void TextCursor::replaceSelection(std::string_view text)
 {
-    LineStore* lines = m_owner->lines();
-    UpdateScope bracket(lines);
-    const bool replaying = lines->replaying();
+    LineStore* lines = &m_lines;
+    Transaction bracket(m_session);
+    const bool replaying = m_session.replaying();
     const TextPos oldCaret = m_caret;
     const bool noLines = lines->lineCount() == 0;
     if (noLines && replaying) {
@@ -254,7 +270,7 @@ void TextCursor::replaceSelection(std::string_view text)
         return;
     }
     // Recorded before any line changes, so that the step keeps the section tree as it was.
-    UndoStep* item = replaying ? nullptr : recordUndoStep("");
+    UndoStep* item = replaying ? nullptr : m_undo.record("");
     // A document without lines gets its first line here, so that the edit has a line to work on; undo
     // takes it away again.
     if (noLines)
@@ -346,7 +362,7 @@ void TextCursor::replaceSelection(std::string_view text)
 
 void TextCursor::deleteForward()
 {
-    LineStore* lines = m_owner->lines();
+    LineStore* lines = &m_lines;
     if (!selectionIsEmpty()) {
         replaceSelection("");
         return;
@@ -368,7 +384,7 @@ std::string TextCursor::selectedText() const
 {
     if (selectionIsEmpty())
         return {};
-    const LineStore* lines = m_owner->lines();
+    const LineStore* lines = &m_lines;
     auto part = [](std::string_view line, int from, int to) {
         const std::size_t a = std::min<std::size_t>(static_cast<std::size_t>(std::max(from, 0)), line.size());
         const std::size_t b = std::min<std::size_t>(static_cast<std::size_t>(std::max(to, 0)), line.size());
@@ -394,12 +410,12 @@ std::string TextCursor::selectedText() const
 void TextCursor::setSelStart(int offset)
 {
     resetSelection();
-    setCaretPos(m_owner->lines()->positionOf(offset));
+    setCaretPos(m_lines.positionOf(offset));
 }
 
 void TextCursor::setSelLength(int count)
 {
-    const LineStore* lines = m_owner->lines();
+    const LineStore* lines = &m_lines;
     long long c = count;
     int column = m_selectionStart.x;
     int passed = 0;
@@ -422,19 +438,19 @@ void TextCursor::setSelLength(int count)
 void TextCursor::selectAll()
 {
     setSelStart(0);
-    setSelLength(m_owner->lines()->offsetOf(0, m_owner->lines()->lineCount()));
+    setSelLength(m_lines.offsetOf(0, m_lines.lineCount()));
 }
 
 void TextCursor::selectToStart()
 {
-    const int offset = m_owner->lines()->offsetOf(m_caret.x, m_caret.y);
+    const int offset = m_lines.offsetOf(m_caret.x, m_caret.y);
     setSelStart(0);
     setSelLength(offset);
 }
 
 void TextCursor::selectToSameColumnOnNextLine()
 {
-    const LineStore* lines = m_owner->lines();
+    const LineStore* lines = &m_lines;
     const int o = lines->offsetOf(m_caret.x, m_caret.y);
     const int o2 = lines->offsetOf(m_caret.x, m_caret.y + 1);
     setSelStart(o - 1);

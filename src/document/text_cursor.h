@@ -1,5 +1,5 @@
-// The caret, the selection, every editing operation, the undo stack, and the clipboard and section
-// commands at the caret.
+// The caret, the selection, the editing primitive and the commands built on it, and the clipboard and
+// section commands at the caret.
 #pragma once
 
 #include <memory>
@@ -7,13 +7,25 @@
 #include <string_view>
 #include <vector>
 
+#include "document/edit_session.h"
 #include "document/sections/section_markers.h"
 #include "document/text_types.h"
 
 namespace kavro::document {
 
-class Document;
-class SectionRoot;
+class ClipboardPort;
+class LineStore;
+class SectionTree;
+class UndoStack;
+
+// What the caret and its commands need of the document around them.
+class CursorHost {
+public:
+    virtual ~CursorHost() = default;
+    virtual EditorOptions options() const = 0;
+    // The clipboard the copy and paste commands use; none means they do nothing.
+    virtual ClipboardPort* clipboard() const = 0;
+};
 
 // Which coordinate of the caret setCaretCoordinate sets.
 enum class CaretCoordinate {
@@ -21,74 +33,9 @@ enum class CaretCoordinate {
     Y
 };
 
-// Blanks cut off the end of a line when the caret left it; kept so that undo can put them back.
-struct TrimmedBlanks {
-    int line = 0;
-    std::string blanks;
-};
-
-// One undo step: what the edit replaced and the section tree as it was before it.
-class UndoStep {
-public:
-    UndoStep() = default;
-    ~UndoStep();
-    UndoStep(const UndoStep&) = delete;
-    UndoStep& operator=(const UndoStep&) = delete;
-
-    TextPos caret;
-    // The span that undo replaces by Text: the text the step put in.
-    TextPos spanStart;
-    TextPos spanEnd;
-    bool collapsesOnMove = true;
-    std::string replacedText;
-    // The selection before the step, which undo selects again.
-    TextPos selectedStart;
-    TextPos selectedEnd;
-    bool selectionSealed = true;
-    // One counted reference to a section tree root, released with the item.
-    SectionRoot* sections = nullptr;
-    // The document had no lines before the step: undo takes away the line the step gave it.
-    bool noLines = false;
-    // Trailing blanks trimmed after the step's edit, in the order they were cut; undo restores them
-    // first, so that the edit is taken back on the text exactly as it left it.
-    std::vector<TrimmedBlanks> trims;
-    // Blanks trimmed before the edit by the same command (Backspace steps the caret up a line before it
-    // joins); undo restores them after the edit is taken back.
-    std::vector<TrimmedBlanks> trimsBefore;
-};
-
-// One redo step: a step that undo took back, and the lines it changed as they stood before the undo, so
-// that redo puts them back exactly and the step becomes undoable again.
-class RedoStep {
-public:
-    RedoStep() = default;
-    ~RedoStep();
-    RedoStep(const RedoStep&) = delete;
-    RedoStep& operator=(const RedoStep&) = delete;
-
-    std::unique_ptr<UndoStep> step;
-    int firstLine = 0;
-    std::vector<std::string> lines;
-    // The document's line count before the undo.
-    int lineCount = 0;
-    TextPos caret;
-    TextPos selectionStart;
-    TextPos selectionEnd;
-    bool collapsesOnMove = true;
-    // One counted reference to the section tree before the undo.
-    SectionRoot* sections = nullptr;
-    // Blanks trimmed while this was the newest redo step, in the order they were cut; redo puts them
-    // back first, so that it starts from the text exactly as the undo left it.
-    std::vector<TrimmedBlanks> trims;
-    // How many trims the newest undo step held when this step was undone. The newest undo step also
-    // records the trims made meanwhile; redo takes them off it again, since the text they were cut
-    // from is gone once the step is redone.
-    std::size_t undoTrimsBefore = 0;
-};
-
 class TextCursor {
 public:
-    explicit TextCursor(Document* owner);
+    TextCursor(LineStore& lines, SectionTree& sections, UndoStack& undo, EditSession& session, const CursorHost& host);
     ~TextCursor();
     TextCursor(const TextCursor&) = delete;
     TextCursor& operator=(const TextCursor&) = delete;
@@ -119,25 +66,15 @@ public:
     void selectToSameColumnOnNextLine();
     void selectRange(int start, int length);
 
-    // Undo.
-    UndoStep* recordUndoStep(std::string_view oldText);
-    void undo();
-    bool canUndo() const { return !m_undoSteps.empty(); }
-    // Redo takes back the last undo: text, caret, selection and section tree as they were before it. Any
-    // new step empties the redo list; the undo limit counts both lists together.
-    void redo();
-    bool canRedo() const { return !m_redoSteps.empty(); }
-    // Newest last.
-    const std::vector<std::unique_ptr<RedoStep>>& redoSteps() const { return m_redoSteps; }
-    void clearUndo();
-    // Oldest first.
-    const std::vector<std::unique_ptr<UndoStep>>& undoSteps() const { return m_undoSteps; }
-    int undoLimit() const { return m_undoLimit; }
-    // Caret and selection at the start of the document, undo emptied.
+    // Caret and selection at the start of the document.
     void reset();
-    // An outermost update of the document begins or ends: a step recorded during one owns the trims
-    // made in it before the step.
-    void updateBoundary();
+
+    // For the undo stack, which replays recorded edits: replaces start..end by text with the edit
+    // primitive (as a replay, it records no step), places the caret without trimming or adding lines,
+    // and selects a former selection again.
+    void replaceSpan(TextPos start, TextPos end, bool collapsesOnMove, std::string_view text);
+    void placeCaret(TextPos p);
+    void restoreSelection(TextPos start, TextPos end, bool sealing);
 
     // Clipboard and section commands at the caret.
     std::string selectedTextWithMarkers() const;
@@ -154,16 +91,7 @@ public:
     void createSectionFromSelection();
     void jumpToSection(bool forward);
 
-    Document* owner() const { return m_owner; }
-
 private:
-    // Puts the caret on an existing position; a caret that an unsealed selection does not end at resets
-    // the selection. No line is trimmed or added.
-    void placeCaret(TextPos p);
-    // Selects start..end again after an undo or redo put the caret back at one of its ends.
-    void restoreSelection(TextPos start, TextPos end, bool sealing);
-    // What Redo needs to take back the undo of the step.
-    std::unique_ptr<RedoStep> captureForRedo(const UndoStep& item) const;
     void settleCaret(TextPos p);
     // Trims a line's trailing blanks, remembered by the newest undo step.
     void trimLine(int line);
@@ -174,32 +102,19 @@ private:
     // the line the caret leaves.
     void appendLineForCaret(bool trimFirst);
 
-    Document* m_owner;
+    // The visible line delta rows away from line (clamped to the rows there are).
+    int lineAtRowOffset(int line, int delta) const;
+    void reportSelection();
+
+    LineStore& m_lines;
+    SectionTree& m_sections;
+    UndoStack& m_undo;
+    EditSession& m_session;
+    const CursorHost& m_host;
     TextPos m_selectionStart;
     TextPos m_selectionEnd;
     TextPos m_caret;
     bool m_collapsesOnMove = true;
-    int m_undoLimit = 100;
-    std::vector<std::unique_ptr<UndoStep>> m_undoSteps;
-    // Newest last.
-    std::vector<std::unique_ptr<RedoStep>> m_redoSteps;
-    // Trims made in the current outermost update that no step of it has taken yet, and how many of them
-    // stand, meanwhile, at the end of the newest step's list.
-    std::vector<TrimmedBlanks> m_updateTrims;
-    std::size_t m_updateTrimsOnNewest = 0;
-};
-
-// The clipboard as the model sees it: plain text and the private text with section markers, both as
-// 8-bit CP1251 strings.
-class ClipboardPort {
-public:
-    virtual ~ClipboardPort() = default;
-    // Replaces the clipboard's content with plain text, and the private text beside it when given.
-    virtual void setContent(const std::string& plainText, const std::string* sectionsText) = 0;
-    virtual bool hasText() const = 0;
-    virtual std::string getText() const = 0;
-    virtual bool hasSections() const = 0;
-    virtual std::string getSections() const = 0;
 };
 
 } // namespace kavro::document

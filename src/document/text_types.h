@@ -93,20 +93,6 @@ enum class EditorOption : std::uint16_t {
 using EditorOptions = platform::Flags<EditorOption>;
 KAVRO_DECLARE_FLAGS_OPERATORS(EditorOption)
 
-// Work collected while an update of the line store is open, settled when the outermost closes.
-enum class Pending : std::uint8_t {
-    TextChanged = 1 << 0,
-    SectionsChanged = 1 << 1,
-    LayoutDirty = 1 << 2,
-    RetokenizeAll = 1 << 3,
-    Replaying = 1 << 4,
-    // Re-tokenize the lines that need it without marking the document modified (undo). Gives the same
-    // tokens as a full pass, because every line that was not touched is already current.
-    RetokenizeChanged = 1 << 5,
-};
-using PendingWork = platform::Flags<Pending>;
-KAVRO_DECLARE_FLAGS_OPERATORS(Pending)
-
 class LineTokens;
 
 // The word classification hook: Sender is the line's token list, Word the word, Pos its 1-based column,

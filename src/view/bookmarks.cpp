@@ -89,7 +89,7 @@ void Bookmarks::toggleBookmark(int n, int line)
     if (n < 0 || n >= count || line < 0)
         return;
     // Without a control there is nothing to repaint.
-    const document::UpdateScope bracket(m_owner != nullptr ? m_owner->lines() : nullptr);
+    document::Transaction bracket(m_owner != nullptr ? m_owner->document() : nullptr);
     int m = -1;
     const bool ownLine = findBookmark(line, m) && m == n;
     if (m >= 0)

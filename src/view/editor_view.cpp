@@ -15,8 +15,8 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 #include "document/line_store.h"
 #include "document/syntax/syntax_profile.h"
@@ -169,16 +169,20 @@ void EditorView::setWordClassifier(document::WordClassifier handler)
 
 // ---- The screen side of the document ------------------------------------------------------------
 
-void EditorView::updateFinished(const document::ChangeRecord& record)
+void EditorView::documentChanged(const document::ChangeRecord& record)
 {
+    if (record.reset)
+        resetView();
+    if (record.tabCaption)
+        showTabCaption(*record.tabCaption);
+    if (record.windowCaption)
+        showWindowCaption(*record.windowCaption);
+    hideTextCaret();
+    if (record.reveal)
+        m_scroller.scrollIntoView(record.reveal->column, record.reveal->line, record.reveal->marginChars);
     m_rowRepainter.repaintChanged(record);
     m_scroller.updateScrollBars();
     scheduleIdleWork();
-}
-
-void EditorView::scrollIntoView(int col, int line, int marginChars)
-{
-    m_scroller.scrollIntoView(col, line, marginChars);
 }
 
 void EditorView::resetView()
@@ -189,18 +193,19 @@ void EditorView::resetView()
         m_bookmarks->clearBookmarks();
 }
 
-void EditorView::showFileName(document::CaptionPlace where, const std::string& fileName)
+void EditorView::showTabCaption(const std::string& fileName)
 {
-    if (where == document::CaptionPlace::TabSheet) {
-        if (!onTabCaption)
-            return;
-        const std::size_t slash = fileName.find_last_of('/');
-        const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-        // File names are the file system's own; an ampersand in one is text, not a shortcut mark.
-        onTabCaption(
-            this, QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    if (!onTabCaption)
         return;
-    }
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    // File names are the file system's own; an ampersand in one is text, not a shortcut mark.
+    onTabCaption(this,
+                 QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void EditorView::showWindowCaption(const std::string& fileName)
+{
     QWidget* form = window();
     if (form == this)
         return;
@@ -234,7 +239,7 @@ void EditorView::hideTextCaret()
 
 void EditorView::showTextCaret()
 {
-    if (!m_caretCreated || lines()->updating())
+    if (!m_caretCreated || document()->inTransaction())
         return;
     const document::TextPos caret = textCursor()->caret();
     int row = -1;
@@ -352,7 +357,7 @@ void EditorView::paintEvent(QPaintEvent* event)
     QPainter canvas(this);
     const QRect area = event->rect();
     canvas.drawImage(area, m_rowRepainter.backImage(), area);
-    if (m_caretShown && m_caretBlinkOn && area.intersects(m_caretRect)) {
+    if (caretShown() && m_caretBlinkOn && area.intersects(m_caretRect)) {
         // The caret inverts what lies under it, so that it shows on any background; it stays inside
         // the text area when the view is scrolled sideways.
         canvas.setClipRect(areaRect(-1, RowArea::Text).toQRect());
@@ -453,7 +458,7 @@ void EditorView::wheelEvent(QWheelEvent* event)
 
 void EditorView::fontChanged()
 {
-    const document::UpdateScope bracket(lines());
+    document::Transaction bracket(*document());
     updateMetrics();
     m_rowRepainter.markAllChanged();
 }
@@ -541,7 +546,7 @@ PaintStyle EditorView::paintStyle() const
 
 void EditorView::setFramedToken(document::TextPos p)
 {
-    const document::UpdateScope bracket(lines());
+    document::Transaction bracket(*document());
     if (lines()->hasLine(m_hoverWord.y))
         m_rowRepainter.markLineChanged(m_hoverWord.y);
     m_hoverWord = document::TextPos{-1, -1};

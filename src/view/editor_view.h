@@ -65,6 +65,7 @@ public:
     document::Document* document() const { return m_document.get(); }
     document::LineStore* lines() const { return m_document->lines(); }
     document::TextCursor* textCursor() const { return m_document->cursor(); }
+    document::UndoStack* undoStack() const { return m_document->undoStack(); }
     document::SectionTree* sections() const { return m_document->sections(); }
     document::SyntaxProfile* syntaxProfile() const { return m_document->syntaxProfile(); }
     document::EditorOptions options() const { return m_document->options(); }
@@ -108,7 +109,8 @@ public:
     int sectionIndent() const { return m_sectionIndent; }
     // The word framed in word information mode: X is the token index, Y the line; (-1, -1) for none.
     document::TextPos framedToken() const { return m_hoverWord; }
-    bool caretShown() const { return m_caretShown; }
+    // Not while a transaction of the document is open: the caret shows where the edits have left it.
+    bool caretShown() const { return m_caretShown && !m_document->inTransaction(); }
     // The caret bar in client coordinates while it is shown.
     QRect caretRect() const { return m_caretRect; }
     bool tabStop() const { return focusPolicy() != Qt::ClickFocus && focusPolicy() != Qt::NoFocus; }
@@ -118,7 +120,7 @@ public:
 
     // ---- Model hooks and caret ------------------------------------------------------------------
 
-    void hideTextCaret() override;
+    void hideTextCaret();
     // Shows the caret at the caret position when the control has the focus, no update is open and the
     // caret line is on screen.
     void showTextCaret();
@@ -190,14 +192,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    // The screen side of the document.
-    void updateFinished(const document::ChangeRecord& record) override;
+    // The screen side of the document: a transaction has settled. A reset goes first, then the captions,
+    // the position asked to be shown, the rows of the record, the scroll bars, the caret.
+    void documentChanged(const document::ChangeRecord& record) override;
     void scheduleIdleWork();
     void doIdleSlice();
     // Scroll position to the top left, drag states off, bookmarks cleared.
-    void resetView() override;
-    void showFileName(document::CaptionPlace where, const std::string& fileName) override;
-    void scrollIntoView(int col, int line, int marginChars) override;
+    void resetView();
+    void showTabCaption(const std::string& fileName);
+    void showWindowCaption(const std::string& fileName);
 
     void fontChanged();
     int fontPixelHeight() const;

@@ -8,6 +8,7 @@
 #include "document/line_store.h"
 #include "document/syntax/tokenizer.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 #include "platform/cp1251.h"
 #include "view/bookmarks.h"
 #include "view/editor_view.h"
@@ -116,6 +117,7 @@ void KeyMap::keyReleased(const QKeyEvent& event)
 void KeyMap::handleKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     document::TextCursor& r = *m_view.textCursor();
+    document::UndoStack& undo = *m_view.undoStack();
     const document::LineStore& store = *m_view.lines();
     Scroller& scroller = m_view.scroller();
     const bool readOnly = m_view.hasOption(document::EditorOption::ReadOnly);
@@ -300,15 +302,15 @@ void KeyMap::handleKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Z:
         // Ctrl+Shift+Z redoes, as Ctrl+Y does.
         if (ctrl && shifted) {
-            if (r.canRedo())
-                r.redo();
-        } else if (ctrl && r.canUndo()) {
-            r.undo();
+            if (undo.canRedo())
+                undo.redo();
+        } else if (ctrl && undo.canUndo()) {
+            undo.undo();
         }
         return;
     case Qt::Key_Y:
-        if (ctrlOnly && r.canRedo())
-            r.redo();
+        if (ctrlOnly && undo.canRedo())
+            undo.redo();
         return;
     // The keypad's plus and minus only; those of the main keyboard are no section keys.
     case Qt::Key_Plus:
@@ -342,7 +344,7 @@ void KeyMap::backspace()
     const int length = lengthOf(store, y);
     // One update for the caret step and the deletion, so that the undo step of the deletion also owns
     // the blanks trimmed off the line the caret steps away from.
-    document::UpdateScope bracket(m_view.lines());
+    document::Transaction bracket(*m_view.document());
     if (!r.selectionIsEmpty()) {
         // A selection goes wherever the caret stands; stepping the caret first would take it off the
         // selection's ends.

@@ -52,7 +52,7 @@ void MouseInput::press(Qt::MouseButton button, Qt::MouseButtons held, Qt::Keyboa
                 return;
             document::SectionTree& sections = *m_view.sections();
             const document::Section* section = sections.sectionOfLine(line);
-            if (section->level >= 1 && section->firstLine == line &&
+            if (section->level >= 1 && m_view.sections()->firstLineOf(section) == line &&
                 contains(m_view.foldBoxRect(row, section->level), p)) {
                 if (section->collapsed)
                     sections.expand(line, false, false);
@@ -127,8 +127,8 @@ void MouseInput::doubleClick(QPoint p, bool ctrl)
             return;
         document::SectionTree& sections = *m_view.sections();
         const document::Section* section = sections.sectionOfLine(line);
-        const int first = section->firstLine;
-        const int last = section->lastLine;
+        const int first = m_view.sections()->firstLineOf(section);
+        const int last = m_view.sections()->lastLineOf(section);
         sections.expand(line, false, true);
         r.resetSelection();
         r.setCaretPos({0, std::clamp(first, 0, lines.lineCount() - 1)});

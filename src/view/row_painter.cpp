@@ -165,8 +165,8 @@ void RowPainter::rowKey(int row, int line, std::string& key) const
 
     const document::Section* section = m_document.sections()->sectionOfLine(line);
     put(key, section->level);
-    put(key, line == section->firstLine);
-    put(key, line == section->lastLine);
+    put(key, line == m_document.sections()->firstLineOf(section));
+    put(key, line == m_document.sections()->lastLineOf(section));
     put(key, section->collapsed);
 
     const std::optional<LineSelection> selection = selectionOnLine(line);
@@ -223,7 +223,7 @@ void RowPainter::paintSectionMarks(QPainter& canvas, int row, int line) const
     const QColor black = colour(platform::colors::black);
     const QColor gray = colour(platform::colors::gray);
 
-    if (line == section->firstLine) {
+    if (line == m_document.sections()->firstLineOf(section)) {
         if (section->collapsed) {
             fill(canvas, box, colour(platform::colors::white));
             frame(canvas, box, black);
@@ -236,7 +236,7 @@ void RowPainter::paintSectionMarks(QPainter& canvas, int row, int line) const
         hLine(canvas, box.right, gutter.right - 2, cy, gray);
         if (!section->collapsed)
             vLine(canvas, cx, box.bottom, rowHeight, gray);
-    } else if (line == section->lastLine) {
+    } else if (line == m_document.sections()->lastLineOf(section)) {
         vLine(canvas, cx, 0, cy, gray);
         hLine(canvas, cx, gutter.right - 2, cy, gray);
     } else if (level > 0) {

@@ -124,7 +124,7 @@ void RowRepainter::forgetRowKeys() { m_rowKeys.assign(m_dirtyRows.size(), std::s
 
 void RowRepainter::paintDirtyRows()
 {
-    if (m_view.parentWidget() == nullptr || m_view.lines()->updating())
+    if (m_view.parentWidget() == nullptr || m_view.document()->inTransaction())
         return;
     if (m_view.scroller().normalizeTopLine())
         markRowsFrom(0, RowState::Moved);
@@ -308,7 +308,7 @@ void RowRepainter::repaintAll()
 
 void RowRepainter::repaintStaleRows()
 {
-    if (!m_backStale || m_view.parentWidget() == nullptr || m_view.lines()->updating())
+    if (!m_backStale || m_view.parentWidget() == nullptr || m_view.document()->inTransaction())
         return;
     m_backStale = false;
     m_inPaintEvent = true;

@@ -117,7 +117,7 @@ void Scroller::goToLine(int col, int line)
     document::LineStore* lines = m_view.lines();
     if (!lines->hasLine(line))
         return;
-    const document::UpdateScope bracket(lines);
+    document::Transaction bracket(*m_view.document());
     m_view.sections()->expand(line, false, true);
     // The rows must reflect the opened sections before the line's row is asked for.
     m_view.sections()->ensureLayout();
@@ -145,7 +145,7 @@ void Scroller::reset()
 
 void Scroller::updateScrollBars()
 {
-    if (m_view.parentWidget() == nullptr || m_view.lines()->updating())
+    if (m_view.parentWidget() == nullptr || m_view.document()->inTransaction())
         return;
     {
         const QSignalBlocker detached(m_vertScrollBar);
@@ -185,7 +185,7 @@ bool Scroller::normalizeTopLine()
         for (const document::Section* s = m_view.sections()->sectionOfLine(line);
              s != nullptr && s->level > 0 && m_view.mapLine(line, document::MapDirection::LineToRow) < 0;
              s = s->parent())
-            line = s->firstLine;
+            line = m_view.sections()->firstLineOf(s);
         if (m_view.mapLine(line, document::MapDirection::LineToRow) < 0)
             line = std::max(m_view.mapLine(0, document::MapDirection::RowToLine), 0);
     }

@@ -2,7 +2,7 @@
 // markers under its own format.
 #pragma once
 
-#include "document/text_cursor.h"
+#include "document/clipboard_port.h"
 
 namespace kavro::view {
 

@@ -21,6 +21,7 @@
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 #include "view/editor_view.h"
 
 namespace kavro::app {
@@ -484,7 +485,7 @@ TEST_F(Documents, AnOpenedFileIsUnmodifiedWithNothingToUndo)
     ASSERT_TRUE(m_form->documents().openFile(file.string()));
     EXPECT_EQ(text(), "ld a,b\r\n\r\n");
     EXPECT_FALSE(memo()->lines()->modified());
-    EXPECT_FALSE(memo()->textCursor()->canUndo());
+    EXPECT_FALSE(memo()->undoStack()->canUndo());
     EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(0), "prog.asm");
     EXPECT_EQ(part<QLabel>(*m_form, "statusPanel1")->text(), QString());
     m_form->updateActions();

@@ -13,8 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "toolchain/core/build_fixture.h"
 #include "memory_files.h"
+#include "toolchain/core/build_fixture.h"
 
 namespace kavro::assembler::test {
 namespace {

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "document/clipboard_port.h"
 #include "document/line_store.h"
 #include "document/model_checks.h"
 #include "document/sections/section_tree.h"
@@ -95,7 +96,7 @@ TEST(Clipboard, LinesHoldingANulTravelWhole)
     target.cursor()->pasteFromClipboard();
     EXPECT_EQ(target.plainText(), std::string("1\na\0b\nc\nd2", 10));
     EXPECT_EQ(checkSectionTree(target), "");
-    target.cursor()->undo();
+    target.undoStack()->undo();
     EXPECT_EQ(target.plainText(), "1\n2");
 }
 
@@ -141,7 +142,7 @@ TEST(SectionCommands, CreateFromSelectionAndUndo)
     host.cursor()->createSectionFromSelection();
     EXPECT_EQ(treeShape(host), "0:-1..5 1:1..3 ");
     EXPECT_EQ(host.doc(), "0\n1\n2\n|3\n4"); // column 0 of the caret line
-    host.cursor()->undo();
+    host.undoStack()->undo();
     EXPECT_EQ(treeShape(host), "0:-1..5 ");
     EXPECT_EQ(host.plainText(), "0\n1\n2\n3\n4");
 
@@ -154,7 +155,7 @@ TEST(SectionCommands, CreateFromSelectionAndUndo)
         one.cursor()->createSectionFromSelection();
         EXPECT_EQ(one.lines()->lineCount(), 4);
         EXPECT_EQ(one.lines()->line(one.cursor()->caret().y + 1), "");
-        one.cursor()->undo();
+        one.undoStack()->undo();
         EXPECT_EQ(one.plainText(), before);
         EXPECT_EQ(treeShape(one), "0:-1..3 ");
         EXPECT_EQ(checkTokens(one), "");
@@ -168,7 +169,7 @@ TEST(SectionCommands, BoundariesRefuseAndTheCaretStillMoves)
     host.cursor()->setSelection({1, 1}, {1, 4});
     host.cursor()->createSectionFromSelection();
     EXPECT_EQ(treeShape(host), "0:-1..5 1:1..3 ");
-    EXPECT_FALSE(host.cursor()->canUndo());
+    EXPECT_FALSE(host.undoStack()->canUndo());
     EXPECT_EQ(host.cursor()->caret(), (TextPos{0, 1}));
 }
 
@@ -200,11 +201,11 @@ TEST(SectionCommands, RemoveCollapseExpandAndJump)
     // Removing records an undo step even outside every section.
     r.setCaretPos({0, 5});
     r.removeSectionAtCaret(false);
-    EXPECT_TRUE(r.canUndo());
+    EXPECT_TRUE(host.undoStack()->canUndo());
     r.setCaretPos({0, 6});
     r.removeSectionAtCaret(false);
     EXPECT_EQ(treeShape(host), "0:-1..8 1:1..4 2:2..3 ");
-    r.undo();
+    host.undoStack()->undo();
     EXPECT_EQ(treeShape(host), "0:-1..8 1:1..4 2:2..3 1:6..7 ");
     EXPECT_EQ(checkReferenceCounts(host), "");
 }

@@ -184,28 +184,44 @@ TEST(LineStoreOffsets, PosToOffsetAndBackAgree)
     EXPECT_EQ(lines->offsetOf(7, 0), 7);
 }
 
-TEST(LineStoreBracket, WorkAndChangesWaitForTheOutermostBracket)
+TEST(LineStoreBracket, WorkAndChangesWaitForTheOutermostTransaction)
 {
     TestHost host;
     loadText(host, "a\r\nb\r\n");
     host.resetRecords();
     LineStore* lines = host.lines();
-    lines->beginUpdate();
+    host.beginTransaction();
     lines->setLine(0, "x");
     lines->insertLine(1, "y");
-    host.cursor()->recordUndoStep("");
+    host.undoStack()->record("");
     EXPECT_FALSE(lines->modified());
     EXPECT_TRUE(host.changes.empty());
     EXPECT_TRUE(host.updates.empty());
-    lines->endUpdate();
+    host.endTransaction();
     EXPECT_TRUE(lines->modified());
-    EXPECT_EQ(host.updates.size(), 1u);
-    // The modified flag turning on reports ciText together with what the bracket collected; the
-    // layout pass that follows reports the sections on its own.
-    ASSERT_EQ(host.changes.size(), 2u);
-    EXPECT_EQ(host.changes[0], Change::FileState | Change::UndoStack);
-    EXPECT_EQ(host.changes[1], Change::Sections);
-    EXPECT_EQ(host.caretHides, 1);
+    // One record to the observer, then one report to the change handler with everything the
+    // transaction changed: the modified flag, the undo step and the sections' layout.
+    ASSERT_EQ(host.updates.size(), 1u);
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_EQ(host.changes[0], Change::FileState | Change::UndoStack | Change::Sections);
+    EXPECT_EQ(host.handlerCallsSeenByObserver, 0u);
+    EXPECT_TRUE(host.observedOutsideTransactions);
+}
+
+TEST(LineStoreBracket, TheObserverPaintsBeforeTheHandlerWhetherOrNotTheDocumentWasModified)
+{
+    // A keystroke on an unmodified and on a modified document: the same order both times.
+    TestHost host;
+    loadText(host, "a\r\n");
+    for (int round = 0; round < 2; ++round) {
+        host.resetRecords();
+        host.cursor()->replaceSelection("x");
+        ASSERT_EQ(host.updates.size(), 1u) << round;
+        ASSERT_EQ(host.changes.size(), 1u) << round;
+        EXPECT_EQ(host.handlerCallsSeenByObserver, 0u) << round;
+        EXPECT_TRUE(host.observedOutsideTransactions) << round;
+        EXPECT_TRUE(host.lines()->modified());
+    }
 }
 
 TEST(LineStoreBracket, EveryEditOfAModifiedDocumentReportsItsUndoStep)
@@ -227,13 +243,13 @@ TEST(LineStoreBracket, ChangeItemsOfAnUpdateReachTheHostWhenItCloses)
     TestHost host;
     loadText(host, "a\r\n");
     host.resetRecords();
-    host.lines()->beginUpdate();
+    host.beginTransaction();
     host.reportChanges(Change::Selection);
-    host.lines()->beginUpdate();
+    host.beginTransaction();
     host.reportChanges(Change::UndoStack);
-    host.lines()->endUpdate();
+    host.endTransaction();
     EXPECT_TRUE(host.changes.empty());
-    host.lines()->endUpdate();
+    host.endTransaction();
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0], Change::Selection | Change::UndoStack);
     // Outside an update every report goes straight through.
@@ -292,7 +308,7 @@ TEST(LineStoreMisc, BadIndexesRaiseListErrors)
     EXPECT_THROW(host.lines()->setLine(1, "x"), platform::IndexError);
     EXPECT_THROW(host.lines()->removeLine(-1), platform::IndexError);
     EXPECT_THROW(host.lines()->tokens(5), platform::IndexError);
-    EXPECT_EQ(host.lines()->updateCount(), 0);
+    EXPECT_FALSE(host.inTransaction());
 }
 
 TEST(LineStoreMisc, ClearResetsTheViewAndMarksTheDocumentModified)
@@ -300,13 +316,13 @@ TEST(LineStoreMisc, ClearResetsTheViewAndMarksTheDocumentModified)
     TestHost host;
     loadText(host, "a\r\nb\r\n");
     host.cursor()->setCaretPos({1, 1});
-    host.cursor()->recordUndoStep("");
+    host.undoStack()->record("");
     host.setOptions(EditorOption::ReadOnly | EditorOption::Overwrite | EditorOption::AutoGutterWidth);
     host.lines()->clear();
     EXPECT_EQ(host.lines()->lineCount(), 0);
     EXPECT_TRUE(host.lines()->modified());
     EXPECT_EQ(host.cursor()->caret(), (TextPos{0, 0}));
-    EXPECT_FALSE(host.cursor()->canUndo());
+    EXPECT_FALSE(host.undoStack()->canUndo());
     EXPECT_EQ(host.options(), EditorOption::AutoGutterWidth);
 }
 
@@ -353,7 +369,7 @@ TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
             // Sometimes several changes share one bracket, as an edit's line changes do.
             const bool batch = rng() % 3 == 0;
             if (batch)
-                lines.beginUpdate();
+                host.beginTransaction();
             for (int k = 0; k < (batch ? 3 : 1); ++k) {
                 const int count = lines.lineCount();
                 const std::string& text = samples[rng() % samples.size()];
@@ -370,7 +386,7 @@ TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
                 }
             }
             if (batch)
-                lines.endUpdate();
+                host.endTransaction();
             ASSERT_EQ(checkTokens(host), "") << "step " << step;
         }
     }
@@ -378,22 +394,22 @@ TEST(LineStoreTokens, IncrementalTokensEqualAFullPassAfterRandomLineChanges)
 
 TEST(LineStoreBracket, AnErrorInsideAnEditClosesItsBracket)
 {
-    // A host whose screen fails while the edit scrolls the caret into view.
+    // A host whose screen fails while it shows what the edit changed.
     class FailingHost : public TestHost {
     public:
         bool fail = false;
-        void scrollIntoView(int col, int line, int margin) override
+        void documentChanged(const ChangeRecord& record) override
         {
             if (fail)
                 throw std::runtime_error("screen failed");
-            TestHost::scrollIntoView(col, line, margin);
+            TestHost::documentChanged(record);
         }
     };
     FailingHost host;
     host.setDoc("ab|c");
     host.fail = true;
     EXPECT_THROW(host.cursor()->replaceSelection("1\r\n2"), std::runtime_error);
-    EXPECT_EQ(host.lines()->updateCount(), 0);
+    EXPECT_FALSE(host.inTransaction());
     EXPECT_FALSE(host.lines()->rawMode());
     // The document goes on working and stays consistent.
     host.fail = false;
@@ -482,7 +498,7 @@ TEST(LineStoreTokens, LazyTokensEqualAFullPassAndEveryChangedRowIsRepainted)
             case 2: {
                 // Lines asked for inside the update, after its edits (a word under the caret), settle
                 // states before the update's end does.
-                const UpdateScope bracket(&lines);
+                const Transaction bracket(host);
                 for (unsigned n = 1 + rng() % 3; n > 0; --n) {
                     lines.setLine(rng() % 2 ? near : static_cast<int>(rng() % static_cast<unsigned>(lines.lineCount())),
                                   text());
@@ -492,7 +508,7 @@ TEST(LineStoreTokens, LazyTokensEqualAFullPassAndEveryChangedRowIsRepainted)
                 break;
             }
             case 3: {
-                const UpdateScope bracket(&lines);
+                const Transaction bracket(host);
                 const int where = rng() % 2 ? near : at;
                 lines.insertLines(where, 1 + static_cast<int>(rng() % 3));
                 lines.setLine(where, text());
@@ -507,8 +523,8 @@ TEST(LineStoreTokens, LazyTokensEqualAFullPassAndEveryChangedRowIsRepainted)
             case 5: lines.settleSome(1 + static_cast<int>(rng() % 100)); break;
             case 6:
                 if (rng() % 8 == 0) {
-                    const UpdateScope bracket(&lines);
-                    lines.retokenizeAll();
+                    const Transaction bracket(host);
+                    host.addPending(Pending::RetokenizeAll);
                 } else {
                     lines.tokens(at);
                 }

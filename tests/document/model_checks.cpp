@@ -11,43 +11,44 @@
 #include "document/sections/section_tree.h"
 #include "document/syntax/tokenizer.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 
 namespace kavro::document {
 
 namespace {
 
-std::string checkNode(const Section* s, int depth, std::set<int>& boundaries)
+std::string checkNode(const SectionTree& t, const Section* s, int depth, std::set<int>& boundaries)
 {
     std::ostringstream err;
     if (s->level != depth)
-        err << "section " << s->firstLine << ".." << s->lastLine << " has level " << s->level << " at depth " << depth
+        err << "section " << t.firstLineOf(s) << ".." << t.lastLineOf(s) << " has level " << s->level << " at depth " << depth
             << "; ";
     if (depth > 0) {
-        if (s->lastLine - s->firstLine < 1)
-            err << "section " << s->firstLine << ".." << s->lastLine << " spans fewer than two lines; ";
-        if (!boundaries.insert(s->firstLine).second || !boundaries.insert(s->lastLine).second)
-            err << "line " << s->firstLine << " or " << s->lastLine << " bounds two sections; ";
+        if (t.lastLineOf(s) - t.firstLineOf(s) < 1)
+            err << "section " << t.firstLineOf(s) << ".." << t.lastLineOf(s) << " spans fewer than two lines; ";
+        if (!boundaries.insert(t.firstLineOf(s)).second || !boundaries.insert(t.lastLineOf(s)).second)
+            err << "line " << t.firstLineOf(s) << " or " << t.lastLineOf(s) << " bounds two sections; ";
     }
     // Children follow each other and stay strictly inside their parent (no shared boundary lines).
-    int previousLast = s->firstLine;
+    int previousLast = t.firstLineOf(s);
     for (const Section* c : s->children) {
         if (c->parent() != s)
-            err << "child " << c->firstLine << " has a wrong parent; ";
-        if (c->firstLine <= previousLast)
-            err << "child " << c->firstLine << ".." << c->lastLine << " overlaps or is out of order; ";
-        if (depth > 0 && c->lastLine >= s->lastLine)
-            err << "child " << c->firstLine << ".." << c->lastLine << " leaves its parent; ";
-        previousLast = c->lastLine;
-        err << checkNode(c, depth + 1, boundaries);
+            err << "child " << t.firstLineOf(c) << " has a wrong parent; ";
+        if (t.firstLineOf(c) <= previousLast)
+            err << "child " << t.firstLineOf(c) << ".." << t.lastLineOf(c) << " overlaps or is out of order; ";
+        if (depth > 0 && t.lastLineOf(c) >= t.lastLineOf(s))
+            err << "child " << t.firstLineOf(c) << ".." << t.lastLineOf(c) << " leaves its parent; ";
+        previousLast = t.lastLineOf(c);
+        err << checkNode(t, c, depth + 1, boundaries);
     }
     return err.str();
 }
 
-void shape(const Section* s, std::ostringstream& out)
+void shape(const SectionTree& t, const Section* s, std::ostringstream& out)
 {
-    out << s->level << ":" << s->firstLine << ".." << s->lastLine << " ";
+    out << s->level << ":" << t.firstLineOf(s) << ".." << t.lastLineOf(s) << " ";
     for (const Section* c : s->children)
-        shape(c, out);
+        shape(t, c, out);
 }
 
 struct ReferenceLayout {
@@ -59,19 +60,19 @@ struct ReferenceLayout {
 };
 
 // The layout walk line by line, as the section manager defines it.
-void walk(const Section* s, bool visible, int lastLine, int& l, ReferenceLayout& out)
+void walk(const SectionTree& t, const Section* s, bool visible, int lastLine, int& l, ReferenceLayout& out)
 {
     out.maxLevel = std::max(out.maxLevel, s->level);
     if (visible)
         out.maxVisibleLevel = std::max(out.maxVisibleLevel, s->level);
     std::size_t c = 0;
     while (l <= lastLine) {
-        if (c < s->children.size() && s->children[c]->firstLine <= l && l <= s->children[c]->lastLine) {
-            walk(s->children[c], visible && !s->collapsed, s->children[c]->lastLine, l, out);
+        if (c < s->children.size() && t.firstLineOf(s->children[c]) <= l && l <= t.lastLineOf(s->children[c])) {
+            walk(t, s->children[c], visible && !s->collapsed, t.lastLineOf(s->children[c]), l, out);
             ++c;
         } else {
             out.section[static_cast<std::size_t>(l)] = s;
-            if (visible && (!s->collapsed || l == s->firstLine)) {
+            if (visible && (!s->collapsed || l == t.firstLineOf(s))) {
                 out.row[static_cast<std::size_t>(l)] = static_cast<int>(out.rows.size());
                 out.rows.push_back(l);
             } else {
@@ -88,12 +89,13 @@ std::string checkSectionTree(const Document& host)
 {
     const SectionRoot* root = host.sections()->root();
     std::ostringstream err;
-    if (root->lastLine != host.lines()->lineCount())
-        err << "root ends at " << root->lastLine << " with " << host.lines()->lineCount() << " lines; ";
-    if (root->firstLine != -1 || root->level != 0 || root->collapsed)
+    const SectionTree& t = *host.sections();
+    if (t.lastLineOf(root) != host.lines()->lineCount())
+        err << "root ends at " << t.lastLineOf(root) << " with " << host.lines()->lineCount() << " lines; ";
+    if (t.firstLineOf(root) != -1 || root->level != 0 || root->collapsed)
         err << "root is malformed; ";
     std::set<int> boundaries;
-    err << checkNode(root, 0, boundaries);
+    err << checkNode(*host.sections(), root, 0, boundaries);
     for (int b : boundaries)
         if (b < 0 || b >= host.lines()->lineCount())
             err << "boundary " << b << " outside the document; ";
@@ -111,7 +113,7 @@ std::string checkLayout(const Document& host)
     ref.section.resize(static_cast<std::size_t>(count));
     ref.row.resize(static_cast<std::size_t>(count));
     int l = 0;
-    walk(host.sections()->root(), true, count - 1, l, ref);
+    walk(*host.sections(), host.sections()->root(), true, count - 1, l, ref);
     SectionTree* sections = host.sections();
     sections->ensureLayout();
     std::ostringstream err;
@@ -160,9 +162,9 @@ std::string checkReferenceCounts(const Document& host)
 {
     std::map<const SectionRoot*, int> holders;
     ++holders[host.sections()->root()];
-    for (const auto& item : host.cursor()->undoSteps())
+    for (const auto& item : host.undoStack()->undoSteps())
         ++holders[item->sections];
-    for (const auto& item : host.cursor()->redoSteps()) {
+    for (const auto& item : host.undoStack()->redoSteps()) {
         ++holders[item->sections];
         ++holders[item->step->sections];
     }
@@ -176,7 +178,7 @@ std::string checkReferenceCounts(const Document& host)
 std::string treeShape(const Document& host)
 {
     std::ostringstream out;
-    shape(host.sections()->root(), out);
+    shape(*host.sections(), host.sections()->root(), out);
     return out.str();
 }
 

@@ -144,8 +144,9 @@ void expectState(TestHost& host, const Snapshot& expected, const std::string& wh
 void checkAll(TestHost& host, const Plain& plain, int step)
 {
     ASSERT_EQ(host.plainText(), plain.joined()) << "step " << step;
-    if (host.lines()->lineCount() > 0)
+    if (host.lines()->lineCount() > 0) {
         ASSERT_EQ(host.cursor()->caret(), plain.caret) << "step " << step;
+    }
     ASSERT_EQ(checkSectionTree(host), "") << "step " << step;
     ASSERT_EQ(checkLayout(host), "") << "step " << step;
     ASSERT_EQ(checkTokens(host), "") << "step " << step;
@@ -194,13 +195,13 @@ TEST(ModelRandom, EditsSectionsUndoAndRedoAgreeWithAPlainModel)
             const unsigned pick = static_cast<unsigned>(rng() % 20);
             const unsigned op = pick >= 14 ? (pick % 2 == 0 ? 10u : 15u) : pick;
             const int count = host.lines()->lineCount();
-            const UndoStep* newest = r.canUndo() ? r.undoSteps().back().get() : nullptr;
+            const UndoStep* newest = host.undoStack()->canUndo() ? host.undoStack()->undoSteps().back().get() : nullptr;
             Snapshot snapshot = snapshotOf(host);
             bool replayed = false;
             if (op == 15) {
-                if (r.canRedo()) {
+                if (host.undoStack()->canRedo()) {
                     ASSERT_FALSE(undone.empty());
-                    r.redo();
+                    host.undoStack()->redo();
                     expectState(host, undone.back().first, "redo at step " + std::to_string(step));
                     before.push_back(undone.back().second);
                     undone.pop_back();
@@ -208,9 +209,9 @@ TEST(ModelRandom, EditsSectionsUndoAndRedoAgreeWithAPlainModel)
                 }
                 replayed = true;
             } else if (op == 10) {
-                if (r.canUndo()) {
+                if (host.undoStack()->canUndo()) {
                     ASSERT_FALSE(before.empty());
-                    r.undo();
+                    host.undoStack()->undo();
                     expectState(host, before.back(), "undo at step " + std::to_string(step));
                     undone.emplace_back(snapshot, before.back());
                     before.pop_back();
@@ -257,32 +258,32 @@ TEST(ModelRandom, EditsSectionsUndoAndRedoAgreeWithAPlainModel)
                     std::swap(s, e);
                 r.setSelection(s, e);
                 snapshot = snapshotOf(host);
-                newest = r.canUndo() ? r.undoSteps().back().get() : nullptr;
+                newest = host.undoStack()->canUndo() ? host.undoStack()->undoSteps().back().get() : nullptr;
                 if (op == 11)
                     r.createSectionFromSelection();
                 else
                     r.removeSectionAtCaret(rng() % 2 == 0);
                 adopt(plain, host);
             }
-            if (!replayed && r.canUndo() && r.undoSteps().back().get() != newest) {
+            if (!replayed && host.undoStack()->canUndo() && host.undoStack()->undoSteps().back().get() != newest) {
                 // A new step: it takes the state before it, and nothing can be redone any more.
-                ASSERT_FALSE(r.canRedo()) << "step " << step;
+                ASSERT_FALSE(host.undoStack()->canRedo()) << "step " << step;
                 undone.clear();
                 before.push_back(snapshot);
-                if (before.size() > static_cast<std::size_t>(r.undoLimit()))
+                if (before.size() > static_cast<std::size_t>(host.undoStack()->undoLimit()))
                     before.erase(before.begin());
             }
-            ASSERT_EQ(r.redoSteps().size(), undone.size()) << "step " << step;
+            ASSERT_EQ(host.undoStack()->redoSteps().size(), undone.size()) << "step " << step;
             checkAll(host, plain, step);
             if (HasFatalFailure())
                 return;
         }
         // Undo everything that is left, checking each step back, then redo it all and undo it again.
         for (int round = 0; round < 2; ++round) {
-            while (r.canUndo()) {
+            while (host.undoStack()->canUndo()) {
                 ASSERT_FALSE(before.empty());
                 undone.emplace_back(snapshotOf(host), before.back());
-                r.undo();
+                host.undoStack()->undo();
                 expectState(host, before.back(), "undo at the end");
                 before.pop_back();
                 ASSERT_EQ(checkSectionTree(host), "");
@@ -290,8 +291,8 @@ TEST(ModelRandom, EditsSectionsUndoAndRedoAgreeWithAPlainModel)
                 ASSERT_EQ(checkTokens(host), "");
                 ASSERT_EQ(checkReferenceCounts(host), "");
             }
-            while (round == 0 && r.canRedo()) {
-                r.redo();
+            while (round == 0 && host.undoStack()->canRedo()) {
+                host.undoStack()->redo();
                 expectState(host, undone.back().first, "redo at the end");
                 before.push_back(undone.back().second);
                 undone.pop_back();
@@ -321,16 +322,16 @@ TEST(ModelRandom, UndoAfterALaterRedoGivesBackTheTextOnce)
         r.replaceSelection("\r\n");
         r.setCaretPos({1, 1});
         r.deleteForward();
-        r.undo();
+        host.undoStack()->undo();
         r.setCaretPos({1, 0});
-        r.redo();
-        r.undo();
-        r.undo();
+        host.undoStack()->redo();
+        host.undoStack()->undo();
+        host.undoStack()->undo();
         EXPECT_EQ(linesOf(host), std::vector<std::string>({"a "}));
         EXPECT_EQ(treeShape(host), treeBefore);
         EXPECT_EQ(checkSectionTree(host), "");
         if (typed) {
-            r.undo();
+            host.undoStack()->undo();
             EXPECT_EQ(host.lines()->lineCount(), 0);
             EXPECT_EQ(checkSectionTree(host), "");
         }
@@ -345,13 +346,13 @@ TEST(ModelRandom, RedoPutsBackBlanksTrimmedWhileItWaited)
     loadText(host, "a\r\nb \r\n");
     TextCursor& r = *host.cursor();
     r.replaceSelection("x");
-    r.undo();
+    host.undoStack()->undo();
     r.setCaretPos({0, 1});
     r.setCaretPos({0, 0});
     EXPECT_EQ(linesOf(host), std::vector<std::string>({"a", "b"}));
-    r.redo();
+    host.undoStack()->redo();
     EXPECT_EQ(linesOf(host), std::vector<std::string>({"xa", "b "}));
-    r.undo();
+    host.undoStack()->undo();
     EXPECT_EQ(linesOf(host), std::vector<std::string>({"a", "b "}));
 }
 

@@ -15,7 +15,6 @@ void TestHost::resetRecords()
 {
     changes.clear();
     updates.clear();
-    caretHides = 0;
     viewResets = 0;
     scrolls.clear();
 }

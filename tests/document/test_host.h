@@ -11,6 +11,7 @@
 #include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 
 namespace kavro::document {
 
@@ -18,21 +19,29 @@ class TestHost : public Document, public DocumentObserver {
 public:
     TestHost();
 
-    void hideTextCaret() override { ++caretHides; }
-    void updateFinished(const ChangeRecord& record) override { updates.push_back(record); }
-    void scrollIntoView(int col, int line, int margin) override { scrolls.push_back({col, line, margin}); }
-    void resetView() override { ++viewResets; }
-    void showFileName(CaptionPlace where, const std::string& name) override
+    void documentChanged(const ChangeRecord& record) override
     {
-        (where == CaptionPlace::TabSheet ? tabCaption : formCaption) = name;
+        updates.push_back(record);
+        if (record.reveal)
+            scrolls.push_back({record.reveal->column, record.reveal->line, record.reveal->marginChars});
+        if (record.reset)
+            ++viewResets;
+        if (record.tabCaption)
+            tabCaption = *record.tabCaption;
+        if (record.windowCaption)
+            formCaption = *record.windowCaption;
+        // The observer is called first, outside any transaction; the change handler after it.
+        observedOutsideTransactions = observedOutsideTransactions && !inTransaction();
+        handlerCallsSeenByObserver = changes.size();
     }
 
-    // Every OnChange delivery, in order.
+    // Every delivery to the change handler, in order.
     std::vector<Changes> changes;
-    // Every finished update, in order.
+    // Every record the observer received, in order.
     std::vector<ChangeRecord> updates;
-    int caretHides = 0;
     int viewResets = 0;
+    bool observedOutsideTransactions = true;
+    std::size_t handlerCallsSeenByObserver = 0;
     struct Scroll {
         int col, line, margin;
     };

@@ -37,8 +37,8 @@ void runCases(const std::vector<EditCase>& cases)
             EXPECT_EQ(treeShape(host), c.treeAfter);
         }
         // Every case undoes back to the text and sections it started from.
-        while (host.cursor()->canUndo())
-            host.cursor()->undo();
+        while (host.undoStack()->canUndo())
+            host.undoStack()->undo();
         EXPECT_EQ(host.plainText(), original) << "after undo";
         EXPECT_EQ(treeShape(host), tree) << "after undo";
         EXPECT_EQ(checkSectionTree(host), "") << "after undo";
@@ -136,7 +136,7 @@ TEST(RangeCaret, TrimmingIsNotAnEdit)
     host.cursor()->setCaretCoordinate(CaretCoordinate::Y, 1);
     EXPECT_EQ(host.lines()->line(0), "ab");
     EXPECT_FALSE(host.lines()->modified());
-    EXPECT_FALSE(host.cursor()->canUndo());
+    EXPECT_FALSE(host.undoStack()->canUndo());
 }
 
 TEST(RangeSelect, SelectionShortcutsTable)
@@ -170,13 +170,13 @@ TEST(RangeUndo, UndoTakesBackEditsOneByOne)
     for (const char* c : {"a", "b", "c"})
         host.cursor()->replaceSelection(c);
     EXPECT_EQ(host.doc(), "xabc|");
-    host.cursor()->undo();
-    host.cursor()->undo();
+    host.undoStack()->undo();
+    host.undoStack()->undo();
     EXPECT_EQ(host.doc(), "xa|");
-    host.cursor()->undo();
+    host.undoStack()->undo();
     EXPECT_EQ(host.doc(), "x|");
-    EXPECT_FALSE(host.cursor()->canUndo());
-    host.cursor()->undo();
+    EXPECT_FALSE(host.undoStack()->canUndo());
+    host.undoStack()->undo();
     EXPECT_EQ(host.doc(), "x|");
 }
 
@@ -187,7 +187,7 @@ TEST(RangeUndo, PasteOverASelectionAndUndo)
     host.cursor()->replaceSelection("1\r\n2\r\n3");
     EXPECT_EQ(host.doc(), "a1\n2\n3|d\ne");
     // Undo selects again what the paste replaced.
-    host.cursor()->undo();
+    host.undoStack()->undo();
     EXPECT_EQ(host.doc(), "a[b\nc]d\ne");
 }
 
@@ -200,7 +200,7 @@ TEST(RangeUndo, UndoRestoresTheSectionTreeAndKeepsModified)
     host.cursor()->replaceSelection(""); // joins the section's first line: the section goes
     EXPECT_EQ(treeShape(host), "0:-1..4 ");
     host.lines()->setModified(false);
-    host.cursor()->undo();
+    host.undoStack()->undo();
     EXPECT_EQ(treeShape(host), "0:-1..5 1:1..3 ");
     EXPECT_EQ(host.plainText(), "0\n1\n2\n3\n4");
     EXPECT_FALSE(host.lines()->modified());
@@ -215,7 +215,7 @@ TEST(RangeUndo, UndoOfADeletionInVirtualSpaceRestoresTheText)
     host.setDoc("ab~~|\ncd");
     host.cursor()->deleteForward();
     EXPECT_EQ(host.doc(), "ab|cd");
-    host.cursor()->undo();
+    host.undoStack()->undo();
     EXPECT_EQ(host.plainText(), "ab\ncd");
 }
 
@@ -225,9 +225,9 @@ TEST(RangeUndo, StackKeepsTheNewestHundred)
     host.setDoc("|");
     for (int i = 0; i < 101; ++i)
         host.cursor()->replaceSelection("x");
-    EXPECT_EQ(host.cursor()->undoSteps().size(), 100u);
-    while (host.cursor()->canUndo())
-        host.cursor()->undo();
+    EXPECT_EQ(host.undoStack()->undoSteps().size(), 100u);
+    while (host.undoStack()->canUndo())
+        host.undoStack()->undo();
     EXPECT_EQ(host.doc(), "x|");
     EXPECT_EQ(checkReferenceCounts(host), "");
 }
@@ -237,9 +237,9 @@ TEST(RangeUndo, LoadingEmptiesTheStack)
     TestHost host;
     host.setDoc("a|");
     host.cursor()->replaceSelection("b");
-    ASSERT_TRUE(host.cursor()->canUndo());
+    ASSERT_TRUE(host.undoStack()->canUndo());
     loadText(host, "new\r\n");
-    EXPECT_FALSE(host.cursor()->canUndo());
+    EXPECT_FALSE(host.undoStack()->canUndo());
 }
 
 TEST(RangeUndo, UndoReplaysAtTheSelectionStartWhereverTheCaretStands)
@@ -251,7 +251,7 @@ TEST(RangeUndo, UndoReplaysAtTheSelectionStartWhereverTheCaretStands)
     host.cursor()->replaceSelection("");
     host.cursor()->setCaretPos({5, 1});
     ASSERT_EQ(host.lines()->line(0), "ab");
-    host.cursor()->undo();
+    host.undoStack()->undo();
     EXPECT_EQ(host.plainText(), "ab  cd\n123456789");
 }
 
@@ -293,9 +293,9 @@ TEST(RangeUndo, AStepUndoneTakesBackTheTrimItCaused)
     TestHost host;
     host.setDoc("\t\t|ld a,1");
     host.cursor()->replaceSelection("\r\n");
-    host.cursor()->undo();
+    host.undoStack()->undo();
     EXPECT_EQ(host.doc(), "\t\t|ld a,1");
-    EXPECT_FALSE(host.cursor()->canUndo());
+    EXPECT_FALSE(host.undoStack()->canUndo());
     EXPECT_EQ(checkTokens(host), "");
 }
 
@@ -315,8 +315,8 @@ TEST(RangeUndo, StepsOnADocumentWithoutLinesUndoToNoLines)
             r.removeSectionAtCaret(false);
         else
             r.createSectionFromSelection();
-        while (r.canUndo())
-            r.undo();
+        while (host.undoStack()->canUndo())
+            host.undoStack()->undo();
         EXPECT_EQ(host.lines()->lineCount(), 0);
         EXPECT_EQ(checkSectionTree(host), "");
         // Lines typed afterwards and a section among them stay in step with the tree.
@@ -395,24 +395,24 @@ TEST(RangeRedo, RedoBringsBackTextCaretAndSectionsTable)
         c.edit(r);
         const std::string after = host.doc();
         const std::string tree = treeShape(host);
-        const std::size_t steps = r.undoSteps().size();
+        const std::size_t steps = host.undoStack()->undoSteps().size();
         ASSERT_GT(steps, 0u);
         for (std::size_t k = 0; k < steps; ++k)
-            r.undo();
+            host.undoStack()->undo();
         EXPECT_EQ(host.plainText(), original);
         EXPECT_EQ(treeShape(host), originalTree);
-        EXPECT_TRUE(r.canRedo());
+        EXPECT_TRUE(host.undoStack()->canRedo());
         for (std::size_t k = 0; k < steps; ++k)
-            r.redo();
+            host.undoStack()->redo();
         EXPECT_EQ(host.doc(), after);
         EXPECT_EQ(treeShape(host), tree);
         EXPECT_EQ(checkSectionTree(host), "");
         EXPECT_EQ(checkReferenceCounts(host), "");
-        EXPECT_FALSE(r.canRedo());
-        EXPECT_EQ(r.undoSteps().size(), steps);
+        EXPECT_FALSE(host.undoStack()->canRedo());
+        EXPECT_EQ(host.undoStack()->undoSteps().size(), steps);
         // And the redone steps undo again.
-        while (r.canUndo())
-            r.undo();
+        while (host.undoStack()->canUndo())
+            host.undoStack()->undo();
         EXPECT_EQ(host.plainText(), original);
         EXPECT_EQ(treeShape(host), originalTree);
     }
@@ -425,17 +425,18 @@ TEST(RangeRedo, ANewStepEmptiesTheRedoList)
     TextCursor& r = *host.cursor();
     r.replaceSelection("x");
     r.replaceSelection("y");
-    r.undo();
-    ASSERT_TRUE(r.canRedo());
+    host.undoStack()->undo();
+    ASSERT_TRUE(host.undoStack()->canRedo());
     r.replaceSelection("z");
-    EXPECT_FALSE(r.canRedo());
+    EXPECT_FALSE(host.undoStack()->canRedo());
     EXPECT_EQ(host.doc(), "abxz|");
     // The undo limit holds for both lists together: undone steps still count until they are dropped.
     for (int i = 0; i < 150; ++i)
         r.replaceSelection("q");
     for (int i = 0; i < 30; ++i)
-        r.undo();
-    EXPECT_EQ(static_cast<int>(r.undoSteps().size() + r.redoSteps().size()), r.undoLimit());
+        host.undoStack()->undo();
+    EXPECT_EQ(static_cast<int>(host.undoStack()->undoSteps().size() + host.undoStack()->redoSteps().size()),
+              host.undoStack()->undoLimit());
 }
 
 } // namespace kavro::document

@@ -26,6 +26,7 @@
 #include "app/main_window_parts.h"
 #include "app/temp_program_folder.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 #include "platform/errors.h"
 #include "tools/about_box.h"
 #include "tools/bin_hex_dialog.h"
@@ -228,7 +229,7 @@ TEST_F(DebugWindowTest, UndoPageListsTheStackFromTheNewest)
     // Unchecked, the page stops following.
     QTest::mouseClick(active, Qt::LeftButton, {}, QPoint(6, active->height() / 2));
     EXPECT_FALSE(undoList->isEnabled());
-    range->undo();
+    form->documents().currentEditor()->undoStack()->undo();
     EXPECT_EQ(undoList->topLevelItemCount(), 3);
 
     app::part<QTabWidget>(*debug, "pages")->setCurrentIndex(1);

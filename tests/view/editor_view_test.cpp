@@ -169,11 +169,11 @@ TEST_F(Caret, ShownWhileFocusedAtTheCaretPosition)
     EXPECT_NE(shown.pixel(58, 30), m_memo->rowRepainter().backImage().pixel(58, 30));
     EXPECT_EQ(shown.pixel(59, 30), m_memo->rowRepainter().backImage().pixel(59, 30));
 
-    m_memo->lines()->beginUpdate();
+    m_memo->document()->beginTransaction();
     EXPECT_FALSE(m_memo->caretShown());
     m_memo->textCursor()->setCaretPos(document::TextPos{1, 2});
     EXPECT_FALSE(m_memo->caretShown());
-    m_memo->lines()->endUpdate();
+    m_memo->document()->endTransaction();
     EXPECT_TRUE(m_memo->caretShown());
     EXPECT_EQ(m_memo->caretRect(), QRect(34 + 8, 32, 1, 16));
 

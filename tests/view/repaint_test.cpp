@@ -62,14 +62,14 @@ TEST_F(Repaint, ChangesInsideAnUpdatePaintOnceAtItsEnd)
 {
     load(numbered(30));
     clearPainted();
-    m_memo->lines()->beginUpdate();
+    m_memo->document()->beginTransaction();
     for (int i = 0; i < 3; ++i) {
         m_memo->rowRepainter().markLineChanged(4);
         m_memo->rowRepainter().markLineChanged(6);
     }
     m_memo->lines()->setLine(6, "changed");
     EXPECT_TRUE(m_painted.empty());
-    m_memo->lines()->endUpdate();
+    m_memo->document()->endTransaction();
     EXPECT_EQ(m_painted, (std::vector<std::pair<int, int>>{{4, 4}, {6, 6}}));
 }
 

@@ -27,11 +27,11 @@ void writeMarkers(const Section& root, std::vector<std::string>& lines)
     while (!pending.empty()) {
         const Section* section = pending.back();
         pending.pop_back();
-        if (section->firstLine >= 0 && section->firstLine < count)
-            lines[static_cast<std::size_t>(section->firstLine)].insert(
+        if (SectionBounds::first(*section) >= 0 && SectionBounds::first(*section) < count)
+            lines[static_cast<std::size_t>(SectionBounds::first(*section))].insert(
                 0, section->collapsed ? kMarkerCollapsed : kMarkerExpanded);
-        if (section->lastLine >= 0 && section->lastLine < count)
-            lines[static_cast<std::size_t>(section->lastLine)].insert(0, kMarkerEnd);
+        if (SectionBounds::last(*section) >= 0 && SectionBounds::last(*section) < count)
+            lines[static_cast<std::size_t>(SectionBounds::last(*section))].insert(0, kMarkerEnd);
         pending.insert(pending.end(), section->children.rbegin(), section->children.rend());
     }
 }

@@ -8,8 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "document/document.h"
-#include "document/line_store.h"
+#include "document/edit_session.h"
 #include "platform/cp1251.h"
 #include "platform/errors.h"
 #include "platform/safe_file_writer.h"
@@ -162,7 +161,7 @@ std::string readFileBytes(const std::string& fileName)
 
 } // namespace
 
-SyntaxProfile::SyntaxProfile(Document* owner) : owner(owner)
+SyntaxProfile::SyntaxProfile(EditSession* session) : session(session)
 {
     tokens.fill({platform::colors::defaultColor, platform::colors::defaultColor, {}});
     tokens[toInt(TokenKind::String)] = {platform::colors::maroon, platform::colors::defaultColor,
@@ -243,7 +242,7 @@ void SyntaxProfile::loadFromText(const std::string& text)
         throw platform::Error(platform::cp1251::fromUtf8("Неподходящая версия синтаксиса"));
 
     // Everything is read into a copy first, so that the definition is replaced as a whole.
-    SyntaxProfile loaded(owner);
+    SyntaxProfile loaded(session);
     loaded.litString = firstChar(values.value("LitString"));
     loaded.litILComment = values.value("LitILComment");
     loaded.litMLCommentB = values.value("LitMLCommentB");
@@ -287,11 +286,11 @@ void SyntaxProfile::loadFromText(const std::string& text)
 
 void SyntaxProfile::loadFromFile(const std::string& fileName)
 {
-    // Ending the update re-tokenizes every line with the new attributes; it runs on every way out.
-    UpdateScope bracket(owner != nullptr ? owner->lines() : nullptr);
+    // Ending the transaction re-tokenizes every line with the new attributes; it runs on every way out.
+    Transaction bracket(session);
     loadFromText(readFileBytes(fileName));
-    if (owner != nullptr)
-        owner->lines()->retokenizeAll();
+    if (session != nullptr)
+        session->addPending(Pending::RetokenizeAll);
 }
 
 void SyntaxProfile::saveToFile(const std::string& fileName) const { platform::writeFileSafely(fileName, saveToText()); }

@@ -9,7 +9,7 @@
 
 namespace kavro::document {
 
-class Document;
+class EditSession;
 
 struct TokenStyle {
     platform::Color fore = platform::colors::defaultColor; // colors::defaultColor: the editor's default foreground
@@ -34,8 +34,8 @@ KAVRO_DECLARE_FLAGS_OPERATORS(SyntaxFeature)
 
 class SyntaxProfile {
 public:
-    // owner may be null (no line store to re-tokenize after a load).
-    explicit SyntaxProfile(Document* owner = nullptr);
+    // session may be null (no document to re-tokenize after a load).
+    explicit SyntaxProfile(EditSession* session = nullptr);
 
     platform::Color color(TokenKind token, bool isBack) const;
     void setColor(TokenKind token, bool isBack, platform::Color color);
@@ -43,7 +43,7 @@ public:
     void setStyle(TokenKind token, FontStyles style);
     bool isSameStyle(TokenKind a, TokenKind b) const;
 
-    // Replaces the whole definition from a syntax file (OnParseWord and the owner stay). Raises
+    // Replaces the whole definition from a syntax file (the word handler and the session stay). Raises
     // Error "Неподходящая версия синтаксиса" (in CP1251) on a wrong version, FileError when the
     // file cannot be read; either way nothing changes.
     void loadFromFile(const std::string& fileName);
@@ -53,7 +53,7 @@ public:
     std::string saveToText() const;
     void loadFromText(const std::string& text);
 
-    Document* owner = nullptr;
+    EditSession* session = nullptr;
     char litString = '"';
     std::string litILComment = ";";
     std::string litMLCommentB = "{";

@@ -4,13 +4,14 @@
 #include "document/document.h"
 #include "document/sections/section_tree.h"
 #include "document/text_cursor.h"
+#include "document/undo_stack.h"
 
 namespace kavro::tools {
 
 std::vector<UndoItemInfo> readUndoItems(const document::Document& document)
 {
     std::vector<UndoItemInfo> items;
-    for (const auto& undo : document.cursor()->undoSteps()) {
+    for (const auto& undo : document.undoStack()->undoSteps()) {
         UndoItemInfo& item = items.emplace_back();
         item.pos = undo->caret;
         item.selStart = undo->spanStart;

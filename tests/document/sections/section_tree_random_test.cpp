@@ -23,7 +23,7 @@ namespace {
 // hangs under shows as such.
 void dumpTree(const Section* s, std::ostringstream& out, std::set<const Section*>* nodes)
 {
-    out << s->level << ":" << s->firstLine << ".." << s->lastLine << (s->collapsed ? "C " : " ");
+    out << s->level << ":" << SectionTree::firstLineOf(s) << ".." << SectionTree::lastLineOf(s) << (s->collapsed ? "C " : " ");
     if (nodes != nullptr)
         nodes->insert(s);
     for (const Section* c : s->children) {
@@ -101,7 +101,7 @@ int aimedLine(std::mt19937& rng, TestHost& host)
     const unsigned kind = rng() % 8;
     if (kind < 4 && !sections.empty()) {
         const Section* s = sections[rng() % sections.size()];
-        line = (kind % 2 == 0 ? s->firstLine : s->lastLine) + (kind < 2 ? 0 : (rng() % 2 == 0 ? 1 : -1));
+        line = (kind % 2 == 0 ? SectionTree::firstLineOf(s) : SectionTree::lastLineOf(s)) + (kind < 2 ? 0 : (rng() % 2 == 0 ? 1 : -1));
     } else if (kind == 4) {
         line = 0;
     } else if (kind == 5) {
@@ -121,7 +121,7 @@ TextPos aimedPoint(std::mt19937& rng, TestHost& host)
 const std::vector<std::string> kTexts = {"\r\n", "\r\n", "\r\n\r\n\r\n", "x", "", "", "y\r\nz"};
 
 // Every root that undo or redo items hold other than the live one, the items of a redo step included.
-std::set<SectionRoot*> heldSnapshots(const TextCursor& r, const SectionRoot* live)
+std::set<SectionRoot*> heldSnapshots(const UndoStack& r, const SectionRoot* live)
 {
     std::set<SectionRoot*> out;
     for (const auto& item : r.undoSteps())
@@ -150,7 +150,7 @@ public:
     {
         std::string err;
         SectionRoot* live = host.sections()->root();
-        const std::set<SectionRoot*> held = heldSnapshots(*host.cursor(), live);
+        const std::set<SectionRoot*> held = heldSnapshots(*host.undoStack(), live);
         const auto compare = [&](SectionRoot* root, const std::string& tree) {
             root->makeCurrent();
             if (dumpTree(root) != tree)
@@ -198,8 +198,8 @@ private:
 std::string sectionName(const Section* s)
 {
     return s == nullptr ? std::string("-")
-                        : std::to_string(s->level) + ":" + std::to_string(s->firstLine) + ".." +
-            std::to_string(s->lastLine) + (s->collapsed ? "C" : "");
+                        : std::to_string(s->level) + ":" + std::to_string(SectionTree::firstLineOf(s)) + ".." +
+            std::to_string(SectionTree::lastLineOf(s)) + (s->collapsed ? "C" : "");
 }
 
 // What the editor reads of the tree, one question at a time and never the whole tree at once: the
@@ -257,7 +257,7 @@ std::string sectionsSettled(TestHost& host)
     const auto innermost = [&](int line) {
         std::size_t k = 0;
         for (std::size_t i = 1; i < order.size(); ++i)
-            if (order[i]->firstLine <= line && line <= order[i]->lastLine)
+            if (SectionTree::firstLineOf(order[i]) <= line && line <= SectionTree::lastLineOf(order[i]))
                 k = i;
         return k;
     };
@@ -265,9 +265,9 @@ std::string sectionsSettled(TestHost& host)
     for (int line = 0; line < count; ++line) {
         const Section* s = order[innermost(line)];
         LineRole role = LineRole::Inner;
-        if (s->level > 0 && line == s->firstLine)
+        if (s->level > 0 && line == SectionTree::firstLineOf(s))
             role = s->collapsed ? LineRole::CollapsedOpener : LineRole::Opener;
-        else if (s->level > 0 && line == s->lastLine)
+        else if (s->level > 0 && line == SectionTree::lastLineOf(s))
             role = LineRole::Closer;
         out += sectionName(s) + " " + std::to_string(static_cast<int>(role)) + "; ";
     }
@@ -317,7 +317,7 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
                 edit();
             } else if (op == 6) {
                 // Several shifts before the layout is asked for again.
-                UpdateScope bracket(host.lines());
+                Transaction bracket(host);
                 for (int k = 0; k < 3; ++k)
                     edit();
                 bracket.close();
@@ -325,15 +325,15 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
                 sections.collapse(aimedLine(rng, host), rng() % 3 == 0, rng() % 4 == 0);
             } else if (op == 9) {
                 sections.expand(aimedLine(rng, host), rng() % 3 == 0, rng() % 2 == 0);
-            } else if ((op == 10 || op == 11) && r.canUndo()) {
+            } else if ((op == 10 || op == 11) && host.undoStack()->canUndo()) {
                 const std::string current = treeShape(host);
-                r.undo();
+                host.undoStack()->undo();
                 ASSERT_FALSE(shapes.empty());
                 EXPECT_EQ(treeShape(host), shapes.back()) << "undo at step " << step;
                 redoShapes.push_back({current, shapes.back()});
                 shapes.pop_back();
-            } else if (op == 12 && r.canRedo()) {
-                r.redo();
+            } else if (op == 12 && host.undoStack()->canRedo()) {
+                host.undoStack()->redo();
                 ASSERT_FALSE(redoShapes.empty());
                 EXPECT_EQ(treeShape(host), redoShapes.back().afterRedo) << "redo at step " << step;
                 shapes.push_back(redoShapes.back().undoneStep);
@@ -348,14 +348,14 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
                 // Lines straight through the line store, hidden ones too, which an edit at the caret never
                 // reaches. The steps on the undo stack would no longer fit the text, so they go; a
                 // snapshot held meanwhile must come out of the change untouched.
-                r.clearUndo();
+                host.undoStack()->clear();
                 shapes.clear();
                 redoShapes.clear();
                 SectionRoot* held = sections.root();
                 held->addRef();
                 const std::string snapshot = dumpTree(held);
                 {
-                    UpdateScope bracket(host.lines());
+                    Transaction bracket(host);
                     const int times = 1 + static_cast<int>(rng() % 3);
                     for (int k = 0; k < times; ++k) {
                         const int n = host.lines()->lineCount();
@@ -373,7 +373,7 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
                 SectionRoot::release(held);
             }
             // The undo stack keeps the newest steps only.
-            while (shapes.size() > r.undoSteps().size())
+            while (shapes.size() > host.undoStack()->undoSteps().size())
                 shapes.erase(shapes.begin());
 
             {
@@ -385,9 +385,9 @@ TEST(SectionsRandom, RowsFollowLineShiftsAndCopiesEqualTheirOriginals)
             ASSERT_EQ(checkLayout(host), "") << "step " << step;
             ASSERT_EQ(checkReferenceCounts(host), "") << "step " << step;
             ASSERT_EQ(checkClone(sections.root()), "") << "step " << step;
-            for (const auto& item : r.undoSteps())
+            for (const auto& item : host.undoStack()->undoSteps())
                 ASSERT_EQ(checkClone(item->sections), "") << "step " << step;
-            for (const auto& item : r.redoSteps())
+            for (const auto& item : host.undoStack()->redoSteps())
                 ASSERT_EQ(checkClone(item->sections), "") << "step " << step;
             watch.hold();
         }
@@ -426,10 +426,10 @@ TEST(SectionsRandom, MovesStillDueBelowSectionsReachEveryReader)
                 sections.collapse(aimedLine(rng, host), rng() % 2 == 0, rng() % 4 == 0);
             } else if (op == 10) {
                 sections.expand(aimedLine(rng, host), rng() % 2 == 0, rng() % 2 == 0);
-            } else if (op == 11 && r.canUndo()) {
-                r.undo();
-            } else if (op == 12 && r.canRedo()) {
-                r.redo();
+            } else if (op == 11 && host.undoStack()->canUndo()) {
+                host.undoStack()->undo();
+            } else if (op == 12 && host.undoStack()->canRedo()) {
+                host.undoStack()->redo();
             }
             if (step % 20 == 19) {
                 const std::string read = sectionsAsRead(host, rng);

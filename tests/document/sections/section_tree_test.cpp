@@ -128,16 +128,16 @@ TEST(SectionUpkeep, SectionsNestedAsDeepAsTheFileIsLongNeedNoDeepStack)
 
     range.setCaretPos(TextPos{0, 5});
     range.replaceSelection("\r\n");
-    EXPECT_EQ(sections.sectionOfLine(kDepth)->firstLine, kDepth);
+    EXPECT_EQ(SectionTree::firstLineOf(sections.sectionOfLine(kDepth)), kDepth);
     EXPECT_EQ(sections.sectionOfLine(kDepth)->level, kDepth);
     // Deleting an opener dissolves its section: the tree the undo step holds is copied first.
     range.setSelection(TextPos{0, 3}, TextPos{0, 4});
     range.replaceSelection("");
     EXPECT_EQ(sections.sectionOfLine(kDepth - 1)->level, kDepth - 1);
     sections.collapse(kDepth / 2, true, false);
-    range.undo();
-    range.undo();
-    EXPECT_EQ(sections.sectionOfLine(kDepth - 1)->firstLine, kDepth - 1);
+    host.undoStack()->undo();
+    host.undoStack()->undo();
+    EXPECT_EQ(SectionTree::firstLineOf(sections.sectionOfLine(kDepth - 1)), kDepth - 1);
     EXPECT_EQ(sections.sectionOfLine(kDepth - 1)->level, kDepth);
 
     sections.removeSection(kDepth - 2, false);
@@ -262,9 +262,9 @@ TEST(SectionWalk, NextAndPreviousFollowPreOrder)
     Section* b = s->nextSection(a);
     Section* c = s->nextSection(b);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(a->firstLine, 0);
-    EXPECT_EQ(b->firstLine, 1);
-    EXPECT_EQ(c->firstLine, 4);
+    EXPECT_EQ(SectionTree::firstLineOf(a), 0);
+    EXPECT_EQ(SectionTree::firstLineOf(b), 1);
+    EXPECT_EQ(SectionTree::firstLineOf(c), 4);
     EXPECT_EQ(s->nextSection(c), nullptr);
     EXPECT_EQ(s->prevSection(c), b);
     EXPECT_EQ(s->prevSection(b), a);

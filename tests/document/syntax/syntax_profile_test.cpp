@@ -298,14 +298,14 @@ TEST(SyntaxAttributes, LoadFromFileRetokenizesTheOwnersLines)
 
     SyntaxProfile& attributes = *model.syntaxProfile();
     EXPECT_THROW(attributes.loadFromFile(bad), platform::Error);
-    EXPECT_EQ(lines.updateCount(), 0);
+    EXPECT_FALSE(model.inTransaction());
     EXPECT_FALSE(attributes.flags & SyntaxFeature::BlankSeparatedWords);
     EXPECT_EQ(lines.tokens(0).count(), 6);
     EXPECT_THROW(attributes.loadFromFile(tempPath("missing.syn")), platform::FileError);
-    EXPECT_EQ(lines.updateCount(), 0);
+    EXPECT_FALSE(model.inTransaction());
 
     attributes.loadFromFile(good);
-    EXPECT_EQ(lines.updateCount(), 0);
+    EXPECT_FALSE(model.inTransaction());
     EXPECT_TRUE(attributes.flags & SyntaxFeature::BlankSeparatedWords);
     // Word tokenizer: "ld", "a,1", ";", "x".
     EXPECT_EQ(lines.tokens(0).count(), 4);
