@@ -71,19 +71,58 @@ void replaceNames(std::string_view text, std::string& out, TFind find)
     }
 }
 
-// A word in the first column is a label, unless it names a directive or an instruction and what follows is not
-// itself one (as in "org 32768" or "endif" written without indentation; "size equ 4" keeps its label).
-bool firstColumnIsOperation(std::string_view first, Cursor rest)
+// How a word in the first column without a colon reads.
+enum class FirstColumn : std::uint8_t {
+    Label,     // a label, and a statement may follow
+    Operation, // the instruction or directive it names
+    Ambiguous, // the instruction or data directive it names, which a label without its colon might have been too
+    Alone,     // an instruction or directive word with nothing after it
+};
+
+// After the name that follows a first-column instruction word: whether the operand of that instruction could go on
+// here (the end, a comma, a bracket or an operator), so that the name may be its operand.
+bool continuesOperand(Cursor rest)
 {
-    if (!isDirectiveWord(first) && !findMnemonic(first))
-        return false;
-    rest.skipBlanks();
-    if (rest.peek() == '=')
-        return false;
-    if (!isNameStart(rest.peek()))
+    if (rest.atLineEnd())
         return true;
+    const char c = rest.peek();
+    if (std::string_view(",)]+-*/%&|^<>=!").find(c) != std::string_view::npos)
+        return true;
+    if (!isAlpha(c))
+        return false;
+    return isOneOf(rest.name(), {"mod", "shl", "shr", "and", "or", "xor"});
+}
+
+// A word in the first column is a label unless it names an instruction or a directive. A mnemonic or a data
+// directive there is that instruction also when a directive word follows, which is then its operand ("call
+// display", "jp end", "dw abyte+0,L2"), unless that word cannot begin its operands ("ld end", "ret end", "halt
+// end", "db db 1": a label, as it always was). Before a mnemonic it is a label, as it always was ("block ldir",
+// "cp halt": labels of these names without a colon are common; symbols named like instructions are not).
+// Another directive is a label when a statement follows ("size equ 4", "display nop"). A word followed by EQU,
+// DEFL, MACRO or '=' is the name they give.
+FirstColumn readFirstColumn(std::string_view first, Cursor rest)
+{
+    const std::optional<Directive> directive = findDirective(first);
+    const std::optional<Mnemonic> mnemonic = directive ? std::nullopt : findMnemonic(first);
+    if (!directive && !mnemonic)
+        return FirstColumn::Label;
+    if (rest.atLineEnd())
+        return first.front() == '.' ? FirstColumn::Label : FirstColumn::Alone; // ".error" is a local label
+    if (rest.peek() == '=')
+        return FirstColumn::Label;
+    if (!isNameStart(rest.peek()))
+        return FirstColumn::Operation;
     const std::string_view next = rest.name();
-    return !isDirectiveWord(next) && !findMnemonic(next) && rest.peek() != ':';
+    if (rest.peek() == ':')
+        return FirstColumn::Label;
+    const bool nextIsDirective = isDirectiveWord(next);
+    if (!nextIsDirective && !findMnemonic(next))
+        return FirstColumn::Operation;
+    if (!nextIsDirective || isOneOf(next, {"equ", "defl", "macro"}))
+        return FirstColumn::Label;
+    if (directive ? !isDataDirective(*directive) : !takesValueFirst(*mnemonic))
+        return FirstColumn::Label;
+    return continuesOperand(rest) ? FirstColumn::Ambiguous : FirstColumn::Label;
 }
 
 } // namespace
@@ -126,7 +165,7 @@ Assembly Assembler::run(const std::string& path)
     for (m_pass = 1;; ++m_pass) {
         m_changed = false;
         runPass();
-        if (m_pass >= 2 && !m_changed)
+        if (m_overBudget || (m_pass >= 2 && !m_changed))
             break;
         if (m_pass == kMaxPasses) {
             m_at = {m_mainFile, 0};
@@ -185,10 +224,18 @@ void Assembler::runPass()
     m_outputs.clear();
     m_output = nullptr;
     m_ended = false;
+    m_linesRead = 0;
+    m_bytesOut = 0;
+    m_failures = 0;
+    m_symbolsDefined = 0;
+    m_lineHint.clear();
 
     const SourceFile& main = m_sources[m_mainFile];
     assembleLines(m_mainFile, main.lines.data(), main.lines.size());
+    if (m_overBudget)
+        return;
 
+    forgetEarlierPasses();
     for (const Condition& condition : m_conditions) {
         m_at = {condition.file, condition.line};
         error("IF without ENDIF");
@@ -199,10 +246,40 @@ void Assembler::runPass()
     }
 }
 
+// What only an earlier pass defined is gone: the next pass, and so the final one, sees only what it defines itself.
+// When this pass read such a symbol or called such a macro, its lines assembled with a value that no longer exists,
+// so another pass follows, in which they are undefined.
+void Assembler::forgetEarlierPasses()
+{
+    // Mostly every symbol is defined again: then there is nothing to look through.
+    for (auto it = m_symbols.size() == m_symbolsDefined ? m_symbols.end() : m_symbols.begin(); it != m_symbols.end();) {
+        if (it->second.pass == m_pass) {
+            ++it;
+            continue;
+        }
+        if (it->second.usedPass == m_pass)
+            m_changed = true;
+        it = m_symbols.erase(it);
+    }
+    for (auto it = m_macros.begin(); it != m_macros.end();) {
+        if (it->second.pass == m_pass) {
+            ++it;
+            continue;
+        }
+        if (it->second.usedPass == m_pass)
+            m_changed = true;
+        it = m_macros.erase(it);
+    }
+}
+
 void Assembler::assembleLines(std::int32_t file, const SourceLine* lines, std::size_t count)
 {
     for (std::size_t i = 0; i < count && !m_ended; ++i) {
         m_at = {file, lines[i].number};
+        if (++m_linesRead > kMaxLinesPerPass) [[unlikely]] {
+            linesOverBudget();
+            break;
+        }
         if (!m_conditions.empty() && !m_conditions.back().active) {
             skipLine(lines[i].text);
             continue;
@@ -210,9 +287,60 @@ void Assembler::assembleLines(std::int32_t file, const SourceLine* lines, std::s
         try {
             i = assembleLine(file, lines, count, i);
         } catch (const AsmError& failure) {
+            if (m_overBudget) // the budget's own error is reported already
+                break;
             error(failure.what());
+            countFailure();
         }
     }
+}
+
+void Assembler::reportOverBudget(const std::string& message)
+{
+    // Reported even on a line that has an error already, and the pass stops.
+    const Location at = m_callSite ? *m_callSite : m_at;
+    ++m_errors;
+    m_lines.push_back(where(at) + ": error: " + message);
+    m_overBudget = true;
+    m_ended = true;
+}
+
+void Assembler::linesOverBudget()
+{
+    if (!m_overBudget)
+        reportOverBudget("more than " + std::to_string(kMaxLinesPerPass) +
+                         " source lines in one pass (a REPT, a macro or an INCLUDE that repeats without end?)");
+}
+
+void Assembler::countFailure()
+{
+    if (++m_failures > kMaxFailuresPerPass && !m_overBudget)
+        reportOverBudget("more than " + std::to_string(kMaxFailuresPerPass) +
+                         " failing lines in one pass (a REPT or a macro that repeats an error?)");
+}
+
+void Assembler::chargeLines(std::int64_t lines)
+{
+    m_linesRead += lines;
+    if (m_linesRead > kMaxLinesPerPass) {
+        linesOverBudget();
+        throw AsmError("");
+    }
+}
+
+void Assembler::chargeBytes(std::int64_t bytes)
+{
+    m_bytesOut += bytes;
+    if (m_bytesOut > kMaxBytesPerPass)
+        bytesOverBudget();
+}
+
+void Assembler::bytesOverBudget()
+{
+    if (!m_overBudget)
+        reportOverBudget("more than " + std::to_string(kMaxBytesPerPass) +
+                         " bytes of output in one pass (a REPT that repeats without end?)");
+    throw AsmError("");
 }
 
 std::string_view Assembler::headWord(std::string_view text)
@@ -222,7 +350,7 @@ std::string_view Assembler::headWord(std::string_view text)
         const std::string_view first = c.name();
         if (c.peek() == ':')
             ++c.p;
-        else if (firstColumnIsOperation(first, c))
+        else if (readFirstColumn(first, c) != FirstColumn::Label)
             return first;
     }
     c.skipBlanks();
@@ -255,24 +383,31 @@ void Assembler::skipLine(std::string_view text)
     }
 }
 
-std::size_t Assembler::findBlockEnd(const SourceLine* lines, std::size_t count, std::size_t index,
-                                    std::initializer_list<std::string_view> openers,
-                                    std::initializer_list<std::string_view> closers)
+// The blocks close as follows: REPT and DUP with ENDR or EDUP, or (pasmo's way) with ENDM; MACRO and pasmo's IRP
+// with ENDM. A closer closes the innermost open block, except that ENDR and EDUP close only a REPT or DUP and pass
+// over a macro body, as they always have.
+std::size_t Assembler::findBlockEnd(const SourceLine* lines, std::size_t count, std::size_t index, BlockKind kind)
 {
-    int depth = 0;
-    for (std::size_t j = index + 1; j < count; ++j) {
+    std::string open(1, static_cast<char>(kind)); // the kinds of the blocks open at the line, innermost last
+    std::size_t j = index + 1;
+    for (; j < count; ++j) {
         const std::string_view word = headWord(lines[j].text);
         if (word.empty())
             continue;
-        if (isOneOf(word, openers)) {
-            ++depth;
-        } else if (isOneOf(word, closers)) {
-            if (depth == 0)
-                return j;
-            --depth;
+        if (isOneOf(word, {"rept", "dup"})) {
+            open += static_cast<char>(BlockKind::Repeat);
+        } else if (isOneOf(word, {"macro", "irp"})) {
+            open += static_cast<char>(BlockKind::Macro);
+        } else if (isOneOf(word, {"endr", "edup"}) ? open.back() == static_cast<char>(BlockKind::Repeat)
+                                                   : equalsLower(word, "endm")) {
+            open.pop_back();
+            if (open.empty())
+                break;
         }
     }
-    return count;
+    // Looking for the end is work too: a block inside a repetition is looked through at every turn.
+    chargeLines(static_cast<std::int64_t>(j - index));
+    return j;
 }
 
 std::string_view Assembler::substituteDefines(std::string_view text)
@@ -298,20 +433,89 @@ std::size_t Assembler::assembleLine(std::int32_t file, const SourceLine* lines, 
     m_lineAddress = m_address;
     std::string_view label;
     std::string_view word;
+    FirstColumn reading = FirstColumn::Label;
     if (!c.atEnd() && !isBlank(*c.p)) {
         if (isNameStart(*c.p)) {
             label = c.name();
             if (c.peek() == ':') {
                 ++c.p;
-            } else if (firstColumnIsOperation(label, c)) {
-                // A directive or instruction written in the first column is taken for what it is, not a label.
-                word = label;
-                label = {};
+            } else {
+                reading = readFirstColumn(label, c);
+                if (reading != FirstColumn::Label) {
+                    // A directive or instruction written in the first column is taken for what it is, not a label.
+                    word = label;
+                    label = {};
+                }
             }
         } else if (!c.atLineEnd()) {
             throw AsmError(std::string("unexpected '") + *c.p + "' at the start of the line");
         }
     }
+    if (reading == FirstColumn::Alone && standsAlone(word))
+        reading = FirstColumn::Operation;
+    if (reading == FirstColumn::Label || reading == FirstColumn::Operation)
+        return assembleStatement(label, word, c, file, lines, count, index);
+    // The word might have been meant as a label without its colon: its errors say how to write one.
+    m_lineHint = " (a label named '" + std::string(word) + "' needs a colon)";
+    try {
+        const std::size_t next = reading == FirstColumn::Alone
+            ? assembleAlone(word, c, file, lines, count, index)
+            : assembleStatement(label, word, c, file, lines, count, index);
+        m_lineHint.clear();
+        return next;
+    } catch (const AsmError& failure) {
+        const std::string message = failure.what() + m_lineHint;
+        m_lineHint.clear();
+        throw AsmError(message);
+    }
+}
+
+// Whether a first-column instruction or directive word alone on its line is that instruction or directive: one that
+// takes no operands (NOP, RET, ENDIF, END, ...), a word of pasmo's or a LUA block, refused by name, or a macro.
+bool Assembler::standsAlone(std::string_view word)
+{
+    if (const std::optional<Mnemonic> mnemonic = findMnemonic(word))
+        return hasFormWithoutOperands(*mnemonic);
+    using D = Directive;
+    switch (*findDirective(word)) {
+    case D::Ent:
+    case D::Else:
+    case D::Endif:
+    case D::Endm:
+    case D::Endr:
+    case D::Endmodule:
+    case D::End: return true;
+    case D::Unsupported:
+        return isPasmoWord(word) || isOneOf(word, {"lua", "endlua"}) || m_macros.find(word) != m_macros.end();
+    default: return false;
+    }
+}
+
+// A first-column instruction or directive word alone on its line that needs operands: the error says so (and the
+// caller adds how to write a label). A block opener reports through its own path, which keeps its block together.
+std::size_t Assembler::assembleAlone(std::string_view word, Cursor& cursor, std::int32_t file, const SourceLine* lines,
+                                     std::size_t count, std::size_t index)
+{
+    if (const std::optional<Directive> directive = findDirective(word)) {
+        using D = Directive;
+        switch (*directive) {
+        case D::If:
+        case D::Ifn:
+        case D::Ifdef:
+        case D::Ifndef:
+        case D::Macro:
+        case D::Rept:
+        case D::Module: return assembleStatement({}, word, cursor, file, lines, count, index);
+        case D::Unsupported: throw AsmError("directive " + upperCase(word) + " is not supported");
+        default: break;
+        }
+    }
+    throw AsmError(upperCase(word) + " needs operands");
+}
+
+std::size_t Assembler::assembleStatement(std::string_view label, std::string_view word, Cursor& c, std::int32_t file,
+                                         const SourceLine* lines, std::size_t count, std::size_t index)
+{
     if (word.empty()) {
         if (c.atLineEnd()) {
             if (!label.empty())
@@ -352,8 +556,9 @@ std::size_t Assembler::assembleLine(std::int32_t file, const SourceLine* lines, 
     if (assembleDirective(word, label, c, file, lines, count, next))
         return next;
     // An indented name that a symbol-naming directive follows ("  x equ 5", "  m macro a") is that name.
+    std::string_view following;
+    Cursor after = c;
     if (label.empty()) {
-        Cursor after = c;
         after.skipBlanks();
         if (after.peek() == '=') {
             ++after.p;
@@ -362,7 +567,7 @@ std::size_t Assembler::assembleLine(std::int32_t file, const SourceLine* lines, 
             defineLabel(word, value.value, SymbolKind::Defl);
             return index;
         }
-        const std::string_view following = after.name();
+        following = after.name();
         if (isOneOf(following, {"equ", "defl", "macro"}) &&
             assembleDirective(following, word, after, file, lines, count, next))
             return next;
@@ -370,10 +575,25 @@ std::size_t Assembler::assembleLine(std::int32_t file, const SourceLine* lines, 
     if (const auto it = m_macros.find(word); it != m_macros.end()) {
         if (!label.empty())
             defineLabel(label, m_address, SymbolKind::Label);
+        it->second.usedPass = m_pass;
         expandMacro(it->first, it->second, c);
         return index;
     }
-    throw AsmError("unknown instruction '" + std::string(word) + "'");
+    // pasmo's indented label without a colon: a name that is nothing else, before an instruction or data.
+    if (!following.empty()) {
+        if (const auto mnemonic = findMnemonic(following)) {
+            defineLabel(word, m_address, SymbolKind::Label);
+            assembleInstruction(*mnemonic, after);
+            return index;
+        }
+        if (const std::optional<Directive> directive = findDirective(following); directive &&
+            isDataDirective(*directive) && assembleDirective(following, word, after, file, lines, count, next))
+            return next;
+    }
+    // Reported without an exception, which costs as much as forty lines: in the first pass every call of a macro
+    // that the source defines further down comes here.
+    error("unknown instruction '" + std::string(word) + "'");
+    return index;
 }
 
 const std::string& Assembler::definitionName(std::string_view name)
@@ -400,6 +620,7 @@ void Assembler::defineLabel(std::string_view name, std::int32_t value, SymbolKin
     const Location at = m_callSite ? *m_callSite : m_at;
     const auto it = m_symbols.find(full);
     if (it == m_symbols.end()) {
+        ++m_symbolsDefined;
         m_symbols.emplace(full, Symbol{value, m_pass, kind, at.file, at.line});
         if (m_pass > 1 && kind != SymbolKind::Defl)
             m_changed = true;
@@ -416,7 +637,9 @@ void Assembler::defineLabel(std::string_view name, std::int32_t value, SymbolKin
     }
     if (kind != SymbolKind::Defl && symbol.value != value)
         m_changed = true;
-    symbol = Symbol{value, m_pass, kind, at.file, at.line};
+    if (symbol.pass != m_pass)
+        ++m_symbolsDefined;
+    symbol = Symbol{value, m_pass, kind, at.file, at.line, symbol.usedPass};
 }
 
 std::optional<std::int32_t> Assembler::lookup(std::string_view name)
@@ -435,18 +658,22 @@ std::optional<std::int32_t> Assembler::lookup(std::string_view name)
         const auto it = m_symbols.find(definitionName(name));
         if (it == m_symbols.end())
             return std::nullopt;
+        it->second.usedPass = m_pass;
         return it->second.value;
     }
     // Inside a module its own names come first, then those of the enclosing modules and the global ones.
     for (auto module = m_modules.rbegin(); module != m_modules.rend(); ++module) {
         m_name = *module;
         m_name += name;
-        if (const auto it = m_symbols.find(m_name); it != m_symbols.end())
+        if (const auto it = m_symbols.find(m_name); it != m_symbols.end()) {
+            it->second.usedPass = m_pass;
             return it->second.value;
+        }
     }
     const auto it = m_symbols.find(name);
     if (it == m_symbols.end())
         return std::nullopt;
+    it->second.usedPass = m_pass;
     return it->second.value;
 }
 
@@ -497,7 +724,7 @@ void Assembler::warning(const std::string& message)
 std::size_t Assembler::defineMacro(std::string_view name, Cursor& cursor, const SourceLine* lines, std::size_t count,
                                    std::size_t index)
 {
-    const std::size_t end = findBlockEnd(lines, count, index, {"macro"}, {"endm"});
+    const std::size_t end = findBlockEnd(lines, count, index, BlockKind::Macro);
     if (end == count) {
         error("MACRO without ENDM");
         return count - 1;
@@ -564,11 +791,18 @@ void Assembler::expandMacro(const std::string& name, Macro& macro, Cursor& curso
             break;
         ++cursor.p;
     }
-    if (arguments.size() != macro.parameters.size())
-        throw AsmError("macro '" + name + "' takes " + std::to_string(macro.parameters.size()) + " arguments, not " +
-                       std::to_string(arguments.size()));
-    if (m_macroDepth >= kMaxNesting)
-        throw AsmError("macros nest too deeply");
+    if (arguments.size() > macro.parameters.size()) {
+        const std::size_t n = macro.parameters.size();
+        throw AsmError("macro '" + name + "' takes " + std::to_string(n) +
+                       (n == 1 ? " argument, not " : " arguments, not ") + std::to_string(arguments.size()));
+    }
+    // As in pasmo, the parameters that a call leaves out are empty.
+    arguments.resize(macro.parameters.size());
+    if (m_macroDepth >= kMaxNesting) {
+        // Reported without an exception: a macro that calls itself reaches this at every leaf of its calls.
+        error("macros nest too deeply");
+        return;
+    }
 
     std::string body;
     std::vector<std::size_t> ends;
@@ -611,7 +845,7 @@ void Assembler::expandMacro(const std::string& name, Macro& macro, Cursor& curso
 std::size_t Assembler::repeat(Cursor& cursor, std::int32_t file, const SourceLine* lines, std::size_t count,
                               std::size_t index)
 {
-    const std::size_t end = findBlockEnd(lines, count, index, {"rept", "dup"}, {"endr", "edup"});
+    const std::size_t end = findBlockEnd(lines, count, index, BlockKind::Repeat);
     if (end == count) {
         error("REPT without ENDR");
         return count - 1;
@@ -624,11 +858,14 @@ std::size_t Assembler::repeat(Cursor& cursor, std::int32_t file, const SourceLin
             throw AsmError("repeat count " + std::to_string(times) + " is negative");
         if (times > kMaxRepeat)
             throw AsmError("repeat count " + std::to_string(times) + " is too large");
-        if (m_includeDepth + m_macroDepth >= kMaxNesting * 2)
-            throw AsmError("blocks nest too deeply");
     } catch (const AsmError& failure) {
         // The block is skipped as a whole, so that its lines do not run once outside the repetition.
-        error(failure.what());
+        error(failure.what() + m_lineHint);
+        countFailure();
+        return end;
+    }
+    if (m_includeDepth + m_macroDepth >= kMaxNesting * 2) {
+        error("blocks nest too deeply");
         return end;
     }
     const Location at = m_at;

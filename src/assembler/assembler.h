@@ -24,6 +24,24 @@ inline constexpr std::string_view kVersionText = "1.0";
 inline constexpr int kVersionMajor = 1;
 inline constexpr int kVersionRelease = 0;
 
+// The work of one pass has budgets, so that a source whose repetitions multiply (a macro that calls itself twice,
+// REPT in REPT, a file that includes itself twice) ends with an error, at the line where a budget ran out, within a
+// second or two instead of running for years or filling the memory: each limit of nesting holds alone, but not
+// their product. No other pass follows, and nothing is written.
+// Source lines read in one pass, counting every line of every repetition, expansion and inclusion, and the lines
+// looked through for the end of a block: 50 times the 100,000-line benchmark program and 300 times the largest real
+// program tried (16,308 lines), while the costliest lines (a macro calling itself at every line) take under a
+// second for this many.
+inline constexpr std::int64_t kMaxLinesPerPass = 5'000'000;
+// Bytes put out in one pass: code and data (every byte counts, also where ORG goes back over memory), SAVEBIN and
+// SAVESNA files, DISPLAY texts. 128 times the memory of a 128K Spectrum: no program placed in Z80 memory comes
+// near it, and what is held in memory for the outputs stays small.
+inline constexpr std::int64_t kMaxBytesPerPass = 16 * 1024 * 1024;
+// Lines that fail in one pass, counting each repetition of the same line. An error costs as much as some forty
+// lines (its exception), so this bounds a REPT or a macro that repeats a faulty line; it is six times the lines of
+// the largest real program tried, and a source without repetitions has no more failing lines than lines.
+inline constexpr std::int64_t kMaxFailuresPerPass = 100'000;
+
 struct AssemblerOptions {
     // Besides what the source asks for, the bytes from the lowest to the highest address written (gaps zero).
     std::string rawOutput;
@@ -68,16 +86,18 @@ private:
     };
     struct Symbol {
         std::int32_t value = 0;
-        std::int32_t pass = 0;
+        std::int32_t pass = 0; // the pass that defined it last
         SymbolKind kind = SymbolKind::Label;
         std::int32_t file = 0;
         std::int32_t line = 0;
+        std::int32_t usedPass = 0; // the last pass that read its value
     };
     struct Macro {
         std::vector<std::string> parameters;
         std::string body;
         std::vector<SourceLine> lines;
         std::int32_t pass = 0;
+        std::int32_t usedPass = 0;
     };
     struct Condition {
         bool parentActive;
@@ -104,12 +124,21 @@ private:
 
     // Passes and lines (assembler.cpp).
     void runPass();
+    void forgetEarlierPasses();
     void assembleLines(std::int32_t file, const SourceLine* lines, std::size_t count);
     std::size_t assembleLine(std::int32_t file, const SourceLine* lines, std::size_t count, std::size_t index);
+    std::size_t assembleStatement(std::string_view label, std::string_view word, Cursor& cursor, std::int32_t file,
+                                  const SourceLine* lines, std::size_t count, std::size_t index);
+    std::size_t assembleAlone(std::string_view word, Cursor& cursor, std::int32_t file, const SourceLine* lines,
+                              std::size_t count, std::size_t index);
+    bool standsAlone(std::string_view word);
     void skipLine(std::string_view text);
-    std::size_t findBlockEnd(const SourceLine* lines, std::size_t count, std::size_t index,
-                             std::initializer_list<std::string_view> openers,
-                             std::initializer_list<std::string_view> closers);
+    enum class BlockKind : char {
+        Repeat = 'R',
+        Macro = 'M'
+    };
+    // The line that closes the block of the kind opened at index, or count when none does.
+    std::size_t findBlockEnd(const SourceLine* lines, std::size_t count, std::size_t index, BlockKind kind);
     static std::string_view headWord(std::string_view text);
     std::string_view substituteDefines(std::string_view text);
 
@@ -118,6 +147,15 @@ private:
     void defineLabel(std::string_view name, std::int32_t value, SymbolKind kind);
     bool isDefined(std::string_view name);
     Value evaluate(Cursor& cursor);
+
+    // Budgets (assembler.cpp).
+    // Each adds to the count of the pass; past its budget the error is reported and AsmError ends the line.
+    void chargeLines(std::int64_t lines);
+    void chargeBytes(std::int64_t bytes);
+    [[noreturn]] void bytesOverBudget();
+    void linesOverBudget();
+    void countFailure();
+    void reportOverBudget(const std::string& message);
 
     // Diagnostics (assembler.cpp).
     void error(const std::string& message);
@@ -170,7 +208,7 @@ private:
     void finishOutputs();
 
     // Memory.
-    void emitByte(std::uint8_t value)
+    [[gnu::always_inline]] void emitByte(std::uint8_t value)
     {
         if (m_out > 0xFFFF) {
             if (!m_pastEndReported)
@@ -185,6 +223,8 @@ private:
         }
         ++m_out;
         ++m_address;
+        if (++m_bytesOut > kMaxBytesPerPass) [[unlikely]]
+            bytesOverBudget();
     }
 
     std::int32_t loadSource(const std::string& path, const std::string& name);
@@ -202,6 +242,14 @@ private:
     std::int32_t m_pass = 0;
     bool m_changed = false;
     bool m_ended = false;
+    bool m_overBudget = false; // a budget ran out: the pass stops, and no other follows
+    std::int64_t m_linesRead = 0;
+    std::int64_t m_bytesOut = 0;
+    std::int64_t m_failures = 0;
+    std::size_t m_symbolsDefined = 0; // symbols that this pass has defined so far
+    // Added to the errors of the line being assembled: a first-column word taken for an instruction or directive
+    // that may have been meant as a label without its colon.
+    std::string m_lineHint;
     std::int32_t m_address = 0;     // the address that labels and '$' see
     std::int32_t m_out = 0;         // where bytes land in memory; differs from m_address inside DISP
     std::int32_t m_lineAddress = 0; // '$': the address at the start of the statement

@@ -94,8 +94,29 @@ std::optional<Directive> findDirective(std::string_view word)
         {"phaserept", D::Unsupported},
         {"size", D::Unsupported},
         {"textarea", D::Unsupported},
+        // pasmo's words that the dialect has not (see isPasmoWord).
+        {"proc", D::Unsupported},
+        {"endp", D::Unsupported},
+        {"local", D::Unsupported},
+        {"irp", D::Unsupported},
+        {"exitm", D::Unsupported},
+        {".shift", D::Unsupported},
+        {".error", D::Unsupported},
+        {".warning", D::Unsupported},
+        {"public", D::Unsupported},
+        {"defined", D::Unsupported},
     };
     return findIgnoringCase<12>(table, word);
+}
+
+bool isPasmoWord(std::string_view word)
+{
+    for (const std::string_view w :
+         {"proc", "endp", "local", "irp", "exitm", ".shift", ".error", ".warning", "public", "defined"}) {
+        if (equalsLower(word, w))
+            return true;
+    }
+    return false;
 }
 
 } // namespace kavro::assembler

@@ -12,14 +12,6 @@ namespace {
 
 constexpr int kMaxIncludeDepth = 32;
 
-std::string upperCase(std::string_view text)
-{
-    std::string u(text);
-    for (char& c : u)
-        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return u;
-}
-
 bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
 std::string hex(std::int32_t value)
@@ -46,6 +38,9 @@ bool Assembler::assembleDirective(std::string_view word, std::string_view label,
         return false;
     using D = Directive;
     const D d = *directive;
+    // A macro named like a refused word is called.
+    if (d == D::Unsupported && m_macros.find(word) != m_macros.end())
+        return false;
     const bool namesSymbol = d == D::Equ || d == D::Defl || d == D::Macro;
     if (!label.empty() && !namesSymbol)
         defineLabel(label, m_address, SymbolKind::Label);
@@ -176,6 +171,10 @@ bool Assembler::assembleDirective(std::string_view word, std::string_view label,
             if (!isNameStart(c.peek()))
                 throw AsmError("MACRO needs a name");
             name = c.name();
+            // pasmo's form: MACRO name, p1, p2.
+            c.skipBlanks();
+            if (c.peek() == ',')
+                ++c.p;
         }
         index = defineMacro(name, c, lines, count, index);
         return true;
@@ -210,6 +209,9 @@ bool Assembler::assembleDirective(std::string_view word, std::string_view label,
         return true;
     }
     case D::End:
+        // The source ends here even when the entry address is at fault: the lines after END never count, so no
+        // pass defines what they hold.
+        m_ended = true;
         if (!c.atLineEnd()) {
             const Value v = evaluate(c);
             expectLineEnd(c);
@@ -217,7 +219,6 @@ bool Assembler::assembleDirective(std::string_view word, std::string_view label,
                 throw AsmError("entry address " + std::to_string(v.value) + " is out of range 0..#FFFF");
             m_entry = v.value;
         }
-        m_ended = true;
         return true;
     case D::Output: startOutput(c, file); return true;
     case D::Device: setDevice(c); return true;
@@ -255,7 +256,14 @@ bool Assembler::assembleDirective(std::string_view word, std::string_view label,
             std::size_t end = index + 1;
             while (end < count && !equalsLower(headWord(lines[end].text), "endlua"))
                 ++end;
+            chargeLines(static_cast<std::int64_t>(end - index));
             index = end < count ? end : count - 1;
+        }
+        // So is pasmo's IRP block, which ENDM closes.
+        if (equalsLower(word, "irp")) {
+            const std::size_t end = findBlockEnd(lines, count, index, BlockKind::Macro);
+            if (end < count)
+                index = end;
         }
         error("directive " + upperCase(word) + " is not supported");
         return true;
@@ -282,7 +290,11 @@ void Assembler::dataBytes(Cursor& c, int width, bool terminateStrings, bool mark
                 isString = true;
                 c = probe;
                 for (std::size_t i = 0; i < text.size(); ++i) {
-                    std::uint8_t b = static_cast<std::uint8_t>(text[i] + offset);
+                    // ABYTE's offset can take a character out of the byte, as it can a number.
+                    const std::int64_t value = static_cast<std::int64_t>(static_cast<unsigned char>(text[i])) + offset;
+                    if (value < -256 || value > 255)
+                        error("value " + std::to_string(value) + " does not fit in a byte");
+                    std::uint8_t b = static_cast<std::uint8_t>(value);
                     if (markLast && i + 1 == text.size())
                         b |= 0x80;
                     emitByte(b);
@@ -291,12 +303,13 @@ void Assembler::dataBytes(Cursor& c, int width, bool terminateStrings, bool mark
         }
         if (!isString) {
             const Value v = evaluate(c);
-            std::int32_t value = v.value;
+            const std::int32_t value = v.value;
             if (width == 1) {
-                value += offset;
-                if (!v.unresolved && (value < -256 || value > 255))
-                    error("value " + std::to_string(value) + " does not fit in a byte");
-                emitByte(static_cast<std::uint8_t>(markLast && c.atLineEnd() ? (value | 0x80) : value));
+                const std::int64_t placed = static_cast<std::int64_t>(value) + offset;
+                if (!v.unresolved && (placed < -256 || placed > 255))
+                    error("value " + std::to_string(placed) + " does not fit in a byte");
+                const auto b = static_cast<std::uint8_t>(placed);
+                emitByte(markLast && c.atLineEnd() ? static_cast<std::uint8_t>(b | 0x80) : b);
             } else {
                 if (!v.unresolved && width == 2 && (value < -65536 || value > 65535))
                     error("value " + std::to_string(value) + " does not fit in a word");
@@ -330,7 +343,7 @@ void Assembler::space(Cursor& c)
     expectLineEnd(c);
     if (size < 0)
         throw AsmError("space size " + std::to_string(size) + " is negative");
-    if (m_out + size > 0x10000)
+    if (static_cast<std::int64_t>(m_out) + size > 0x10000)
         throw AsmError("space of " + std::to_string(size) + " bytes runs past #FFFF");
     for (std::int32_t i = 0; i < size; ++i)
         emitByte(static_cast<std::uint8_t>(fill));
@@ -394,8 +407,11 @@ void Assembler::include(Cursor& c, std::int32_t file)
 {
     const std::string name = readFileName(c);
     expectLineEnd(c);
-    if (m_includeDepth >= kMaxIncludeDepth)
-        throw AsmError("INCLUDE nests too deeply");
+    if (m_includeDepth >= kMaxIncludeDepth) {
+        // Reported without an exception: a file that includes itself twice reaches this at every leaf.
+        error("INCLUDE nests too deeply");
+        return;
+    }
     const std::optional<std::string> path = findFile(name, file);
     const std::int32_t index = path ? loadSource(*path, name) : -1;
     if (index < 0)
@@ -496,6 +512,7 @@ void Assembler::display(Cursor& c)
             throw AsmError(std::string("unexpected '") + c.peek() + "' in DISPLAY");
         ++c.p;
     }
+    chargeBytes(static_cast<std::int64_t>(text.size()) + 2);
     m_lines.push_back("> " + text);
 }
 
@@ -554,6 +571,7 @@ void Assembler::saveSnapshot(Cursor& c, std::int32_t file)
         throw AsmError(snapshot.error);
     if (!snapshot.warning.empty())
         warning(snapshot.warning);
+    chargeBytes(static_cast<std::int64_t>(snapshot.bytes.size()));
     PendingOutput* const current = m_output;
     m_outputs.push_back(
         {name, isAbsolute(name) ? name : m_sources[file].folder + name, std::move(snapshot.bytes), here()});
@@ -567,7 +585,7 @@ void Assembler::saveBinary(Cursor& c, std::int32_t file)
         throw AsmError("SAVEBIN needs a start address");
     ++c.p;
     const std::int32_t start = evaluate(c).value;
-    std::int32_t length = 0x10000 - start;
+    std::int64_t length = 0x10000 - static_cast<std::int64_t>(start);
     if (c.peek() == ',') {
         ++c.p;
         length = evaluate(c).value;
@@ -578,8 +596,9 @@ void Assembler::saveBinary(Cursor& c, std::int32_t file)
         throw AsmError("start address " + std::to_string(start) + " is out of range 0..#FFFF");
     if (length < 0 || start + length > 0x10000)
         throw AsmError("length " + std::to_string(length) + " reaches past #FFFF");
+    chargeBytes(length);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    for (std::int32_t i = 0; i < length; ++i)
+    for (std::int64_t i = 0; i < length; ++i)
         bytes[static_cast<std::size_t>(i)] = m_memory.read(static_cast<std::uint16_t>(start + i));
     PendingOutput* const current = m_output;
     m_outputs.push_back({name, isAbsolute(name) ? name : m_sources[file].folder + name, std::move(bytes), here()});

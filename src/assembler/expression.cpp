@@ -7,6 +7,10 @@ namespace kavro::assembler {
 
 namespace {
 
+// Parentheses and prefix operators nest this deep in one expression, far beyond what any source writes; deeper
+// nesting is an error rather than a stack that overflows (INCLUDE and macros have limits of their own).
+constexpr int kMaxNesting = 256;
+
 enum class Binary {
     None,
     LogicalOr,
@@ -127,6 +131,23 @@ public:
     Value result(std::int32_t value) const { return {value, m_unresolved, m_firstUnresolved}; }
 
 private:
+    // Counts one level of nesting (a parenthesis or a prefix operator) for as long as it lives.
+    class Nesting {
+    public:
+        explicit Nesting(int& depth) : m_depth(depth)
+        {
+            if (m_depth >= kMaxNesting)
+                throw AsmError("expression nested too deeply");
+            ++m_depth;
+        }
+        ~Nesting() { --m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        int& m_depth;
+    };
+
     Binary readBinary()
     {
         m_cursor.skipBlanks();
@@ -225,24 +246,31 @@ private:
         m_cursor.skipBlanks();
         const char c = m_cursor.peek();
         switch (c) {
-        case '+': ++m_cursor.p; return unary();
-        case '-': ++m_cursor.p; return wrap(-static_cast<std::int64_t>(unary()));
-        case '~': ++m_cursor.p; return ~unary();
-        case '!': ++m_cursor.p; return unary() == 0 ? 1 : 0;
+        case '+': ++m_cursor.p; return nestedUnary();
+        case '-': ++m_cursor.p; return wrap(-static_cast<std::int64_t>(nestedUnary()));
+        case '~': ++m_cursor.p; return ~nestedUnary();
+        case '!': ++m_cursor.p; return nestedUnary() == 0 ? 1 : 0;
         default: break;
         }
         if (isAlpha(c)) {
             const char* save = m_cursor.p;
             const std::string_view word = m_cursor.name();
             if (equalsLower(word, "not"))
-                return ~unary();
+                return ~nestedUnary();
             if (equalsLower(word, "low"))
-                return unary() & 0xFF;
+                return nestedUnary() & 0xFF;
             if (equalsLower(word, "high"))
-                return (unary() >> 8) & 0xFF;
+                return (nestedUnary() >> 8) & 0xFF;
             m_cursor.p = save;
         }
         return primary();
+    }
+
+    // The operand of a prefix operator: one level deeper.
+    std::int32_t nestedUnary()
+    {
+        const Nesting nesting(m_depth);
+        return unary();
     }
 
     std::int32_t primary()
@@ -250,6 +278,7 @@ private:
         m_cursor.skipBlanks();
         const char c = m_cursor.peek();
         if (c == '(' || c == '[') {
+            const Nesting nesting(m_depth);
             ++m_cursor.p;
             const std::int32_t v = parse(1);
             m_cursor.skipBlanks();
@@ -274,6 +303,20 @@ private:
             return convertDigits({digits, static_cast<std::size_t>(m_cursor.p - digits)}, base,
                                  {start, static_cast<std::size_t>(m_cursor.p - start)});
         }
+        if (c == '&') {
+            // pasmo's hexadecimal prefix, also written &H (where no operand stands, '&' cannot be AND).
+            const char* start = m_cursor.p;
+            ++m_cursor.p;
+            const char* digits = m_cursor.p;
+            while (!m_cursor.atEnd() && (isDigit(*m_cursor.p) || isAlpha(*m_cursor.p) || *m_cursor.p == '_'))
+                ++m_cursor.p;
+            if (digits == m_cursor.p)
+                throw AsmError("missing digits after '&'");
+            if (toLower(*digits) == 'h' && m_cursor.p - digits > 1)
+                ++digits;
+            return convertDigits({digits, static_cast<std::size_t>(m_cursor.p - digits)}, 16,
+                                 {start, static_cast<std::size_t>(m_cursor.p - start)});
+        }
         if (isDigit(c)) {
             const char* start = m_cursor.p;
             while (!m_cursor.atEnd() && (isDigit(*m_cursor.p) || isAlpha(*m_cursor.p) || *m_cursor.p == '_'))
@@ -292,6 +335,13 @@ private:
         }
         if (isNameStart(c)) {
             const std::string_view name = m_cursor.name();
+            // pasmo's operator DEFINED: refused by name, as the statement of that name is.
+            if (name.size() == 7 && equalsLower(name, "defined")) {
+                Cursor after = m_cursor;
+                after.skipBlanks();
+                if (isNameStart(after.peek()) || after.peek() == '(')
+                    throw AsmError("directive DEFINED is not supported");
+            }
             if (const auto value = m_resolver.lookup(name))
                 return *value;
             if (!m_unresolved) {
@@ -307,10 +357,48 @@ private:
 
     Cursor& m_cursor;
     SymbolResolver& m_resolver;
+    int m_depth = 0;
     bool m_unresolved = false;
     std::string_view m_firstUnresolved;
     std::string m_text;
 };
+
+// The character that the escape after a backslash in a double-quoted string stands for: \n \r \t \a, \xNN (one or
+// two hexadecimal digits), \NNN (one to three octal digits, the first 1..7: \0 is the zero byte alone, as it always
+// was here), and any other character for itself (\\ \" \', and \x without digits).
+char readEscape(Cursor& cursor)
+{
+    const char e = *cursor.p++;
+    switch (e) {
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case 'a': return '\a';
+    case '0': return '\0';
+    case 'x': {
+        int value = 0;
+        int count = 0;
+        while (count < 2 && !cursor.atEnd() && digitValue(*cursor.p) < 16) {
+            value = value * 16 + digitValue(*cursor.p++);
+            ++count;
+        }
+        // Without digits the letter stands for itself, as it always did here.
+        return count == 0 ? e : static_cast<char>(value);
+    }
+    default: break;
+    }
+    if (e >= '1' && e <= '7') {
+        int value = e - '0';
+        const char* start = cursor.p - 2;
+        for (int count = 1; count < 3 && !cursor.atEnd() && *cursor.p >= '0' && *cursor.p <= '7'; ++count)
+            value = value * 8 + (*cursor.p++ - '0');
+        if (value > 255)
+            throw AsmError("'" + std::string(start, static_cast<std::size_t>(cursor.p - start)) +
+                           "' does not fit in a byte");
+        return static_cast<char>(value);
+    }
+    return e;
+}
 
 } // namespace
 
@@ -325,25 +413,23 @@ Value evaluateExpression(Cursor& cursor, SymbolResolver& resolver)
 void readStringLiteral(Cursor& cursor, std::string& text)
 {
     const char quote = *cursor.p++;
-    while (!cursor.atEnd() && *cursor.p != quote) {
+    for (;;) {
+        if (cursor.atEnd())
+            throw AsmError("unterminated string");
         char c = *cursor.p++;
-        if (quote == '"' && c == '\\' && !cursor.atEnd()) {
-            const char e = *cursor.p++;
-            switch (e) {
-            case 'n': c = '\n'; break;
-            case 'r': c = '\r'; break;
-            case 't': c = '\t'; break;
-            case '0': c = '\0'; break;
-            default:
-                c = e; // \\ \" \' and any other character stand for themselves
-                break;
+        if (c == quote) {
+            // Two apostrophes inside a single-quoted string stand for one.
+            if (quote == '\'' && !cursor.atEnd() && *cursor.p == '\'') {
+                ++cursor.p;
+                text += '\'';
+                continue;
             }
+            return;
         }
+        if (quote == '"' && c == '\\' && !cursor.atEnd())
+            c = readEscape(cursor);
         text += c;
     }
-    if (cursor.atEnd())
-        throw AsmError("unterminated string");
-    ++cursor.p;
 }
 
 } // namespace kavro::assembler

@@ -205,7 +205,25 @@ void Assembler::assembleInstruction(Mnemonic mnemonic, Cursor& cursor)
             ++cursor.p;
         }
     }
-    const Encoding encoding = encodeInstruction(mnemonic, operands, count, m_address);
+    Encoding encoding = encodeInstruction(mnemonic, operands, count, m_address);
+    if (encoding.size == 0 && mnemonic != Mnemonic::Jp) {
+        // As in pasmo, an operand wholly in parentheses is a value where the instruction has no memory form
+        // ("cp (5)", "ld b,(n)"); JP (nn) stays an error, which would read as a jump through memory.
+        Operand values[3];
+        bool parenthesized = false;
+        for (int i = 0; i < count; ++i) {
+            values[i] = operands[i];
+            if (values[i].kind == OperandKind::Memory) {
+                values[i].kind = OperandKind::Immediate;
+                parenthesized = true;
+            }
+        }
+        if (parenthesized) {
+            Encoding immediate = encodeInstruction(mnemonic, values, count, m_address);
+            if (immediate.size != 0)
+                encoding = std::move(immediate);
+        }
+    }
     if (encoding.size == 0)
         throw AsmError(encoding.error);
     for (std::uint8_t i = 0; i < encoding.size; ++i)

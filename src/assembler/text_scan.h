@@ -3,16 +3,22 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kavro::assembler {
 
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isNameStart(char c) { return isAlpha(c) || c == '_' || c == '.' || c == '@' || c == '?'; }
-inline bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
-inline char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+// These and the helpers of Cursor run for every character of every line: they are always inlined, which the
+// compiler's own measure stops doing in the larger functions of the line reader.
+[[gnu::always_inline]] inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+[[gnu::always_inline]] inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+[[gnu::always_inline]] inline bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+[[gnu::always_inline]] inline bool isNameStart(char c)
+{
+    return isAlpha(c) || c == '_' || c == '.' || c == '@' || c == '?';
+}
+[[gnu::always_inline]] inline bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
+[[gnu::always_inline]] inline char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // True when text equals lower, a lower-case word, ignoring the case of text.
 inline bool equalsLower(std::string_view text, std::string_view lower)
@@ -24,6 +30,15 @@ inline bool equalsLower(std::string_view text, std::string_view lower)
             return false;
     }
     return true;
+}
+
+// The text in capitals, as diagnostics name directives and instructions.
+inline std::string upperCase(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return upper;
 }
 
 // The entry of a table of lower-case words for a word in any case; none for a word longer than MaxLength,
@@ -48,20 +63,20 @@ struct Cursor {
     const char* end;
 
     explicit Cursor(std::string_view text) : p(text.data()), end(text.data() + text.size()) { }
-    bool atEnd() const { return p >= end; }
-    char peek(std::size_t ahead = 0) const { return p + ahead < end ? p[ahead] : '\0'; }
-    void skipBlanks()
+    [[gnu::always_inline]] bool atEnd() const { return p >= end; }
+    [[gnu::always_inline]] char peek(std::size_t ahead = 0) const { return p + ahead < end ? p[ahead] : '\0'; }
+    [[gnu::always_inline]] void skipBlanks()
     {
         while (p < end && isBlank(*p))
             ++p;
     }
     // Skips blanks and reports whether nothing but a comment is left.
-    bool atLineEnd()
+    [[gnu::always_inline]] bool atLineEnd()
     {
         skipBlanks();
         return p >= end || *p == ';' || (*p == '/' && p + 1 < end && p[1] == '/');
     }
-    std::string_view name()
+    [[gnu::always_inline]] std::string_view name()
     {
         const char* start = p;
         while (p < end && isNameChar(*p))

@@ -33,20 +33,12 @@ public:
     {
         if (!encode() && m_result.error.empty()) {
             m_result.size = 0;
-            m_result.error = "invalid operands for " + upper(mnemonicName(m_mnemonic));
+            m_result.error = "invalid operands for " + upperCase(mnemonicName(m_mnemonic));
         }
         return m_result;
     }
 
 private:
-    static std::string upper(std::string_view text)
-    {
-        std::string u(text);
-        for (char& c : u)
-            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        return u;
-    }
-
     void emitByte(std::uint8_t b)
     {
         if (m_result.size < m_result.bytes.size())
@@ -612,6 +604,17 @@ std::optional<Mnemonic> findMnemonic(std::string_view word)
 }
 
 std::string_view mnemonicName(Mnemonic mnemonic) { return kNames[static_cast<std::size_t>(mnemonic)]; }
+
+bool hasFormWithoutOperands(Mnemonic mnemonic) { return encodeInstruction(mnemonic, nullptr, 0, 0).size > 0; }
+
+bool takesValueFirst(Mnemonic mnemonic)
+{
+    Operand operands[2]; // a value, then the accumulator
+    operands[0].kind = OperandKind::Immediate;
+    operands[1].kind = OperandKind::Reg8;
+    operands[1].code = 7;
+    return encodeInstruction(mnemonic, operands, 1, 0).size > 0 || encodeInstruction(mnemonic, operands, 2, 0).size > 0;
+}
 
 Encoding encodeInstruction(Mnemonic mnemonic, const Operand* operands, int count, std::int32_t address)
 {

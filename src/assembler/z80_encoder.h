@@ -83,6 +83,11 @@ enum class Mnemonic : std::uint8_t {
 // The mnemonic named by word (any letter case); "sli" is another name of "sll".
 std::optional<Mnemonic> findMnemonic(std::string_view word);
 std::string_view mnemonicName(Mnemonic mnemonic);
+// True when the instruction has a form without operands (NOP, RET, ...).
+bool hasFormWithoutOperands(Mnemonic mnemonic);
+// True when a value can be the instruction's first operand (JP nn, CP n, BIT b,r, ...), false for LD, RET, INC,
+// NOP and the like.
+bool takesValueFirst(Mnemonic mnemonic);
 
 enum class OperandKind : std::uint8_t {
     Reg8,      // Code: b c d e h l - a = 0..5, 7

@@ -55,7 +55,7 @@ TEST(Errors, DiagnosticLines)
         {"  org #FFFF\n  ld hl,0\n", "main.asm(2): error: code runs past #FFFF\n"},
         {"  db 1,,2\n", "main.asm(1): error: missing operand in expression\n"},
         {"  rept -1\n  nop\n  endr\n", "main.asm(1): error: repeat count -1 is negative\n"},
-        {"m macro a\n  nop\n  endm\n  m 1,2\n", "main.asm(4): error: macro 'm' takes 1 arguments, not 2\n"},
+        {"m macro a\n  nop\n  endm\n  m 1,2\n", "main.asm(4): error: macro 'm' takes 1 argument, not 2\n"},
         {"  ld a,1 c\n", "main.asm(1): error: unexpected 'c' after an operand\n"},
         {"  ld a,1,2,3\n", "main.asm(1): error: too many operands\n"},
         {"  db \"abc\n", "main.asm(1): error: unterminated string\n"},

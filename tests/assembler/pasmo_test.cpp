@@ -132,6 +132,43 @@ const char* const kPrograms[] = {
     "        out (#FE),a\n"
     "wait:   halt\n"
     "        jr wait\n",
+    // The habits of pasmo sources: REPT closed by ENDM, '&' numbers, an indented label without a colon, '' and
+    // escapes in strings, values in parentheses, MACRO name, parameters, and a call that leaves one out.
+    "        org #8000\n"
+    "        rept 3\n"
+    "        nop\n"
+    "        endm\n"
+    "        db &FF, &H12, &h34, &0A\n"
+    "        ld hl,&H1234\n"
+    "\t\twait\tld b,255\n"
+    "        djnz wait\n"
+    "  msg   db 'it''s', \"\\x41\\101\\a\\n\"\n"
+    "        ld a,''''\n"
+    "        cp (5)\n"
+    "        add a,(count+1)\n"
+    "        ld b,(count)\n"
+    "        ld a,(count)\n"
+    "        call (wait)\n"
+    "        jr (wait)\n"
+    "        macro pair, first, second\n"
+    "        db first\n"
+    "        db second+0\n"
+    "        endm\n"
+    "        pair 1, 2\n"
+    "        pair 3\n"
+    "count   equ 7\n"
+    "        halt\n",
+    // Instructions in the first column whose operand is a word that this dialect has as a directive.
+    "        org #8000\n"
+    "call display\n"
+    "jp output\n"
+    "dw abyte+0,size\n"
+    "ld a,(page)\n"
+    "display: nop\n"
+    "output: nop\n"
+    "abyte: nop\n"
+    "size: nop\n"
+    "page: db 0\n",
 };
 
 TEST(PasmoCrossCheck, SameBytes)
@@ -146,7 +183,7 @@ TEST(PasmoCrossCheck, SameBytes)
         const std::string name = "p" + std::to_string(i);
         folder.write(name + ".asm", programs[i]);
         const CommandResult pasmo = runIn(folder.path(), "pasmo " + name + ".asm " + name + ".bin 2>&1");
-        ASSERT_EQ(pasmo.status, 0) << pasmo.output << programs[i];
+        ASSERT_EQ(pasmo.status, 0) << pasmo.output << programs[i]; // it warns of "cp (5)" and the like
         const std::string expected = folder.read(name + ".bin");
         const Build build = assemble(programs[i]);
         EXPECT_EQ(build.text(), "") << name;
