@@ -36,7 +36,8 @@ void expectErrors(const ErrorCase& c)
     EXPECT_TRUE(build.written.empty()) << c.source;
 }
 
-// Fault 1: a mnemonic or a data directive in the first column is that instruction, whatever word follows it.
+// A mnemonic or a data directive in the first column is that instruction when the word after it can start its
+// operand; before a mnemonic, or where the instruction cannot take a value, it stays a label.
 TEST(RealPrograms, FirstColumnInstructionWhoseOperandIsADirectiveWord)
 {
     const BytesCase cases[] = {
@@ -76,7 +77,7 @@ TEST(RealPrograms, FirstColumnLabelNamedLikeAnInstructionNeedsItsColon)
         expectErrors(c);
 }
 
-// Fault 2: the final pass sees only the symbols and macros that it defined itself.
+// The final pass sees only the symbols and macros that it defined itself.
 TEST(RealPrograms, SymbolsOfAnEarlierPassOnlyAreUndefined)
 {
     const ErrorCase cases[] = {
@@ -104,7 +105,7 @@ TEST(RealPrograms, SymbolsOfAnEarlierPassOnlyAreUndefined)
     expectBytes({"a macro used before its definition", "  mm\nmm macro\n  halt\n  endm\n", "76"});
 }
 
-// Fault 3: every size, length and offset is checked without overflow (the sanitizer build traps one).
+// Every size, length and offset is checked without overflow (the sanitizer build traps one).
 TEST(RealPrograms, SizesLengthsAndOffsetsDoNotOverflow)
 {
     const ErrorCase cases[] = {
@@ -131,7 +132,7 @@ TEST(RealPrograms, SizesLengthsAndOffsetsDoNotOverflow)
     expectBytes({"DS up to the end of memory", "  org #FFFE\n  ds 2,9\n", "09 09"});
 }
 
-// Fault 4: nesting in one expression is limited, as INCLUDE is, instead of overflowing the stack.
+// Nesting in one expression is limited, as INCLUDE is, instead of overflowing the stack.
 TEST(RealPrograms, DeepExpressionsAreAnError)
 {
     const std::string open(40000, '(');
@@ -152,7 +153,7 @@ TEST(RealPrograms, DeepExpressionsAreAnError)
     EXPECT_EQ(hexText(build.bytes), "01 00 00 00 01");
 }
 
-// Fault 5: one budget on the lines a pass works through and one on the bytes it puts out end work without end,
+// One budget on the lines a pass works through and one on the bytes it puts out end work without end,
 // with an error at the line where the budget ran out, and nothing written.
 const std::string kLinesBudget = "error: more than 5000000 source lines in one pass (a REPT, a macro or an INCLUDE "
                                  "that repeats without end?)\n";
@@ -239,7 +240,7 @@ TEST(RealPrograms, ManyBlocksInALongSourceStayBelowTheBudget)
     EXPECT_EQ(hexText(build.bytes), "00 00 00");
 }
 
-// Item 14: the argument count reads in the singular for one.
+// The argument count reads in the singular for one.
 TEST(RealPrograms, ArgumentCountInTheSingular)
 {
     expectErrors({"mm macro a\n  nop\n  endm\n  mm 1,2\n", "main.asm(4): error: macro 'mm' takes 1 argument, not 2\n"});
