@@ -27,7 +27,7 @@ configure-release: deps
 
 # The editor and what it runs (the assembler, the emulator launcher); the benchmarks are built by bench.
 build-release: configure-release
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target kavro-editor kavroplus
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target kavro-editor kavroplus tape_loader_snapshot
 
 run: build-release
 	cd $(RELEASE_DIR)/program && ./kavro-editor

@@ -11,6 +11,7 @@ if(TARGET kavro-editor)
 endif()
 install(TARGETS kavroplus RUNTIME DESTINATION ${KAVRO_INSTALL_PROGRAM_DIR}/kavro)
 install(PROGRAMS ${KAVRO_PROGRAM_DIR}/spec/Speccy DESTINATION ${KAVRO_INSTALL_PROGRAM_DIR}/spec)
+install(FILES ${KAVRO_PROGRAM_DIR}/spec/load-tape.sna DESTINATION ${KAVRO_INSTALL_PROGRAM_DIR}/spec)
 # Tells the program that it runs from an install, so that it keeps its settings with the user even when
 # it could write its own folder (an administrator's session).
 install(FILES ${PROJECT_SOURCE_DIR}/data/installed-copy DESTINATION ${KAVRO_INSTALL_PROGRAM_DIR})

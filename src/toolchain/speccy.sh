@@ -1,7 +1,11 @@
 #!/bin/sh
-# The editor's default emulator: runs the snapshot given as the only argument on a 48K Spectrum in Fuse.
-# A 48K ROM of one's own (48.rom in a folder where Fuse looks for ROMs) is used when installed; otherwise
-# the free OpenSE BASIC ROM, so that Fuse never stops at its missing-ROM message. Quitting asks nothing.
+# The editor's default emulator: runs the snapshot (.sna) or tape (.tap) given as the only argument on a
+# 48K Spectrum in Fuse. A 48K ROM of one's own (48.rom in a folder where Fuse looks for ROMs) is used when
+# installed; otherwise the free OpenSE BASIC ROM, so that Fuse never stops at its missing-ROM message.
+# Quitting asks nothing.
+#
+# A tape is loaded with LOAD "". Fuse's own auto-load does that for the original ROM only; with the free
+# ROM, load-tape.sna beside this script starts BASIC with LOAD "" typed and Enter pressed, the tape in.
 
 fuse=""
 for candidate in fuse-sdl fuse; do
@@ -33,5 +37,17 @@ if [ -z "$own_rom" ]; then
 fi
 
 # Settings changed here are the launcher's, not the user's: they are not written back to ~/.fuserc.
-set -- --machine 48 --no-confirm-actions --no-autosave-settings ${rom:+--rom-48 "$rom"} ${1:+--snapshot "$1"}
+file="$1"
+set -- --machine 48 --no-confirm-actions --no-autosave-settings ${rom:+--rom-48 "$rom"}
+case "$file" in
+    "") ;;
+    *.tap | *.TAP)
+        if [ -n "$rom" ]; then
+            set -- "$@" --no-auto-load --snapshot "$(dirname "$0")/load-tape.sna" --tape "$file"
+        else
+            set -- "$@" --auto-load --tape "$file"
+        fi
+        ;;
+    *) set -- "$@" --snapshot "$file" ;;
+esac
 exec "$fuse" "$@"

@@ -27,6 +27,8 @@ using toolchain::TempFolder;
 using toolchain::VirtualDisplay;
 using toolchain::writeFile;
 
+// The assembler in the program folder, whose spec/ holds the default emulator.
+const std::string kProgram = KAVROPLUS_PATH;
 // The free ROM that the editor's default emulator falls back on (Debian's opense-basic).
 const std::string kRom = "/usr/share/spectrum-roms/opense.rom";
 // Fuse's window on a display without a window manager: at the top left, the 256 x 192 screen inside a
@@ -65,6 +67,12 @@ struct Screenshot {
     {
         const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
         return static_cast<unsigned char>(rgb[at]) > 150 && static_cast<unsigned char>(rgb[at + 1]) < 64 &&
+            static_cast<unsigned char>(rgb[at + 2]) < 64;
+    }
+    bool green(int x, int y) const
+    {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        return static_cast<unsigned char>(rgb[at]) < 64 && static_cast<unsigned char>(rgb[at + 1]) > 150 &&
             static_cast<unsigned char>(rgb[at + 2]) < 64;
     }
     // Whether Fuse's window shows, with its light border and white paper in the middle of the screen (the
@@ -328,6 +336,39 @@ TEST(FuseRun, TapeLoadsWithLoadQuoteQuoteAndRuns)
         waitForScreen(folder, display.display(), [](const Screenshot& s) { return s.red(4, 4); });
     ASSERT_TRUE(shot);
     EXPECT_TRUE(shot->red(4, 4)) << "the program's red border\n" << readFile(folder.path() / "fuse.log");
+}
+
+// The editor's default emulator loads a tape by itself, with whichever ROM it finds.
+TEST(FuseRun, DefaultEmulatorLoadsATapeAndRunsIt)
+{
+    if (const std::string missing = missingPrograms(); !missing.empty())
+        GTEST_SKIP() << "needs " << missing << " (Xvfb, fuse-emulator-sdl, imagemagick, opense-basic)";
+    TempFolder folder;
+    const Build build = assemble("        org #8000\n"
+                                 "start   ld a,4\n"
+                                 "        out (#FE),a\n"
+                                 "done    jr done\n"
+                                 "        savetap \"prog.tap\",start\n",
+                                 {}, false);
+    ASSERT_EQ(build.text(), "");
+    const std::vector<std::uint8_t>& tap = build.written.at("prog.tap");
+    writeFile(folder.path() / "prog.tap", std::string(tap.begin(), tap.end()));
+    VirtualDisplay display(folder.path(), 640, 480);
+    ASSERT_TRUE(display.started()) << display.log();
+    const std::string speccy = (fs::path(kProgram).parent_path().parent_path() / "spec" / "Speccy").string();
+    const pid_t pid = spawn(
+        {speccy, "prog.tap"},
+        {"PATH=/usr/bin:/bin", "HOME=" + folder.folder(), "DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"},
+        folder.folder() + "fuse.log", folder.folder());
+    ASSERT_GT(pid, 0);
+    const std::optional<Screenshot> shot =
+        waitForScreen(folder, display.display(), [](const Screenshot& s) { return s.green(4, 4); });
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(shot);
+    // Green: no colour of the stripes that loading draws.
+    EXPECT_TRUE(shot->green(4, 4)) << "the program's green border\n" << readFile(folder.path() / "fuse.log");
 }
 
 } // namespace

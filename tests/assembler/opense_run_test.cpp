@@ -2,6 +2,9 @@
 // print and draw through the ROM's routines, and a tape that the ROM loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "assembler/tape_loader.h"
 #include "memory_files.h"
 #include "spectrum_machine.h"
 #include "temp_folder.h"
@@ -174,6 +177,60 @@ TEST(OpenSeRun, TapeLoadsWithItsLoaderAndRunsTheProgram)
         EXPECT_EQ(machine.peek(0x7000), 0xA5) << "the program ran with the bytes after its gap, at " << origin;
         EXPECT_EQ(machine.border(), 2) << origin;
     }
+}
+
+// The snapshot that the default emulator loads tapes with is the machine with LOAD "" typed, and Enter pressed.
+TEST(OpenSeRun, TapeLoaderSnapshotHoldsARunOfTheRomWithLoadTyped)
+{
+    std::vector<std::uint8_t> rom = readRom(kOpenSeRom);
+    if (rom.empty())
+        GTEST_SKIP() << "needs the OpenSE BASIC ROM (Debian package opense-basic)";
+    Spectrum machine(std::move(rom));
+    machine.runFrames(kStartFrames);
+    using namespace keys;
+    machine.type({{letter('l')},
+                  {letter('o')},
+                  {letter('a')},
+                  {letter('d')},
+                  {kSymbolShift, letter('p')},
+                  {kSymbolShift, letter('p')}});
+    machine.runFrames(5);
+    ASSERT_TRUE(machine.settle());
+    const std::vector<std::uint8_t> run = machine.snapshot48();
+    const std::vector<std::uint8_t> sna = tapeLoaderSnapshot();
+    ASSERT_EQ(sna.size(), run.size());
+    EXPECT_TRUE(std::equal(sna.begin(), sna.begin() + 27, run.begin())) << "the registers";
+    constexpr std::size_t kLastK = 27 + 0x5C08 - 0x4000;
+    constexpr std::size_t kFlags = 27 + 0x5C3B - 0x4000;
+    EXPECT_EQ(sna[kLastK], 13) << "Enter waits in LAST_K";
+    EXPECT_EQ(sna[kFlags], run[kFlags] | 0x20) << "and FLAGS says a new key waits";
+    int differences = 0;
+    for (std::size_t at = 27 + 0x5B00 - 0x4000; at < sna.size(); ++at)
+        differences += at != kLastK && at != kFlags && sna[at] != run[at] ? 1 : 0;
+    EXPECT_EQ(differences, 0) << "the RAM above the screen";
+}
+
+TEST(OpenSeRun, TapeLoaderSnapshotLoadsTheTapeAndRunsIt)
+{
+    std::vector<std::uint8_t> rom = readRom(kOpenSeRom);
+    if (rom.empty())
+        GTEST_SKIP() << "needs the OpenSE BASIC ROM (Debian package opense-basic)";
+    const Build build = assemble("        org #8000\n"
+                                 "start   ld a,2\n"
+                                 "        out (#FE),a\n"
+                                 "        ld a,#A5\n"
+                                 "        ld (#7000),a\n"
+                                 "done    jr done\n"
+                                 "        savetap \"prog.tap\",start\n",
+                                 {}, false);
+    ASSERT_EQ(build.text(), "");
+    Spectrum machine(std::move(rom));
+    machine.loadSnapshot(tapeLoaderSnapshot());
+    machine.insertTape(build.written.at("prog.tap"));
+    machine.runFrames(50);
+    EXPECT_EQ(machine.tapeBlocksLeft(), 0u) << "the loader and the code were both read";
+    EXPECT_EQ(machine.peek(0x7000), 0xA5) << "the program ran";
+    EXPECT_EQ(machine.border(), 2);
 }
 
 } // namespace

@@ -141,6 +141,49 @@ bool Spectrum::call(std::uint16_t address, std::uint8_t a)
     return false;
 }
 
+bool Spectrum::settle()
+{
+    int states = 0;
+    while (states < kFrameStates) {
+        if (z80ex_last_op_type(m_cpu) == 0 && !halted() && z80ex_get_reg(m_cpu, regIFF1) != 0)
+            return true;
+        step(states);
+    }
+    return false;
+}
+
+std::vector<std::uint8_t> Spectrum::snapshot48() const
+{
+    std::vector<std::uint8_t> sna(27);
+    auto word = [&](std::size_t at, int value) {
+        sna[at] = static_cast<std::uint8_t>(value & 0xFF);
+        sna[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    sna[0] = static_cast<std::uint8_t>(z80ex_get_reg(m_cpu, regI));
+    word(1, z80ex_get_reg(m_cpu, regHL_));
+    word(3, z80ex_get_reg(m_cpu, regDE_));
+    word(5, z80ex_get_reg(m_cpu, regBC_));
+    word(7, z80ex_get_reg(m_cpu, regAF_));
+    word(9, z80ex_get_reg(m_cpu, regHL));
+    word(11, z80ex_get_reg(m_cpu, regDE));
+    word(13, z80ex_get_reg(m_cpu, regBC));
+    word(15, z80ex_get_reg(m_cpu, regIY));
+    word(17, z80ex_get_reg(m_cpu, regIX));
+    sna[19] = static_cast<std::uint8_t>(z80ex_get_reg(m_cpu, regIFF2) != 0 ? 4 : 0);
+    sna[20] = static_cast<std::uint8_t>((z80ex_get_reg(m_cpu, regR) & 0x7F) | (z80ex_get_reg(m_cpu, regR7) & 0x80));
+    word(21, z80ex_get_reg(m_cpu, regAF));
+    const int sp = (z80ex_get_reg(m_cpu, regSP) - 2) & 0xFFFF;
+    word(23, sp);
+    sna[25] = static_cast<std::uint8_t>(z80ex_get_reg(m_cpu, regIM));
+    sna[26] = static_cast<std::uint8_t>(m_border);
+    std::vector<std::uint8_t> ram = ram48();
+    const int pc = z80ex_get_reg(m_cpu, regPC);
+    ram[static_cast<std::size_t>(sp - 0x4000)] = static_cast<std::uint8_t>(pc & 0xFF);
+    ram[static_cast<std::size_t>(sp + 1 - 0x4000)] = static_cast<std::uint8_t>(pc >> 8);
+    sna.insert(sna.end(), ram.begin(), ram.end());
+    return sna;
+}
+
 void Spectrum::press(std::initializer_list<Key> held)
 {
     for (const Key& key : held)

@@ -52,6 +52,12 @@ public:
     // take a repeated key as a new one.
     void type(const std::vector<std::vector<Key>>& strokes);
 
+    // Runs on until the CPU stands between two instructions, out of HALT, with interrupts on: a state that a
+    // snapshot can hold. False when it does not get there within a frame.
+    bool settle();
+    // The machine now as a 48K .sna, the program counter pushed on the stack as the format wants it.
+    std::vector<std::uint8_t> snapshot48() const;
+
     // Tape blocks (flag, data, checksum), which the ROM's LD-BYTES at #0556 receives one after the other.
     void insertTape(const std::vector<std::uint8_t>& tap);
     std::size_t tapeBlocksLeft() const { return m_tape.size(); }
