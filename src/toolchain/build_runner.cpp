@@ -5,11 +5,15 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QSocketNotifier>
 #include <QTextCursor>
+#include <cerrno>
 #include <filesystem>
+#include <unistd.h>
 
 #include "platform/errors.h"
 #include "toolchain/core/build_script.h"
+#include "toolchain/core/detached_start.h"
 #include "toolchain/core/emulator_launch.h"
 #include "toolchain/core/output_reader.h"
 #include "toolchain/core/shell_process.h"
@@ -59,6 +63,8 @@ void BuildRunner::start()
 
 void BuildRunner::stop()
 {
+    while (!m_emulators.empty())
+        closeEmulator(m_emulators.back().get());
     if (m_shell)
         m_shell->terminate();
     if (m_reader) {
@@ -75,6 +81,8 @@ void BuildRunner::appendOutput(std::string_view chunk)
     try {
         if (!m_messages)
             return;
+        if (std::optional<BuildSummary> summary = m_summaryWatcher.add(chunk))
+            m_lastSummary = std::move(summary);
         const ErrorJump jump = m_messages->showOutput(chunk);
         if (jump.kind == ErrorJump::Kind::BadNumber)
             throw platform::ConversionError("'" + jump.text + "' is not a valid integer value");
@@ -94,7 +102,10 @@ void BuildRunner::build(const BuildDocument& document)
         return;
     document.save();
     m_messages->clear();
-    const BuildScript compBat(document.fileName(), m_programFolder, currentFolder());
+    m_lastBuildDocument = document.fileName();
+    m_lastSummary.reset();
+    m_summaryWatcher.clear();
+    const BuildScript compBat(m_lastBuildDocument, m_programFolder, currentFolder());
     compBat.write();
     switch (m_shell->send(compBat.command())) {
     case ShellProcess::SendResult::Sent: break;
@@ -113,15 +124,86 @@ void BuildRunner::copyMessages()
 
 void BuildRunner::runInSpeccy(const std::string& documentFileName)
 {
-    runEmulator(documentFileName, ".sna", m_programFolder + "spec/Speccy");
+    run(documentFileName, ".sna", m_programFolder + "spec/Speccy", true);
 }
 
 void BuildRunner::runEmulator(const std::string& documentFileName, const std::string& extension,
                               const std::string& emulator)
 {
+    run(documentFileName, extension, emulator, false);
+}
+
+void BuildRunner::run(const std::string& documentFileName, const std::string& extension, const std::string& emulator,
+                      bool tapes)
+{
     const EmulatorLaunch launch(documentFileName, extension, m_programFolder, currentFolder());
-    launch.moveSnapshot();
-    startDetached(emulator, launch.snapName(), launch.folder());
+    if (launch.moveSnapshot() == EmulatorLaunch::MoveResult::Failed)
+        note("Run: the snapshot that the assembler left at " + launch.stray() + " could not be moved to " +
+             launch.snapshot());
+    std::optional<BuildSummary> last;
+    if (documentFileName == m_lastBuildDocument)
+        last = m_lastSummary;
+    const RunPlan plan = planRun(documentFileName, launch.snapshot(), extension, last, tapes);
+    note(plan.note);
+    if (plan.file.empty())
+        return;
+    const DetachedStart started = startDetached(emulator, {plan.file}, plan.folder);
+    if (started.output < 0) {
+        note("Run: cannot start " + emulator + ": " + started.error);
+        return;
+    }
+    watchEmulator(started.output);
+}
+
+void BuildRunner::note(const std::string& line)
+{
+    if (!m_messages)
+        return;
+    m_messages->showNote(line + "\n");
+    m_messages->flush();
+}
+
+void BuildRunner::watchEmulator(int output)
+{
+    auto emulator = std::make_unique<EmulatorOutput>();
+    emulator->fd = output;
+    emulator->notifier = new QSocketNotifier(output, QSocketNotifier::Read, this);
+    EmulatorOutput* watched = emulator.get();
+    connect(emulator->notifier, &QSocketNotifier::activated, this, [this, watched] { readEmulator(watched); });
+    m_emulators.push_back(std::move(emulator));
+}
+
+void BuildRunner::readEmulator(EmulatorOutput* emulator)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(emulator->fd, buffer, sizeof buffer);
+        if (got > 0) {
+            emulator->partial.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        const bool ended = got == 0 || errno != EAGAIN;
+        const std::size_t lineEnd = ended ? emulator->partial.size() : emulator->partial.rfind('\n') + 1;
+        if (lineEnd > 0 && m_messages) {
+            m_messages->showNote(std::string_view(emulator->partial).substr(0, lineEnd));
+            m_messages->flush();
+        }
+        emulator->partial.erase(0, lineEnd);
+        if (ended)
+            closeEmulator(emulator);
+        return;
+    }
+}
+
+void BuildRunner::closeEmulator(EmulatorOutput* emulator)
+{
+    // Its own signal may be what is running now.
+    emulator->notifier->setEnabled(false);
+    emulator->notifier->deleteLater();
+    ::close(emulator->fd);
+    std::erase_if(m_emulators, [emulator](const std::unique_ptr<EmulatorOutput>& e) { return e.get() == emulator; });
 }
 
 } // namespace kavro::toolchain

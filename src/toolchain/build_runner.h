@@ -5,10 +5,15 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "toolchain/core/run_plan.h"
 
 class QPlainTextEdit;
+class QSocketNotifier;
 class QWidget;
 namespace kavro::view {
 class EditorView;
@@ -65,12 +70,29 @@ public:
     // The pane's selection on the clipboard as plain text.
     void copyMessages();
 
-    // Moves the document's snapshot beside it when the assembler left it in the program folder, and starts
-    // the emulator in the document's folder on the snapshot's bare name.
+    // Run: starts the emulator on what the last build of the document wrote for it, in that file's folder
+    // with its bare name: the snapshot (.sna for Speccy, the extension set up for another emulator) or, for
+    // Speccy, a tape when the build wrote no snapshot. Before the document has been built, the snapshot
+    // beside it (moved there first when the assembler left it in the program folder). The pane says what
+    // runs, or why nothing does; the emulator's own messages follow in the pane.
     void runInSpeccy(const std::string& documentFileName);
     void runEmulator(const std::string& documentFileName, const std::string& extension, const std::string& emulator);
 
 private:
+    void run(const std::string& documentFileName, const std::string& extension, const std::string& emulator,
+             bool tapes);
+    void note(const std::string& line);
+    // Shows what the emulator writes to the pipe, line by line, until it closes it.
+    void watchEmulator(int output);
+
+    struct EmulatorOutput {
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;
+        std::string partial; // the line not yet ended
+    };
+    void readEmulator(EmulatorOutput* emulator);
+    void closeEmulator(EmulatorOutput* emulator);
+
     std::string m_programFolder;
     CurrentEditor m_currentEditor;
     Log m_log;
@@ -78,6 +100,11 @@ private:
     std::unique_ptr<MessagePane> m_messages;
     std::unique_ptr<ShellProcess> m_shell;
     std::unique_ptr<OutputReader> m_reader;
+    // The document of the last build and, once its output has said so, what it wrote.
+    std::string m_lastBuildDocument;
+    std::optional<BuildSummary> m_lastSummary;
+    SummaryWatcher m_summaryWatcher;
+    std::vector<std::unique_ptr<EmulatorOutput>> m_emulators;
 };
 
 } // namespace kavro::toolchain

@@ -11,7 +11,8 @@
 
 namespace kavro::toolchain {
 
-MessagePane::MessagePane(QPlainTextEdit* pane, std::string charset) : m_pane(pane), m_decoder(std::move(charset))
+MessagePane::MessagePane(QPlainTextEdit* pane, std::string charset)
+    : m_pane(pane), m_charset(charset), m_decoder(std::move(charset))
 {
     // The pane only grows during a build; an undo history of every chunk would cost memory and time.
     m_pane->setUndoRedoEnabled(false);
@@ -33,6 +34,21 @@ void MessagePane::clear()
 ErrorJump MessagePane::showOutput(std::string_view chunk)
 {
     PaneUpdate update = m_output.add(m_decoder.decode(chunk));
+    const ErrorJump jump = update.jump;
+    apply(std::move(update));
+    return jump;
+}
+
+void MessagePane::showNote(std::string_view lines)
+{
+    // Whole lines: a decoder of their own, so that a character the shell's output has begun is not
+    // mixed up with them.
+    OutputDecoder decoder(m_charset);
+    apply(m_output.addNote(decoder.decode(lines)));
+}
+
+void MessagePane::apply(PaneUpdate update)
+{
     // What is taken off the end comes first out of what the widget has not got yet.
     const std::size_t fromPending = std::min(update.erase, m_insert.size());
     m_insert.resize(m_insert.size() - fromPending);
@@ -41,7 +57,6 @@ ErrorJump MessagePane::showOutput(std::string_view chunk)
     m_errors.insert(m_errors.end(), update.errors.begin(), update.errors.end());
     if (!m_flushTimer.isActive())
         m_flushTimer.start();
-    return update.jump;
 }
 
 void MessagePane::flush()

@@ -29,6 +29,10 @@ public:
     // Adds one chunk of the shell's output, as it came from the pipe; tells where to jump.
     ErrorJump showOutput(std::string_view chunk);
 
+    // Adds lines of the editor's own, or of a program other than the shell, in the shell output's character
+    // set, at the end of the pane.
+    void showNote(std::string_view lines);
+
     // Brings the widget up to date at once.
     void flush();
 
@@ -38,7 +42,10 @@ public:
     static constexpr int kFlushDelayMs = 25;
 
 private:
+    void apply(PaneUpdate update);
+
     QPlainTextEdit* m_pane;
+    std::string m_charset;
     OutputDecoder m_decoder;
     BuildOutput m_output;
     QTimer m_flushTimer;

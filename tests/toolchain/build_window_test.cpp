@@ -159,6 +159,36 @@ TEST_F(BuildWindow, InSpeccyMovesTheSnapshotBesideTheDocumentAndStartsThereWithI
     EXPECT_FALSE(fs::exists(m_program / "test.sna"));
 }
 
+TEST_F(BuildWindow, TheEmulatorsMessagesAndAFailedStartShowInThePane)
+{
+    writeScript(m_program / "spec" / "Speccy", "echo \"Speccy: cannot open $1\" >&2\nexit 1\n");
+    createForm();
+    openDocument(m_files / "test.asm");
+    writeFile(m_files / "test.sna", "snapshot");
+    part<QAction>(*m_form, "runSpeccyAction")->trigger();
+    EXPECT_TRUE(waitForPane(QStringLiteral("Run: test.sna\nSpeccy: cannot open test.sna\n"))) << pane().toStdString();
+
+    fs::remove(m_program / "spec" / "Speccy");
+    part<QAction>(*m_form, "runSpeccyAction")->trigger();
+    EXPECT_TRUE(waitForPane(QString::fromStdString("Run: cannot start " + (m_program / "spec" / "Speccy").string() +
+                                                   ": No such file or directory")))
+        << pane().toStdString();
+}
+
+TEST_F(BuildWindow, RunWithNothingBuiltStartsNoEmulator)
+{
+    const fs::path record = m_root.path() / "record";
+    writeScript(m_program / "spec" / "Speccy", recordingEmulator(record));
+    createForm();
+    openDocument(m_files / "test.asm");
+    part<QAction>(*m_form, "runSpeccyAction")->trigger();
+    EXPECT_TRUE(waitForPane(
+        QStringLiteral("Run: nothing to run: there is no test.sna beside test.asm; build it with F9 first")))
+        << pane().toStdString();
+    QTest::qWait(300);
+    EXPECT_FALSE(fs::exists(record));
+}
+
 TEST_F(BuildWindow, InOtherUsesTheConfiguredEmulatorExtensionAndCaption)
 {
     const fs::path record = m_root.path() / "record";

@@ -96,6 +96,42 @@ TEST_F(RealAssembler, ACorrectProgramBuildsASnapshotBesideItThatInSpeccyStarts)
     EXPECT_EQ(readFile(record), m_files.string() + "\ntest.sna\n");
 }
 
+TEST_F(RealAssembler, RunStartsWhatTheLastBuildWroteOrSaysWhyNothingRuns)
+{
+    const fs::path record = m_root.path() / "record";
+    writeScript(m_program / "spec" / "Speccy", recordingEmulator(record));
+    const struct {
+        const char* what;
+        const char* source;
+        const char* run; // the emulator's argument; empty when it must not start
+        const char* note;
+    } cases[] = {
+        {"a tape and no snapshot", " org 32768\r\nstart: jr start\r\n savetap \"game.tap\",start\r\n", "game.tap",
+         "Run: game.tap (the last build wrote a tape and no snapshot)"},
+        {"raw bytes only", " org 32768\r\n nop\r\n savebin \"code.bin\",32768,1\r\n", "",
+         "Run: nothing to run: the last build of test.asm wrote code.bin and no .sna file for the emulator"},
+        {"errors", " org 32768\r\n ld a,\r\n", "",
+         "Run: nothing to run: the last build of test.asm had errors and wrote nothing, so there is no test.sna"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(record);
+        fs::remove(m_files / "test.sna");
+        m_form.reset();
+        createForm();
+        typeAndBuild(m_files / "test.asm", c.source);
+        ASSERT_TRUE(waitForPane(QStringLiteral("kavroplus: "))) << c.what << pane().toStdString();
+        part<QAction>(*m_form, "runSpeccyAction")->trigger();
+        EXPECT_TRUE(waitForPane(QString::fromLatin1(c.note))) << c.what << "\n" << pane().toStdString();
+        if (*c.run != 0) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(record); }, 5000)) << c.what;
+            EXPECT_EQ(readFile(record), m_files.string() + "\n" + c.run + "\n") << c.what;
+        } else {
+            QTest::qWait(300);
+            EXPECT_FALSE(fs::exists(record)) << c.what << ": no emulator on a missing file";
+        }
+    }
+}
+
 // ---- The real launcher with Fuse ---------------------------------------------------------------
 
 // Takes a picture of the whole virtual display; a null image when that fails.

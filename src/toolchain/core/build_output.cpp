@@ -95,6 +95,28 @@ PaneUpdate BuildOutput::add(std::string_view chunk)
     return update;
 }
 
+PaneUpdate BuildOutput::addNote(std::string_view lines)
+{
+    PaneUpdate update;
+    if (m_lineStarted) {
+        // Its provisional line end, or the banner line's, stays as the line's end.
+        ++m_lineCount;
+        m_lineStarted = false;
+    }
+    const std::size_t changedFrom = m_text.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // CR LF and a lone CR end a line as LF does.
+        if (lines[i] == '\r' && i + 1 < lines.size() && lines[i + 1] == '\n')
+            continue;
+        m_text += lines[i] == '\r' ? '\n' : lines[i];
+    }
+    if (!lines.empty() && m_text.back() != '\n')
+        m_text += '\n';
+    update.insert = m_text.substr(changedFrom);
+    findErrors(changedFrom, update.errors);
+    return update;
+}
+
 void BuildOutput::findErrors(std::size_t from, std::vector<std::size_t>& errors) const
 {
     // A word that starts up to five characters before the change can only now have been completed.

@@ -52,6 +52,9 @@ public:
     void clear();
 
     PaneUpdate add(std::string_view chunk);
+    // Lines that are not the shell's output (what Run starts, the emulator's messages), at the end of the
+    // pane. An output line that is still being written ends here; what follows of it starts a new line.
+    PaneUpdate addNote(std::string_view lines);
 
     // The whole text of the pane.
     const std::string& text() const { return m_text; }

@@ -40,8 +40,4 @@ private:
     std::string m_programFolder;
 };
 
-// Starts a program detached from the editor, in the given folder, with one argument; the editor neither
-// waits for it nor ends it. False when it could not be started.
-bool startDetached(const std::string& program, const std::string& argument, const std::string& folder);
-
 } // namespace kavro::toolchain

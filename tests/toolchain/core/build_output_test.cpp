@@ -115,6 +115,28 @@ TEST(BuildOutput, ClearStartsAFreshBuild)
     EXPECT_EQ(update.jump.line, 8);
 }
 
+TEST(BuildOutput, NotesGoAtTheEndAndNeverCountAsBannerLines)
+{
+    const auto apply = [](std::string& pane, const PaneUpdate& update) {
+        pane.erase(pane.size() - std::min(update.erase, pane.size()));
+        pane += update.insert;
+    };
+    // On an empty pane, and under a build's output that is in the middle of a line.
+    BuildOutput output;
+    std::string pane;
+    apply(pane, output.addNote("Run: a.sna"));
+    EXPECT_EQ(pane, "Run: a.sna\n");
+    apply(pane, output.add("echo\ncd\nasm\nprog.asm(2): err"));
+    apply(pane, output.addNote("fuse: error: no ROM\r\n"));
+    apply(pane, output.add("or: x\n"));
+    EXPECT_EQ(pane, "Run: a.sna\n" + kBanner + "prog.asm(2): err\nfuse: error: no ROM\nor: x\n");
+    EXPECT_EQ(pane, output.text());
+    // The "error:" of a note is red too.
+    const PaneUpdate update = output.addNote("error: x\n");
+    ASSERT_EQ(update.errors.size(), 1u);
+    EXPECT_EQ(update.errors[0], output.text().size() - 9);
+}
+
 TEST(OutputDecoder, CharactersSplitBetweenChunksAreCompleted)
 {
     // "Ошибка: €" in UTF-8 is CP1251 CE F8 E8 E1 EA E0 3A 20 88.
