@@ -35,12 +35,12 @@ std::size_t heapInUse()
 
 const std::string& sourceFile()
 {
-    static const std::string path = [] {
+    static const std::string kPath = [] {
         const std::string p = (std::filesystem::temp_directory_path() / "kavro-bench-source.asm").string();
         std::ofstream(p, std::ios::binary) << generateZ80Source(kLines, 300);
         return p;
     }();
-    return path;
+    return kPath;
 }
 
 std::size_t textBytes(const LineStore& lines)
@@ -53,8 +53,8 @@ std::size_t textBytes(const LineStore& lines)
 
 const Z80Keywords& keywords()
 {
-    static const Z80Keywords keywords;
-    return keywords;
+    static const Z80Keywords kKeywords;
+    return kKeywords;
 }
 
 void BM_LoadFromFile(benchmark::State& state)

@@ -32,12 +32,12 @@ void appendLine(std::string& out, Random& rng, int index)
         out += "label" + std::to_string(index) + ":";
     } else if (kind == 1) {
         out += "        db #";
-        static const char hex[] = "0123456789ABCDEF";
+        static const char kHex[] = "0123456789ABCDEF";
         for (int i = 0; i < 6; ++i) {
             if (i > 0)
                 out += ",#";
-            out += hex[rng.below(16)];
-            out += hex[rng.below(16)];
+            out += kHex[rng.below(16)];
+            out += kHex[rng.below(16)];
         }
     } else if (kind == 2) {
         out += "; ---- ";

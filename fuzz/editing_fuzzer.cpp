@@ -115,8 +115,8 @@ void checkInvariants(TestHost& host, const char* step)
 // With FUZZ_TRACE set, every step is printed with the document before it: the way to read a find.
 bool tracing()
 {
-    static const bool tracing = std::getenv("FUZZ_TRACE") != nullptr;
-    return tracing;
+    static const bool kTracing = std::getenv("FUZZ_TRACE") != nullptr;
+    return kTracing;
 }
 
 std::string escaped(const std::string& text)

@@ -15,15 +15,15 @@ namespace {
 // One scratch file per process, removed at exit.
 const std::string& scratchName()
 {
-    static const std::string name = [] {
+    static const std::string kName = [] {
         const char* dir = std::getenv("TMPDIR");
         return std::string(dir != nullptr ? dir : "/tmp") + "/kavro-profile-fuzz-" + std::to_string(::getpid()) +
             ".ini";
     }();
     static const struct Remover {
-        ~Remover() { std::remove(name.c_str()); }
-    } remover;
-    return name;
+        ~Remover() { std::remove(kName.c_str()); }
+    } kRemover;
+    return kName;
 }
 
 std::string readAll(const std::string& name)

@@ -71,7 +71,7 @@ std::string longLines(int lineCount)
 
 const std::vector<Variant>& variants()
 {
-    static const std::vector<Variant> variants{
+    static const std::vector<Variant> kVariants{
         {"1k", [] { return generateZ80Source(1'000); }},
         {"100k", [] { return generateZ80Source(100'000); }},
         {"1M", [] { return generateZ80Source(1'000'000); }},
@@ -79,7 +79,7 @@ const std::vector<Variant>& variants()
         {"1M-sections", [] { return generateZ80Source(1'000'000, 20); }},
         {"long-lines", [] { return longLines(40'000); }},
     };
-    return variants;
+    return kVariants;
 }
 
 const Variant* findVariant(const std::string& name)

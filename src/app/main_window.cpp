@@ -743,8 +743,8 @@ void MainWindow::exportRtfTo(const std::string& fileName)
     const int points = font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 72 / 96);
     // System colours become what the palette shows for them.
     const auto resolve = [](platform::Color color) {
-        if (color == platform::colors::defaultColor || color == platform::colors::none)
-            return platform::colors::black;
+        if (color == platform::colors::kDefaultColor || color == platform::colors::kNone)
+            return platform::colors::kBlack;
         return platform::isSystemColor(color) ? fromQColor(qt::toQColor(color)) : color;
     };
     platform::writeFileSafely(

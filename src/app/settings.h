@@ -101,7 +101,7 @@ private:
     // Where the window stands until setup.ini says otherwise.
     WindowBounds m_windowBounds{314, 105, 698, 472};
     QFont m_editorFont;
-    platform::Color m_pageColor = platform::colors::window;
+    platform::Color m_pageColor = platform::colors::kWindow;
     int m_messagePaneHeight = 100;
     OtherEmulator m_otherEmulator;
     RecentFiles m_recentFiles;

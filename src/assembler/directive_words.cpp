@@ -10,7 +10,7 @@ namespace kavro::assembler {
 std::optional<Directive> findDirective(std::string_view word)
 {
     using D = Directive;
-    static const std::unordered_map<std::string_view, Directive> table = {
+    static const std::unordered_map<std::string_view, Directive> kTable = {
         {"org", D::Org},
         {"disp", D::Disp},
         {"phase", D::Disp},
@@ -106,7 +106,7 @@ std::optional<Directive> findDirective(std::string_view word)
         {"public", D::Unsupported},
         {"defined", D::Unsupported},
     };
-    return findIgnoringCase<12>(table, word);
+    return findIgnoringCase<12>(kTable, word);
 }
 
 bool isPasmoWord(std::string_view word)

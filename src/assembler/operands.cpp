@@ -20,7 +20,7 @@ const Operand* findRegister(std::string_view word)
         op.condition = condition;
         return op;
     };
-    static const std::unordered_map<std::string_view, Operand> table = {
+    static const std::unordered_map<std::string_view, Operand> kTable = {
         {"b", reg(K::Reg8, 0)},
         {"c", reg(K::Reg8, 1, 0, 3)},
         {"d", reg(K::Reg8, 2)},
@@ -63,8 +63,8 @@ const Operand* findRegister(std::string_view word)
     char lower[3];
     for (std::size_t i = 0; i < word.size(); ++i)
         lower[i] = toLower(word[i]);
-    const auto it = table.find(std::string_view(lower, word.size()));
-    return it == table.end() ? nullptr : &it->second;
+    const auto it = kTable.find(std::string_view(lower, word.size()));
+    return it == kTable.end() ? nullptr : &it->second;
 }
 
 // The bracket that closes the one at open, skipping strings; nullptr when it is not closed.

@@ -593,14 +593,14 @@ private:
 
 std::optional<Mnemonic> findMnemonic(std::string_view word)
 {
-    static const std::unordered_map<std::string_view, Mnemonic> table = [] {
+    static const std::unordered_map<std::string_view, Mnemonic> kTable = [] {
         std::unordered_map<std::string_view, Mnemonic> t;
         for (std::size_t i = 0; i < std::size(kNames); ++i)
             t.emplace(kNames[i], static_cast<Mnemonic>(i));
         t.emplace("sli", Mnemonic::Sll);
         return t;
     }();
-    return findIgnoringCase<4>(table, word);
+    return findIgnoringCase<4>(kTable, word);
 }
 
 std::string_view mnemonicName(Mnemonic mnemonic) { return kNames[static_cast<std::size_t>(mnemonic)]; }

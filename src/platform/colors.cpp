@@ -18,61 +18,61 @@ struct ColorName {
 };
 
 // When two names share a value the first one is written.
-constexpr std::array<ColorName, 47> colorNames = {{
-    {colors::black, "clBlack"},
-    {colors::maroon, "clMaroon"},
-    {colors::green, "clGreen"},
-    {colors::olive, "clOlive"},
-    {colors::navy, "clNavy"},
-    {colors::purple, "clPurple"},
-    {colors::teal, "clTeal"},
-    {colors::gray, "clGray"},
-    {colors::silver, "clSilver"},
-    {colors::red, "clRed"},
-    {colors::lime, "clLime"},
-    {colors::yellow, "clYellow"},
-    {colors::blue, "clBlue"},
-    {colors::fuchsia, "clFuchsia"},
-    {colors::aqua, "clAqua"},
-    {colors::white, "clWhite"},
-    {colors::moneyGreen, "clMoneyGreen"},
-    {colors::skyBlue, "clSkyBlue"},
-    {colors::cream, "clCream"},
-    {colors::medGray, "clMedGray"},
-    {colors::scrollBar, "clScrollBar"},
-    {colors::background, "clBackground"},
-    {colors::activeCaption, "clActiveCaption"},
-    {colors::inactiveCaption, "clInactiveCaption"},
-    {colors::menu, "clMenu"},
-    {colors::window, "clWindow"},
-    {colors::windowFrame, "clWindowFrame"},
-    {colors::menuText, "clMenuText"},
-    {colors::windowText, "clWindowText"},
-    {colors::captionText, "clCaptionText"},
-    {colors::activeBorder, "clActiveBorder"},
-    {colors::inactiveBorder, "clInactiveBorder"},
-    {colors::appWorkSpace, "clAppWorkSpace"},
-    {colors::highlight, "clHighlight"},
-    {colors::highlightText, "clHighlightText"},
-    {colors::btnFace, "clBtnFace"},
-    {colors::btnShadow, "clBtnShadow"},
-    {colors::grayText, "clGrayText"},
-    {colors::btnText, "clBtnText"},
-    {colors::inactiveCaptionText, "clInactiveCaptionText"},
-    {colors::btnHighlight, "clBtnHighlight"},
-    {colors::threeDDkShadow, "cl3DDkShadow"},
-    {colors::threeDLight, "cl3DLight"},
-    {colors::infoText, "clInfoText"},
-    {colors::infoBk, "clInfoBk"},
-    {colors::none, "clNone"},
-    {colors::defaultColor, "clDefault"},
+constexpr std::array<ColorName, 47> kColorNames = {{
+    {colors::kBlack, "clBlack"},
+    {colors::kMaroon, "clMaroon"},
+    {colors::kGreen, "clGreen"},
+    {colors::kOlive, "clOlive"},
+    {colors::kNavy, "clNavy"},
+    {colors::kPurple, "clPurple"},
+    {colors::kTeal, "clTeal"},
+    {colors::kGray, "clGray"},
+    {colors::kSilver, "clSilver"},
+    {colors::kRed, "clRed"},
+    {colors::kLime, "clLime"},
+    {colors::kYellow, "clYellow"},
+    {colors::kBlue, "clBlue"},
+    {colors::kFuchsia, "clFuchsia"},
+    {colors::kAqua, "clAqua"},
+    {colors::kWhite, "clWhite"},
+    {colors::kMoneyGreen, "clMoneyGreen"},
+    {colors::kSkyBlue, "clSkyBlue"},
+    {colors::kCream, "clCream"},
+    {colors::kMedGray, "clMedGray"},
+    {colors::kScrollBar, "clScrollBar"},
+    {colors::kBackground, "clBackground"},
+    {colors::kActiveCaption, "clActiveCaption"},
+    {colors::kInactiveCaption, "clInactiveCaption"},
+    {colors::kMenu, "clMenu"},
+    {colors::kWindow, "clWindow"},
+    {colors::kWindowFrame, "clWindowFrame"},
+    {colors::kMenuText, "clMenuText"},
+    {colors::kWindowText, "clWindowText"},
+    {colors::kCaptionText, "clCaptionText"},
+    {colors::kActiveBorder, "clActiveBorder"},
+    {colors::kInactiveBorder, "clInactiveBorder"},
+    {colors::kAppWorkSpace, "clAppWorkSpace"},
+    {colors::kHighlight, "clHighlight"},
+    {colors::kHighlightText, "clHighlightText"},
+    {colors::kBtnFace, "clBtnFace"},
+    {colors::kBtnShadow, "clBtnShadow"},
+    {colors::kGrayText, "clGrayText"},
+    {colors::kBtnText, "clBtnText"},
+    {colors::kInactiveCaptionText, "clInactiveCaptionText"},
+    {colors::kBtnHighlight, "clBtnHighlight"},
+    {colors::kThreeDDkShadow, "cl3DDkShadow"},
+    {colors::kThreeDLight, "cl3DLight"},
+    {colors::kInfoText, "clInfoText"},
+    {colors::kInfoBk, "clInfoBk"},
+    {colors::kNone, "clNone"},
+    {colors::kDefaultColor, "clDefault"},
 }};
 
 } // namespace
 
 std::string colorName(Color color)
 {
-    for (const auto& entry : colorNames)
+    for (const auto& entry : kColorNames)
         if (entry.color == color)
             return std::string(entry.name);
     return {};
@@ -90,7 +90,7 @@ std::string colorToString(Color color)
 
 Color stringToColor(std::string_view text)
 {
-    for (const auto& entry : colorNames)
+    for (const auto& entry : kColorNames)
         if (cp1251::sameText(entry.name, text))
             return entry.color;
     std::int32_t value = 0;

@@ -14,9 +14,9 @@ namespace kavro::tools {
 namespace {
 
 // The row of bit switches: the first box's left edge, the step between boxes and their top.
-constexpr int boxLeft = 7;
-constexpr int boxStep = 16;
-constexpr int boxTop = 14;
+constexpr int kBoxLeft = 7;
+constexpr int kBoxStep = 16;
+constexpr int kBoxTop = 14;
 
 QLabel* makeLabel(QWidget* parent, const QString& text, int left, int top, int width)
 {
@@ -31,13 +31,13 @@ BinHexDialog::BinHexDialog(QWidget* owner) : ToolDialog(owner, QStringLiteral("B
 {
     setObjectName(QStringLiteral("binHexDialog"));
     // Bit numbers over the first and the last two boxes.
-    makeLabel(this, QStringLiteral("7"), boxLeft + 4, 1, 8);
-    makeLabel(this, QStringLiteral("1"), boxLeft + 6 * boxStep + 4, 1, 8);
-    makeLabel(this, QStringLiteral("0"), boxLeft + 7 * boxStep + 4, 1, 8);
+    makeLabel(this, QStringLiteral("7"), kBoxLeft + 4, 1, 8);
+    makeLabel(this, QStringLiteral("1"), kBoxLeft + 6 * kBoxStep + 4, 1, 8);
+    makeLabel(this, QStringLiteral("0"), kBoxLeft + 7 * kBoxStep + 4, 1, 8);
     for (std::size_t i = 0; i < m_bitBoxes.size(); ++i) {
         auto* box = new QCheckBox(this);
         box->setObjectName(QStringLiteral("bitBox%1").arg(i + 1));
-        box->setGeometry(boxLeft + static_cast<int>(i) * boxStep, boxTop, boxStep, 17);
+        box->setGeometry(kBoxLeft + static_cast<int>(i) * kBoxStep, kBoxTop, kBoxStep, 17);
         connect(box, &QCheckBox::toggled, this, &BinHexDialog::updateValue);
         m_bitBoxes[i] = box;
     }

@@ -29,7 +29,7 @@ namespace kavro::tools {
 
 namespace {
 
-const char* const optionNames[] = {
+const char* const kOptionNames[] = {
     "ShowFileNameInTabSheet", "ShowFileNameInFormCaption", "ReadOnly",        "Overwrite",
     "SkipSectionsInfoOnCopy", "SkipSectionsInfoOnPaste",   "AutoGutterWidth", "WriteMarkersOnSave",
     "VSNET_SectionsStyle",
@@ -139,7 +139,7 @@ void DebugWindow::createPages()
     // Options.
     m_optionsList = new QListWidget;
     m_optionsList->setFont(QFont(QStringLiteral("Arial")));
-    for (const char* name : optionNames) {
+    for (const char* name : kOptionNames) {
         auto* item = new QListWidgetItem(QString::fromLatin1(name), m_optionsList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

@@ -15,9 +15,9 @@ namespace kavro::tools {
 namespace {
 
 // Cells are 20 pixels square and 19 apart, so that neighbours share their border line.
-constexpr int cellSize = 20;
-constexpr int cellStep = 19;
-constexpr int gridMargin = 8;
+constexpr int kCellSize = 20;
+constexpr int kCellStep = 19;
+constexpr int kGridMargin = 8;
 
 } // namespace
 
@@ -51,11 +51,11 @@ PatternDialog::PatternDialog(QWidget* owner) : ToolDialog(owner, QStringLiteral(
     for (int i = 0; i < static_cast<int>(m_cells.size()); ++i) {
         auto* cell = new PatternCell(this);
         cell->setObjectName(QStringLiteral("cell%1").arg(i));
-        cell->setGeometry(gridMargin + cellStep * (i % 8), gridMargin + cellStep * (i / 8), cellSize, cellSize);
+        cell->setGeometry(kGridMargin + kCellStep * (i % 8), kGridMargin + kCellStep * (i / 8), kCellSize, kCellSize);
         connect(cell, &PatternCell::clicked, this, [this, i] { toggleCell(i); });
         m_cells[static_cast<std::size_t>(i)] = cell;
     }
-    const int below = gridMargin + cellStep * 7 + cellSize; // the first pixel row under the grid
+    const int below = kGridMargin + kCellStep * 7 + kCellSize; // the first pixel row under the grid
 
     m_clearButton = new QPushButton(QStringLiteral("clear all"), this);
     m_clearButton->setObjectName(QStringLiteral("clearButton"));
@@ -80,7 +80,7 @@ PatternDialog::PatternDialog(QWidget* owner) : ToolDialog(owner, QStringLiteral(
 void PatternDialog::toggleCell(int index)
 {
     PatternCell* cell = m_cells[static_cast<std::size_t>(index)];
-    cell->setColor(cell->color() == platform::colors::white ? platform::colors::black : platform::colors::white);
+    cell->setColor(cell->color() == platform::colors::kWhite ? platform::colors::kBlack : platform::colors::kWhite);
     updateRows();
 }
 
@@ -89,7 +89,7 @@ void PatternDialog::updateRows()
     for (std::size_t r = 0; r < m_rowHex.size(); ++r) {
         std::string bits(8, '0');
         for (std::size_t c = 0; c < 8; ++c)
-            if (m_cells[8 * r + c]->color() == platform::colors::black)
+            if (m_cells[8 * r + c]->color() == platform::colors::kBlack)
                 bits[c] = '1';
         m_rowHex[r] = binToHex(bits);
     }
@@ -103,9 +103,9 @@ void PatternDialog::setAll(platform::Color color)
     updateRows();
 }
 
-void PatternDialog::clearAll() { setAll(platform::colors::white); }
+void PatternDialog::clearAll() { setAll(platform::colors::kWhite); }
 
-void PatternDialog::setAllCells() { setAll(platform::colors::black); }
+void PatternDialog::setAllCells() { setAll(platform::colors::kBlack); }
 
 void PatternDialog::copyDataLine()
 {

@@ -32,7 +32,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    platform::Color m_color = platform::colors::white;
+    platform::Color m_color = platform::colors::kWhite;
 };
 
 class PatternDialog final : public ToolDialog {

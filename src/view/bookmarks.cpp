@@ -13,7 +13,7 @@ namespace kavro::view {
 namespace {
 
 // 5 x 7 digits, one byte per row, bit 4 the leftmost column.
-constexpr std::array<std::array<std::uint8_t, 7>, 10> digitRows = {{
+constexpr std::array<std::array<std::uint8_t, 7>, 10> kDigitRows = {{
     {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, // 0
     {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}, // 1
     {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, // 2
@@ -30,13 +30,13 @@ constexpr std::array<std::array<std::uint8_t, 7>, 10> digitRows = {{
 
 QImage makeBookmarkGlyphs()
 {
-    constexpr int size = Bookmarks::glyphSize;
+    constexpr int size = Bookmarks::kGlyphSize;
     constexpr QRgb darkGreen = qRgb(0x00, 0x80, 0x00);
     constexpr QRgb lightGreen = qRgb(0x00, 0xFF, 0x00);
     constexpr QRgb black = qRgb(0, 0, 0);
     constexpr QRgb white = qRgb(0xFF, 0xFF, 0xFF);
-    QImage strip(size * Bookmarks::count, size, QImage::Format_RGB32);
-    for (int n = 0; n < Bookmarks::count; ++n) {
+    QImage strip(size * Bookmarks::kCount, size, QImage::Format_RGB32);
+    for (int n = 0; n < Bookmarks::kCount; ++n) {
         const int left = n * size;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
@@ -51,7 +51,7 @@ QImage makeBookmarkGlyphs()
         // The digit stands in the middle: columns 3..7, rows 2..8.
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col)
-                if ((digitRows[static_cast<std::size_t>(n)][static_cast<std::size_t>(row)] >> (4 - col)) & 1)
+                if ((kDigitRows[static_cast<std::size_t>(n)][static_cast<std::size_t>(row)] >> (4 - col)) & 1)
                     strip.setPixel(left + 3 + col, 2 + row, white);
     }
     return strip;
@@ -60,8 +60,8 @@ QImage makeBookmarkGlyphs()
 Bookmarks::Bookmarks(EditorView* owner) : m_owner(owner)
 {
     // Every control draws the same strip; it is made once and shared.
-    static const QImage glyphs = makeBookmarkGlyphs();
-    m_glyphs = glyphs;
+    static const QImage kGlyphs = makeBookmarkGlyphs();
+    m_glyphs = kGlyphs;
     clearBookmarks();
 }
 
@@ -69,7 +69,7 @@ void Bookmarks::clearBookmarks() { m_lines.fill(-1); }
 
 bool Bookmarks::findBookmark(int line, int& n) const
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < kCount; ++i)
         if (m_lines[static_cast<std::size_t>(i)] == line) {
             n = i;
             return true;
@@ -79,14 +79,14 @@ bool Bookmarks::findBookmark(int line, int& n) const
 
 int Bookmarks::getBookmarkLine(int n) const
 {
-    if (n < 0 || n >= count)
+    if (n < 0 || n >= kCount)
         return -1;
     return m_lines[static_cast<std::size_t>(n)];
 }
 
 void Bookmarks::toggleBookmark(int n, int line)
 {
-    if (n < 0 || n >= count || line < 0)
+    if (n < 0 || n >= kCount || line < 0)
         return;
     // Without a control there is nothing to repaint.
     document::Transaction bracket(m_owner != nullptr ? m_owner->document() : nullptr);
@@ -110,11 +110,11 @@ void Bookmarks::toggleBookmark(int n, int line)
 
 void Bookmarks::drawBookmark(QPainter& canvas, int x, int n, int y) const
 {
-    if (n < 0 || n >= count)
+    if (n < 0 || n >= kCount)
         return;
     const QPainter::CompositionMode mode = canvas.compositionMode();
     canvas.setCompositionMode(QPainter::CompositionMode_Source);
-    canvas.drawImage(QPoint(x, y), m_glyphs, QRect(n * glyphSize, 0, glyphSize, glyphSize));
+    canvas.drawImage(QPoint(x, y), m_glyphs, QRect(n * kGlyphSize, 0, kGlyphSize, kGlyphSize));
     canvas.setCompositionMode(mode);
 }
 

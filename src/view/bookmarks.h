@@ -14,8 +14,8 @@ class EditorView;
 // move them, and one may point past the end of the document. A line carries at most one bookmark.
 class Bookmarks {
 public:
-    static constexpr int count = 10;
-    static constexpr int glyphSize = 11;
+    static constexpr int kCount = 10;
+    static constexpr int kGlyphSize = 11;
 
     // The owner repaints the lines whose glyph changes; a manager without one (for painting rows
     // without a control) only keeps the lines.
@@ -37,7 +37,7 @@ public:
 
 private:
     EditorView* m_owner;
-    std::array<int, count> m_lines;
+    std::array<int, kCount> m_lines;
     QImage m_glyphs;
 };
 

@@ -6,8 +6,8 @@ namespace kavro::view {
 const QString& sectionsClipboardFormat()
 {
     // A MIME type of the program's own, so that no other application reads the marker text by accident.
-    static const QString format = QStringLiteral("application/x-quintar-syntax-memo-sections");
-    return format;
+    static const QString kFormat = QStringLiteral("application/x-quintar-syntax-memo-sections");
+    return kFormat;
 }
 
 } // namespace kavro::view

@@ -218,10 +218,10 @@ private:
     int m_lineHeight = 0;
     std::array<std::uint8_t, 512> m_charWidths{};
     TextFonts m_fonts;
-    platform::Color m_color = platform::colors::window;
-    platform::Color m_selColor = platform::colors::skyBlue;
-    platform::Color m_defBackColor = platform::colors::window;
-    platform::Color m_defForeColor = platform::colors::black;
+    platform::Color m_color = platform::colors::kWindow;
+    platform::Color m_selColor = platform::colors::kSkyBlue;
+    platform::Color m_defBackColor = platform::colors::kWindow;
+    platform::Color m_defForeColor = platform::colors::kBlack;
     document::TextPos m_hoverWord{-1, -1};
     bool m_caretShown = false;
     // The caret exists while the control has the focus; it blinks while shown.

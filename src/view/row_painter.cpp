@@ -134,7 +134,7 @@ void RowPainter::paintRow(QPainter& canvas, int row, int line) const
         frame(canvas,
               Rect{x0 + columnToX(start, lineText, stored), 0, x0 + columnToX(end, lineText, stored),
                    m_style.geometry.lineHeight - 1},
-              colour(platform::colors::red));
+              colour(platform::colors::kRed));
     }
     canvas.restore();
 }
@@ -198,10 +198,10 @@ void RowPainter::paintGutter(QPainter& canvas, int row, int line) const
     const Rect gutter = rowArea(row, RowArea::Gutter);
     Rect face = gutter;
     face.right -= m_style.geometry.vsnetStyle ? m_style.geometry.sectionIndent + 4 : 4;
-    fill(canvas, face, colour(platform::colors::btnFace));
+    fill(canvas, face, colour(platform::colors::kBtnFace));
     const int x = face.right;
-    vLine(canvas, x, 0, gutter.height(), colour(platform::colors::btnHighlight));
-    vLine(canvas, x + 1, 0, gutter.height(), colour(platform::colors::btnShadow));
+    vLine(canvas, x, 0, gutter.height(), colour(platform::colors::kBtnHighlight));
+    vLine(canvas, x + 1, 0, gutter.height(), colour(platform::colors::kBtnShadow));
     const QColor background = colour(m_style.color);
     fill(canvas, Rect{x + 2, 0, gutter.right, gutter.height()}, background);
     fill(canvas, text, background);
@@ -220,12 +220,12 @@ void RowPainter::paintSectionMarks(QPainter& canvas, int row, int line) const
     const Rect gutter = rowArea(row, RowArea::Gutter);
     int cx = (box.left + box.right) / 2;
     const int cy = (box.top + box.bottom) / 2;
-    const QColor black = colour(platform::colors::black);
-    const QColor gray = colour(platform::colors::gray);
+    const QColor black = colour(platform::colors::kBlack);
+    const QColor gray = colour(platform::colors::kGray);
 
     if (line == m_document.sections()->firstLineOf(section)) {
         if (section->collapsed) {
-            fill(canvas, box, colour(platform::colors::white));
+            fill(canvas, box, colour(platform::colors::kWhite));
             frame(canvas, box, black);
         } else {
             frame(canvas, box, black);
@@ -258,7 +258,7 @@ void RowPainter::paintTokens(QPainter& canvas, std::string_view text, int selFro
 
     for (const document::Token& token : tokens.tokens) {
         const platform::Color back = attributes.color(token.token, true);
-        if (!((token.state & document::tsSelected) != 0) && back != platform::colors::defaultColor) {
+        if (!((token.state & document::kTokenSelected) != 0) && back != platform::colors::kDefaultColor) {
             const int start = static_cast<int>(token.start);
             fill(canvas, Rect{columnX(start), clip.top, columnX(start + static_cast<int>(token.length)), clip.bottom},
                  colour(back));
@@ -310,9 +310,9 @@ void RowPainter::paintTokens(QPainter& canvas, std::string_view text, int selFro
         if (drawFrom < 0 || drawTo <= drawFrom)
             continue;
         platform::Color fore = attributes.color(token.token, false);
-        if (((token.state & document::tsSelected) != 0))
-            fore = platform::colors::black;
-        else if (fore == platform::colors::defaultColor)
+        if (((token.state & document::kTokenSelected) != 0))
+            fore = platform::colors::kBlack;
+        else if (fore == platform::colors::kDefaultColor)
             fore = m_style.defForeColor;
         canvas.setPen(colour(fore));
         fonts.draw(canvas, static_cast<int>(drawX), fonts.ascent(style), style,
@@ -324,7 +324,7 @@ void RowPainter::paintCollapsedMark(QPainter& canvas, const Rect& clip) const
 {
     fill(canvas, Rect{clip.right - 33, clip.top, clip.right, clip.bottom}, colour(m_style.color));
     const Rect box{clip.right - 32, clip.top + 1, clip.right - 10, clip.bottom - 1};
-    const QColor blue = colour(platform::colors::blue);
+    const QColor blue = colour(platform::colors::kBlue);
     frame(canvas, box, blue);
     for (int dx : {5, 10, 15})
         canvas.fillRect(box.left + dx, box.top + 8, 2, 2, blue);

@@ -36,10 +36,10 @@ struct PaintStyle {
     // The font in every style. Borrowed: it must outlive the painting; null draws no text.
     const TextFonts* fonts = nullptr;
     // The background of the text area and of the strip right of the gutter separator.
-    platform::Color color = platform::colors::window;
-    platform::Color selColor = platform::colors::skyBlue;
+    platform::Color color = platform::colors::kWindow;
+    platform::Color selColor = platform::colors::kSkyBlue;
     // The text colour of tokens that have no colour of their own.
-    platform::Color defForeColor = platform::colors::black;
+    platform::Color defForeColor = platform::colors::kBlack;
     // System colours resolve against it.
     QPalette palette;
     int leftOffset = 0;

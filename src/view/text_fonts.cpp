@@ -221,14 +221,14 @@ const TextFonts::Entry& TextFonts::entry(document::FontStyles style) const
 
 const std::array<QChar, 256>& TextFonts::charTable()
 {
-    static const std::array<QChar, 256> table = [] {
+    static const std::array<QChar, 256> kTable = [] {
         std::array<QChar, 256> t{};
         for (int c = 0; c < 256; ++c)
             t[static_cast<std::size_t>(c)] =
                 QChar(static_cast<char16_t>(platform::cp1251::toUnicode(static_cast<unsigned char>(c))));
         return t;
     }();
-    return table;
+    return kTable;
 }
 
 } // namespace kavro::view

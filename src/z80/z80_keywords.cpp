@@ -14,7 +14,7 @@ namespace {
 
 // The word list reads best packed in rows.
 // clang-format off
-constexpr Z80Keyword keywordList[] = {
+constexpr Z80Keyword kKeywordList[] = {
     // Instruction mnemonics.
     {"adc", 255}, {"add", 255}, {"and", 255}, {"bit", 255}, {"call", 255}, {"ccf", 255}, {"cp", 255},
     {"cpd", 255}, {"cpdr", 255}, {"cpi", 255}, {"cpir", 255}, {"cpl", 255}, {"daa", 255}, {"dec", 255},
@@ -58,13 +58,13 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "words are packed as little-endian numbers");
 
-constexpr std::size_t slotBits = 9; // 512 slots for 175 words: short probe chains
-constexpr std::size_t slotMask = (std::size_t(1) << slotBits) - 1;
+constexpr std::size_t kSlotBits = 9; // 512 slots for 175 words: short probe chains
+constexpr std::size_t kSlotMask = (std::size_t(1) << kSlotBits) - 1;
 // The longest keyword ("zxspectrum128"); longer words are no keywords, and the top three bytes of the
 // second number stay free for the class.
-constexpr std::size_t maxWordLength = 13;
-constexpr int classShift = 56;
-constexpr std::uint64_t ones = 0x0101010101010101ull;
+constexpr std::size_t kMaxWordLength = 13;
+constexpr int kClassShift = 56;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 
 template <typename T>
 T load(const char* p)
@@ -93,10 +93,10 @@ std::uint64_t loadLow(const char* p, std::size_t n)
 // blindness the lookup needs.
 std::uint64_t asciiLower(std::uint64_t x)
 {
-    const std::uint64_t low7 = x & (ones * 0x7F);
-    const std::uint64_t atLeastA = low7 + ones * (0x80 - 'A');
-    const std::uint64_t aboveZ = low7 + ones * (0x80 - 'Z' - 1);
-    const std::uint64_t upper = atLeastA & ~aboveZ & ~x & (ones * 0x80);
+    const std::uint64_t low7 = x & (kOnes * 0x7F);
+    const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'A');
+    const std::uint64_t aboveZ = low7 + kOnes * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = atLeastA & ~aboveZ & ~x & (kOnes * 0x80);
     return x | (upper >> 2);
 }
 
@@ -105,7 +105,7 @@ bool pack(std::string_view word, std::uint64_t& a, std::uint64_t& b)
 {
     const char* p = word.data();
     const std::size_t n = word.size();
-    if (n == 0 || n > maxWordLength)
+    if (n == 0 || n > kMaxWordLength)
         return false;
     if (n <= 8) {
         a = asciiLower(loadLow(p, n));
@@ -119,16 +119,16 @@ bool pack(std::string_view word, std::uint64_t& a, std::uint64_t& b)
 
 std::size_t hash(std::uint64_t a, std::uint64_t b)
 {
-    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full) >> (64 - slotBits));
+    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full) >> (64 - kSlotBits));
 }
 
 } // namespace
 
-Z80Keywords::Z80Keywords() : m_entries(std::begin(keywordList), std::end(keywordList))
+Z80Keywords::Z80Keywords() : m_entries(std::begin(kKeywordList), std::end(kKeywordList))
 {
     std::sort(m_entries.begin(), m_entries.end(),
               [](const Z80Keyword& a, const Z80Keyword& b) { return a.word < b.word; });
-    m_slots.resize(slotMask + 1);
+    m_slots.resize(kSlotMask + 1);
     for (const Z80Keyword& entry : m_entries) {
         std::uint64_t a = 0;
         std::uint64_t b = 0;
@@ -136,8 +136,8 @@ Z80Keywords::Z80Keywords() : m_entries(std::begin(keywordList), std::end(keyword
         assert(packed && entry.wordClass != 0);
         std::size_t i = hash(a, b);
         while (m_slots[i].b != 0)
-            i = (i + 1) & slotMask;
-        m_slots[i] = {a, b | std::uint64_t(entry.wordClass) << classShift};
+            i = (i + 1) & kSlotMask;
+        m_slots[i] = {a, b | std::uint64_t(entry.wordClass) << kClassShift};
     }
 }
 
@@ -147,12 +147,12 @@ bool Z80Keywords::lookup(std::string_view word, document::TokenKind& token) cons
     std::uint64_t b = 0;
     if (!pack(word, a, b))
         return false;
-    for (std::size_t i = hash(a, b);; i = (i + 1) & slotMask) {
+    for (std::size_t i = hash(a, b);; i = (i + 1) & kSlotMask) {
         const Slot& slot = m_slots[i];
         if (slot.b == 0)
             return false;
-        if (slot.a == a && (slot.b & ((std::uint64_t(1) << classShift) - 1)) == b) {
-            token = static_cast<document::TokenKind>(slot.b >> classShift);
+        if (slot.a == a && (slot.b & ((std::uint64_t(1) << kClassShift) - 1)) == b) {
+            token = static_cast<document::TokenKind>(slot.b >> kClassShift);
             return true;
         }
     }
@@ -168,14 +168,14 @@ void Z80Keywords::memoParseWord(document::LineTokens* /*sender*/, std::string_vi
 
 void applyZ80Profile(document::SyntaxProfile& attributes, const Z80Keywords& keywords)
 {
-    attributes.setColor(kZ80Keyword, false, platform::colors::blue);
+    attributes.setColor(kZ80Keyword, false, platform::colors::kBlue);
     attributes.setStyle(kZ80Keyword, document::FontStyle::Bold);
-    attributes.setColor(kZ80Register, false, platform::colors::maroon);
+    attributes.setColor(kZ80Register, false, platform::colors::kMaroon);
     attributes.setStyle(kZ80Register, document::FontStyle::Bold);
-    attributes.setColor(kZ80Symbol, false, platform::colors::black);
+    attributes.setColor(kZ80Symbol, false, platform::colors::kBlack);
     attributes.setStyle(kZ80Symbol, document::FontStyle::Bold);
     // Class 155 is given to no word; it is coloured so that an exported syntax file carries the row.
-    attributes.setColor(document::tokenKind(155), false, platform::colors::red);
+    attributes.setColor(document::tokenKind(155), false, platform::colors::kRed);
     const Z80Keywords* table = &keywords;
     attributes.onParseWord = [table](document::LineTokens* sender, std::string_view word, int pos, int line,
                                      document::TokenKind& token) {

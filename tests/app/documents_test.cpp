@@ -378,7 +378,7 @@ TEST_F(Documents, SyntaxImportChangesTheCurrentPageOnly)
     m_form->importSyntax();
     EXPECT_EQ(memo()->syntaxProfile()->color(document::TokenKind::Text, false), 255);
     EXPECT_EQ(m_form->documents().editorAt(0)->syntaxProfile()->color(document::TokenKind::Text, false),
-              platform::colors::defaultColor);
+              platform::colors::kDefaultColor);
     // The keyword lookup stays with the imported definition.
     EXPECT_TRUE(static_cast<bool>(memo()->syntaxProfile()->onParseWord));
 

@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, FirstStartUsesDefaultsAndCloseWritesTheSettingsInOrder)
         EXPECT_EQ(part<QPlainTextEdit>(form, "messagePane")->height(), 100);
         EXPECT_EQ(part<QAction>(form, "runOtherAction")->text(), "");
         EXPECT_EQ(form.settings().otherEmulator().extension, ".sna");
-        EXPECT_EQ(form.settings().pageColor(), platform::colors::window);
+        EXPECT_EQ(form.settings().pageColor(), platform::colors::kWindow);
         EXPECT_EQ(form.settings().editorFont().family(), "Courier New");
         EXPECT_EQ(form.settings().editorFont().pointSize(), 10);
         EXPECT_TRUE(form.acceptDrops());
@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, BadPageColourIsLoggedAndSkipsTheRestOfTheStart)
     EXPECT_EQ(form.settings().otherEmulator().name, "Fuse");
     EXPECT_EQ(part<QPlainTextEdit>(form, "messagePane")->height(), 120);
     // ... and nothing after it.
-    EXPECT_EQ(form.settings().pageColor(), platform::colors::window);
+    EXPECT_EQ(form.settings().pageColor(), platform::colors::kWindow);
     EXPECT_EQ(form.settings().editorFont().family(), "MS Sans Serif");
     EXPECT_EQ(form.settings().editorFont().pixelSize(), 11);
     EXPECT_EQ(bounds(form), (std::array{314, 105, 698, 472}));

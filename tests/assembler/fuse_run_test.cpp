@@ -167,20 +167,20 @@ public:
         m_xtst = ::dlopen("libXtst.so.6", RTLD_NOW);
         if (m_x11 == nullptr || m_xtst == nullptr)
             return;
-        openDisplay = reinterpret_cast<decltype(openDisplay)>(::dlsym(m_x11, "XOpenDisplay"));
-        closeDisplay = reinterpret_cast<decltype(closeDisplay)>(::dlsym(m_x11, "XCloseDisplay"));
-        keysym = reinterpret_cast<decltype(keysym)>(::dlsym(m_x11, "XStringToKeysym"));
-        keycode = reinterpret_cast<decltype(keycode)>(::dlsym(m_x11, "XKeysymToKeycode"));
-        flush = reinterpret_cast<decltype(flush)>(::dlsym(m_x11, "XFlush"));
-        fakeKey = reinterpret_cast<decltype(fakeKey)>(::dlsym(m_xtst, "XTestFakeKeyEvent"));
-        fakeMotion = reinterpret_cast<decltype(fakeMotion)>(::dlsym(m_xtst, "XTestFakeMotionEvent"));
-        if (openDisplay && closeDisplay && keysym && keycode && flush && fakeKey && fakeMotion)
-            m_display = openDisplay(display.c_str());
+        m_openDisplay = reinterpret_cast<decltype(m_openDisplay)>(::dlsym(m_x11, "XOpenDisplay"));
+        m_closeDisplay = reinterpret_cast<decltype(m_closeDisplay)>(::dlsym(m_x11, "XCloseDisplay"));
+        m_keysym = reinterpret_cast<decltype(m_keysym)>(::dlsym(m_x11, "XStringToKeysym"));
+        m_keycode = reinterpret_cast<decltype(m_keycode)>(::dlsym(m_x11, "XKeysymToKeycode"));
+        m_flush = reinterpret_cast<decltype(m_flush)>(::dlsym(m_x11, "XFlush"));
+        m_fakeKey = reinterpret_cast<decltype(m_fakeKey)>(::dlsym(m_xtst, "XTestFakeKeyEvent"));
+        m_fakeMotion = reinterpret_cast<decltype(m_fakeMotion)>(::dlsym(m_xtst, "XTestFakeMotionEvent"));
+        if (m_openDisplay && m_closeDisplay && m_keysym && m_keycode && m_flush && m_fakeKey && m_fakeMotion)
+            m_display = m_openDisplay(display.c_str());
     }
     ~Keyboard()
     {
         if (m_display != nullptr)
-            closeDisplay(m_display);
+            m_closeDisplay(m_display);
         if (m_xtst != nullptr)
             ::dlclose(m_xtst);
         if (m_x11 != nullptr)
@@ -194,8 +194,8 @@ public:
     // Without a window manager the window under the pointer has the keyboard.
     void pointAt(int x, int y)
     {
-        fakeMotion(m_display, -1, x, y, 0);
-        flush(m_display);
+        m_fakeMotion(m_display, -1, x, y, 0);
+        m_flush(m_display);
     }
     // Each stroke is keys held together, named as X names them ("l", "Control_L", "Return").
     void type(const std::vector<std::vector<std::string>>& strokes)
@@ -213,21 +213,21 @@ public:
 private:
     void send(const std::string& key, bool down)
     {
-        fakeKey(m_display, keycode(m_display, keysym(key.c_str())), down ? 1 : 0, 0);
-        flush(m_display);
+        m_fakeKey(m_display, m_keycode(m_display, m_keysym(key.c_str())), down ? 1 : 0, 0);
+        m_flush(m_display);
         std::this_thread::sleep_for(30ms);
     }
 
     void* m_x11 = nullptr;
     void* m_xtst = nullptr;
     void* m_display = nullptr;
-    void* (*openDisplay)(const char*) = nullptr;
-    int (*closeDisplay)(void*) = nullptr;
-    unsigned long (*keysym)(const char*) = nullptr;
-    unsigned char (*keycode)(void*, unsigned long) = nullptr;
-    int (*flush)(void*) = nullptr;
-    int (*fakeKey)(void*, unsigned, int, unsigned long) = nullptr;
-    int (*fakeMotion)(void*, int, int, int, unsigned long) = nullptr;
+    void* (*m_openDisplay)(const char*) = nullptr;
+    int (*m_closeDisplay)(void*) = nullptr;
+    unsigned long (*m_keysym)(const char*) = nullptr;
+    unsigned char (*m_keycode)(void*, unsigned long) = nullptr;
+    int (*m_flush)(void*) = nullptr;
+    int (*m_fakeKey)(void*, unsigned, int, unsigned long) = nullptr;
+    int (*m_fakeMotion)(void*, int, int, int, unsigned long) = nullptr;
 };
 
 std::string missingPrograms()

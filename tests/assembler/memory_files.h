@@ -68,13 +68,13 @@ inline Build assemble(const std::string& source, std::map<std::string, std::stri
 // "3E 05 C9" for the bytes 3E 05 C9; an empty text for none.
 inline std::string hexText(const std::vector<std::uint8_t>& bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
+    static const char kDigits[] = "0123456789ABCDEF";
     std::string text;
     for (const std::uint8_t b : bytes) {
         if (!text.empty())
             text += ' ';
-        text += digits[b >> 4];
-        text += digits[b & 15];
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
     }
     return text;
 }

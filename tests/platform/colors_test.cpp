@@ -15,10 +15,10 @@ TEST(Colors, NamesBothWays)
         Color color;
         const char* text;
     } cases[] = {
-        {colors::black, "clBlack"},         {colors::red, "clRed"},       {colors::medGray, "clMedGray"},
-        {colors::scrollBar, "clScrollBar"}, {colors::window, "clWindow"}, {colors::btnFace, "clBtnFace"},
-        {colors::infoBk, "clInfoBk"},       {colors::none, "clNone"},     {colors::defaultColor, "clDefault"},
-        {0x00123456, "$00123456"},          {0x00ABCDEF, "$00ABCDEF"},    {systemColor(30), "$FF00001E"},
+        {colors::kBlack, "clBlack"},         {colors::kRed, "clRed"},       {colors::kMedGray, "clMedGray"},
+        {colors::kScrollBar, "clScrollBar"}, {colors::kWindow, "clWindow"}, {colors::kBtnFace, "clBtnFace"},
+        {colors::kInfoBk, "clInfoBk"},       {colors::kNone, "clNone"},     {colors::kDefaultColor, "clDefault"},
+        {0x00123456, "$00123456"},           {0x00ABCDEF, "$00ABCDEF"},     {systemColor(30), "$FF00001E"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(colorToString(c.color), c.text);
@@ -33,12 +33,12 @@ TEST(Colors, ReadsNamesIgnoringCaseAndNumbers)
         const char* text;
         Color color;
     } cases[] = {
-        {"CLWINDOW", colors::window},
-        {"clbtnface", colors::btnFace},
-        {"$ff000005", colors::window},
-        {"0xFF", colors::red},
-        {"255", colors::red},
-        {"-16777211", colors::window},
+        {"CLWINDOW", colors::kWindow},
+        {"clbtnface", colors::kBtnFace},
+        {"$ff000005", colors::kWindow},
+        {"0xFF", colors::kRed},
+        {"255", colors::kRed},
+        {"-16777211", colors::kWindow},
         {"+16", 16},
         {"-2147483648", INT32_MIN},
     };

@@ -105,8 +105,8 @@ TEST(BinHexDialog, LayoutAndStateKeptBetweenOpenings)
     EXPECT_EQ(child<QLabel>(form, QStringLiteral("hexLabel"))->text(), "80");
 }
 
-constexpr int setAll = -1;
-constexpr int clearAll = -2;
+constexpr int kSetAll = -1;
+constexpr int kClearAll = -2;
 
 TEST(PatternDialog, CellsMakeTheRowsAndCopyGivesTheDataLine)
 {
@@ -138,17 +138,17 @@ TEST(PatternDialog, CellsMakeTheRowsAndCopyGivesTheDataLine)
          "00, 00, 00, 00, 00, 00, 00, 00",
          "DB #00, #00, #00, #00, #00, #00, #00, #00"},
         {"set all",
-         {setAll},
+         {kSetAll},
          Qt::LeftButton,
          "FF, FF, FF, FF, FF, FF, FF, FF",
          "DB #FF, #FF, #FF, #FF, #FF, #FF, #FF, #FF"},
         {"set all, one cell off",
-         {setAll, 7},
+         {kSetAll, 7},
          Qt::MiddleButton,
          "FE, FF, FF, FF, FF, FF, FF, FF",
          "DB #FE, #FF, #FF, #FF, #FF, #FF, #FF, #FF"},
         {"clear all",
-         {0, 9, clearAll},
+         {0, 9, kClearAll},
          Qt::LeftButton,
          "00, 00, 00, 00, 00, 00, 00, 00",
          "DB #00, #00, #00, #00, #00, #00, #00, #00"},
@@ -158,9 +158,9 @@ TEST(PatternDialog, CellsMakeTheRowsAndCopyGivesTheDataLine)
         PatternDialog form;
         form.showOverOwner();
         for (const int step : c.steps) {
-            if (step == setAll)
+            if (step == kSetAll)
                 QTest::mouseClick(child<QPushButton>(form, QStringLiteral("setAllButton")), Qt::LeftButton);
-            else if (step == clearAll)
+            else if (step == kClearAll)
                 QTest::mouseClick(child<QPushButton>(form, QStringLiteral("clearButton")), Qt::LeftButton);
             else
                 QTest::mouseClick(patternCell(form, static_cast<std::size_t>(step)), c.button);
@@ -181,7 +181,7 @@ TEST(PatternDialog, GridLayoutCellColoursAndStateKeptBetweenOpenings)
     for (int i = 0; i < 64; ++i) {
         const PatternCell* cell = patternCell(form, static_cast<std::size_t>(i));
         EXPECT_EQ(cell->geometry(), QRect(8 + 19 * (i % 8), 8 + 19 * (i / 8), 20, 20)) << i;
-        EXPECT_EQ(cell->color(), platform::colors::white);
+        EXPECT_EQ(cell->color(), platform::colors::kWhite);
     }
     // Everything under the grid fits in the client area.
     for (const QWidget* below :
@@ -195,7 +195,7 @@ TEST(PatternDialog, GridLayoutCellColoursAndStateKeptBetweenOpenings)
 
     form.showOverOwner();
     QTest::mouseClick(patternCell(form, 0), Qt::LeftButton);
-    EXPECT_EQ(patternCell(form, 0)->color(), platform::colors::black);
+    EXPECT_EQ(patternCell(form, 0)->color(), platform::colors::kBlack);
     // The cell shows its colour inside a black border.
     const QImage image = patternCell(form, 0)->grab().toImage();
     EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::black));
@@ -205,7 +205,7 @@ TEST(PatternDialog, GridLayoutCellColoursAndStateKeptBetweenOpenings)
 
     QTest::mouseClick(child<QPushButton>(form, QStringLiteral("copyButton")), Qt::LeftButton);
     form.showOverOwner();
-    EXPECT_EQ(patternCell(form, 0)->color(), platform::colors::black);
+    EXPECT_EQ(patternCell(form, 0)->color(), platform::colors::kBlack);
     EXPECT_EQ(form.rowHex()[0], "80");
 }
 

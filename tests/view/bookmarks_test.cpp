@@ -66,8 +66,8 @@ TEST_F(Bookmarks, ToggleRepaintsTheRowsWhoseGlyphChangesOnce)
     m_memo->bookmarks()->toggleBookmark(3, 6);
     EXPECT_EQ(m_painted, (std::vector<std::pair<int, int>>{{2, 2}, {6, 6}}));
     // The old line no longer shows the glyph.
-    EXPECT_EQ(pixel(5, 2 * 16 + 5), resolved(platform::colors::btnFace));
-    EXPECT_NE(pixel(5, 6 * 16 + 5), resolved(platform::colors::btnFace));
+    EXPECT_EQ(pixel(5, 2 * 16 + 5), resolved(platform::colors::kBtnFace));
+    EXPECT_NE(pixel(5, 6 * 16 + 5), resolved(platform::colors::kBtnFace));
 }
 
 TEST_F(Bookmarks, PlainLineIndexesThatEditsDoNotMove)
@@ -83,7 +83,7 @@ TEST_F(Bookmarks, PlainLineIndexesThatEditsDoNotMove)
     m_memo->bookmarks()->toggleBookmark(2, 4);
     m_memo->lines()->removeLine(4);
     EXPECT_EQ(m_memo->bookmarks()->getBookmarkLine(2), 4);
-    EXPECT_EQ(pixel(5, 4 * 16 + 5), resolved(platform::colors::btnFace));
+    EXPECT_EQ(pixel(5, 4 * 16 + 5), resolved(platform::colors::kBtnFace));
 
     // Loading a document clears them all.
     load(numbered(5));

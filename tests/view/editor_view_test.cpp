@@ -31,9 +31,9 @@ TEST(ControlDefaults, InitialState)
     EditorView memo;
     EXPECT_FALSE(memo.options());
     EXPECT_EQ(memo.selectionColor(), 15780518);
-    EXPECT_EQ(memo.defaultBackground(), platform::colors::window);
-    EXPECT_EQ(memo.defaultForeground(), platform::colors::black);
-    EXPECT_EQ(memo.pageColor(), platform::colors::window);
+    EXPECT_EQ(memo.defaultBackground(), platform::colors::kWindow);
+    EXPECT_EQ(memo.defaultForeground(), platform::colors::kBlack);
+    EXPECT_EQ(memo.pageColor(), platform::colors::kWindow);
     EXPECT_EQ(memo.gutterWidth(), 32);
     EXPECT_EQ(memo.sectionIndent(), 16);
     EXPECT_EQ(memo.framedToken(), (document::TextPos{-1, -1}));
@@ -78,23 +78,23 @@ TEST_F(Control, PropertyWritesRepaintOnlyWhatTheyChange)
         {"same gutter width", [&] { m_memo->setGutterWidth(32); }, 0},
         {"new gutter width", [&] { m_memo->setGutterWidth(40); }, 12},
         {"same selection colour", [&] { m_memo->setSelectionColor(0xF0CAA6); }, 0},
-        {"new selection colour, no selection", [&] { m_memo->setSelectionColor(platform::colors::aqua); }, 0},
+        {"new selection colour, no selection", [&] { m_memo->setSelectionColor(platform::colors::kAqua); }, 0},
         {"same section indent", [&] { m_memo->setSectionIndent(16); }, 12},
-        {"text colour", [&] { m_memo->setDefaultForeground(platform::colors::navy); }, 12},
-        {"stored background colour", [&] { m_memo->setDefaultBackground(platform::colors::window); }, 12},
-        {"same colour", [&] { m_memo->setPageColor(platform::colors::window); }, 0},
-        {"new colour", [&] { m_memo->setPageColor(platform::colors::cream); }, 12},
+        {"text colour", [&] { m_memo->setDefaultForeground(platform::colors::kNavy); }, 12},
+        {"stored background colour", [&] { m_memo->setDefaultBackground(platform::colors::kWindow); }, 12},
+        {"same colour", [&] { m_memo->setPageColor(platform::colors::kWindow); }, 0},
+        {"new colour", [&] { m_memo->setPageColor(platform::colors::kCream); }, 12},
     };
     for (const Case& c : cases) {
         clearPainted();
         c.write();
         EXPECT_EQ(paintedCount(), c.rows) << c.name;
     }
-    EXPECT_EQ(m_memo->selectionColor(), platform::colors::aqua);
+    EXPECT_EQ(m_memo->selectionColor(), platform::colors::kAqua);
 
     m_memo->textCursor()->setSelection(document::TextPos{0, 1}, document::TextPos{2, 1});
     clearPainted();
-    m_memo->setSelectionColor(platform::colors::lime);
+    m_memo->setSelectionColor(platform::colors::kLime);
     EXPECT_EQ(paintedCount(), 12);
 }
 

@@ -37,19 +37,19 @@ protected:
 
     void randomEvent(std::mt19937& rng)
     {
-        static const int keys[] = {Qt::Key_Backspace, Qt::Key_Tab,    Qt::Key_Return, Qt::Key_PageUp, Qt::Key_PageDown,
-                                   Qt::Key_End,       Qt::Key_Home,   Qt::Key_Left,   Qt::Key_Up,     Qt::Key_Right,
-                                   Qt::Key_Down,      Qt::Key_Insert, Qt::Key_Delete, Qt::Key_F5,     Qt::Key_F6,
-                                   Qt::Key_Z,         Qt::Key_C,      Qt::Key_V,      Qt::Key_X,      Qt::Key_A,
-                                   Qt::Key_Space,     Qt::Key_3,      Qt::Key_Plus,   Qt::Key_Minus,  Qt::Key_Control};
-        static const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
-                                                          Qt::ControlModifier | Qt::ShiftModifier};
+        static const int kKeys[] = {Qt::Key_Backspace, Qt::Key_Tab,    Qt::Key_Return, Qt::Key_PageUp, Qt::Key_PageDown,
+                                    Qt::Key_End,       Qt::Key_Home,   Qt::Key_Left,   Qt::Key_Up,     Qt::Key_Right,
+                                    Qt::Key_Down,      Qt::Key_Insert, Qt::Key_Delete, Qt::Key_F5,     Qt::Key_F6,
+                                    Qt::Key_Z,         Qt::Key_C,      Qt::Key_V,      Qt::Key_X,      Qt::Key_A,
+                                    Qt::Key_Space,     Qt::Key_3,      Qt::Key_Plus,   Qt::Key_Minus,  Qt::Key_Control};
+        static const Qt::KeyboardModifiers kModifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                                           Qt::ControlModifier | Qt::ShiftModifier};
         const QPoint p(static_cast<int>(rng() % static_cast<unsigned>(m_memo->width() + 20)) - 10,
                        static_cast<int>(rng() % static_cast<unsigned>(m_memo->height() + 20)) - 10);
         const unsigned kind = rng() % 10;
         if (kind < 6) {
-            const int key = keys[rng() % std::size(keys)];
-            Qt::KeyboardModifiers m = modifiers[rng() % std::size(modifiers)];
+            const int key = kKeys[rng() % std::size(kKeys)];
+            Qt::KeyboardModifiers m = kModifiers[rng() % std::size(kModifiers)];
             if (key == Qt::Key_Plus || key == Qt::Key_Minus)
                 m |= Qt::KeypadModifier;
             QTest::keyClick(m_memo, static_cast<Qt::Key>(key), m);

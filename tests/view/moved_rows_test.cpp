@@ -106,14 +106,14 @@ TEST_F(MovedRows, ALookChangeRepaintsEveryRow)
 {
     // Rows keep their keys through a colour change, but not their pixels.
     setDoc(document("  ld b|,2", 3));
-    m_memo->setSelectionColor(platform::colors::yellow);
+    m_memo->setSelectionColor(platform::colors::kYellow);
     m_memo->textCursor()->setSelection(document::TextPos{0, 11}, document::TextPos{4, 12});
     m_memo->rowRepainter().repaintAll();
     clearPainted();
-    m_memo->setPageColor(platform::colors::cream);
-    m_memo->setSelectionColor(platform::colors::lime);
+    m_memo->setPageColor(platform::colors::kCream);
+    m_memo->setSelectionColor(platform::colors::kLime);
     m_memo->scroller().scrollTo(document::TextPos{0, 1});
-    EXPECT_EQ(pixel(m_memo->areaRect(0, RowArea::Text).left + 2, 2), platform::colors::cream);
+    EXPECT_EQ(pixel(m_memo->areaRect(0, RowArea::Text).left + 2, 2), platform::colors::kCream);
     expectSameAsFullRepaint("new colours, then a scroll");
 }
 

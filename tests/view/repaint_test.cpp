@@ -145,14 +145,14 @@ TEST_F(Repaint, ThePaintEventShowsTheBackImage)
 
 TEST_F(Repaint, RowsComeFromThePainterWithTheControlsStyle)
 {
-    m_memo->setPageColor(platform::colors::cream);
+    m_memo->setPageColor(platform::colors::kCream);
     load("{<+}ld a,b\n  db 1\n{>>}nop");
     m_memo->bookmarks()->toggleBookmark(2, 1);
     m_memo->setFramedToken(document::TextPos{0, 0});
     ASSERT_EQ(m_memo->framedToken(), (document::TextPos{0, 0}));
     const PaintStyle style = m_memo->paintStyle();
     EXPECT_EQ(style.hoverWord, (document::TextPos{0, 0}));
-    EXPECT_EQ(style.color, platform::colors::cream);
+    EXPECT_EQ(style.color, platform::colors::kCream);
     const RowPainter painter(*m_memo->document(), m_memo->bookmarks(), style);
     for (int row = 0; row < m_memo->visibleRowCount(); ++row) {
         const Rect r = m_memo->areaRect(row, RowArea::Row);
@@ -161,7 +161,7 @@ TEST_F(Repaint, RowsComeFromThePainterWithTheControlsStyle)
         EXPECT_EQ(m_memo->rowRepainter().backImage().copy(r.toQRect()), expected) << row;
         // No row covers the column between the rows and the vertical scroll bar: the control fills it.
         for (int y = r.top; y < r.bottom; ++y)
-            ASSERT_EQ(pixel(r.right, y), platform::colors::cream) << row;
+            ASSERT_EQ(pixel(r.right, y), platform::colors::kCream) << row;
     }
     m_memo->setFramedToken(document::TextPos{-1, -1});
     EXPECT_EQ(m_memo->framedToken(), (document::TextPos{-1, -1}));

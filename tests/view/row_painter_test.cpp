@@ -25,9 +25,9 @@ namespace kavro::view {
 namespace {
 
 // Light yellow, so that the text background differs from every palette colour.
-constexpr platform::Color kPaper = platform::colors::cream;
+constexpr platform::Color kPaper = platform::colors::kCream;
 // What the image holds where the painter draws nothing.
-constexpr platform::Color kUnpainted = platform::colors::fuchsia;
+constexpr platform::Color kUnpainted = platform::colors::kFuchsia;
 
 // A document and the style of a 400 x 200 control with 16-pixel scroll bars and the default font (13
 // pixels high: 16-pixel rows, 8 pixels per character). Paint() composes every row of the window into
@@ -129,15 +129,15 @@ TEST_F(Painter, RowBelowTheLastLineShowsOnlyTheGutterAndThePaper)
     // The system colours come from the style's palette.
     m_style.palette.setColor(QPalette::Button, QColor(0x40, 0x80, 0xC0));
     load("ld a,b");
-    ASSERT_EQ(resolved(platform::colors::btnFace), 0xC08040);
+    ASSERT_EQ(resolved(platform::colors::kBtnFace), 0xC08040);
     const Rect row = areaRect(3, RowArea::Row);
     // No sections: the gutter ends at 34, its face at 30, then the two separator lines and the paper.
     ASSERT_EQ(areaRect(3, RowArea::Gutter).right, 34);
     for (int y = row.top; y < row.bottom; ++y) {
         for (int x = 0; x < 30; ++x)
-            ASSERT_EQ(pixel(x, y), resolved(platform::colors::btnFace)) << x << "," << y;
-        ASSERT_EQ(pixel(30, y), resolved(platform::colors::btnHighlight)) << y;
-        ASSERT_EQ(pixel(31, y), resolved(platform::colors::btnShadow)) << y;
+            ASSERT_EQ(pixel(x, y), resolved(platform::colors::kBtnFace)) << x << "," << y;
+        ASSERT_EQ(pixel(30, y), resolved(platform::colors::kBtnHighlight)) << y;
+        ASSERT_EQ(pixel(31, y), resolved(platform::colors::kBtnShadow)) << y;
         for (int x = 32; x < row.right; ++x)
             ASSERT_EQ(pixel(x, y), kPaper) << x << "," << y;
         // Nothing beyond the row.
@@ -149,8 +149,8 @@ TEST_F(Painter, FoldBoxesAndTreeLines)
 {
     // Rows: 0 "a" opens an expanded section, 1 "b" inside it, 2 "c" closes it, 3 "d" a collapsed section.
     load("{<+}a\nb\n{>>}c\n{<-}d\ne\n{>>}f\ng");
-    const platform::Color black = platform::colors::black, white = platform::colors::white,
-                          gray = platform::colors::gray, face = resolved(platform::colors::btnFace);
+    const platform::Color black = platform::colors::kBlack, white = platform::colors::kWhite,
+                          gray = platform::colors::kGray, face = resolved(platform::colors::kBtnFace);
     // Level 1 boxes are x 32..40, y 4..12 of their row; the gutter ends at 50, its face at 46.
     struct Case {
         int row, x, y; // Y within the row
@@ -207,7 +207,7 @@ TEST_F(Painter, CollapsedSectionMarkerAtTheRightEdge)
 {
     load("{<-}" + std::string(80, 'x') + "\nb\n{>>}c\nd");
     const int right = areaRect(0, RowArea::Text).right;
-    const int blue = platform::colors::blue;
+    const int blue = platform::colors::kBlue;
     // The box spans right-32 .. right-11 and y 1..14; the dots are 2 x 2 at y 9 and 10.
     struct Case {
         int x, y;
@@ -235,7 +235,7 @@ TEST_F(Painter, TreeLinesOfEnclosingLevels)
         std::vector<int> columns;
         const int gutterRight = areaRect(3, RowArea::Gutter).right;
         for (int x = 0; x < gutterRight; ++x)
-            if (count(x, top, x + 1, top + 16, [](platform::Color c) { return c == platform::colors::gray; }) == 16)
+            if (count(x, top, x + 1, top + 16, [](platform::Color c) { return c == platform::colors::kGray; }) == 16)
                 columns.push_back(x);
         return columns;
     };
@@ -249,8 +249,8 @@ TEST_F(Painter, TreeLinesOfEnclosingLevels)
 TEST_F(Painter, SelectionAndSelectedTokens)
 {
     document::SyntaxProfile* attributes = m_document.syntaxProfile();
-    attributes->setColor(document::TokenKind::Text, false, platform::colors::red);
-    attributes->setColor(document::TokenKind::Text, true, platform::colors::yellow);
+    attributes->setColor(document::TokenKind::Text, false, platform::colors::kRed);
+    attributes->setColor(document::TokenKind::Text, true, platform::colors::kYellow);
     load("ab cd\n\nef gh\nij kl");
     document::TextCursor* range = m_document.cursor();
     range->setSelection(document::TextPos{3, 0}, document::TextPos{1, 2});
@@ -264,8 +264,8 @@ TEST_F(Painter, SelectionAndSelectedTokens)
         platform::Color expected; // at the bottom pixel row, below the glyphs
     };
     const Case cases[] = {
-        {0, x0, platform::colors::yellow},
-        {0, x0 + 15, platform::colors::yellow},
+        {0, x0, platform::colors::kYellow},
+        {0, x0 + 15, platform::colors::kYellow},
         {0, x0 + 16, kPaper},
         {0, x0 + 23, kPaper},
         {0, x0 + 24, sel},
@@ -276,8 +276,8 @@ TEST_F(Painter, SelectionAndSelectedTokens)
         {1, right - 1, sel}, // an empty inner line
         {2, x0, sel},
         {2, x0 + 7, sel},
-        {2, x0 + 8, platform::colors::yellow},
-        {3, x0, platform::colors::yellow},
+        {2, x0 + 8, platform::colors::kYellow},
+        {3, x0, platform::colors::kYellow},
         {3, x0 + 16, kPaper},
     };
     for (const Case& c : cases)
@@ -296,15 +296,15 @@ TEST_F(Painter, SelectionAndSelectedTokens)
 TEST_F(Painter, BackgroundCoversTheBlankBetweenStringFragments)
 {
     document::SyntaxProfile* attributes = m_document.syntaxProfile();
-    attributes->setColor(document::TokenKind::String, true, platform::colors::lime);
-    attributes->setColor(document::TokenKind::StringEnd, true, platform::colors::lime);
+    attributes->setColor(document::TokenKind::String, true, platform::colors::kLime);
+    attributes->setColor(document::TokenKind::StringEnd, true, platform::colors::kLime);
     // The string is two fragments, "a at 3 and b" at 6, with a blank between them at column 5.
     load("db \"a b\" x");
     const int x0 = 34;
     EXPECT_EQ(pixel(x0 + 2 * 8 + 4, 15), kPaper);
-    EXPECT_EQ(pixel(x0 + 3 * 8, 15), platform::colors::lime);
-    EXPECT_EQ(pixel(x0 + 5 * 8 + 4, 15), platform::colors::lime);
-    EXPECT_EQ(pixel(x0 + 7 * 8 + 7, 15), platform::colors::lime);
+    EXPECT_EQ(pixel(x0 + 3 * 8, 15), platform::colors::kLime);
+    EXPECT_EQ(pixel(x0 + 5 * 8 + 4, 15), platform::colors::kLime);
+    EXPECT_EQ(pixel(x0 + 7 * 8 + 7, 15), platform::colors::kLime);
     EXPECT_EQ(pixel(x0 + 8 * 8, 15), kPaper);
 }
 
@@ -317,9 +317,9 @@ TEST_F(Painter, BookmarkGlyphInTheGutter)
         for (int x = 0; x < 11; ++x)
             ASSERT_EQ(m_image.pixel(2 + x, rowTop(1) + 2 + y), glyphs.pixel(33 + x, y)) << x << "," << y;
     // Around it and on the other rows, the plain face.
-    EXPECT_EQ(pixel(1, rowTop(1) + 2), resolved(platform::colors::btnFace));
-    EXPECT_EQ(pixel(13, rowTop(1) + 2), resolved(platform::colors::btnFace));
-    EXPECT_EQ(count(0, 0, 30, 16, [&](platform::Color c) { return c != resolved(platform::colors::btnFace); }), 0);
+    EXPECT_EQ(pixel(1, rowTop(1) + 2), resolved(platform::colors::kBtnFace));
+    EXPECT_EQ(pixel(13, rowTop(1) + 2), resolved(platform::colors::kBtnFace));
+    EXPECT_EQ(count(0, 0, 30, 16, [&](platform::Color c) { return c != resolved(platform::colors::kBtnFace); }), 0);
 }
 
 TEST_F(Painter, HoverWordFrame)
@@ -327,7 +327,7 @@ TEST_F(Painter, HoverWordFrame)
     load("ld a,b");
     const int x0 = 34;
     const auto redFrame = [&] {
-        return count(x0, 0, x0 + 60, 16, [](platform::Color c) { return c == platform::colors::red; });
+        return count(x0, 0, x0 + 60, 16, [](platform::Color c) { return c == platform::colors::kRed; });
     };
     EXPECT_EQ(redFrame(), 0);
     m_style.hoverWord = document::TextPos{0, 0};
@@ -335,7 +335,7 @@ TEST_F(Painter, HoverWordFrame)
     // Around "ld": x 34..49, y 0..14.
     for (const auto& [x, y] :
          std::vector<std::pair<int, int>>{{34, 0}, {49, 0}, {34, 14}, {49, 14}, {40, 0}, {34, 7}, {49, 7}})
-        EXPECT_EQ(pixel(x, y), platform::colors::red) << x << "," << y;
+        EXPECT_EQ(pixel(x, y), platform::colors::kRed) << x << "," << y;
     EXPECT_EQ(pixel(50, 7), kPaper);
     EXPECT_EQ(pixel(40, 15), kPaper);
     EXPECT_EQ(redFrame(), 2 * 16 + 2 * 13);

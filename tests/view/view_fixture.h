@@ -20,8 +20,8 @@ inline void PrintTo(const Rect& r, std::ostream* os)
 
 inline void PrintTo(const TokenHit& hit, std::ostream* os)
 {
-    static const char* const places[] = {"inside", "before", "after"};
-    *os << places[static_cast<int>(hit.place)] << " " << hit.index;
+    static const char* const kPlaces[] = {"inside", "before", "after"};
+    *os << kPlaces[static_cast<int>(hit.place)] << " " << hit.index;
 }
 
 inline void PrintTo(const ColumnHit& hit, std::ostream* os)
@@ -32,8 +32,8 @@ inline void PrintTo(const ColumnHit& hit, std::ostream* os)
 
 inline void PrintTo(const LineRow& row, std::ostream* os)
 {
-    static const char* const places[] = {"on screen", "above", "hidden", "below"};
-    *os << places[static_cast<int>(row.place)] << " " << row.row;
+    static const char* const kPlaces[] = {"on screen", "above", "hidden", "below"};
+    *os << kPlaces[static_cast<int>(row.place)] << " " << row.row;
 }
 
 class MemoFixture : public testing::Test {

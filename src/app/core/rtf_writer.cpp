@@ -37,28 +37,28 @@ void appendEscaped(std::string& out, const std::string& text, std::size_t from, 
 
 platform::Color classicSystemColor(platform::Color color)
 {
-    if (color == platform::colors::defaultColor || color == platform::colors::none)
-        return platform::colors::black;
+    if (color == platform::colors::kDefaultColor || color == platform::colors::kNone)
+        return platform::colors::kBlack;
     if (!platform::isSystemColor(color))
         return color;
     switch (color & 0xFF) {
-    case 5: return platform::colors::white; // window
+    case 5: return platform::colors::kWhite; // window
     case 8:
     case 7:
     case 9:
     case 18:
-    case 23: return platform::colors::black; // texts
-    case 13: return 0x6A240A;                // highlight
-    case 14: return platform::colors::white; // highlight text
+    case 23: return platform::colors::kBlack; // texts
+    case 13: return 0x6A240A;                 // highlight
+    case 14: return platform::colors::kWhite; // highlight text
     case 15:
     case 4: return 0xC8D0D4; // button face, menu
     case 16:
-    case 17: return platform::colors::gray; // shadow, gray text
+    case 17: return platform::colors::kGray; // shadow, gray text
     case 20:
-    case 22: return platform::colors::white; // button highlight, 3-D light
-    case 21: return 0x404040;                // 3-D dark shadow
-    case 24: return 0xE1FFFF;                // info background
-    default: return platform::colors::gray;
+    case 22: return platform::colors::kWhite; // button highlight, 3-D light
+    case 21: return 0x404040;                 // 3-D dark shadow
+    case 24: return 0xE1FFFF;                 // info background
+    default: return platform::colors::kGray;
     }
 }
 
@@ -67,7 +67,7 @@ std::string writeRtf(const std::vector<std::string>& lines, const std::vector<st
                      const std::function<platform::Color(platform::Color)>& resolve)
 {
     // Colour 1 is the default text colour; the others follow in order of first use.
-    std::vector<platform::Color> palette{platform::colors::black};
+    std::vector<platform::Color> palette{platform::colors::kBlack};
     auto colorIndex = [&](platform::Color color) {
         const platform::Color rgb = resolve(color) & 0xFFFFFF;
         const auto it = std::find(palette.begin(), palette.end(), rgb);

@@ -18,7 +18,7 @@ namespace kavro::app {
 struct RtfRun {
     int start = 0; // 0-based column
     int length = 0;
-    platform::Color fore = platform::colors::black;
+    platform::Color fore = platform::colors::kBlack;
     document::FontStyles style;
 };
 

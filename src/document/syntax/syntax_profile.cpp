@@ -17,14 +17,14 @@ namespace kavro::document {
 
 namespace {
 
-constexpr std::string_view syntaxVersion = "1.0";
+constexpr std::string_view kSyntaxVersion = "1.0";
 
 struct FlagKey {
     const char* name;
     SyntaxFeature bit;
 };
 // In the order the file lists them.
-constexpr FlagKey flagKeys[] = {
+constexpr FlagKey kFlagKeys[] = {
     {"HasELComment", SyntaxFeature::SecondComments}, {"HasMLComment", SyntaxFeature::MultiLineComments},
     {"HasILComment", SyntaxFeature::InlineComments}, {"HasHexPrefix", SyntaxFeature::HexPrefix},
     {"ValidFloat", SyntaxFeature::Floats},           {"HasReference", SyntaxFeature::References},
@@ -36,7 +36,7 @@ struct StyleKey {
     FontStyle bit;
 };
 // Strike-out has no key: the file does not keep it.
-constexpr StyleKey styleKeys[] = {
+constexpr StyleKey kStyleKeys[] = {
     {"Bold", FontStyle::Bold}, {"ULin", FontStyle::Underline}, {"Ital", FontStyle::Italic}};
 
 std::string asciiLower(std::string_view text)
@@ -163,18 +163,18 @@ std::string readFileBytes(const std::string& fileName)
 
 SyntaxProfile::SyntaxProfile(EditSession* session) : session(session)
 {
-    tokens.fill({platform::colors::defaultColor, platform::colors::defaultColor, {}});
-    tokens[toInt(TokenKind::String)] = {platform::colors::maroon, platform::colors::defaultColor,
+    tokens.fill({platform::colors::kDefaultColor, platform::colors::kDefaultColor, {}});
+    tokens[toInt(TokenKind::String)] = {platform::colors::kMaroon, platform::colors::kDefaultColor,
                                         FontStyle::Italic | FontStyle::Underline};
-    tokens[toInt(TokenKind::StringEnd)] = {platform::colors::maroon, platform::colors::defaultColor,
+    tokens[toInt(TokenKind::StringEnd)] = {platform::colors::kMaroon, platform::colors::kDefaultColor,
                                            FontStyle::Italic | FontStyle::Underline};
-    tokens[toInt(TokenKind::HexValue)].fore = platform::colors::red;
-    tokens[toInt(TokenKind::Integer)].fore = platform::colors::red;
-    tokens[toInt(TokenKind::Float)] = {platform::colors::navy, platform::colors::defaultColor, FontStyle::Italic};
+    tokens[toInt(TokenKind::HexValue)].fore = platform::colors::kRed;
+    tokens[toInt(TokenKind::Integer)].fore = platform::colors::kRed;
+    tokens[toInt(TokenKind::Float)] = {platform::colors::kNavy, platform::colors::kDefaultColor, FontStyle::Italic};
     for (int t = toInt(TokenKind::InlineComment); t <= toInt(TokenKind::SecondCommentEnd); ++t)
-        tokens[static_cast<std::size_t>(t)].fore = platform::colors::green;
+        tokens[static_cast<std::size_t>(t)].fore = platform::colors::kGreen;
     for (int t = toInt(TokenKind::ParenOpen); t <= toInt(TokenKind::BracketClose); ++t)
-        tokens[static_cast<std::size_t>(t)].fore = platform::colors::blue;
+        tokens[static_cast<std::size_t>(t)].fore = platform::colors::kBlue;
 }
 
 platform::Color SyntaxProfile::color(TokenKind token, bool isBack) const
@@ -208,7 +208,7 @@ std::string SyntaxProfile::saveToText() const
             return;
         text.append(name).append("=").append(value).append("\r\n");
     };
-    put("SyntaxVersion", syntaxVersion);
+    put("SyntaxVersion", kSyntaxVersion);
     put("LitString", charValue(litString));
     put("LitILComment", litILComment);
     put("LitMLCommentB", litMLCommentB);
@@ -219,16 +219,16 @@ std::string SyntaxProfile::saveToText() const
     put("LitDecimalPoint", charValue(litDecimalPoint));
     put("LitReference", charValue(litReference));
     put("LitDereference", charValue(litDereference));
-    for (const FlagKey& flag : flagKeys)
+    for (const FlagKey& flag : kFlagKeys)
         put(flag.name, flags.testFlag(flag.bit) ? "Y" : "N");
     for (int n = 0; n < 256; ++n) {
         const TokenStyle& entry = tokens[static_cast<std::size_t>(n)];
         const std::string number = std::to_string(n);
-        if (entry.fore != platform::colors::defaultColor)
+        if (entry.fore != platform::colors::kDefaultColor)
             put("Fore" + number, std::to_string(entry.fore));
-        if (entry.back != platform::colors::defaultColor)
+        if (entry.back != platform::colors::kDefaultColor)
             put("Back" + number, std::to_string(entry.back));
-        for (const StyleKey& style : styleKeys)
+        for (const StyleKey& style : kStyleKeys)
             if (entry.style.testFlag(style.bit))
                 put(style.name + number, "Y");
     }
@@ -238,7 +238,7 @@ std::string SyntaxProfile::saveToText() const
 void SyntaxProfile::loadFromText(const std::string& text)
 {
     const NameValues values(text);
-    if (values.value("SyntaxVersion") != syntaxVersion)
+    if (values.value("SyntaxVersion") != kSyntaxVersion)
         throw platform::Error(platform::cp1251::fromUtf8("Неподходящая версия синтаксиса"));
 
     // Everything is read into a copy first, so that the definition is replaced as a whole.
@@ -254,18 +254,18 @@ void SyntaxProfile::loadFromText(const std::string& text)
     loaded.litReference = firstChar(values.value("LitReference"));
     loaded.litDereference = firstChar(values.value("LitDereference"));
     loaded.flags = {};
-    for (const FlagKey& flag : flagKeys)
+    for (const FlagKey& flag : kFlagKeys)
         if (values.value(flag.name) == "Y")
             loaded.flags |= flag.bit;
     for (int n = 0; n < 256; ++n) {
         TokenStyle& entry = loaded.tokens[static_cast<std::size_t>(n)];
         const std::string number = std::to_string(n);
         if (!parseColor(values.value("Fore" + number), entry.fore))
-            entry.fore = platform::colors::defaultColor;
+            entry.fore = platform::colors::kDefaultColor;
         if (!parseColor(values.value("Back" + number), entry.back))
-            entry.back = platform::colors::defaultColor;
+            entry.back = platform::colors::kDefaultColor;
         entry.style = {};
-        for (const StyleKey& style : styleKeys)
+        for (const StyleKey& style : kStyleKeys)
             if (values.value(style.name + number) == "Y")
                 entry.style |= style.bit;
     }

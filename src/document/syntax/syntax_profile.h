@@ -12,8 +12,8 @@ namespace kavro::document {
 class EditSession;
 
 struct TokenStyle {
-    platform::Color fore = platform::colors::defaultColor; // colors::defaultColor: the editor's default foreground
-    platform::Color back = platform::colors::defaultColor; // colors::defaultColor: no background drawn
+    platform::Color fore = platform::colors::kDefaultColor; // colors::defaultColor: the editor's default foreground
+    platform::Color back = platform::colors::kDefaultColor; // colors::defaultColor: no background drawn
     FontStyles style;
 };
 

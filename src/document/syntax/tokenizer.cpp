@@ -22,34 +22,34 @@ using CharTable = std::array<std::uint8_t, 256>;
 // Characters that may begin a configured marker (or are the string delimiter or a reference symbol) are
 // Special and go through every test in order, so the short paths never bypass a marker.
 enum : std::uint8_t {
-    ckSpecial,
-    ckOperator,
-    ckWord,
-    ckBlank,
-    ckDigit,
-    ckSymbol
+    CharSpecial,
+    CharOperator,
+    CharWord,
+    CharBlank,
+    CharDigit,
+    CharSymbol
 };
 
-constexpr CharTable baseKinds = [] {
+constexpr CharTable kBaseKinds = [] {
     CharTable table{};
     for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] = c <= 32 ? ckBlank
-            : (c <= 47 || (c >= 58 && c <= 64))      ? ckOperator
-                                                     : ckWord;
+        table[static_cast<std::size_t>(c)] = c <= 32 ? CharBlank
+            : (c <= 47 || (c >= 58 && c <= 64))      ? CharOperator
+                                                     : CharWord;
     for (int c = '0'; c <= '9'; ++c)
-        table[static_cast<std::size_t>(c)] = ckDigit;
+        table[static_cast<std::size_t>(c)] = CharDigit;
     for (unsigned char c : std::string_view(";()[].,"))
-        table[c] = ckSymbol;
+        table[c] = CharSymbol;
     return table;
 }();
 
 // The word class of a character that joins a word: digits are word characters.
 constexpr std::uint8_t wordClass(unsigned char c)
 {
-    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) ? ckOperator : ckWord;
+    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) ? CharOperator : CharWord;
 }
 
-constexpr std::array<TokenKind, 256> fixedSymbol = [] {
+constexpr std::array<TokenKind, 256> kFixedSymbol = [] {
     std::array<TokenKind, 256> table{};
     table[';'] = TokenKind::LineEnd;
     table['('] = TokenKind::ParenOpen;
@@ -65,8 +65,8 @@ constexpr bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool isHexDigit(unsigned char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // A one-character marker of code 0 is "not set" (what an absent key of a syntax file gives).
-constexpr int noChar = -1;
-int markerChar(char c) { return c == '\0' ? noChar : static_cast<unsigned char>(c); }
+constexpr int kNoChar = -1;
+int markerChar(char c) { return c == '\0' ? kNoChar : static_cast<unsigned char>(c); }
 
 // A marker that is switched off or has no characters never occurs: an empty marker would otherwise
 // match at every column and turn the whole line into one kind of token.
@@ -133,7 +133,7 @@ public:
     // grow the buffer as they go instead, so that a single huge line does not reserve for the worst case.
     void reserve(std::size_t length)
     {
-        length = std::min(length, maxReserve);
+        length = std::min(length, kMaxReserve);
         if (m_tokens.capacity() < length)
             m_tokens.reserve(length);
     }
@@ -151,7 +151,7 @@ public:
             return;
         m_own.clear();
         // The buffer of an exceptionally long line is given back rather than kept for good.
-        if (m_own.capacity() > spare().capacity() && m_own.capacity() <= maxKept)
+        if (m_own.capacity() > spare().capacity() && m_own.capacity() <= kMaxKept)
             spare() = std::move(m_own);
     }
     TokenBuffer(const TokenBuffer&) = delete;
@@ -165,8 +165,8 @@ private:
         return spare;
     }
 
-    static constexpr std::size_t maxReserve = 4096;
-    static constexpr std::size_t maxKept = 65536;
+    static constexpr std::size_t kMaxReserve = 4096;
+    static constexpr std::size_t kMaxKept = 65536;
 
     std::vector<Token>& m_tokens;
     std::vector<Token> m_own;
@@ -188,10 +188,10 @@ std::uint64_t kindsKey(std::string_view el, std::string_view ml, std::string_vie
 
 void fillKinds(CharTable& kinds, std::uint64_t key)
 {
-    kinds = baseKinds;
+    kinds = kBaseKinds;
     for (int shift = 0; shift < 63; shift += 9)
         if (const std::uint64_t c = (key >> shift) & 0x1FF; c != 0)
-            kinds[c - 1] = ckSpecial;
+            kinds[c - 1] = CharSpecial;
 }
 
 // One run of the character tokenizer over one line.
@@ -207,8 +207,8 @@ public:
         m_hex = activeMarker(flags.testFlag(SyntaxFeature::HexPrefix), attributes.litHexPrefix);
         m_string = markerChar(attributes.litString);
         m_point = markerChar(attributes.litDecimalPoint);
-        m_reference = flags.testFlag(SyntaxFeature::References) ? markerChar(attributes.litReference) : noChar;
-        m_dereference = flags.testFlag(SyntaxFeature::Dereferences) ? markerChar(attributes.litDereference) : noChar;
+        m_reference = flags.testFlag(SyntaxFeature::References) ? markerChar(attributes.litReference) : kNoChar;
+        m_dereference = flags.testFlag(SyntaxFeature::Dereferences) ? markerChar(attributes.litDereference) : kNoChar;
 
         // The table is cached because consecutive lines nearly always use the same attributes and it is
         // as long as a typical line. A run inside a run (a word handler that tokenizes another line)
@@ -246,8 +246,8 @@ public:
         while (i < end) {
             const unsigned char c = m_line.at(i);
             switch (const std::uint8_t kind = kinds[c]) {
-            case ckOperator:
-            case ckWord: {
+            case CharOperator:
+            case CharWord: {
                 std::size_t j = i + 1;
                 while (j < length && kinds[static_cast<unsigned char>(text[j])] == kind)
                     ++j;
@@ -256,25 +256,25 @@ public:
                 i = j;
                 continue;
             }
-            case ckBlank:
+            case CharBlank:
                 flush();
                 m_state = TokenKind::Text;
-                for (++i; i < length && kinds[static_cast<unsigned char>(text[i])] == ckBlank; ++i) {
+                for (++i; i < length && kinds[static_cast<unsigned char>(text[i])] == CharBlank; ++i) {
                 }
                 continue;
-            case ckDigit:
+            case CharDigit:
                 if (i > 0 && isWordBefore(i)) {
                     m_state = TokenKind::Text;
-                    addToWord(i, i + 1, ckWord);
+                    addToWord(i, i + 1, CharWord);
                     ++i;
                 } else {
                     flush();
                     i = numberScan(i);
                 }
                 continue;
-            case ckSymbol:
+            case CharSymbol:
                 flush();
-                m_state = fixedSymbol[c];
+                m_state = kFixedSymbol[c];
                 add(i, 1, m_state);
                 ++i;
                 continue;
@@ -306,7 +306,7 @@ public:
                 continue;
             }
             m_state = TokenKind::Text;
-            TokenKind symbol = fixedSymbol[c];
+            TokenKind symbol = kFixedSymbol[c];
             if (symbol == TokenKind::Blank && c == m_reference)
                 symbol = TokenKind::Reference;
             else if (symbol == TokenKind::Blank && c == m_dereference)
@@ -471,7 +471,7 @@ private:
     TokenKind m_state;
 
     std::string_view m_el, m_ml, m_il, m_hex;
-    int m_string = noChar, m_point = noChar, m_reference = noChar, m_dereference = noChar;
+    int m_string = kNoChar, m_point = kNoChar, m_reference = kNoChar, m_dereference = kNoChar;
     const CharTable* m_kinds = nullptr;
     CharTable m_ownKinds;
     int* m_depth = nullptr;
@@ -479,7 +479,7 @@ private:
     // The pending word is [m_wordStart, m_wordEnd) of the line; empty when the two are equal.
     std::size_t m_wordStart = 0;
     std::size_t m_wordEnd = 0;
-    std::uint8_t m_wordKind = ckWord;
+    std::uint8_t m_wordKind = CharWord;
 };
 
 bool startsWith(std::string_view word, std::string_view marker)
@@ -688,9 +688,9 @@ void LineTokens::markSelection(int selFrom, int selTo)
         }
         Token& token = tokens[k];
         if (from <= start && start <= to - 1)
-            token.state |= tsSelected;
+            token.state |= kTokenSelected;
         else
-            token.state &= static_cast<std::uint8_t>(~tsSelected);
+            token.state &= static_cast<std::uint8_t>(~kTokenSelected);
     }
 }
 

@@ -17,10 +17,10 @@ struct Token {
     std::uint32_t start = 0;  // 0-based column of the first character
     std::uint32_t length = 0; // number of characters
     TokenKind token = TokenKind::Blank;
-    std::uint8_t state = 0; // tsSelected, set only in the painter's working copy
+    std::uint8_t state = 0; // kTokenSelected, set only in the painter's working copy
     friend bool operator==(const Token&, const Token&) = default;
 };
-constexpr std::uint8_t tsSelected = 1 << 0;
+constexpr std::uint8_t kTokenSelected = 1 << 0;
 
 // The token list of one line. The line's innermost section and visible row are kept by the section
 // manager (SectionTree::sectionOfLine, mapLine) rather than stored here, so that inserting a line

@@ -10,7 +10,7 @@ namespace kavro::tools {
 
 std::string binToHex(std::string_view bits)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     // The leading zeros that make the length a multiple of four shift every group to whole nibbles.
     const std::size_t padding = (4 - bits.size() % 4) % 4;
     std::string hex;
@@ -20,7 +20,7 @@ std::string binToHex(std::string_view bits)
     for (const char bit : bits) {
         nibble = (nibble << 1) | (bit == '1' ? 1U : 0U);
         if (++filled == 4) {
-            hex += digits[nibble];
+            hex += kDigits[nibble];
             nibble = 0;
             filled = 0;
         }

@@ -9,7 +9,7 @@ namespace kavro::tools {
 namespace {
 
 // How much of a replaced text a row shows.
-constexpr std::size_t shownTextLength = 32;
+constexpr std::size_t kShownTextLength = 32;
 
 std::string pointText(const document::TextPos& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
@@ -29,7 +29,7 @@ UndoReport makeUndoReport(const std::vector<UndoItemInfo>& items)
     for (std::size_t i = items.size(); i-- > 0;) {
         const UndoItemInfo& item = items[i];
         report.rows.push_back({std::to_string(i), pointText(item.pos), pointText(item.selStart), pointText(item.selEnd),
-                               item.sealing ? "+" : "-", "\"" + item.text.substr(0, shownTextLength) + "\"",
+                               item.sealing ? "+" : "-", "\"" + item.text.substr(0, kShownTextLength) + "\"",
                                snapshotIdentity(item.sections), std::to_string(item.secRefCount)});
         report.size += static_cast<int>(item.text.size()) + 4;
     }

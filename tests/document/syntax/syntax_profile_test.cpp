@@ -18,48 +18,48 @@ namespace kavro::document {
 namespace {
 
 // "Неподходящая версия синтаксиса" in CP1251.
-const std::string wrongVersion = "\xCD\xE5\xEF\xEE\xE4\xF5\xEE\xE4\xFF\xF9\xE0\xFF\x20\xE2\xE5\xF0\xF1\xE8\xFF\x20"
-                                 "\xF1\xE8\xED\xF2\xE0\xEA\xF1\xE8\xF1\xE0";
+const std::string kWrongVersion = "\xCD\xE5\xEF\xEE\xE4\xF5\xEE\xE4\xFF\xF9\xE0\xFF\x20\xE2\xE5\xF0\xF1\xE8\xFF\x20"
+                                  "\xF1\xE8\xED\xF2\xE0\xEA\xF1\xE8\xF1\xE0";
 
 // The file of a freshly constructed definition, byte for byte.
-const char* const defaultFile = "SyntaxVersion=1.0\r\n"
-                                "LitString=\"\r\n"
-                                "LitILComment=;\r\n"
-                                "LitMLCommentB={\r\n"
-                                "LitMLCommentE=}\r\n"
-                                "LitELCommentB=/*\r\n"
-                                "LitELCommentE=*/\r\n"
-                                "LitHexPrefix=#\r\n"
-                                "LitDecimalPoint=.\r\n"
-                                "LitReference=@\r\n"
-                                "LitDereference=^\r\n"
-                                "HasELComment=Y\r\n"
-                                "HasMLComment=Y\r\n"
-                                "HasILComment=Y\r\n"
-                                "HasHexPrefix=Y\r\n"
-                                "ValidFloat=Y\r\n"
-                                "HasReference=Y\r\n"
-                                "HasDereference=Y\r\n"
-                                "BLSeparated=N\r\n"
-                                "Fore2=128\r\n"
-                                "ULin2=Y\r\n"
-                                "Ital2=Y\r\n"
-                                "Fore3=128\r\n"
-                                "ULin3=Y\r\n"
-                                "Ital3=Y\r\n"
-                                "Fore4=255\r\n"
-                                "Fore5=255\r\n"
-                                "Fore6=8388608\r\n"
-                                "Ital6=Y\r\n"
-                                "Fore7=32768\r\n"
-                                "Fore8=32768\r\n"
-                                "Fore9=32768\r\n"
-                                "Fore10=32768\r\n"
-                                "Fore11=32768\r\n"
-                                "Fore13=16711680\r\n"
-                                "Fore14=16711680\r\n"
-                                "Fore15=16711680\r\n"
-                                "Fore16=16711680\r\n";
+const char* const kDefaultFile = "SyntaxVersion=1.0\r\n"
+                                 "LitString=\"\r\n"
+                                 "LitILComment=;\r\n"
+                                 "LitMLCommentB={\r\n"
+                                 "LitMLCommentE=}\r\n"
+                                 "LitELCommentB=/*\r\n"
+                                 "LitELCommentE=*/\r\n"
+                                 "LitHexPrefix=#\r\n"
+                                 "LitDecimalPoint=.\r\n"
+                                 "LitReference=@\r\n"
+                                 "LitDereference=^\r\n"
+                                 "HasELComment=Y\r\n"
+                                 "HasMLComment=Y\r\n"
+                                 "HasILComment=Y\r\n"
+                                 "HasHexPrefix=Y\r\n"
+                                 "ValidFloat=Y\r\n"
+                                 "HasReference=Y\r\n"
+                                 "HasDereference=Y\r\n"
+                                 "BLSeparated=N\r\n"
+                                 "Fore2=128\r\n"
+                                 "ULin2=Y\r\n"
+                                 "Ital2=Y\r\n"
+                                 "Fore3=128\r\n"
+                                 "ULin3=Y\r\n"
+                                 "Ital3=Y\r\n"
+                                 "Fore4=255\r\n"
+                                 "Fore5=255\r\n"
+                                 "Fore6=8388608\r\n"
+                                 "Ital6=Y\r\n"
+                                 "Fore7=32768\r\n"
+                                 "Fore8=32768\r\n"
+                                 "Fore9=32768\r\n"
+                                 "Fore10=32768\r\n"
+                                 "Fore11=32768\r\n"
+                                 "Fore13=16711680\r\n"
+                                 "Fore14=16711680\r\n"
+                                 "Fore15=16711680\r\n"
+                                 "Fore16=16711680\r\n";
 
 std::string tempPath(const std::string& name)
 {
@@ -99,10 +99,10 @@ void expectSameDefinition(const SyntaxProfile& a, const SyntaxProfile& b)
 TEST(SyntaxAttributes, DefaultsWriteTheKnownFile)
 {
     const SyntaxProfile attributes;
-    EXPECT_EQ(attributes.saveToText(), defaultFile);
+    EXPECT_EQ(attributes.saveToText(), kDefaultFile);
     const std::string path = tempPath("default.syn");
     attributes.saveToFile(path);
-    EXPECT_EQ(readBytes(path), defaultFile);
+    EXPECT_EQ(readBytes(path), kDefaultFile);
     std::remove(path.c_str());
 }
 
@@ -112,11 +112,11 @@ TEST(SyntaxAttributes, AccessorsAndSameStyle)
     EXPECT_TRUE(attributes.isSameStyle(TokenKind::Text, TokenKind::Blank));
     EXPECT_TRUE(attributes.isSameStyle(TokenKind::String, TokenKind::StringEnd));
     EXPECT_FALSE(attributes.isSameStyle(TokenKind::Text, TokenKind::Integer));
-    attributes.setColor(TokenKind::Blank, true, platform::colors::yellow);
-    EXPECT_EQ(attributes.color(TokenKind::Blank, true), platform::colors::yellow);
-    EXPECT_EQ(attributes.color(TokenKind::Blank, false), platform::colors::defaultColor);
+    attributes.setColor(TokenKind::Blank, true, platform::colors::kYellow);
+    EXPECT_EQ(attributes.color(TokenKind::Blank, true), platform::colors::kYellow);
+    EXPECT_EQ(attributes.color(TokenKind::Blank, false), platform::colors::kDefaultColor);
     EXPECT_FALSE(attributes.isSameStyle(TokenKind::Text, TokenKind::Blank));
-    attributes.setColor(TokenKind::Blank, true, platform::colors::defaultColor);
+    attributes.setColor(TokenKind::Blank, true, platform::colors::kDefaultColor);
     attributes.setStyle(TokenKind::Text, FontStyle::StrikeOut);
     EXPECT_EQ(attributes.style(TokenKind::Text), FontStyle::StrikeOut);
     EXPECT_FALSE(attributes.isSameStyle(TokenKind::Text, TokenKind::Blank));
@@ -135,12 +135,12 @@ TEST(SyntaxAttributes, SaveAndLoadRoundTrip)
     saved.litReference = '&';
     saved.litDereference = '*';
     saved.flags = SyntaxFeature::BlankSeparatedWords | SyntaxFeature::InlineComments | SyntaxFeature::Floats;
-    saved.setColor(TokenKind::Text, false, platform::colors::btnFace);
+    saved.setColor(TokenKind::Text, false, platform::colors::kBtnFace);
     saved.setStyle(TokenKind::Text, FontStyle::Bold | FontStyle::Italic | FontStyle::Underline);
     // A background without a foreground is written without a Fore line and reads back the same.
-    saved.setColor(TokenKind::Comma, true, platform::colors::yellow);
+    saved.setColor(TokenKind::Comma, true, platform::colors::kYellow);
     saved.setColor(tokenKind(255), false, -1);
-    saved.setColor(tokenKind(4), false, platform::colors::defaultColor);
+    saved.setColor(tokenKind(4), false, platform::colors::kDefaultColor);
     const std::string text = saved.saveToText();
     EXPECT_NE(text.find("\r\nFore1=-16777201\r\nBold1=Y\r\nULin1=Y\r\nItal1=Y\r\nFore2="), std::string::npos);
     EXPECT_NE(text.find("\r\nBack19=65535\r\n"), std::string::npos);
@@ -174,10 +174,10 @@ TEST(SyntaxAttributes, VersionMustBeExactly10)
     };
     for (const auto& c : cases) {
         SyntaxProfile attributes;
-        attributes.setColor(tokenKind(100), false, platform::colors::lime);
+        attributes.setColor(tokenKind(100), false, platform::colors::kLime);
         if (c.accepted) {
             EXPECT_NO_THROW(attributes.loadFromText(c.text)) << c.text;
-            EXPECT_EQ(attributes.color(tokenKind(100), false), platform::colors::defaultColor) << c.text;
+            EXPECT_EQ(attributes.color(tokenKind(100), false), platform::colors::kDefaultColor) << c.text;
             continue;
         }
         const std::string before = attributes.saveToText();
@@ -185,7 +185,7 @@ TEST(SyntaxAttributes, VersionMustBeExactly10)
             attributes.loadFromText(c.text);
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const platform::Error& e) {
-            EXPECT_EQ(e.what(), wrongVersion) << c.text;
+            EXPECT_EQ(e.what(), kWrongVersion) << c.text;
         }
         EXPECT_EQ(attributes.saveToText(), before) << c.text;
     }
@@ -222,16 +222,16 @@ TEST(SyntaxAttributes, ReadingRules)
     EXPECT_EQ(attributes.litString, '\0');
     EXPECT_EQ(attributes.litDecimalPoint, ',');
     EXPECT_EQ(attributes.color(tokenKind(2), false), 12);
-    EXPECT_EQ(attributes.color(tokenKind(3), false), platform::colors::defaultColor);
-    EXPECT_EQ(attributes.color(tokenKind(4), false), platform::colors::defaultColor);
-    EXPECT_EQ(attributes.color(tokenKind(5), false), platform::colors::btnFace);
+    EXPECT_EQ(attributes.color(tokenKind(3), false), platform::colors::kDefaultColor);
+    EXPECT_EQ(attributes.color(tokenKind(4), false), platform::colors::kDefaultColor);
+    EXPECT_EQ(attributes.color(tokenKind(5), false), platform::colors::kBtnFace);
     EXPECT_EQ(attributes.color(tokenKind(6), false), 255);
-    EXPECT_EQ(attributes.color(tokenKind(7), false), platform::colors::defaultColor);
+    EXPECT_EQ(attributes.color(tokenKind(7), false), platform::colors::kDefaultColor);
     EXPECT_EQ(attributes.color(tokenKind(8), true), -2147483647 - 1);
     EXPECT_EQ(attributes.style(tokenKind(9)), FontStyle::Italic);
     EXPECT_EQ(attributes.style(tokenKind(10)), FontStyle::Underline);
     // Absent keys do not keep old values.
-    EXPECT_EQ(attributes.color(TokenKind::ParenOpen, false), platform::colors::defaultColor);
+    EXPECT_EQ(attributes.color(TokenKind::ParenOpen, false), platform::colors::kDefaultColor);
     EXPECT_FALSE(attributes.style(TokenKind::String));
 }
 
@@ -251,8 +251,8 @@ TEST(SyntaxAttributes, VersionLineAloneClearsEverything)
                 attributes.litELCommentE.empty() && attributes.litHexPrefix.empty());
     for (int n = 0; n < 256; ++n) {
         const TokenKind t = static_cast<TokenKind>(n);
-        EXPECT_TRUE(attributes.color(t, false) == platform::colors::defaultColor &&
-                    attributes.color(t, true) == platform::colors::defaultColor && !attributes.style(t))
+        EXPECT_TRUE(attributes.color(t, false) == platform::colors::kDefaultColor &&
+                    attributes.color(t, true) == platform::colors::kDefaultColor && !attributes.style(t))
             << n;
     }
     // Only the version is written back: code-0 characters and empty strings have no line.

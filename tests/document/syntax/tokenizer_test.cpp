@@ -467,7 +467,7 @@ std::string showMarked(const LineTokens& parser, std::string_view line)
         if (!result.empty())
             result += ' ';
         result += std::string(line.substr(t.start, t.length)) + "@" + std::to_string(t.start) + "=" +
-            std::to_string(toInt(t.token)) + ((t.state & tsSelected) ? "*" : "");
+            std::to_string(toInt(t.token)) + ((t.state & kTokenSelected) ? "*" : "");
     }
     return result;
 }
