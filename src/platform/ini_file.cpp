@@ -1,4 +1,4 @@
-// Profile (INI) files with the private-profile rules of the original platform.
+// Profile (INI) files read and written with the private-profile rules that stored setup files rely on.
 #include "platform/ini_file.h"
 
 #include <fstream>
@@ -50,7 +50,7 @@ struct SectionRange {
     std::size_t end;    // one past its last line
 };
 
-// The first section of that name; duplicates further down are never seen, as on the original platform.
+// The first section of that name; duplicates further down are never seen, so that files written by older setups read the same.
 bool findSection(const std::vector<std::string>& lines, std::string_view section, SectionRange& range)
 {
     std::string_view name;
