@@ -80,7 +80,16 @@ void DocumentTabs::newPage()
         if (onWordInfo)
             onWordInfo();
     };
-    editor->onChange = [this](view::EditorView*, document::Changes changes) { editorChanged(changes); };
+    editor->onChange = [this](view::EditorView* sender, document::Changes changes) {
+        if (sender == m_currentEditor)
+            editorChanged(changes);
+        else if (changes & document::Change::FileState)
+            showTabName(sender); // saved before a build while another page is shown
+    };
+    editor->onTextEdited = [this](view::EditorView* sender) {
+        if (onTextEdited)
+            onTextEdited(sender);
+    };
     editor->onLog = [this](QObject*, const std::string& text) {
         if (onLog)
             onLog(text);
@@ -112,6 +121,15 @@ void DocumentTabs::setCurrentEditor(view::EditorView* editor)
     editor->setFocus();
 }
 
+void DocumentTabs::showEditor(view::EditorView* editor)
+{
+    const auto it = std::find(m_editors.begin(), m_editors.end(), editor);
+    if (it == m_editors.end())
+        return;
+    m_pages->setCurrentIndex(static_cast<int>(it - m_editors.begin()));
+    setCurrentEditor(editor);
+}
+
 void DocumentTabs::selectPage(int index)
 {
     setCurrentEditor(index >= 0 && index < static_cast<int>(m_editors.size()) ? editorAt(index) : nullptr);
@@ -129,15 +147,22 @@ void DocumentTabs::editorChanged(document::Changes changes)
 {
     if (m_currentEditor == nullptr)
         return;
-    if (changes & document::Change::FileState) {
-        // A modified document's tab shows a star before its name; '&' would otherwise mark a shortcut.
-        const QString name = qt::nativeToQString(qt::extractFileName(m_currentEditor->lines()->fileName()))
-                                 .replace(QLatin1Char('&'), QStringLiteral("&&"));
-        m_pages->setTabText(m_pages->currentIndex(),
-                            m_currentEditor->lines()->modified() ? QLatin1Char('*') + name : name);
-    }
+    if (changes & document::Change::FileState)
+        showTabName(m_currentEditor);
     if (onCurrentEditorChanged)
         onCurrentEditorChanged(changes);
+}
+
+void DocumentTabs::showTabName(view::EditorView* editor)
+{
+    const auto it = std::find(m_editors.begin(), m_editors.end(), editor);
+    if (it == m_editors.end())
+        return;
+    // A modified document's tab shows a star before its name; '&' would otherwise mark a shortcut.
+    const QString name = qt::nativeToQString(qt::extractFileName(editor->lines()->fileName()))
+                             .replace(QLatin1Char('&'), QStringLiteral("&&"));
+    m_pages->setTabText(static_cast<int>(it - m_editors.begin()),
+                        editor->lines()->modified() ? QLatin1Char('*') + name : name);
 }
 
 void DocumentTabs::deletePages()
@@ -178,6 +203,8 @@ bool DocumentTabs::openFile(const std::string& fileName)
     loadIntoPage(m_currentEditor, name);
     selectPage(static_cast<int>(m_editors.size()) - 1);
     addRecent(name);
+    if (onPageLoaded)
+        onPageLoaded(m_currentEditor);
     return true;
 }
 
@@ -244,6 +271,17 @@ bool DocumentTabs::saveAll()
             return false;
     }
     return true;
+}
+
+void DocumentTabs::saveModifiedFiles()
+{
+    for (view::EditorView* editor : m_editors) {
+        const document::LineStore* lines = editor->lines();
+        if (editor == m_currentEditor || !lines->modified() || lines->isNew() ||
+            lines->fileName().find('/') == std::string::npos)
+            continue;
+        saveDocument(*editor, lines->fileName());
+    }
 }
 
 // ---- Sections in files --------------------------------------------------------------------------

@@ -51,6 +51,9 @@ public:
     std::function<void(const std::string& message)> onLog;
     std::function<void(document::Changes changes)> onCurrentEditorChanged;
     std::function<void()> onWordInfo;
+    // A file was loaded into a new page; a page's text changed (any page, not only the current one).
+    std::function<void(view::EditorView* editor)> onPageLoaded;
+    std::function<void(view::EditorView* editor)> onTextEdited;
 
     view::EditorView* currentEditor() const { return m_currentEditor; }
     const std::vector<view::EditorView*>& editors() const { return m_editors; }
@@ -65,6 +68,8 @@ public:
     // Makes the page's editor current; an index without a page leaves no editor current.
     void selectPage(int index);
     void setCurrentEditor(view::EditorView* editor);
+    // Shows the editor's page and makes it current.
+    void showEditor(view::EditorView* editor);
 
     // Opens the file in a page of its own, or shows the page that has it open already, and puts it on the
     // recent list. An empty name asks with the open dialog. True when a file was chosen or given. Raises
@@ -77,6 +82,10 @@ public:
     bool saveFileAs();
     // Saves every page, from the last to the first; stops at the first that is not saved.
     bool saveAll();
+    // Before a build: saves every modified page that has a file of its own, except the current one
+    // (which the build saves as File > Save does); untitled pages are left alone. A page that cannot be
+    // written says why, as a save does.
+    void saveModifiedFiles();
     // Closes the current page after asking about unsaved changes; the neighbour page becomes current.
     bool closePage();
     // Closing everything leaves the documents as they are and always succeeds.
@@ -109,6 +118,8 @@ public:
 private:
     // Reports a change of an editor to the window; only the current editor's changes count.
     void editorChanged(document::Changes changes);
+    // The page's tab: the file's name, with a star while modified.
+    void showTabName(view::EditorView* editor);
     // Loads a file into a page as opened: the empty last line it is given belongs to what was loaded.
     void loadIntoPage(view::EditorView* editor, const std::string& fileName);
     void applySectionsOption(view::EditorView* editor);

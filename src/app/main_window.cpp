@@ -19,12 +19,16 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QShowEvent>
 #include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <map>
 
 #include "app/core/rtf_writer.h"
 #include "app/document_tabs.h"
@@ -42,6 +46,7 @@
 #include "qt/qt_colors.h"
 #include "qt/qt_strings.h"
 #include "toolchain/build_runner.h"
+#include "toolchain/checker.h"
 #include "tools/about_box.h"
 #include "tools/bin_hex_dialog.h"
 #include "tools/debug_window.h"
@@ -92,6 +97,8 @@ MainWindow::MainWindow(std::string programFolder, std::string userFolder, QWidge
     m_documents->onLog = [this](const std::string& message) { log(message); };
     m_documents->onCurrentEditorChanged = [this](document::Changes changes) { showEditorState(changes); };
     m_documents->onWordInfo = [this] { hideWordInfo(); };
+    m_documents->onPageLoaded = [this](view::EditorView* editor) { applyBuildMarks(editor); };
+    m_documents->onTextEdited = [this](view::EditorView* editor) { textEdited(editor); };
 
     createActions();
     createMenus();
@@ -257,6 +264,9 @@ void MainWindow::createActions()
     m_openInvokeAction = makeAction("openInvokeAction", "Open file at cursor", {});
     m_debugWindowAction = makeAction("debugWindowAction", "Debug Window", {});
     m_aboutAction = makeAction("aboutAction", "About", {});
+    m_nextDiagnosticAction = makeAction("nextDiagnosticAction", "Next error", QKeySequence(Qt::Key_F8));
+    m_previousDiagnosticAction =
+        makeAction("previousDiagnosticAction", "Previous error", QKeySequence(Qt::SHIFT | Qt::Key_F8));
 
     m_readOnlyAction->setCheckable(true);
     m_debugWindowAction->setCheckable(true);
@@ -287,10 +297,13 @@ void MainWindow::createActions()
     connect(m_settingsAction, &QAction::triggered, m_debugWindowAction, &QAction::trigger);
     connect(m_debugWindowAction, &QAction::triggered, this, &MainWindow::toggleDebugWindow);
     connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(m_nextDiagnosticAction, &QAction::triggered, this, [this] { m_buildRunner->stepDiagnostic(1); });
+    connect(m_previousDiagnosticAction, &QAction::triggered, this, [this] { m_buildRunner->stepDiagnostic(-1); });
 
     // Shortcut-only actions live on the window so that their keys work wherever the focus is. m_deleteSelectionAction
     // is deliberately on no widget: it has no command, and its Delete key has to reach the editor.
-    addActions({m_closeAllAction, m_selectAllAction, m_selectToStartAction, m_selectToLineEndAction});
+    addActions({m_closeAllAction, m_selectAllAction, m_selectToStartAction, m_selectToLineEndAction,
+                m_nextDiagnosticAction, m_previousDiagnosticAction});
 }
 
 void MainWindow::createMenus()
@@ -358,6 +371,10 @@ void MainWindow::createMenus()
     m_saveSectionsAction =
         entry(m_setupMenu, "saveSectionsAction", "Save sections in files", {}, &MainWindow::toggleSaveSectionsInFiles);
     m_saveSectionsAction->setCheckable(true);
+    m_checkAsYouTypeAction =
+        entry(m_setupMenu, "checkAsYouTypeAction", "Check as you type", {}, &MainWindow::toggleCheckAsYouType);
+    m_checkAsYouTypeAction->setCheckable(true);
+    m_checkAsYouTypeAction->setChecked(true);
     m_setupMenu->addSeparator();
     m_aboutMessageAction = entry(m_setupMenu, "aboutMessageAction", "About", {}, &MainWindow::showAboutMessage);
 
@@ -382,17 +399,39 @@ void MainWindow::createLayout(std::string programFolder)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    m_splitter = new QSplitter(Qt::Vertical, central);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setChildrenCollapsible(false);
     m_documents->setContextMenu(m_pagesMenu);
-    layout->addWidget(m_documents->pages(), 1);
+    m_splitter->addWidget(m_documents->pages());
+    layout->addWidget(m_splitter, 1);
 
     m_buildRunner = std::make_unique<toolchain::BuildRunner>(
-        std::move(programFolder), [this] { return m_documents->currentEditor(); },
-        [this](const std::string& message) { logError(message); }, central);
+        std::move(programFolder),
+        [this](const std::string& fileName, std::int32_t line) { showFileLine(fileName, line); },
+        [this](const std::string& message) { logError(message); }, m_splitter);
+    m_buildRunner->onDiagnosticsChanged = [this] { applyBuildMarks(); };
     QPlainTextEdit* pane = m_buildRunner->pane();
     connect(pane, &QWidget::customContextMenuRequested, this,
             [this, pane](const QPoint& pos) { m_messagesMenu->popup(pane->viewport()->mapToGlobal(pos)); });
-    layout->addWidget(pane);
+    m_splitter->addWidget(pane);
+    // The pane keeps its height when the window is resized; the pages take the rest.
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    connect(m_splitter, &QSplitter::splitterMoved, this,
+            [this] { m_paneHeight = m_buildRunner->pane()->height(); });
     setCentralWidget(central);
+
+    m_checker = std::make_unique<toolchain::Checker>(
+        [this] {
+            // Only pages with unsaved changes differ from their files.
+            std::map<std::string, std::string> texts;
+            for (const view::EditorView* editor : m_documents->editors())
+                if (editor->lines()->modified() && toolchain::Checker::isCheckedFile(editor->lines()->fileName()))
+                    texts[toolchain::normalFileName(editor->lines()->fileName())] = editor->lines()->text();
+            return texts;
+        },
+        [this](const std::string& fileName, const toolchain::CheckResult& result) { applyCheck(fileName, result); });
 
     // Floats over the pages; shown and filled by the word information of the Z80 profile.
     m_wordInfoPanel = new QFrame(central);
@@ -455,7 +494,9 @@ void MainWindow::loadSettings()
         m_saveSectionsAction->setChecked(m_settings.saveSectionsInFiles());
         m_documents->setSaveSectionsInFiles(m_settings.saveSectionsInFiles());
         m_buildRunner->start();
-        m_buildRunner->pane()->setFixedHeight(m_settings.messagePaneHeight());
+        setPaneHeight(m_settings.messagePaneHeight());
+        m_checkAsYouTypeAction->setChecked(m_settings.checkAsYouType());
+        m_checker->setEnabled(m_settings.checkAsYouType());
         const WindowBounds& bounds = m_settings.windowBounds();
         resize(bounds.width, bounds.height);
         move(bounds.left, bounds.top);
@@ -541,6 +582,14 @@ bool MainWindow::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Laid out now: the pane gets the height it had, the pages the rest.
+    if (!event->spontaneous())
+        setPaneHeight(m_paneHeight);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Unsaved work is never dropped without asking.
@@ -550,7 +599,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     // Settings that cannot be written must not keep the program from closing.
     try {
-        m_settings.setMessagePaneHeight(m_buildRunner->pane()->height());
+        m_settings.setMessagePaneHeight(m_paneHeight);
         m_settings.setWindowBounds({x(), y(), width(), height()});
         m_settings.save();
     } catch (const std::exception& e) {
@@ -584,6 +633,7 @@ void MainWindow::showEditorState(document::Changes changes)
     if (changes & document::Change::Selection) {
         const document::TextPos caret = editor->textCursor()->caret();
         m_statusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.x + 1).arg(caret.y + 1));
+        showMarkUnderCaret();
     }
     if (changes & document::Change::UndoStack) {
         m_undoAction->setEnabled(editor->undoStack()->canUndo());
@@ -835,8 +885,12 @@ void MainWindow::build()
     // Without a document there is nothing to build.
     if (m_documents->currentEditor() == nullptr)
         return;
-    m_buildRunner->build(
-        {[this] { m_documents->saveFile(); }, [this] { return m_documents->currentEditor()->lines()->fileName(); }});
+    m_buildRunner->build({[this] {
+                              m_documents->saveModifiedFiles();
+                              m_documents->saveFile();
+                          },
+                          [this] { return m_documents->currentEditor()->lines()->fileName(); }});
+    m_checker->setProjectFile(m_documents->currentEditor()->lines()->fileName());
 }
 
 void MainWindow::runInSpeccy()
@@ -851,5 +905,138 @@ void MainWindow::runInOtherEmulator()
         m_buildRunner->runEmulator(editor->lines()->fileName(), m_settings.otherEmulator().extension,
                                    m_settings.otherEmulator().program);
 }
+
+void MainWindow::toggleCheckAsYouType()
+{
+    const bool on = m_checkAsYouTypeAction->isChecked();
+    m_checker->setEnabled(on);
+    m_settings.setCheckAsYouType(on);
+}
+
+// ---- Errors and warnings ------------------------------------------------------------------------
+
+void MainWindow::setPaneHeight(int height)
+{
+    m_paneHeight = height;
+    const int total = m_splitter->height();
+    if (total > height + m_splitter->handleWidth())
+        m_splitter->setSizes({total - height - m_splitter->handleWidth(), height});
+    else
+        m_buildRunner->pane()->resize(m_buildRunner->pane()->width(), height);
+}
+
+view::EditorView* MainWindow::editorOfFile(const std::string& fileName) const
+{
+    if (fileName.empty())
+        return nullptr;
+    const std::string wanted = toolchain::normalFileName(fileName);
+    for (view::EditorView* editor : m_documents->editors()) {
+        const std::string& name = editor->lines()->fileName();
+        if (!name.empty() && name.front() == '/' && toolchain::normalFileName(name) == wanted)
+            return editor;
+    }
+    return nullptr;
+}
+
+void MainWindow::showFileLine(const std::string& fileName, std::int32_t line)
+{
+    view::EditorView* editor = editorOfFile(fileName);
+    if (editor != nullptr) {
+        m_documents->showEditor(editor);
+    } else {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(fileName, error)) {
+            showHint(QStringLiteral("Cannot open ") + qt::nativeToQString(fileName) +
+                     QStringLiteral(": there is no such file"));
+            m_hintShowsMark = false;
+            return;
+        }
+        try {
+            m_documents->openFile(fileName);
+        } catch (const std::exception& e) {
+            showHint(qt::nativeToQString(e.what()));
+            m_hintShowsMark = false;
+            logError(e.what());
+            return;
+        }
+        editor = m_documents->currentEditor();
+    }
+    if (editor != nullptr)
+        editor->showReportedLine(line);
+}
+
+void MainWindow::applyBuildMarks()
+{
+    for (view::EditorView* editor : m_documents->editors())
+        applyBuildMarks(editor);
+    showMarkUnderCaret();
+}
+
+void MainWindow::applyBuildMarks(view::EditorView* editor)
+{
+    const std::string& name = editor->lines()->fileName();
+    std::vector<document::LineMark> marks;
+    if (!name.empty() && name.front() == '/') {
+        const std::string file = toolchain::normalFileName(name);
+        for (const toolchain::Diagnostic& d : m_buildRunner->diagnostics())
+            if (toolchain::normalFileName(d.file) == file)
+                marks.push_back({d.line - 1,
+                                 d.severity == toolchain::Severity::Error ? document::MarkKind::BuildError
+                                                                          : document::MarkKind::BuildWarning,
+                                 d.message});
+    }
+    editor->setLineMarks(std::move(marks));
+}
+
+void MainWindow::applyCheck(const std::string& fileName, const toolchain::CheckResult& result)
+{
+    (void)fileName;
+    // Every page the check read shows what it found there, and nothing else.
+    for (view::EditorView* editor : m_documents->editors()) {
+        const std::string& name = editor->lines()->fileName();
+        if (name.empty() || name.front() != '/')
+            continue;
+        const std::string file = toolchain::normalFileName(name);
+        if (std::find(result.sources.begin(), result.sources.end(), file) == result.sources.end())
+            continue;
+        std::vector<document::LineMark> marks;
+        for (const toolchain::Diagnostic& d : result.diagnostics)
+            if (d.file == file)
+                marks.push_back({d.line - 1,
+                                 d.severity == toolchain::Severity::Error ? document::MarkKind::CheckError
+                                                                          : document::MarkKind::CheckWarning,
+                                 d.message});
+        editor->setLineMarks(std::move(marks));
+    }
+    showMarkUnderCaret();
+}
+
+void MainWindow::textEdited(view::EditorView* editor)
+{
+    // A file just loaded is no edit; an edit taken back by undo still is.
+    const bool edited =
+        editor->lines()->modified() || editor->undoStack()->canUndo() || editor->undoStack()->canRedo();
+    if (edited)
+        m_checker->edited(editor->lines()->fileName());
+}
+
+void MainWindow::showMarkUnderCaret()
+{
+    const view::EditorView* editor = m_documents->currentEditor();
+    std::string message;
+    if (editor != nullptr)
+        message = editor->lineMarks().messagesOn(editor->textCursor()->caret().y);
+    if (const std::size_t end = message.find('\n'); end != std::string::npos)
+        message.resize(end);
+    if (!message.empty()) {
+        showHint(qt::cp1251ToQString(message));
+        m_hintShowsMark = true;
+    } else if (m_hintShowsMark) {
+        showHint(QString());
+        m_hintShowsMark = false;
+    }
+}
+
+QString MainWindow::hint() const { return m_statusPanels[4]->text(); }
 
 } // namespace kavro::app

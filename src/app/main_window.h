@@ -19,6 +19,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QStatusBar;
 class QTextEdit;
 namespace kavro::tools {
@@ -29,6 +30,11 @@ class DebugWindow;
 } // namespace kavro::tools
 namespace kavro::toolchain {
 class BuildRunner;
+class Checker;
+struct CheckResult;
+} // namespace kavro::toolchain
+namespace kavro::view {
+class EditorView;
 }
 namespace kavro::document {
 class TextCursor;
@@ -58,6 +64,9 @@ public:
 
     DocumentTabs& documents() { return *m_documents; }
     toolchain::BuildRunner& buildRunner() { return *m_buildRunner; }
+    toolchain::Checker& checker() { return *m_checker; }
+    // The pages above, the message pane below; its handle sets the pane's height.
+    QSplitter* splitter() const { return m_splitter; }
     // The settings as read at start and changed since.
     const Settings& settings() const { return m_settings; }
 
@@ -96,6 +105,12 @@ public:
     void exportRtfTo(const std::string& fileName);
     void showAboutMessage();
 
+    // Shows line (from 1) of the file in its page, opening the file as File > Open does when no page has
+    // it; a file that cannot be opened is named in the status bar.
+    void showFileLine(const std::string& fileName, std::int32_t line);
+    // The text of the status bar's last panel.
+    QString hint() const;
+
 protected:
     // What the window needs to know about its current editor.
     virtual bool hasCurrentControl() const;
@@ -107,6 +122,7 @@ protected:
     virtual void focusCurrentControl();
 
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -151,10 +167,28 @@ private:
     void build();
     void runInSpeccy();
     void runInOtherEmulator();
+    void toggleCheckAsYouType();
+    // The message pane's height, the pages taking the rest.
+    void setPaneHeight(int height);
+
+    // Marks of errors and warnings in the gutters: the last build's on every page that shows one of its
+    // files, a check's on the pages it read.
+    void applyBuildMarks();
+    void applyBuildMarks(view::EditorView* editor);
+    void applyCheck(const std::string& fileName, const toolchain::CheckResult& result);
+    void textEdited(view::EditorView* editor);
+    // The page whose document is the file, or null.
+    view::EditorView* editorOfFile(const std::string& fileName) const;
+    // The status bar shows the message of the error or warning on the caret's line.
+    void showMarkUnderCaret();
 
     Settings m_settings;
     std::unique_ptr<DocumentTabs> m_documents;
     std::unique_ptr<toolchain::BuildRunner> m_buildRunner;
+    std::unique_ptr<toolchain::Checker> m_checker;
+    QSplitter* m_splitter = nullptr;
+    int m_paneHeight = 100; // as the settings gave it or the user dragged it
+    bool m_hintShowsMark = false; // the last status panel shows the message of a mark, not a hint
 
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, 5> m_statusPanels{};
@@ -215,6 +249,11 @@ private:
     QAction* m_emulatorSettingsAction = nullptr;
     // A check entry: every page writes its sections into its file when saved.
     QAction* m_saveSectionsAction = nullptr;
+    // A check entry: pages are assembled in the background as the user types.
+    QAction* m_checkAsYouTypeAction = nullptr;
+    // F8 and Shift+F8, from anywhere in the window.
+    QAction* m_nextDiagnosticAction = nullptr;
+    QAction* m_previousDiagnosticAction = nullptr;
     QAction* m_aboutMessageAction = nullptr;
     QAction* m_copyMessagesAction = nullptr;
     std::array<QAction*, 3> m_menuDividers{}; // the "|" items of the menu bar

@@ -91,6 +91,9 @@ public:
     // The user's choice is written at once, beside the recent list: it is the user's own, not the program's.
     bool saveSectionsInFiles() const { return m_saveSectionsInFiles; }
     void setSaveSectionsInFiles(bool on);
+    // Pages are assembled in the background as the user types; on unless the user turned it off.
+    bool checkAsYouType() const { return m_checkAsYouType; }
+    void setCheckAsYouType(bool on);
 
 private:
     std::string m_programFolder;
@@ -106,6 +109,7 @@ private:
     OtherEmulator m_otherEmulator;
     RecentFiles m_recentFiles;
     bool m_saveSectionsInFiles = false;
+    bool m_checkAsYouType = true;
 };
 
 } // namespace kavro::app

@@ -173,12 +173,16 @@ Assembly Assembler::run(const std::string& path)
             break;
         }
     }
-    if (m_errors == 0)
+    if (m_errors == 0 && !m_cancelled)
         finishOutputs();
     for (const PendingOutput& output : m_outputs) {
         if (m_errors == 0)
             result.written.push_back(output.name);
     }
+    result.cancelled = m_cancelled;
+    result.reports = std::move(m_reports);
+    for (const SourceFile& source : m_sources)
+        result.sources.push_back(source.path);
     result.lines = std::move(m_lines);
     result.errors = m_errors;
     result.warnings = m_warnings;
@@ -219,6 +223,7 @@ void Assembler::runPass()
     m_macroCounter = 0;
     m_callSite.reset();
     m_lines.clear();
+    m_reports.clear();
     m_errors = m_warnings = 0;
     m_faultyLines.clear();
     m_outputs.clear();
@@ -280,6 +285,11 @@ void Assembler::assembleLines(std::int32_t file, const SourceLine* lines, std::s
             linesOverBudget();
             break;
         }
+        if ((m_linesRead & 1023) == 0 && m_options.cancel != nullptr && m_options.cancel->load(std::memory_order_relaxed))
+            [[unlikely]] {
+            m_cancelled = m_overBudget = true;
+            break;
+        }
         if (!m_conditions.empty() && !m_conditions.back().active) {
             skipLine(lines[i].text);
             continue;
@@ -301,6 +311,7 @@ void Assembler::reportOverBudget(const std::string& message)
     const Location at = m_callSite ? *m_callSite : m_at;
     ++m_errors;
     m_lines.push_back(where(at) + ": error: " + message);
+    m_reports.push_back({m_sources[at.file].path, at.line, false, message});
     m_overBudget = true;
     m_ended = true;
 }
@@ -712,6 +723,7 @@ void Assembler::error(const std::string& message)
         return;
     ++m_errors;
     m_lines.push_back(where(at) + ": error: " + message);
+    m_reports.push_back({m_sources[at.file].path, at.line, false, message});
 }
 
 void Assembler::warning(const std::string& message)
@@ -719,6 +731,7 @@ void Assembler::warning(const std::string& message)
     const Location at = m_callSite ? *m_callSite : m_at;
     ++m_warnings;
     m_lines.push_back(where(at) + ": warning: " + message);
+    m_reports.push_back({m_sources[at.file].path, at.line, true, message});
 }
 
 std::size_t Assembler::defineMacro(std::string_view name, Cursor& cursor, const SourceLine* lines, std::size_t count,

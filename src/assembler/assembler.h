@@ -1,6 +1,7 @@
 // The assembler: passes over the source, symbols, macros, conditions, directives and the outputs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -45,6 +46,17 @@ inline constexpr std::int64_t kMaxFailuresPerPass = 100'000;
 struct AssemblerOptions {
     // Besides what the source asks for, the bytes from the lowest to the highest address written (gaps zero).
     std::string rawOutput;
+    // Set from another thread to end the assembly soon, for a check that a newer edit has made pointless:
+    // it ends as a budget does, and writes nothing.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// An error or warning with the file it concerns as the assembler found it (the path it read).
+struct Report {
+    std::string path;
+    std::int32_t line = 0; // from 1; 0 when it concerns no line
+    bool warning = false;
+    std::string message;
 };
 
 enum class ExitStatus {
@@ -61,6 +73,9 @@ struct Assembly {
     int warnings = 0;
     std::vector<std::string> written; // output file names as the source gave them
     std::string summary;
+    std::vector<Report> reports;      // the errors and warnings of lines, in the order of lines
+    std::vector<std::string> sources; // the paths of the sources read: the main file first, then its includes
+    bool cancelled = false;
 };
 
 class Assembler final : private SymbolResolver {
@@ -243,6 +258,7 @@ private:
     bool m_changed = false;
     bool m_ended = false;
     bool m_overBudget = false; // a budget ran out: the pass stops, and no other follows
+    bool m_cancelled = false;  // the options' cancel flag was seen: likewise
     std::int64_t m_linesRead = 0;
     std::int64_t m_bytesOut = 0;
     std::int64_t m_failures = 0;
@@ -273,6 +289,7 @@ private:
     std::optional<Location> m_callSite;
     Location m_at;
     std::vector<std::string> m_lines;
+    std::vector<Report> m_reports;
     int m_errors = 0;
     int m_warnings = 0;
     std::unordered_set<std::uint64_t> m_faultyLines;

@@ -71,6 +71,7 @@ std::string LineStore::text() const
 
 void LineStore::setLineText(int index, std::string_view stored)
 {
+    ++m_revision;
     Line& line = lineAt(index);
     if (stored.size() > UINT32_MAX)
         throw platform::IndexError("Line too long (" + std::to_string(stored.size()) + " characters)");
@@ -235,6 +236,7 @@ void LineStore::insertLines(int index, int count)
     Transaction bracket(m_session);
     insertBlankLines(index, count);
     m_session.addPending(Pending::TextChanged);
+    ++m_revision;
     for (LineListener* listener : m_listeners)
         listener->linesInserted(index, count);
     m_session.record().addShift(index);
@@ -259,6 +261,7 @@ void LineStore::removeLines(int index, int count)
     checkIndex(index + count - 1);
     Transaction bracket(m_session);
     // The listeners see the lines leave before they go, while they can still be read.
+    ++m_revision;
     for (LineListener* listener : m_listeners)
         listener->linesRemoved(index, count);
     eraseLines(index, count);
@@ -282,6 +285,7 @@ void LineStore::clear()
     m_stale.clear();
     m_edited.clear();
     m_loadedWithMarkers = false;
+    ++m_revision;
     for (LineListener* listener : m_listeners)
         listener->linesReset({});
     m_rawMode = oldRaw;
@@ -483,6 +487,7 @@ void LineStore::loadText(std::string&& content)
     }
     m_rawMode = false;
     m_loadedWithMarkers = !spans.empty();
+    ++m_revision;
     for (LineListener* listener : m_listeners)
         listener->linesReset(spans);
     m_session.record().addAll();

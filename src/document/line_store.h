@@ -61,6 +61,9 @@ public:
     std::string_view operator[](int index) const { return line(index); }
     // All lines joined, each followed by CR LF.
     std::string text() const;
+    // Counts the changes of the text (lines changed, inserted, removed, loaded), so that a reader can tell
+    // whether the text is still what it saw.
+    std::uint64_t revision() const { return m_revision; }
 
     // Line changes. Outside raw mode each runs in a transaction of the session, marks the line for
     // re-tokenizing, tells the listeners and schedules the repaint.
@@ -179,6 +182,7 @@ private:
     mutable ChunkedVector<Line> m_lines;
     std::string m_fileName;
     bool m_modified = false;
+    std::uint64_t m_revision = 0;
     bool m_isNew = false;
     bool m_rawMode = false;
     bool m_loadedWithMarkers = false;

@@ -6,7 +6,11 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <unistd.h>
@@ -17,8 +21,9 @@
 #include "toolchain/core/emulator_launch.h"
 #include "toolchain/core/output_reader.h"
 #include "toolchain/core/shell_process.h"
+#include "qt/file_names.h"
+#include "qt/qt_strings.h"
 #include "toolchain/message_pane.h"
-#include "view/editor_view.h"
 
 namespace kavro::toolchain {
 
@@ -33,18 +38,24 @@ std::string currentFolder()
     return folder;
 }
 
+// A name or message of the pane's CP1251 text as the file system and the status bar take it.
+std::string nativeName(const std::string& cp1251) { return qt::qStringToNative(qt::cp1251ToQString(cp1251)); }
+
 } // namespace
 
-BuildRunner::BuildRunner(std::string programFolder, CurrentEditor currentEditor, Log log, QWidget* paneParent)
-    : m_programFolder(std::move(programFolder)), m_currentEditor(std::move(currentEditor)), m_log(std::move(log))
+BuildRunner::BuildRunner(std::string programFolder, ShowLine showLine, Log log, QWidget* paneParent)
+    : m_programFolder(std::move(programFolder)), m_showLine(std::move(showLine)), m_log(std::move(log))
 {
     m_pane = new QPlainTextEdit(paneParent);
     m_pane->setObjectName(QStringLiteral("messagePane"));
     m_pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pane->setTabChangesFocus(false);
-    // Its height comes only from the settings, so the window lays it out with a fixed height and no splitter.
-    m_pane->setFixedHeight(100);
+    m_pane->setMinimumHeight(40);
+    m_pane->resize(m_pane->width(), 100);
     m_pane->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A double click or Enter on a line that names a file and a line shows that line.
+    m_pane->installEventFilter(this);
+    m_pane->viewport()->installEventFilter(this);
 }
 
 BuildRunner::~BuildRunner() { stop(); }
@@ -84,12 +95,17 @@ void BuildRunner::appendOutput(std::string_view chunk)
         if (std::optional<BuildSummary> summary = m_summaryWatcher.add(chunk))
             m_lastSummary = std::move(summary);
         const ErrorJump jump = m_messages->showOutput(chunk);
+        scanDiagnostics();
         if (jump.kind == ErrorJump::Kind::BadNumber)
             throw platform::ConversionError("'" + jump.text + "' is not a valid integer value");
-        if (jump.kind != ErrorJump::Kind::Line)
+        if (jump.kind != ErrorJump::Kind::Line || m_jumped)
             return;
-        if (view::EditorView* editor = m_currentEditor(); editor != nullptr)
-            editor->showReportedLine(jump.line);
+        m_jumped = true;
+        // A line that names no file is taken for one of the built document.
+        const std::string fileName = jump.file.empty() ? m_lastBuildDocument
+                                                       : resolveDiagnosticFile(nativeName(jump.file), buildFolder());
+        if (m_showLine)
+            m_showLine(fileName, jump.line);
     } catch (const std::exception& e) {
         m_log(e.what());
     }
@@ -105,6 +121,13 @@ void BuildRunner::build(const BuildDocument& document)
     m_lastBuildDocument = document.fileName();
     m_lastSummary.reset();
     m_summaryWatcher.clear();
+    m_jumped = false;
+    m_diagnostics.clear();
+    m_diagnosticIndex = -1;
+    m_scanned = 0;
+    m_scannedLines = 0;
+    if (onDiagnosticsChanged)
+        onDiagnosticsChanged();
     const BuildScript compBat(m_lastBuildDocument, m_programFolder, currentFolder());
     compBat.write();
     switch (m_shell->send(compBat.command())) {
@@ -159,8 +182,118 @@ void BuildRunner::note(const std::string& line)
 {
     if (!m_messages)
         return;
+    scanDiagnostics();
     m_messages->showNote(line + "\n");
     m_messages->flush();
+    skipScannedText();
+}
+
+std::string BuildRunner::buildFolder() const
+{
+    const std::size_t slash = m_lastBuildDocument.rfind('/');
+    return slash == std::string::npos ? currentFolder() : m_lastBuildDocument.substr(0, slash + 1);
+}
+
+void BuildRunner::scanDiagnostics()
+{
+    if (!m_messages)
+        return;
+    const std::string& text = m_messages->text();
+    // Only whole lines: a line still being written ends in a provisional line end.
+    std::size_t end = text.size();
+    if (m_messages->lineOpen() && end >= 2) {
+        const std::size_t previous = text.rfind('\n', end - 2);
+        end = previous == std::string::npos ? 0 : previous + 1;
+    }
+    if (end <= m_scanned)
+        return;
+    const std::size_t lastEnd = end - 1;
+    std::vector<Diagnostic> found = diagnosticsOf(std::string_view(text).substr(m_scanned, lastEnd + 1 - m_scanned));
+    const std::string folder = buildFolder();
+    for (Diagnostic& d : found) {
+        d.textLine += m_scannedLines;
+        d.file = resolveDiagnosticFile(nativeName(d.file), folder);
+    }
+    m_scannedLines += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(m_scanned),
+                                                  text.begin() + static_cast<std::ptrdiff_t>(lastEnd + 1), '\n'));
+    m_scanned = lastEnd + 1;
+    if (found.empty())
+        return;
+    m_diagnostics.insert(m_diagnostics.end(), std::make_move_iterator(found.begin()),
+                         std::make_move_iterator(found.end()));
+    if (onDiagnosticsChanged)
+        onDiagnosticsChanged();
+}
+
+void BuildRunner::skipScannedText()
+{
+    const std::string& text = m_messages->text();
+    m_scannedLines += static_cast<int>(
+        std::count(text.begin() + static_cast<std::ptrdiff_t>(std::min(m_scanned, text.size())), text.end(), '\n'));
+    m_scanned = text.size();
+}
+
+bool BuildRunner::stepDiagnostic(int step)
+{
+    if (m_diagnostics.empty())
+        return false;
+    const int count = static_cast<int>(m_diagnostics.size());
+    if (m_diagnosticIndex < 0)
+        m_diagnosticIndex = step > 0 ? 0 : count - 1;
+    else
+        m_diagnosticIndex = ((m_diagnosticIndex + step) % count + count) % count;
+    const Diagnostic& d = m_diagnostics[static_cast<std::size_t>(m_diagnosticIndex)];
+    highlightPaneLine(d.textLine);
+    if (m_showLine)
+        m_showLine(d.file, d.line);
+    return true;
+}
+
+bool BuildRunner::openPaneLine(int paneLine)
+{
+    const QTextBlock block = m_pane->document()->findBlockByNumber(paneLine);
+    if (!block.isValid())
+        return false;
+    const std::optional<Diagnostic> d = parseDiagnostic(qt::qStringToNative(block.text()));
+    if (!d)
+        return false;
+    // F8 goes on from the line chosen here.
+    for (std::size_t i = 0; i < m_diagnostics.size(); ++i)
+        if (m_diagnostics[i].textLine == paneLine)
+            m_diagnosticIndex = static_cast<int>(i);
+    highlightPaneLine(paneLine);
+    if (m_showLine)
+        m_showLine(resolveDiagnosticFile(d->file, buildFolder()), d->line);
+    return true;
+}
+
+void BuildRunner::highlightPaneLine(int paneLine)
+{
+    if (m_messages)
+        m_messages->flush();
+    const QTextBlock block = m_pane->document()->findBlockByNumber(paneLine);
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    m_pane->setTextCursor(cursor);
+    m_pane->ensureCursorVisible();
+}
+
+bool BuildRunner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pane->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            openPaneLine(m_pane->cursorForPosition(mouse->position().toPoint()).blockNumber()))
+            return true;
+    } else if (watched == m_pane && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
+            openPaneLine(m_pane->textCursor().blockNumber()))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void BuildRunner::watchEmulator(int output)
@@ -187,8 +320,10 @@ void BuildRunner::readEmulator(EmulatorOutput* emulator)
         const bool ended = got == 0 || errno != EAGAIN;
         const std::size_t lineEnd = ended ? emulator->partial.size() : emulator->partial.rfind('\n') + 1;
         if (lineEnd > 0 && m_messages) {
+            scanDiagnostics();
             m_messages->showNote(std::string_view(emulator->partial).substr(0, lineEnd));
             m_messages->flush();
+            skipScannedText();
         }
         emulator->partial.erase(0, lineEnd);
         if (ended)

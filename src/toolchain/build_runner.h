@@ -10,14 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "toolchain/core/diagnostics.h"
 #include "toolchain/core/run_plan.h"
 
 class QPlainTextEdit;
 class QSocketNotifier;
 class QWidget;
-namespace kavro::view {
-class EditorView;
-}
 
 namespace kavro::toolchain {
 
@@ -35,20 +33,22 @@ struct BuildDocument {
 
 // One shell lives from start() to stop(), so that it stays in the folder of the last build as a console
 // would. A build writes comp.bat beside the document and has the shell source it; the shell's output goes
-// into the message pane chunk by chunk, and the first line the assembler reports is shown in the editor
-// that is current when the report arrives.
+// into the message pane chunk by chunk. The first line the assembler reports is shown in the file it
+// names (an included file too), and every error and warning of the build can be stepped through or
+// reached from its pane line.
 class BuildRunner final : public QObject {
     Q_OBJECT
 
 public:
-    // The editor that shows a reported line; null when no page is open.
-    using CurrentEditor = std::function<view::EditorView*()>;
+    // Shows line (from 1) of the file (a full name) in a page of its own, opening the file when no page
+    // has it; the window says so when it cannot.
+    using ShowLine = std::function<void(const std::string& fileName, std::int32_t line)>;
     // Where the errors go that happen while the output is shown, outside any command.
     using Log = std::function<void(const std::string& message)>;
 
     // programFolder holds the assembler (kavro/kavroplus) and the default emulator (spec/Speccy); it ends
     // in '/'. The message pane is made as a child of paneParent, for the window to lay out.
-    BuildRunner(std::string programFolder, CurrentEditor currentEditor, Log log, QWidget* paneParent);
+    BuildRunner(std::string programFolder, ShowLine showLine, Log log, QWidget* paneParent);
     // Stops the shell.
     ~BuildRunner() override;
 
@@ -65,8 +65,22 @@ public:
     // F9: saves the document, empties the pane, writes comp.bat and hands it to the shell.
     void build(const BuildDocument& document);
     // Shows one chunk of the shell's output in the pane and, when it completes the first reported line,
-    // shows that line in the current editor; runs on the main thread for the reader thread.
+    // shows that line in the file it names; runs on the main thread for the reader thread.
     void appendOutput(std::string_view chunk);
+
+    // The errors and warnings of the last build so far, in the order of the pane, each with the full name
+    // of its file and its pane line.
+    const std::vector<Diagnostic>& diagnostics() const { return m_diagnostics; }
+    // Called when a build starts and whenever its output adds errors or warnings.
+    std::function<void()> onDiagnosticsChanged;
+    // F8 (step 1) and Shift+F8 (step -1): the next or previous error or warning of the last build, its
+    // pane line highlighted and its line shown; round at the ends. False when the build reported none.
+    bool stepDiagnostic(int step);
+    // The pane line (from 0) as a link: when it reads NAME(LINE): error|warning: ..., shows that line of
+    // that file. False when the line is of no such form.
+    bool openPaneLine(int paneLine);
+    // The folder of the last build's document, ending in '/', which relative names in the pane are read from.
+    std::string buildFolder() const;
     // The pane's selection on the clipboard as plain text.
     void copyMessages();
 
@@ -82,6 +96,12 @@ private:
     void run(const std::string& documentFileName, const std::string& extension, const std::string& emulator,
              bool tapes);
     void note(const std::string& line);
+    // Reads the errors and warnings of the output's lines completed since the last look.
+    void scanDiagnostics();
+    // Passes over what the pane holds now without reading it (lines that are not the build's).
+    void skipScannedText();
+    void highlightPaneLine(int paneLine);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Shows what the emulator writes to the pipe, line by line, until it closes it.
     void watchEmulator(int output);
 
@@ -94,7 +114,7 @@ private:
     void closeEmulator(EmulatorOutput* emulator);
 
     std::string m_programFolder;
-    CurrentEditor m_currentEditor;
+    ShowLine m_showLine;
     Log m_log;
     QPlainTextEdit* m_pane = nullptr;
     std::unique_ptr<MessagePane> m_messages;
@@ -104,6 +124,11 @@ private:
     std::string m_lastBuildDocument;
     std::optional<BuildSummary> m_lastSummary;
     SummaryWatcher m_summaryWatcher;
+    bool m_jumped = false; // the first reported line of this build has been shown
+    std::vector<Diagnostic> m_diagnostics;
+    int m_diagnosticIndex = -1; // where F8 stands
+    std::size_t m_scanned = 0;  // how much of the pane text has been read for diagnostics
+    int m_scannedLines = 0;     // its lines
     std::vector<std::unique_ptr<EmulatorOutput>> m_emulators;
 };
 

@@ -36,6 +36,10 @@ public:
     // Brings the widget up to date at once.
     void flush();
 
+    // The pane's text as the output made it (CP1251), which the widget shows after the next flush.
+    const std::string& text() const { return m_output.text(); }
+    bool lineOpen() const { return m_output.lineOpen(); }
+
     // The red of the "error:" words, as 0xRRGGBB.
     static constexpr unsigned kErrorColor = 0xFF0000;
     // How long changes may wait for the widget: well under what the eye notices.

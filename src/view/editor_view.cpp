@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,7 @@ EditorView::EditorView(QWidget* owner) : QWidget(owner)
             onChange(this, items);
     };
     m_bookmarks = std::make_unique<Bookmarks>(this);
+    m_document->lines()->addListener(&m_lineMarks);
 
     resize(185, 89);
     setCursor(Qt::IBeamCursor);
@@ -118,6 +120,14 @@ void EditorView::setPageColor(platform::Color value)
     m_rowRepainter.markAllChanged();
 }
 
+void EditorView::setLineMarks(std::vector<document::LineMark> marks)
+{
+    if (marks.empty() && m_lineMarks.empty())
+        return;
+    m_lineMarks.set(std::move(marks));
+    m_rowRepainter.markAllChanged();
+}
+
 void EditorView::setDefaultColor(int index, platform::Color value)
 {
     if (index == 0)
@@ -183,6 +193,11 @@ void EditorView::documentChanged(const document::ChangeRecord& record)
     m_rowRepainter.repaintChanged(record);
     m_scroller.updateScrollBars();
     scheduleIdleWork();
+    if (lines()->revision() != m_seenRevision) {
+        m_seenRevision = lines()->revision();
+        if (onTextEdited)
+            onTextEdited(this);
+    }
 }
 
 void EditorView::resetView()
@@ -306,7 +321,28 @@ bool EditorView::event(QEvent* event)
             return true;
         }
     }
+    if (event->type() == QEvent::ToolTip) {
+        // Over the gutter, the messages of the errors and warnings marked on the row's line.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::string messages = gutterMessagesAt(help->pos());
+        if (messages.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), qt::cp1251ToQString(messages), this);
+        return true;
+    }
     return QWidget::event(event);
+}
+
+std::string EditorView::gutterMessagesAt(QPoint p) const
+{
+    if (m_lineMarks.empty() || !areaRect(-1, RowArea::Gutter).toQRect().contains(p))
+        return {};
+    int textX = 0;
+    int row = 0;
+    m_scroller.pointToTextPos(p, false, textX, row);
+    const int line = lineAtRowOffset(m_scroller.firstVisibleLine(), row, false);
+    return lines()->hasLine(line) ? m_lineMarks.messagesOn(line) : std::string();
 }
 
 void EditorView::focusInEvent(QFocusEvent* event)

@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/document.h"
+#include "document/line_marks.h"
 #include "view/key_map.h"
 #include "view/mouse_input.h"
 #include "view/rect.h"
@@ -80,10 +82,17 @@ public:
     ChangeHandler onChange;
     // Given by the host that holds the control on a tab page; without it no tab caption changes.
     CaptionHandler onTabCaption;
+    // Told once the screen shows a change of the text (not of the caret, selection or folds alone).
+    std::function<void(EditorView* sender)> onTextEdited;
 
     // ---- Owned objects and state ----------------------------------------------------------------
 
     Bookmarks* bookmarks() const { return m_bookmarks.get(); }
+    // The errors and warnings of the last build or check, drawn in the gutter; they move with their lines.
+    const document::LineMarks& lineMarks() const { return m_lineMarks; }
+    void setLineMarks(std::vector<document::LineMark> marks);
+    // The messages of the marks on the line of the gutter row at p (client coordinates); empty elsewhere.
+    std::string gutterMessagesAt(QPoint p) const;
     // The parts of the view: the rows of the back image, the scroll position with its scroll bars, the
     // key map and the mouse handling.
     RowRepainter& rowRepainter() { return m_rowRepainter; }
@@ -209,6 +218,8 @@ private:
     void destroyCaret();
     void caretBlink();
 
+    // Before the document, which tells it about lines as long as the document lives.
+    document::LineMarks m_lineMarks;
     std::unique_ptr<document::Document> m_document;
     std::unique_ptr<Bookmarks> m_bookmarks;
     RowRepainter m_rowRepainter{*this};
@@ -238,6 +249,7 @@ private:
     bool m_fontHooked = false;
     // The focus went to one of the control's own scroll bars, which hand it straight back.
     bool m_focusOnScrollBar = false;
+    std::uint64_t m_seenRevision = 0; // the text's revision when onTextEdited was last considered
 };
 
 } // namespace kavro::view

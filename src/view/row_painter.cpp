@@ -15,6 +15,7 @@
 #include "document/syntax/tokenizer.h"
 #include "document/text_cursor.h"
 #include "qt/qt_colors.h"
+#include "document/line_marks.h"
 #include "view/bookmarks.h"
 #include "view/text_fonts.h"
 
@@ -72,8 +73,9 @@ bool PaintStyle::sameLook(const PaintStyle& other) const
         defForeColor == other.defForeColor && palette == other.palette && leftOffset == other.leftOffset;
 }
 
-RowPainter::RowPainter(const document::Document& document, const Bookmarks* bookmarks, const PaintStyle& style)
-    : m_document(document), m_bookmarks(bookmarks), m_style(style)
+RowPainter::RowPainter(const document::Document& document, const Bookmarks* bookmarks, const PaintStyle& style,
+                       const document::LineMarks* marks)
+    : m_document(document), m_bookmarks(bookmarks), m_style(style), m_marks(marks)
 {
 }
 
@@ -162,6 +164,8 @@ void RowPainter::rowKey(int row, int line, std::string& key) const
     if (m_bookmarks == nullptr || !m_bookmarks->findBookmark(line, bookmark))
         bookmark = -1;
     put(key, bookmark);
+    const document::LineMark* mark = m_marks != nullptr ? m_marks->markOn(line) : nullptr;
+    put(key, mark != nullptr ? static_cast<int>(mark->kind) : -1);
 
     const document::Section* section = m_document.sections()->sectionOfLine(line);
     put(key, section->level);
@@ -208,6 +212,31 @@ void RowPainter::paintGutter(QPainter& canvas, int row, int line) const
     int n = 0;
     if (m_bookmarks != nullptr && m_document.lines()->hasLine(line) && m_bookmarks->findBookmark(line, n))
         m_bookmarks->drawBookmark(canvas, gutter.left + 2, n, 2);
+    if (m_marks == nullptr)
+        return;
+    if (const document::LineMark* mark = m_marks->markOn(line); mark != nullptr && x - 2 > gutter.left + 15)
+        paintLineMark(canvas, *mark, Rect{gutter.left + 15, 0, std::min(gutter.left + 25, x - 2), gutter.height()});
+}
+
+void RowPainter::paintLineMark(QPainter& canvas, const document::LineMark& mark, const Rect& room) const
+{
+    // Right of the bookmark glyph, so that both show: a round dot, red for an error and amber for a
+    // warning, lighter for what a check found than for what a build found.
+    QColor color;
+    switch (mark.kind) {
+    case document::MarkKind::BuildError: color = QColor(0xD0, 0x10, 0x10); break;
+    case document::MarkKind::BuildWarning: color = QColor(0xE8, 0x98, 0x00); break;
+    case document::MarkKind::CheckError: color = QColor(0xF0, 0x90, 0x90); break;
+    case document::MarkKind::CheckWarning: color = QColor(0xF5, 0xCC, 0x70); break;
+    }
+    const int size = std::min({room.right - room.left, room.bottom - room.top, 9});
+    const int top = (room.top + room.bottom - size) / 2;
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    canvas.setPen(color.darker(130));
+    canvas.setBrush(color);
+    canvas.drawEllipse(QRectF(room.left + 0.5, top + 0.5, size - 1, size - 1));
+    canvas.restore();
 }
 
 void RowPainter::paintSectionMarks(QPainter& canvas, int row, int line) const

@@ -18,6 +18,8 @@ class QPainter;
 namespace kavro::document {
 class Document;
 class LineTokens;
+class LineMarks;
+struct LineMark;
 } // namespace kavro::document
 
 namespace kavro::view {
@@ -52,8 +54,10 @@ struct PaintStyle {
 // knows nothing of widgets, events or the screen.
 class RowPainter {
 public:
-    // A null bookmark manager stands for a document without bookmarks.
-    RowPainter(const document::Document& document, const Bookmarks* bookmarks, const PaintStyle& style);
+    // A null bookmark manager stands for a document without bookmarks, null marks for a document without
+    // errors and warnings.
+    RowPainter(const document::Document& document, const Bookmarks* bookmarks, const PaintStyle& style,
+               const document::LineMarks* marks = nullptr);
 
     // The row showing the line; a line outside the document gives the gutter and an empty text area.
     void paintRow(QImage& buffer, int row, int line) const;
@@ -71,6 +75,8 @@ public:
     void paintTokens(QPainter& canvas, std::string_view text, int selFrom, int selTo, int x0,
                      const document::LineTokens& tokens, const Rect& clip) const;
     void paintCollapsedMark(QPainter& canvas, const Rect& clip) const;
+    // The mark of an error or warning, inside room.
+    void paintLineMark(QPainter& canvas, const document::LineMark& mark, const Rect& room) const;
 
 private:
     // The columns of the selection on a line: From -1 when it starts above, To INT_MAX when it goes on
@@ -88,6 +94,7 @@ private:
     const document::Document& m_document;
     const Bookmarks* m_bookmarks;
     const PaintStyle m_style;
+    const document::LineMarks* m_marks;
 };
 
 } // namespace kavro::view

@@ -145,7 +145,7 @@ void RowRepainter::paintMarkedRows()
         forgetRowKeys();
         m_keyStyle = style;
     }
-    const RowPainter painter(*m_view.document(), m_view.bookmarks(), style);
+    const RowPainter painter(*m_view.document(), m_view.bookmarks(), style, &m_view.lineMarks());
     const int topIndex = m_view.scroller().topVisibleIndex();
     const std::size_t rows = m_dirtyRows.size();
     // Kept between passes, so that the keys' buffers are reused.

@@ -280,7 +280,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {part<QMenu>(form, "toolsMenu")->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
         {part<QMenu>(form, "runMenu")->actions(), {"in Speccy", ""}},
         {part<QMenu>(form, "setupMenu")->actions(),
-         {"Font..", "Page color", "External emulator", "Save sections in files", "-", "About"}},
+         {"Font..", "Page color", "External emulator", "Save sections in files", "Check as you type", "-", "About"}},
         {part<QMenu>(form, "pagesMenu")->actions(),
          {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
           "Read only", "Settings.."}},
@@ -328,7 +328,10 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
 {
     FakeFormMain form(m_programFolder, m_recentsFolder);
     form.documents().addRecent("/p/a.asm"); // a visible recent entry; hidden actions always count as disabled
-    const QStringList always = {"newAction", "openAction", "exitAction", "aboutAction", "debugWindowAction"};
+    // F8 and Shift+F8 step through the last build's messages, whatever page is open.
+    const QStringList always = {"newAction",         "openAction",           "exitAction",
+                                "aboutAction",       "debugWindowAction",    "nextDiagnosticAction",
+                                "previousDiagnosticAction"};
     const QStringList whenOpen = {
         "saveAction",      "saveAsAction",        "closeAction",           "closeAllAction",  "readOnlyAction",
         "selectAllAction", "selectToStartAction", "selectToLineEndAction", "closePageAction", "exportRtfAction",
@@ -337,7 +340,8 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
     const QStringList menuCommands{"findAction",         "goToLineAction",     "binHexAction",
                                    "patternAction",      "buildAction",        "runSpeccyAction",
                                    "runOtherAction",     "pageColorAction",    "emulatorSettingsAction",
-                                   "saveSectionsAction", "aboutMessageAction", "copyMessagesAction"};
+                                   "saveSectionsAction", "aboutMessageAction", "copyMessagesAction",
+                                   "checkAsYouTypeAction"};
     const struct {
         const char* name;
         bool open, selection, canUndo, canRedo, modified, clipboardText;

@@ -52,8 +52,15 @@ protected:
     view::EditorView m_editor;
     view::EditorView* m_current = nullptr;
     std::vector<std::string> m_log;
-    BuildRunner m_runner{m_root.folder() + "program/", [this] { return m_current; },
+    // The window's part: the line is shown in the page of the file it names, when that page is current.
+    BuildRunner m_runner{m_root.folder() + "program/",
+                         [this](const std::string& fileName, std::int32_t line) {
+                             m_shown.emplace_back(fileName, line);
+                             if (m_current != nullptr)
+                                 m_current->showReportedLine(line);
+                         },
                          [this](const std::string& message) { m_log.push_back(message); }, &m_window};
+    std::vector<std::pair<std::string, std::int32_t>> m_shown;
     std::string m_name = "untitled.asm";
     std::vector<std::string> m_steps;
 };

@@ -83,7 +83,8 @@ TEST_F(BuildWindow, ALineOutsideTheDocumentSelectsTheCaretLine)
         createForm(); // with a fresh pane
         openDocument(m_files / "test.asm");
         memo()->textCursor()->setCaretPos({1, 4});
-        m_form->buildRunner().appendOutput(std::string("1\n2\n3\nx.asm(") + number + "): error: far away\n");
+        m_form->buildRunner().appendOutput("1\n2\n3\n" + (m_files / "test.asm").string() + "(" + number +
+                                           "): error: far away\n");
         EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 4}));
         EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{7, 4}));
     }

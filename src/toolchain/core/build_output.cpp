@@ -140,6 +140,7 @@ ErrorJump BuildOutput::findJump(std::size_t from)
         if (hit == std::string::npos)
             return {};
         m_jumpState = JumpState::Open;
+        m_lineStart = hit == 0 ? 0 : m_text.rfind('\n', hit - 1) + 1;
         m_numberStart = hit + kAsmOpen.size();
         m_closeSearch = m_numberStart;
     }
@@ -158,9 +159,12 @@ ErrorJump BuildOutput::findJump(std::size_t from)
         }
         m_jumpState = JumpState::Line;
         m_jumpLine = line;
+        // "NAME(LINE):" names the file; the assembler writes the line whole, so the colon is there.
+        if (close + 1 < m_text.size() && m_text[close + 1] == ':')
+            m_jumpFile = m_text.substr(m_lineStart, m_numberStart - 1 - m_lineStart);
     }
     if (m_jumpState == JumpState::Line)
-        return {ErrorJump::Kind::Line, m_jumpLine, {}};
+        return {ErrorJump::Kind::Line, m_jumpLine, {}, m_jumpFile};
     return {};
 }
 

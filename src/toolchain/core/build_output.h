@@ -29,6 +29,9 @@ struct ErrorJump {
     Kind kind = Kind::None;
     std::int32_t line = 0;
     std::string text;
+    // For Line: the file as the line names it ("inc.asm" of "inc.asm(3): error: ..."); empty when the
+    // line is not of that form, which stands for the built document.
+    std::string file;
 };
 
 // How the pane changes for one chunk: first erase characters come off its end, then insert is appended.
@@ -58,6 +61,8 @@ public:
 
     // The whole text of the pane.
     const std::string& text() const { return m_text; }
+    // The last line is still being written: its line end is provisional.
+    bool lineOpen() const { return m_lineStarted && m_lineCount >= kBannerLines.size(); }
 
     static constexpr std::string_view kErrorWord = "error:";
 
@@ -79,9 +84,11 @@ private:
     bool m_lineStarted = false;  // the current output line has characters
     bool m_afterCarriageReturn = false;
     JumpState m_jumpState = JumpState::Searching;
+    std::size_t m_lineStart = 0;   // the start of the line that holds it
     std::size_t m_numberStart = 0; // just after the "(" of the first "asm("
     std::size_t m_closeSearch = 0; // where the search for its ")" goes on
     std::int32_t m_jumpLine = 0;
+    std::string m_jumpFile;
 };
 
 } // namespace kavro::toolchain
