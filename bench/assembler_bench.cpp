@@ -1,13 +1,16 @@
-// Benchmark of the assembler: a generated 100,000-line program read, assembled and written, in lines per second.
+// Benchmark of the assembler: a generated 100,000-line program read, assembled and written, in lines per second;
+// and the check as the user types of a 10,000-line program held by an unsaved page.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <time.h>
 
 #include "assembler/assembler.h"
+#include "toolchain/core/source_check.h"
 
 using namespace kavro::assembler;
 
@@ -15,6 +18,8 @@ namespace {
 
 constexpr int kLines = 100'000;
 constexpr int kRuns = 5;
+constexpr int kCheckedLines = 10'000;
+constexpr int kCheckRuns = 10;
 
 // Routines of instructions, data, labels local and global, a macro and calls to the next routine (a forward
 // reference); every few routines start again at the same address, so the program never outgrows 64K.
@@ -104,6 +109,23 @@ int main()
     std::printf("assembler: %.0f source lines in %.1f ms (best of %d), %.0f lines/s, target 1000000; "
                 "processor time %.1f ms, %.0f lines/s\n",
                 lineCount, best * 1000, kRuns, lineCount / best, bestProcessor * 1000, lineCount / bestProcessor);
+
+    // The page's text stands in for its file, which holds something else.
+    const std::string page = (folder / "page.asm").string();
+    std::ofstream(page, std::ios::binary) << "; saved long ago\r\n";
+    const std::map<std::string, std::string> texts{{page, generateProgram(kCheckedLines)}};
+    double bestCheck = 1e9;
+    for (int run = 0; run < kCheckRuns; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const kavro::toolchain::CheckResult result = kavro::toolchain::checkSource(page, texts);
+        bestCheck = std::min(bestCheck, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!result.diagnostics.empty()) {
+            std::printf("the checked program has errors: %s\n", result.diagnostics.front().message.c_str());
+            return 1;
+        }
+    }
+    std::printf("check as you type: %d lines in %.1f ms (best of %d), target 50 ms\n", kCheckedLines,
+                bestCheck * 1000, kCheckRuns);
     std::filesystem::remove_all(folder);
     return 0;
 }

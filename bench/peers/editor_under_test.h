@@ -28,6 +28,10 @@ public:
     virtual void paint() = 0;
     // The text as lines joined by LF, with no line end after the last line.
     virtual std::string text() const = 0;
+    // Assembles the text in the background after every edit, as the application checks what the user
+    // types, for the editors that can; the number of checks that reported so far.
+    virtual void setBackgroundCheck(bool on) { (void)on; }
+    virtual int checksDone() const { return 0; }
 };
 
 std::unique_ptr<EditorUnderTest> makeEditor(EditorKind kind);

@@ -7,6 +7,7 @@
 #include "document/line_store.h"
 #include "document/text_cursor.h"
 #include "editor_under_test.h"
+#include "toolchain/checker.h"
 #include "view/editor_view.h"
 #include "z80/z80_keywords.h"
 
@@ -49,6 +50,23 @@ public:
         m_memo->repaint(0, 0, m_memo->width() - m_memo->scroller().vertScrollBar()->width(),
                         m_memo->height() - m_memo->scroller().horzScrollBar()->height());
     }
+    void setBackgroundCheck(bool on) override
+    {
+        if (!on) {
+            m_checker.reset();
+            m_memo->onTextEdited = nullptr;
+            return;
+        }
+        // The page stands for a file of that name; the check reads its text from the page, never the disk.
+        static const std::string kName = "/tmp/kavro-bench-page.asm";
+        m_checker = std::make_unique<kavro::toolchain::Checker>(
+            [this] { return std::map<std::string, std::string>{{kName, m_memo->lines()->text()}}; },
+            [this](const std::string&, const kavro::toolchain::CheckResult&) { ++m_checksDone; });
+        // At once after each key, so that a check runs while the next key is typed.
+        m_checker->setDelay(0);
+        m_memo->onTextEdited = [this](EditorView*) { m_checker->edited(kName); };
+    }
+    int checksDone() const override { return m_checksDone; }
     std::string text() const override
     {
         std::string text = m_memo->lines()->text();
@@ -66,6 +84,8 @@ private:
     Z80Keywords m_keywords;
     std::unique_ptr<QWidget> m_page = std::make_unique<QWidget>();
     EditorView* m_memo = new EditorView(m_page.get());
+    std::unique_ptr<kavro::toolchain::Checker> m_checker;
+    int m_checksDone = 0;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 // in one process, interleaved per repetition; memory measured per editor in a fresh child process.
 //
 //   bench_peers [--reps N] [--only VARIANT]... [--editor KIND]...
-//       runs the table (VARIANT: 1k, 100k, 1M, 1M-sections, long-lines; all when none is named) for the
+//       runs the table (VARIANT: 1k, 10k, 100k, 1M, 1M-sections, long-lines; all when none is named) for the
 //       editors named (KIND: ours, plain, scintilla; all when none is named: one alone is for profiling)
 //   bench_peers --memory KIND VARIANT          the child: loads one editor and prints its memory
 #include <QApplication>
@@ -73,6 +73,8 @@ const std::vector<Variant>& variants()
 {
     static const std::vector<Variant> kVariants{
         {"1k", [] { return generateZ80Source(1'000); }},
+        // The size of a real game's source.
+        {"10k", [] { return generateZ80Source(10'000); }},
         {"100k", [] { return generateZ80Source(100'000); }},
         {"1M", [] { return generateZ80Source(1'000'000); }},
         // A section every 20 lines: 50,000 sections, a third of them holding a collapsed nested one.
@@ -346,6 +348,25 @@ bool runVariant(const Variant& variant, int reps, const std::vector<int>& kinds)
         typeAt("typed character, middle", lineCount / 2);
         typeAt("typed character, end", lineCount - 3);
 
+        // The longest of 50 keys, each painted, with the events between them handled; with the check on,
+        // our editor assembles the text in the background after every key (at once, not after the usual
+        // pause), so that every key but the first meets a check that runs.
+        const int checkedLine = plainLineNear(lineStarts, bytes, lineCount / 2 - 5);
+        for (const bool check : {false, true}) {
+            forEach(check ? "longest of 50 keys, check on" : "longest of 50 keys, check off", [&](EditorUnderTest& e) {
+                e.moveCaret(checkedLine, 4);
+                e.paint();
+                e.setBackgroundCheck(check);
+                double longest = 0;
+                for (int i = 0; i < 50; ++i) {
+                    QCoreApplication::processEvents();
+                    longest = std::max(longest, timed(e, [&] { typeCharacter(e, 'k'); }));
+                }
+                e.setBackgroundCheck(false);
+                return longest;
+            });
+        }
+
         const int middle = plainLineNear(lineStarts, bytes, lineCount / 2 + 7);
         // Inside the line's first word, so that both halves start with text and no editor has blanks
         // of its own to keep or drop after the indentation it gives the new line.
@@ -462,7 +483,7 @@ int main(int argc, char** argv)
             chosen.push_back(v);
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--reps N] [--only 1k|100k|1M|1M-sections|long-lines]... [--editor "
+                         "usage: %s [--reps N] [--only 1k|10k|100k|1M|1M-sections|long-lines]... [--editor "
                          "ours|plain|scintilla]...\n",
                          argv[0]);
             return 2;

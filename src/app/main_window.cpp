@@ -890,6 +890,7 @@ void MainWindow::build()
                               m_documents->saveFile();
                           },
                           [this] { return m_documents->currentEditor()->lines()->fileName(); }});
+    m_checker->cancel();
     m_checker->setProjectFile(m_documents->currentEditor()->lines()->fileName());
 }
 

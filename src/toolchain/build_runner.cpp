@@ -101,6 +101,9 @@ void BuildRunner::appendOutput(std::string_view chunk)
         if (jump.kind != ErrorJump::Kind::Line || m_jumped)
             return;
         m_jumped = true;
+        // F8 goes on from the line shown now.
+        if (!m_diagnostics.empty())
+            m_diagnosticIndex = 0;
         // A line that names no file is taken for one of the built document.
         const std::string fileName = jump.file.empty() ? m_lastBuildDocument
                                                        : resolveDiagnosticFile(nativeName(jump.file), buildFolder());
@@ -251,6 +254,8 @@ bool BuildRunner::stepDiagnostic(int step)
 
 bool BuildRunner::openPaneLine(int paneLine)
 {
+    if (m_messages)
+        m_messages->flush();
     const QTextBlock block = m_pane->document()->findBlockByNumber(paneLine);
     if (!block.isValid())
         return false;

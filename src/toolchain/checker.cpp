@@ -40,8 +40,12 @@ bool Checker::isCheckedFile(const std::string& fileName)
 void Checker::setEnabled(bool on)
 {
     m_enabled = on;
-    if (on)
-        return;
+    if (!on)
+        cancel();
+}
+
+void Checker::cancel()
+{
     m_timer.stop();
     ++m_generation;
     m_cancel = true;

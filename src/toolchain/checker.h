@@ -37,10 +37,14 @@ public:
     // Stops the check that runs and waits for the worker.
     ~Checker() override;
 
+    // The pause after the last edit before a check starts (kDelayMs unless changed).
+    void setDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
     // Off: no check starts and none that runs reports.
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
 
+    // Drops the check that waits or runs: a build reports on the same text.
+    void cancel();
     // A page was edited; fileName is its full name. Files that are not assembly source (.asm, .a80) are
     // not checked.
     void edited(const std::string& fileName);
@@ -49,6 +53,8 @@ public:
     void setProjectFile(const std::string& fileName);
     // True while a check waits for its delay or runs.
     bool busy() const { return m_timer.isActive() || m_running.load(); }
+    // True while a check runs on the worker.
+    bool running() const { return m_running.load(); }
 
     // Whether a name is checked at all.
     static bool isCheckedFile(const std::string& fileName);

@@ -12,6 +12,7 @@
 
 #include "document/caret_notation.h"
 #include "document/document.h"
+#include "document/line_marks.h"
 #include "document/line_store.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/text_cursor.h"
@@ -71,7 +72,7 @@ protected:
         const QRgb unpainted = qRgb(kUnpainted & 0xFF, (kUnpainted >> 8) & 0xFF, (kUnpainted >> 16) & 0xFF);
         m_image = QImage(g.clientWidth, g.areaRect(-1, RowArea::Row).height(), QImage::Format_RGB32);
         m_image.fill(unpainted);
-        const RowPainter painter(m_document, &m_bookmarks, m_style);
+        const RowPainter painter(m_document, &m_bookmarks, m_style, &m_marks);
         for (int row = 0; row < g.visibleRowCount(); ++row) {
             const Rect r = g.areaRect(row, RowArea::Row);
             // Wider than the row, so that anything drawn past its right edge would show.
@@ -119,6 +120,7 @@ protected:
     document::Document m_document;
     // Bookmarks of a document painted without a control.
     Bookmarks m_bookmarks{nullptr};
+    document::LineMarks m_marks;
     TextFonts m_fonts;
     PaintStyle m_style;
     QImage m_image;
@@ -320,6 +322,26 @@ TEST_F(Painter, BookmarkGlyphInTheGutter)
     EXPECT_EQ(pixel(1, rowTop(1) + 2), resolved(platform::colors::kBtnFace));
     EXPECT_EQ(pixel(13, rowTop(1) + 2), resolved(platform::colors::kBtnFace));
     EXPECT_EQ(count(0, 0, 30, 16, [&](platform::Color c) { return c != resolved(platform::colors::kBtnFace); }), 0);
+}
+
+TEST_F(Painter, ErrorAndWarningMarksShowBesideABookmark)
+{
+    m_bookmarks.toggleBookmark(3, 1);
+    m_marks.set({{1, document::MarkKind::BuildError, "bad"},
+                 {2, document::MarkKind::CheckWarning, "odd"},
+                 {2, document::MarkKind::BuildWarning, "worse"}});
+    load("a\nb\nc\nd");
+    const auto reddish = [](platform::Color c) { return (c & 0xFF) > 0xB0 && ((c >> 8) & 0xFF) < 0x40; };
+    const auto amber = [](platform::Color c) { return c == 0x0098E8; }; // the build's warning: E8 98 00
+    // The mark sits right of the glyph, which stays whole.
+    EXPECT_GT(count(15, rowTop(1), 26, rowTop(1) + 16, reddish), 20);
+    EXPECT_EQ(m_image.pixel(2 + 5, rowTop(1) + 2 + 5), m_bookmarks.glyphs().pixel(33 + 5, 5));
+    // On a line with two marks the build's warning shows, not the check's lighter one.
+    EXPECT_GT(count(15, rowTop(2), 26, rowTop(2) + 16, amber), 10);
+    // Lines without marks keep the plain face.
+    EXPECT_EQ(count(0, rowTop(3), 30, rowTop(3) + 16,
+                    [&](platform::Color c) { return c != resolved(platform::colors::kBtnFace); }),
+              0);
 }
 
 TEST_F(Painter, HoverWordFrame)
