@@ -32,6 +32,8 @@ public:
     // types, for the editors that can; the number of checks that reported so far.
     virtual void setBackgroundCheck(bool on) { (void)on; }
     virtual int checksDone() const { return 0; }
+    // True while a check runs on its worker thread.
+    virtual bool checkRunning() const { return false; }
 };
 
 std::unique_ptr<EditorUnderTest> makeEditor(EditorKind kind);

@@ -62,11 +62,13 @@ public:
         m_checker = std::make_unique<kavro::toolchain::Checker>(
             [this] { return std::map<std::string, std::string>{{kName, m_memo->lines()->text()}}; },
             [this](const std::string&, const kavro::toolchain::CheckResult&) { ++m_checksDone; });
-        // At once after each key, so that a check runs while the next key is typed.
-        m_checker->setDelay(0);
+        // Right after each key rather than after the usual pause, so that a check runs while the next key
+        // is typed.
+        m_checker->setDelay(1);
         m_memo->onTextEdited = [this](EditorView*) { m_checker->edited(kName); };
     }
     int checksDone() const override { return m_checksDone; }
+    bool checkRunning() const override { return m_checker && m_checker->running(); }
     std::string text() const override
     {
         std::string text = m_memo->lines()->text();

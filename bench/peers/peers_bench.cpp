@@ -350,7 +350,8 @@ bool runVariant(const Variant& variant, int reps, const std::vector<int>& kinds)
 
         // The longest of 50 keys, each painted, with the events between them handled; with the check on,
         // our editor assembles the text in the background after every key (at once, not after the usual
-        // pause), so that every key but the first meets a check that runs.
+        // pause), and each key but the first is typed while such a check runs. Taking the text for a
+        // check happens in idle time in the application, after the pause, and is not timed here.
         const int checkedLine = plainLineNear(lineStarts, bytes, lineCount / 2 - 5);
         for (const bool check : {false, true}) {
             forEach(check ? "longest of 50 keys, check on" : "longest of 50 keys, check off", [&](EditorUnderTest& e) {
@@ -359,7 +360,10 @@ bool runVariant(const Variant& variant, int reps, const std::vector<int>& kinds)
                 e.setBackgroundCheck(check);
                 double longest = 0;
                 for (int i = 0; i < 50; ++i) {
-                    QCoreApplication::processEvents();
+                    const auto waitFrom = Clock::now();
+                    do
+                        QCoreApplication::processEvents();
+                    while (check && i > 0 && !e.checkRunning() && Clock::now() - waitFrom < std::chrono::milliseconds(50));
                     longest = std::max(longest, timed(e, [&] { typeCharacter(e, 'k'); }));
                 }
                 e.setBackgroundCheck(false);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -87,7 +88,8 @@ void DocumentTabs::newPage()
             showTabName(sender); // saved before a build while another page is shown
     };
     editor->onTextEdited = [this](view::EditorView* sender) {
-        if (onTextEdited)
+        // Loading a file is no edit.
+        if (onTextEdited && !m_loading)
             onTextEdited(sender);
     };
     editor->onLog = [this](QObject*, const std::string& text) {
@@ -211,6 +213,8 @@ bool DocumentTabs::openFile(const std::string& fileName)
 void DocumentTabs::loadIntoPage(view::EditorView* editor, const std::string& fileName)
 {
     document::LineStore* lines = editor->lines();
+    m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
     lines->load(fileName);
     if (lines->lineCount() > 0 && !lines->line(lines->lineCount() - 1).empty()) {
         lines->appendLine("");

@@ -141,6 +141,7 @@ private:
     view::EditorView* m_currentEditor = nullptr;
     QString m_openDialogFolder;
     bool m_saveSectionsInFiles = false;
+    bool m_loading = false; // a file is being loaded into a page: its changes are no edits
 };
 
 } // namespace kavro::app

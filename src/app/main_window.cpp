@@ -1012,14 +1012,7 @@ void MainWindow::applyCheck(const std::string& fileName, const toolchain::CheckR
     showMarkUnderCaret();
 }
 
-void MainWindow::textEdited(view::EditorView* editor)
-{
-    // A file just loaded is no edit; an edit taken back by undo still is.
-    const bool edited =
-        editor->lines()->modified() || editor->undoStack()->canUndo() || editor->undoStack()->canRedo();
-    if (edited)
-        m_checker->edited(editor->lines()->fileName());
-}
+void MainWindow::textEdited(view::EditorView* editor) { m_checker->edited(editor->lines()->fileName()); }
 
 void MainWindow::showMarkUnderCaret()
 {

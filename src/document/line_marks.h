@@ -20,6 +20,8 @@ struct LineMark {
     int line = 0; // the document line, from 0
     MarkKind kind = MarkKind::BuildError;
     std::string message;
+
+    friend bool operator==(const LineMark&, const LineMark&) = default;
 };
 
 // Each mark stays on its line while lines are inserted or removed above it, and goes with its line when

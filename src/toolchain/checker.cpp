@@ -2,6 +2,8 @@
 #include "toolchain/checker.h"
 
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 
 namespace kavro::toolchain {
 
@@ -95,6 +97,11 @@ void Checker::post(const std::string& fileName)
 
 void Checker::work()
 {
+    // The worker gets the processor only when nothing else wants it, so that a check never slows the
+    // keys, the paint or a build down. Lowering a thread's priority needs no privilege; should the system
+    // refuse, the check still runs, at normal priority.
+    sched_param lowest{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest);
     for (;;) {
         Job job;
         {

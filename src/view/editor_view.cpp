@@ -122,9 +122,11 @@ void EditorView::setPageColor(platform::Color value)
 
 void EditorView::setLineMarks(std::vector<document::LineMark> marks)
 {
-    if (marks.empty() && m_lineMarks.empty())
-        return;
+    const std::vector<document::LineMark> before = m_lineMarks.marks();
     m_lineMarks.set(std::move(marks));
+    // A check that finds what the last one found changes nothing on screen.
+    if (m_lineMarks.marks() == before)
+        return;
     m_rowRepainter.markAllChanged();
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTest>
 #include <QTextBlock>
 
@@ -190,6 +191,23 @@ TEST_F(ErrorsEverywhere, PaneLinesAreLinksAndAMissingFileIsNamedInTheStatusBar)
     memo()->setLineMarks({{0, document::MarkKind::BuildError, "first"}, {0, document::MarkKind::CheckWarning, "too"}});
     EXPECT_EQ(memo()->gutterMessagesAt(QPoint(gutter.left + 4, gutter.top + 3)), "first\ntoo");
     EXPECT_EQ(memo()->gutterMessagesAt(QPoint(text.left + 4, text.top + 3)), "");
+}
+
+TEST_F(ErrorsEverywhere, TheHandleAboveThePaneSetsItsHeightWhichTheCloseKeeps)
+{
+    QSplitter* splitter = m_form->splitter();
+    QPlainTextEdit* paneWidget = part<QPlainTextEdit>(*m_form, "messagePane");
+    const int before = paneWidget->height();
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint middle = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseMove(handle, middle - QPoint(0, 60));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, middle - QPoint(0, 60));
+    EXPECT_EQ(paneWidget->height(), before + 60);
+    m_form->close();
+    EXPECT_NE(readFile(m_program / "setup.ini").find("[CMD]\r\nHeight=" + std::to_string(before + 60) + "\r\n"),
+              std::string::npos)
+        << readFile(m_program / "setup.ini");
 }
 
 TEST_F(ErrorsEverywhere, TypingChecksThePageInTheBackgroundAndAnUnsavedIncludeCounts)
