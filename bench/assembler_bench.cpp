@@ -118,14 +118,15 @@ int main()
     for (int run = 0; run < kCheckRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
         const kavro::toolchain::CheckResult result = kavro::toolchain::checkSource(page, texts);
-        bestCheck = std::min(bestCheck, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        bestCheck =
+            std::min(bestCheck, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!result.diagnostics.empty()) {
             std::printf("the checked program has errors: %s\n", result.diagnostics.front().message.c_str());
             return 1;
         }
     }
-    std::printf("check as you type: %d lines in %.1f ms (best of %d), target 50 ms\n", kCheckedLines,
-                bestCheck * 1000, kCheckRuns);
+    std::printf("check as you type: %d lines in %.1f ms (best of %d), target 50 ms\n", kCheckedLines, bestCheck * 1000,
+                kCheckRuns);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -60,7 +60,9 @@ public:
         // The page stands for a file of that name; the check reads its text from the page, never the disk.
         static const std::string kName = "/tmp/kavro-bench-page.asm";
         m_checker = std::make_unique<kavro::toolchain::Checker>(
-            [this] { return std::map<std::string, std::string>{{kName, m_memo->lines()->text()}}; },
+            [this] {
+                return std::map<std::string, std::string>{{kName, m_memo->lines()->text()}};
+            },
             [this](const std::string&, const kavro::toolchain::CheckResult&) { ++m_checksDone; });
         // Right after each key rather than after the usual pause, so that a check runs while the next key
         // is typed.

@@ -363,7 +363,8 @@ bool runVariant(const Variant& variant, int reps, const std::vector<int>& kinds)
                     const auto waitFrom = Clock::now();
                     do
                         QCoreApplication::processEvents();
-                    while (check && i > 0 && !e.checkRunning() && Clock::now() - waitFrom < std::chrono::milliseconds(50));
+                    while (check && i > 0 && !e.checkRunning() &&
+                           Clock::now() - waitFrom < std::chrono::milliseconds(50));
                     longest = std::max(longest, timed(e, [&] { typeCharacter(e, 'k'); }));
                 }
                 e.setBackgroundCheck(false);

@@ -19,9 +19,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QShowEvent>
 #include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -418,8 +418,7 @@ void MainWindow::createLayout(std::string programFolder)
     // The pane keeps its height when the window is resized; the pages take the rest.
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
-    connect(m_splitter, &QSplitter::splitterMoved, this,
-            [this] { m_paneHeight = m_buildRunner->pane()->height(); });
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_paneHeight = m_buildRunner->pane()->height(); });
     setCentralWidget(central);
 
     m_checker = std::make_unique<toolchain::Checker>(

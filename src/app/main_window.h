@@ -187,7 +187,7 @@ private:
     std::unique_ptr<toolchain::BuildRunner> m_buildRunner;
     std::unique_ptr<toolchain::Checker> m_checker;
     QSplitter* m_splitter = nullptr;
-    int m_paneHeight = 100; // as the settings gave it or the user dragged it
+    int m_paneHeight = 100;       // as the settings gave it or the user dragged it
     bool m_hintShowsMark = false; // the last status panel shows the message of a mark, not a hint
 
     QStatusBar* m_statusBar = nullptr;

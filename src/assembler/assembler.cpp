@@ -285,8 +285,8 @@ void Assembler::assembleLines(std::int32_t file, const SourceLine* lines, std::s
             linesOverBudget();
             break;
         }
-        if ((m_linesRead & 1023) == 0 && m_options.cancel != nullptr && m_options.cancel->load(std::memory_order_relaxed))
-            [[unlikely]] {
+        if ((m_linesRead & 1023) == 0 && m_options.cancel != nullptr &&
+            m_options.cancel->load(std::memory_order_relaxed)) [[unlikely]] {
             m_cancelled = m_overBudget = true;
             break;
         }

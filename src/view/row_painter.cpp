@@ -9,13 +9,13 @@
 #include <climits>
 
 #include "document/document.h"
+#include "document/line_marks.h"
 #include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/syntax/tokenizer.h"
 #include "document/text_cursor.h"
 #include "qt/qt_colors.h"
-#include "document/line_marks.h"
 #include "view/bookmarks.h"
 #include "view/text_fonts.h"
 

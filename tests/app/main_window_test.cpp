@@ -329,18 +329,22 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
     FakeFormMain form(m_programFolder, m_recentsFolder);
     form.documents().addRecent("/p/a.asm"); // a visible recent entry; hidden actions always count as disabled
     // F8 and Shift+F8 step through the last build's messages, whatever page is open.
-    const QStringList always = {"newAction",         "openAction",           "exitAction",
-                                "aboutAction",       "debugWindowAction",    "nextDiagnosticAction",
+    const QStringList always = {"newAction",
+                                "openAction",
+                                "exitAction",
+                                "aboutAction",
+                                "debugWindowAction",
+                                "nextDiagnosticAction",
                                 "previousDiagnosticAction"};
     const QStringList whenOpen = {
         "saveAction",      "saveAsAction",        "closeAction",           "closeAllAction",  "readOnlyAction",
         "selectAllAction", "selectToStartAction", "selectToLineEndAction", "closePageAction", "exportRtfAction",
         "fontAction",      "exportSyntaxAction",  "importSyntaxAction"};
     // The commands of the menus that follow no state (the others belong to the action list).
-    const QStringList menuCommands{"findAction",         "goToLineAction",     "binHexAction",
-                                   "patternAction",      "buildAction",        "runSpeccyAction",
-                                   "runOtherAction",     "pageColorAction",    "emulatorSettingsAction",
-                                   "saveSectionsAction", "aboutMessageAction", "copyMessagesAction",
+    const QStringList menuCommands{"findAction",          "goToLineAction",     "binHexAction",
+                                   "patternAction",       "buildAction",        "runSpeccyAction",
+                                   "runOtherAction",      "pageColorAction",    "emulatorSettingsAction",
+                                   "saveSectionsAction",  "aboutMessageAction", "copyMessagesAction",
                                    "checkAsYouTypeAction"};
     const struct {
         const char* name;

@@ -18,14 +18,17 @@ TEST(Checker, AnEditStopsTheRunningCheckAndOnlyTheNewestTextIsReported)
     // The first text takes long to assemble and has its error on line 1; the second on line 2.
     std::string text = " ld a,\nx defl 0\n rept 60000\n rept 60\nx defl x+1\n endr\n endr\n";
     std::vector<std::vector<int>> reported;
-    Checker checker([&] { return std::map<std::string, std::string>{{main, text}}; },
-                    [&](const std::string& fileName, const CheckResult& result) {
-                        EXPECT_EQ(fileName, main);
-                        std::vector<int> lines;
-                        for (const Diagnostic& d : result.diagnostics)
-                            lines.push_back(d.line);
-                        reported.push_back(lines);
-                    });
+    Checker checker(
+        [&] {
+            return std::map<std::string, std::string>{{main, text}};
+        },
+        [&](const std::string& fileName, const CheckResult& result) {
+            EXPECT_EQ(fileName, main);
+            std::vector<int> lines;
+            for (const Diagnostic& d : result.diagnostics)
+                lines.push_back(d.line);
+            reported.push_back(lines);
+        });
     checker.edited(main);
     EXPECT_TRUE(checker.busy());
     ASSERT_TRUE(QTest::qWaitFor([&] { return checker.running(); }, 5000));

@@ -105,14 +105,17 @@ TEST_F(ErrorsEverywhere, AnErrorInAnIncludedFileOpensThatFileAndF8StepsThroughEv
         fs::path file;
         int line;
     } steps[] = {
-        {next, inc, 3}, {next, m_files / "main.asm", 2}, {next, inc, 2}, {previous, m_files / "main.asm", 2},
+        {next, inc, 3},
+        {next, m_files / "main.asm", 2},
+        {next, inc, 2},
+        {previous, m_files / "main.asm", 2},
     };
     for (const auto& step : steps) {
         step.key->trigger();
         EXPECT_EQ(currentFile(), step.file.string());
         EXPECT_EQ(selectedLine(), step.line);
-        EXPECT_TRUE(highlightedPaneLine().startsWith(QString::fromStdString(step.file.filename().string() + "(" +
-                                                                           std::to_string(step.line + 1) + "): ")))
+        EXPECT_TRUE(highlightedPaneLine().startsWith(
+            QString::fromStdString(step.file.filename().string() + "(" + std::to_string(step.line + 1) + "): ")))
             << highlightedPaneLine().toStdString();
         // The status bar shows the message of the error under the caret.
         EXPECT_FALSE(m_form->hint().isEmpty());
@@ -178,7 +181,8 @@ TEST_F(ErrorsEverywhere, PaneLinesAreLinksAndAMissingFileIsNamedInTheStatusBar)
     QTest::mouseDClick(paneWidget->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     EXPECT_EQ(currentFile(), inc.string());
     EXPECT_EQ(selectedLine(), 2);
-    EXPECT_EQ(marksOf(memo()), (std::vector<std::pair<int, document::MarkKind>>{{2, document::MarkKind::BuildWarning}}));
+    EXPECT_EQ(marksOf(memo()),
+              (std::vector<std::pair<int, document::MarkKind>>{{2, document::MarkKind::BuildWarning}}));
 
     // A line that is no link selects as before.
     EXPECT_FALSE(runner.openPaneLine(0));

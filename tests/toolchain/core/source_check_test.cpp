@@ -49,8 +49,9 @@ TEST(SourceCheck, WritesNoFileWhatEverTheSourceAsksFor)
 {
     TempFolder root;
     const std::string main = root.folder() + "main.asm";
-    writeFile(main, " device zxspectrum48\n org 32768\nstart: ret\n savesna \"out.sna\",start\n"
-                    " savebin \"out.bin\",32768,1\n savetap \"out.tap\",start\n");
+    writeFile(main,
+              " device zxspectrum48\n org 32768\nstart: ret\n savesna \"out.sna\",start\n"
+              " savebin \"out.bin\",32768,1\n savetap \"out.tap\",start\n");
     const std::set<std::string> before = listing(root.path());
     const CheckResult clean = checkSource(main, {});
     ASSERT_TRUE(clean.diagnostics.empty()) << clean.diagnostics.front().message;
