@@ -127,7 +127,8 @@ void EditorView::setLineMarks(std::vector<document::LineMark> marks)
     // A check that finds what the last one found changes nothing on screen.
     if (m_lineMarks.marks() == before)
         return;
-    m_rowRepainter.markAllChanged();
+    // The marks are part of the rows' keys: only rows whose marks changed are painted again.
+    m_rowRepainter.markAllMoved();
 }
 
 void EditorView::setDefaultColor(int index, platform::Color value)

@@ -1,6 +1,7 @@
 // Errors and warnings across files in the window: the first one's jump, the pane's links, F8, the gutter
 // marks, saving before a build and checking as the user types, with the real assembler.
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -93,8 +94,14 @@ TEST_F(ErrorsEverywhere, AnErrorInAnIncludedFileOpensThatFileAndF8StepsThroughEv
     // main.asm keeps its caret.
     EXPECT_EQ(main->textCursor()->caret(), (document::TextPos{0, 0}));
 
-    // Each page marks its own errors.
+    // Each page marks its own errors, and the screen shows them.
     EXPECT_EQ(marksOf(memo()), (std::vector<std::pair<int, document::MarkKind>>{{2, kError}, {3, kError}}));
+    const int row = memo()->mapLine(2, document::MapDirection::LineToRow) - memo()->scroller().topVisibleIndex();
+    const view::Rect gutter = memo()->areaRect(row, view::RowArea::Gutter);
+    const QImage screen = memo()->grab().toImage();
+    const QColor dot = screen.pixelColor(gutter.left + 19, (gutter.top + gutter.bottom) / 2);
+    EXPECT_GT(dot.red(), 0xB0) << dot.name().toStdString();
+    EXPECT_LT(dot.green(), 0x40) << dot.name().toStdString();
     EXPECT_EQ(marksOf(main), (std::vector<std::pair<int, document::MarkKind>>{{2, kError}}));
 
     // F8 goes on from the error shown, across both files, and round; Shift+F8 goes back.
