@@ -213,31 +213,44 @@ bool DocumentTabs::saveFile()
 {
     if (m_currentEditor == nullptr)
         return false;
-    const document::LineStore* lines = m_currentEditor->lines();
-    // An untitled document is written under its untitled name into the current folder, but never over a
-    // file that is already there: then the user chooses the name.
-    const std::string& name = lines->fileName();
-    const bool untitled = name.find('/') == std::string::npos;
-    if (lines->isNew() || (untitled && std::filesystem::exists(name)))
+    // A page that has no file yet is named by the user: a file written silently into whatever folder
+    // the process happens to run in would be lost to them.
+    if (!hasFile(*m_currentEditor))
         return saveFileAs();
-    // Once written, the file is the page's own: it carries the file's full name from then on, so that
-    // the next save goes over it without asking, wherever the current folder has moved meanwhile.
-    return saveDocument(*m_currentEditor, untitled ? std::filesystem::absolute(name).string() : name);
+    return saveDocument(*m_currentEditor, m_currentEditor->lines()->fileName());
 }
 
 bool DocumentTabs::saveFileAs()
 {
     if (m_currentEditor == nullptr)
         return false;
-    const std::string name = m_dialogs.saveFile(m_window, m_currentEditor->lines()->fileName(), kAsmFilter, QString());
+    std::string proposal = m_currentEditor->lines()->fileName();
+    if (!hasFile(*m_currentEditor)) {
+        // The dialog starts in the projects folder, where File > Open looks too.
+        std::error_code ignored;
+        std::filesystem::create_directories(m_settings.projectsFolder(), ignored);
+        proposal = (std::filesystem::path(m_settings.projectsFolder()) / proposal).string();
+    }
+    const std::string name = m_dialogs.saveFile(m_window, proposal, kAsmFilter, QString());
     if (name.empty())
         return false;
     return saveDocument(*m_currentEditor, name);
 }
 
+bool DocumentTabs::hasFile(const view::EditorView& editor)
+{
+    // An untitled document carries a bare name until its first save gives it the file's full name.
+    const document::LineStore* lines = editor.lines();
+    return !lines->isNew() && lines->fileName().find('/') != std::string::npos;
+}
+
 bool DocumentTabs::saveAll()
 {
     for (int i = static_cast<int>(m_editors.size()) - 1; i >= 0; --i) {
+        // An untitled page that holds nothing of the user's has nothing to save: no dialog for it.
+        const view::EditorView& editor = *m_editors[static_cast<std::size_t>(i)];
+        if (!hasFile(editor) && !editor.lines()->modified())
+            continue;
         m_pages->setCurrentIndex(i);
         setCurrentEditor(m_editors[static_cast<std::size_t>(i)]);
         if (!saveFile())

@@ -70,12 +70,15 @@ public:
     // recent list. An empty name asks with the open dialog. True when a file was chosen or given. Raises
     // the load's error when the file cannot be read, leaving an empty page.
     bool openFile(const std::string& fileName);
-    // Saves the current document: an untitled one under its untitled name in the current folder, unless a
-    // file of that name is there already; then, and for a new document, as with saveFileAs. False when
-    // there is no current editor, the dialog was cancelled or the file could not be written.
+    // Saves the current document into its file; a document without a file yet (an untitled page) is saved
+    // as with saveFileAs. False when there is no current editor, the dialog was cancelled or the file
+    // could not be written.
     bool saveFile();
+    // Asks for the name with the save dialog; for an untitled page it proposes the untitled name in the
+    // projects folder.
     bool saveFileAs();
-    // Saves every page, from the last to the first; stops at the first that is not saved.
+    // Saves every page, from the last to the first, but for untitled pages without changes; stops at the
+    // first that is not saved.
     bool saveAll();
     // Closes the current page after asking about unsaved changes; the neighbour page becomes current.
     bool closePage();
@@ -112,6 +115,8 @@ private:
     // Loads a file into a page as opened: the empty last line it is given belongs to what was loaded.
     void loadIntoPage(view::EditorView* editor, const std::string& fileName);
     void applySectionsOption(view::EditorView* editor);
+    // True when the document has been saved or loaded: it has a file of its own to save into.
+    static bool hasFile(const view::EditorView& editor);
     // Asks whether to save the modified current document: true when it was saved or may be dropped.
     bool saveOrDiscardCurrent();
     // Writes a document to its file; a failure is shown and logged, and the document stays modified.

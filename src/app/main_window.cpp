@@ -835,8 +835,8 @@ void MainWindow::build()
     // Without a document there is nothing to build.
     if (m_documents->currentEditor() == nullptr)
         return;
-    m_buildRunner->build(
-        {[this] { m_documents->saveFile(); }, [this] { return m_documents->currentEditor()->lines()->fileName(); }});
+    m_buildRunner->build({[this] { return m_documents->saveFile(); },
+                          [this] { return m_documents->currentEditor()->lines()->fileName(); }});
 }
 
 void MainWindow::runInSpeccy()

@@ -55,8 +55,9 @@ protected:
             m_openSuffix = suffix;
             return pop(m_openAnswers);
         };
-        d.saveFile = [this](QWidget*, const std::string&, const QString&, const QString&) {
+        d.saveFile = [this](QWidget*, const std::string& proposal, const QString&, const QString&) {
             ++m_saveDialogs;
+            m_saveProposals.push_back(proposal);
             return pop(m_saveAnswers);
         };
         d.askYesNoCancel = [this](QWidget*, const QString& text) {
@@ -109,24 +110,55 @@ protected:
     std::vector<QString> m_questions;
     std::vector<QString> m_messages;
     int m_saveDialogs = 0;
+    std::vector<std::string> m_saveProposals;
 };
+
+// Every file below the folder, so that a test can say that nothing was written anywhere.
+std::vector<fs::path> filesBelow(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    return files;
+}
 
 } // namespace
 
-TEST_F(Documents, NewPageSavesUnderItsUntitledNameInTheCurrentFolder)
+TEST_F(Documents, AnUntitledPageIsFirstSavedThroughSaveAsInTheProjectsFolder)
 {
     m_form->documents().newPage();
     part<QAction>(*m_form, "newAction")->trigger();
     ASSERT_EQ(m_form->documents().editors().size(), 2u);
     const std::string name = memo()->lines()->fileName();
     EXPECT_EQ(name.rfind("new", 0), 0u);
-    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1), QString::fromStdString("*" + name));
-    EXPECT_EQ(text(), " \r\n");
+    memo()->textCursor()->replaceSelection("x");
+    EXPECT_EQ(text(), "x \r\n");
+    const fs::path projects = m_root / "program" / "projects";
+
+    // Ctrl+S asks where to save, starting in the projects folder; Cancel writes nothing anywhere, and F9
+    // then builds nothing.
+    const std::vector<fs::path> before = filesBelow(m_root);
     part<QAction>(*m_form, "saveAction")->trigger();
-    EXPECT_EQ(readFile(m_root / "files" / name), " \r\n");
-    EXPECT_EQ(m_saveDialogs, 0);
+    ASSERT_EQ(m_saveDialogs, 1);
+    EXPECT_EQ(m_saveProposals[0], (projects / name).string());
+    EXPECT_TRUE(fs::is_directory(projects));
+    part<QAction>(*m_form, "buildAction")->trigger();
+    EXPECT_EQ(m_saveDialogs, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(filesBelow(m_root), before);
+    EXPECT_TRUE(memo()->lines()->modified());
+
+    // The chosen name is the page's file from then on; the next save goes over it without asking.
+    m_saveAnswers = {(projects / "prog.asm").string()};
+    part<QAction>(*m_form, "saveAction")->trigger();
+    EXPECT_EQ(readFile(projects / "prog.asm"), "x \r\n");
     EXPECT_FALSE(memo()->lines()->modified());
-    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1), QString::fromStdString(name));
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1), QStringLiteral("prog.asm"));
+    memo()->textCursor()->replaceSelection("y");
+    part<QAction>(*m_form, "saveAction")->trigger();
+    EXPECT_EQ(m_saveDialogs, 3);
+    EXPECT_EQ(readFile(projects / "prog.asm"), "xy \r\n");
 }
 
 TEST_F(Documents, AnUntitledSaveNeverOverwritesAFileSilently)
@@ -217,6 +249,7 @@ TEST_F(Documents, ClosingAModifiedPageAsks)
     EXPECT_EQ(m_form->documents().editors().size(), 2u);
 
     m_answers = {QMessageBox::Yes};
+    m_saveAnswers = {(m_root / "files" / name).string()};
     EXPECT_TRUE(m_form->documents().closePage());
     EXPECT_EQ(readFile(m_root / "files" / name), "edit\r\n");
     EXPECT_EQ(m_form->documents().editors().size(), 1u);
@@ -250,6 +283,7 @@ TEST_F(Documents, ExitAsksForEveryModifiedPage)
     EXPECT_FALSE(fs::exists(m_root / "program" / "setup.ini")) << "a cancelled exit writes no settings";
 
     m_answers = {QMessageBox::No, QMessageBox::Yes};
+    m_saveAnswers = {(m_root / "files" / third).string()};
     EXPECT_TRUE(closeWindow());
     EXPECT_EQ(readFile(m_root / "files" / third), "third\r\n");
     EXPECT_TRUE(fs::exists(m_root / "program" / "setup.ini"));
@@ -300,7 +334,9 @@ TEST_F(Documents, SaveAllGoesFromTheLastPageToTheFirst)
     m_form->documents().newPage();
     memo()->lines()->appendLine("2");
     m_form->documents().editorAt(0)->lines()->appendLine("1");
+    m_saveAnswers = {(m_root / "files" / "2.asm").string(), (m_root / "files" / "1.asm").string()};
     EXPECT_TRUE(m_form->documents().saveAll());
+    EXPECT_EQ(readFile(m_root / "files" / "1.asm"), "1\r\n");
     EXPECT_EQ(part<PageTabs>(*m_form, "pages")->currentIndex(), 0);
     EXPECT_FALSE(m_form->documents().editorAt(0)->lines()->modified());
     EXPECT_FALSE(m_form->documents().editorAt(1)->lines()->modified());
@@ -439,6 +475,7 @@ TEST_F(Documents, AnUntitledPageThatWroteItsFileSavesOverItWithoutAsking)
     m_form->documents().newPage();
     part<QAction>(*m_form, "newAction")->trigger();
     const std::string name = memo()->lines()->fileName();
+    m_saveAnswers = {(m_root / "files" / name).string()};
     part<QAction>(*m_form, "saveAction")->trigger();
     memo()->textCursor()->replaceSelection("one");
     part<QAction>(*m_form, "saveAction")->trigger();
@@ -459,7 +496,7 @@ TEST_F(Documents, AnUntitledPageThatWroteItsFileSavesOverItWithoutAsking)
     m_answers = {QMessageBox::Yes};
     EXPECT_TRUE(m_form->documents().closePage());
     EXPECT_EQ(readFile(m_root / "files" / name), "onetwo3 \r\n");
-    EXPECT_EQ(m_saveDialogs, 0);
+    EXPECT_EQ(m_saveDialogs, 1);
 }
 
 TEST_F(Documents, FindFromTheOpenDialogGoesOnWhereItWas)
@@ -517,6 +554,7 @@ TEST_F(Documents, SectionsAreKeptInFilesThatHeldThemAndWhenSwitchedOn)
     option->trigger();
     m_form->documents().newPage();
     EXPECT_TRUE(memo()->hasOption(document::EditorOption::WriteMarkersOnSave));
+    m_saveAnswers = {(m_root / "files" / "new.asm").string()};
     EXPECT_TRUE(m_form->documents().saveAll());
     EXPECT_EQ(readFile(plain), "{<-}a\r\n{>>}b\r\nc\r\n\r\n");
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -131,15 +132,18 @@ TEST_F(BuildWindow, ExitTakesWellUnderASecondWhileTheAssemblerHangs)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
-TEST_F(BuildWindow, AnUntitledDocumentBuildsInTheEditorsFolder)
+TEST_F(BuildWindow, AnUntitledDocumentIsNamedBeforeItBuilds)
 {
     createForm();
-    fs::current_path(m_files);
     part<QAction>(*m_form, "newAction")->trigger();
+    // F9 asks for the name first; the document builds in the folder chosen, and the assembler gets the
+    // bare name.
+    m_form->dialogs.saveFile = [this](QWidget*, const std::string&, const QString&, const QString&) {
+        return (m_files / "named.asm").string();
+    };
     part<QAction>(*m_form, "buildAction")->trigger();
-    // The first save names the document with its full path; the assembler gets the bare name.
-    const std::string name = fs::path(memo()->lines()->fileName()).filename().string();
-    ASSERT_TRUE(waitForPane(QString::fromStdString("source found: " + name))) << pane().toStdString();
+    EXPECT_EQ(memo()->lines()->fileName(), (m_files / "named.asm").string());
+    ASSERT_TRUE(waitForPane(QStringLiteral("source found: named.asm"))) << pane().toStdString();
     EXPECT_TRUE(fs::exists(m_files / "comp.bat"));
 }
 
