@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QUrl>
@@ -152,13 +154,13 @@ TEST_F(Documents, AnUntitledPageIsFirstSavedThroughSaveAsInTheProjectsFolder)
     // The chosen name is the page's file from then on; the next save goes over it without asking.
     m_saveAnswers = {(projects / "prog.asm").string()};
     part<QAction>(*m_form, "saveAction")->trigger();
-    EXPECT_EQ(readFile(projects / "prog.asm"), "x \r\n");
+    EXPECT_EQ(readFile(projects / "prog.asm"), "x \n");
     EXPECT_FALSE(memo()->lines()->modified());
     EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1), QStringLiteral("prog.asm"));
     memo()->textCursor()->replaceSelection("y");
     part<QAction>(*m_form, "saveAction")->trigger();
     EXPECT_EQ(m_saveDialogs, 3);
-    EXPECT_EQ(readFile(projects / "prog.asm"), "xy \r\n");
+    EXPECT_EQ(readFile(projects / "prog.asm"), "xy \n");
 }
 
 TEST_F(Documents, AnUntitledSaveNeverOverwritesAFileSilently)
@@ -171,7 +173,36 @@ TEST_F(Documents, AnUntitledSaveNeverOverwritesAFileSilently)
     EXPECT_TRUE(m_form->documents().saveFile());
     EXPECT_EQ(m_saveDialogs, 1);
     EXPECT_EQ(readFile(m_root / "files" / name), "precious\r\n");
-    EXPECT_EQ(readFile(m_root / "files" / "chosen.asm"), "new text\r\n");
+    EXPECT_EQ(readFile(m_root / "files" / "chosen.asm"), "new text\n");
+}
+
+TEST_F(Documents, AFileKeepsItsLineEndsAndTheClipboardGetsCrLf)
+{
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+        const fs::path file = m_root / "files" / "ends.asm";
+        const std::string original = "  ld a,b" + lineEnd + "; colour" + lineEnd + "  ret" + lineEnd;
+        writeFile(file, original);
+        ASSERT_TRUE(m_form->documents().openFile(file.string()));
+        memo()->textCursor()->setCaretPos({2, 0});
+        memo()->textCursor()->replaceSelection("x");
+        part<QAction>(*m_form, "saveAction")->trigger();
+        // The empty last line that a file ending in text gets on opening is saved too.
+        std::string expected = original + lineEnd;
+        expected.insert(2, "x");
+        EXPECT_EQ(readFile(file), expected) << testing::PrintToString(lineEnd);
+
+        memo()->textCursor()->selectAll();
+        part<QAction>(*m_form, "copyAction")->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("  xld a,b\r\n; colour\r\n  ret\r\n"));
+        m_answers = {QMessageBox::No};
+        ASSERT_TRUE(m_form->documents().closePage());
+    }
+    // A new page writes LF.
+    part<QAction>(*m_form, "newAction")->trigger();
+    memo()->lines()->appendLine("b");
+    m_saveAnswers = {(m_root / "files" / "fresh.asm").string()};
+    part<QAction>(*m_form, "saveAction")->trigger();
+    EXPECT_EQ(readFile(m_root / "files" / "fresh.asm"), " \nb\n");
 }
 
 TEST_F(Documents, OpenShowsAnOpenFileAndMakesProjectsCurrent)
@@ -251,7 +282,7 @@ TEST_F(Documents, ClosingAModifiedPageAsks)
     m_answers = {QMessageBox::Yes};
     m_saveAnswers = {(m_root / "files" / name).string()};
     EXPECT_TRUE(m_form->documents().closePage());
-    EXPECT_EQ(readFile(m_root / "files" / name), "edit\r\n");
+    EXPECT_EQ(readFile(m_root / "files" / name), "edit\n");
     EXPECT_EQ(m_form->documents().editors().size(), 1u);
     EXPECT_EQ(memo(), m_form->documents().editorAt(0)) << "the neighbour page becomes current";
 
@@ -285,7 +316,7 @@ TEST_F(Documents, ExitAsksForEveryModifiedPage)
     m_answers = {QMessageBox::No, QMessageBox::Yes};
     m_saveAnswers = {(m_root / "files" / third).string()};
     EXPECT_TRUE(closeWindow());
-    EXPECT_EQ(readFile(m_root / "files" / third), "third\r\n");
+    EXPECT_EQ(readFile(m_root / "files" / third), "third\n");
     EXPECT_TRUE(fs::exists(m_root / "program" / "setup.ini"));
 }
 
@@ -336,7 +367,7 @@ TEST_F(Documents, SaveAllGoesFromTheLastPageToTheFirst)
     m_form->documents().editorAt(0)->lines()->appendLine("1");
     m_saveAnswers = {(m_root / "files" / "2.asm").string(), (m_root / "files" / "1.asm").string()};
     EXPECT_TRUE(m_form->documents().saveAll());
-    EXPECT_EQ(readFile(m_root / "files" / "1.asm"), "1\r\n");
+    EXPECT_EQ(readFile(m_root / "files" / "1.asm"), "1\n");
     EXPECT_EQ(part<PageTabs>(*m_form, "pages")->currentIndex(), 0);
     EXPECT_FALSE(m_form->documents().editorAt(0)->lines()->modified());
     EXPECT_FALSE(m_form->documents().editorAt(1)->lines()->modified());
@@ -479,7 +510,7 @@ TEST_F(Documents, AnUntitledPageThatWroteItsFileSavesOverItWithoutAsking)
     part<QAction>(*m_form, "saveAction")->trigger();
     memo()->textCursor()->replaceSelection("one");
     part<QAction>(*m_form, "saveAction")->trigger();
-    EXPECT_EQ(readFile(m_root / "files" / name), "one \r\n");
+    EXPECT_EQ(readFile(m_root / "files" / name), "one \n");
     EXPECT_FALSE(memo()->lines()->modified());
 
     // Save all and a "Yes" on closing take the same way; the file stays the page's even after an open
@@ -490,12 +521,12 @@ TEST_F(Documents, AnUntitledPageThatWroteItsFileSavesOverItWithoutAsking)
     part<PageTabs>(*m_form, "pages")->setCurrentIndex(1);
     memo()->textCursor()->replaceSelection("two");
     EXPECT_TRUE(m_form->documents().saveAll());
-    EXPECT_EQ(readFile(m_root / "files" / name), "onetwo \r\n");
+    EXPECT_EQ(readFile(m_root / "files" / name), "onetwo \n");
     part<PageTabs>(*m_form, "pages")->setCurrentIndex(1);
     memo()->textCursor()->replaceSelection("3");
     m_answers = {QMessageBox::Yes};
     EXPECT_TRUE(m_form->documents().closePage());
-    EXPECT_EQ(readFile(m_root / "files" / name), "onetwo3 \r\n");
+    EXPECT_EQ(readFile(m_root / "files" / name), "onetwo3 \n");
     EXPECT_EQ(m_saveDialogs, 1);
 }
 
