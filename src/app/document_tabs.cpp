@@ -101,6 +101,8 @@ void DocumentTabs::newFile()
 {
     newPage();
     m_currentEditor->lines()->appendLine(" ");
+    // The blank line is how a new document starts, not an edit: closing the page untouched asks nothing.
+    m_currentEditor->lines()->setModified(false);
 }
 
 void DocumentTabs::setCurrentEditor(view::EditorView* editor)

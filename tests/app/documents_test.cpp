@@ -176,6 +176,31 @@ TEST_F(Documents, AnUntitledSaveNeverOverwritesAFileSilently)
     EXPECT_EQ(readFile(m_root / "files" / "chosen.asm"), "new text\n");
 }
 
+TEST_F(Documents, ANewPageIsUnmodifiedUntilItIsEdited)
+{
+    m_form->documents().newPage();
+    part<QAction>(*m_form, "newAction")->trigger();
+    part<QAction>(*m_form, "newAction")->trigger();
+    ASSERT_EQ(m_form->documents().editors().size(), 3u);
+    const std::string name = memo()->lines()->fileName();
+    EXPECT_FALSE(memo()->lines()->modified());
+    EXPECT_FALSE(memo()->undoStack()->canUndo());
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(2), QString::fromStdString(name));
+    m_form->updateActions();
+    EXPECT_FALSE(part<QAction>(*m_form, "saveAllAction")->isEnabled());
+
+    // Closed untouched, nothing is asked.
+    EXPECT_TRUE(m_form->documents().closePage());
+    EXPECT_TRUE(m_questions.empty());
+
+    // An edit marks it as any other.
+    memo()->textCursor()->replaceSelection("x");
+    EXPECT_TRUE(memo()->lines()->modified());
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1).front(), QLatin1Char('*'));
+    EXPECT_TRUE(closeWindow() == false);
+    EXPECT_EQ(m_questions.size(), 1u);
+}
+
 TEST_F(Documents, AFileKeepsItsLineEndsAndTheClipboardGetsCrLf)
 {
     for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
