@@ -293,6 +293,38 @@ TEST_F(Painter, SelectionAndSelectedTokens)
     EXPECT_GT(count(x0 + 8, rowTop(2), x0 + 16, rowTop(2) + 15, reddish), 0);
 }
 
+TEST_F(Painter, ASelectionSplitsRunsWithoutMovingTheirText)
+{
+    // Selected text is drawn black on the selection colour: with every class drawn black, without
+    // backgrounds, and the selection in the paper's colour, a selected row must equal the row unselected.
+    document::SyntaxProfile* attributes = m_document.syntaxProfile();
+    for (int kind = 0; kind < 256; ++kind) {
+        attributes->setColor(document::tokenKind(kind), false, platform::colors::kBlack);
+        attributes->setColor(document::tokenKind(kind), true, platform::colors::kDefaultColor);
+    }
+    attributes->setStyle(document::TokenKind::Text, document::FontStyle::Bold);
+    m_style.selColor = kPaper;
+    load("; Border stripes: cycles the border colour while a key is held\n"
+         "  db \"Border stripes: the colour\",0 ; colour\n"
+         "  ldir\n"
+         "  xor a");
+    const QImage unselected = m_image.copy();
+    struct Case {
+        int line, from, to;
+    };
+    const Case cases[] = {
+        {0, 45, 51},              // "colour" inside the comment
+        {0, 2, 3},   {1, 21, 27}, // inside the string
+        {1, 6, 30},  {2, 3, 5},   // inside a word
+        {3, 2, 4},
+    };
+    for (const Case& c : cases) {
+        m_document.cursor()->setSelection(document::TextPos{c.from, c.line}, document::TextPos{c.to, c.line});
+        paint();
+        EXPECT_EQ(m_image, unselected) << "line " << c.line << " columns " << c.from << ".." << c.to;
+    }
+}
+
 TEST_F(Painter, BackgroundCoversTheBlankBetweenStringFragments)
 {
     document::SyntaxProfile* attributes = m_document.syntaxProfile();
