@@ -106,7 +106,10 @@ MainWindow::MainWindow(std::string programFolder, std::string userFolder, QWidge
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &MainWindow::onIdle);
 
     loadSettings();
+    // Without a program there is nothing for Run > in Other to start.
+    m_runOtherAction->setVisible(!m_settings.otherEmulator().program.empty());
     m_emulatorSettings = new EmulatorSettingsDialog(m_settings, this);
+    connect(m_emulatorSettings, &EmulatorSettingsDialog::saved, this, &MainWindow::showOtherEmulator);
 }
 
 MainWindow::~MainWindow()
@@ -462,11 +465,22 @@ void MainWindow::loadSettings()
         if (unreadable)
             std::rethrow_exception(unreadable);
 
-        m_runOtherAction->setText(qt::cp1251ToQString(m_settings.otherEmulator().name));
+        showOtherEmulator();
         setAcceptDrops(true);
     } catch (const std::exception& e) {
         logError(e.what());
     }
+}
+
+void MainWindow::showOtherEmulator()
+{
+    const OtherEmulator& emulator = m_settings.otherEmulator();
+    QString caption = qt::cp1251ToQString(emulator.name);
+    // An emulator saved without a name is named after its program, so that its entry is never blank.
+    if (caption.isEmpty())
+        caption = qt::nativeToQString(qt::extractFileName(emulator.program));
+    m_runOtherAction->setText(caption);
+    m_runOtherAction->setVisible(!emulator.program.empty());
 }
 
 void MainWindow::onActivated()

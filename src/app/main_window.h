@@ -123,6 +123,8 @@ private:
     void nameComponents();
 
     void loadSettings();
+    // Run > in Other shows the configured emulator's name, and is hidden while none is configured.
+    void showOtherEmulator();
     void onActivated();
     void onIdle();
     void onFirstIdle();

@@ -97,8 +97,10 @@ void Settings::saveRecentFiles() const
         user.writeString(kRecentsSection, recentKey(n), qt::qStringToNative(m_recentFiles[n]));
 }
 
-void Settings::saveOtherEmulator(const OtherEmulator& emulator) const
+void Settings::saveOtherEmulator(const OtherEmulator& emulator)
 {
+    // The running window uses what was saved even when the file cannot take it.
+    m_otherEmulator = emulator;
     makeFolder(m_setupFolder);
     platform::IniFile setup(setupFile());
     setup.writeString("OtherEmul", "Name", emulator.name);

@@ -80,10 +80,9 @@ public:
     int messagePaneHeight() const { return m_messagePaneHeight; }
     void setMessagePaneHeight(int height) { m_messagePaneHeight = height; }
 
-    // The values read at start. A save changes the file only: the running window keeps its menu caption,
-    // program and extension until the next start.
+    // The values read at start or saved since; a save applies at once and writes setup.ini.
     const OtherEmulator& otherEmulator() const { return m_otherEmulator; }
-    void saveOtherEmulator(const OtherEmulator& emulator) const;
+    void saveOtherEmulator(const OtherEmulator& emulator);
 
     const RecentFiles& recentFiles() const { return m_recentFiles; }
     void setRecentFiles(const RecentFiles& files) { m_recentFiles = files; }

@@ -334,10 +334,12 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
         "selectAllAction", "selectToStartAction", "selectToLineEndAction", "closePageAction", "exportRtfAction",
         "fontAction",      "exportSyntaxAction",  "importSyntaxAction"};
     // The commands of the menus that follow no state (the others belong to the action list).
-    const QStringList menuCommands{"findAction",         "goToLineAction",     "binHexAction",
-                                   "patternAction",      "buildAction",        "runSpeccyAction",
-                                   "runOtherAction",     "pageColorAction",    "emulatorSettingsAction",
-                                   "saveSectionsAction", "aboutMessageAction", "copyMessagesAction"};
+    // Run > in Other is hidden, and so disabled, while no emulator is set up.
+    EXPECT_FALSE(part<QAction>(form, "runOtherAction")->isVisible());
+    const QStringList menuCommands{
+        "findAction",         "goToLineAction",     "binHexAction",      "patternAction",
+        "buildAction",        "runSpeccyAction",    "pageColorAction",   "emulatorSettingsAction",
+        "saveSectionsAction", "aboutMessageAction", "copyMessagesAction"};
     const struct {
         const char* name;
         bool open, selection, canUndo, canRedo, modified, clipboardText;

@@ -211,14 +211,15 @@ TEST_F(BuildWindow, InOtherUsesTheConfiguredEmulatorExtensionAndCaption)
     EXPECT_EQ(readFile(m_program / "test.z80"), "snapshot");
 }
 
-TEST_F(BuildWindow, EmulatorSettingsAreSavedForTheNextStartOnly)
+TEST_F(BuildWindow, EmulatorSettingsApplyAtOnceAndAreKeptForTheNextStart)
 {
     createForm();
+    QAction* runOther = part<QAction>(*m_form, "runOtherAction");
+    EXPECT_FALSE(runOther->isVisible()) << "no emulator is configured";
     app::EmulatorSettingsDialog* dialog = part<app::EmulatorSettingsDialog>(*m_form, "emulatorSettings");
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("External emulator settings"));
-    EXPECT_EQ(dialog->size(), QSize(405, 74));
     EXPECT_EQ(part<QLineEdit>(*dialog, "programEdit")->text(), QString());
     EXPECT_EQ(part<QLineEdit>(*dialog, "extensionEdit")->text(), QStringLiteral(".sna"));
     EXPECT_EQ(part<QLineEdit>(*dialog, "nameEdit")->text(), QString());
@@ -226,7 +227,25 @@ TEST_F(BuildWindow, EmulatorSettingsAreSavedForTheNextStartOnly)
     part<QAction>(*m_form, "emulatorSettingsAction")->trigger();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
+    // Every caption shows whole.
+    for (const char* name : {"programLabel", "extensionLabel", "nameLabel"}) {
+        const QLabel* label = part<QLabel>(*dialog, name);
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+    }
+    for (const char* name : {"browseButton", "saveButton", "cancelButton"}) {
+        const QPushButton* button = part<QPushButton>(*dialog, name);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+    }
 
+    // Cancel keeps nothing of what was typed.
+    part<QLineEdit>(*dialog, "nameEdit")->setText(QStringLiteral("Typed"));
+    part<QPushButton>(*dialog, "cancelButton")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(part<QLineEdit>(*dialog, "nameEdit")->text(), QString());
+    EXPECT_FALSE(fs::exists(m_program / "setup.ini"));
+    EXPECT_FALSE(runOther->isVisible());
+
+    part<QAction>(*m_form, "emulatorSettingsAction")->trigger();
     QStringList answers = {QString(), QStringLiteral("/usr/games/emulator")};
     dialog->openFileHook = [&](QWidget*) { return answers.takeFirst(); };
     part<QPushButton>(*dialog, "browseButton")->click(); // cancelled
@@ -240,13 +259,21 @@ TEST_F(BuildWindow, EmulatorSettingsAreSavedForTheNextStartOnly)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(readFile(m_program / "setup.ini"),
               "[OtherEmul]\r\nName=Emulator\r\nPath=/usr/games/emulator\r\nFileEx=.z80\r\n");
-    EXPECT_EQ(part<QAction>(*m_form, "runOtherAction")->text(), QString());
-    // What was typed stays in the hidden dialog.
-    EXPECT_EQ(part<QLineEdit>(*dialog, "nameEdit")->text(), QStringLiteral("Emulator"));
+    // The Run menu follows at once.
+    EXPECT_EQ(runOther->text(), QStringLiteral("Emulator"));
+    EXPECT_TRUE(runOther->isVisible());
+    EXPECT_EQ(m_form->settings().otherEmulator().program, "/usr/games/emulator");
+    EXPECT_EQ(m_form->settings().otherEmulator().extension, ".z80");
+
+    // Saved without a name, the entry is named after the program.
+    part<QLineEdit>(*dialog, "nameEdit")->setText(QString());
+    part<QPushButton>(*dialog, "saveButton")->click();
+    EXPECT_EQ(runOther->text(), QStringLiteral("emulator"));
 
     m_form.reset();
     createForm();
-    EXPECT_EQ(part<QAction>(*m_form, "runOtherAction")->text(), QStringLiteral("Emulator"));
+    EXPECT_EQ(part<QAction>(*m_form, "runOtherAction")->text(), QStringLiteral("emulator"));
+    EXPECT_TRUE(part<QAction>(*m_form, "runOtherAction")->isVisible());
     EXPECT_EQ(part<QLineEdit>(*m_form, "programEdit")->text(), QStringLiteral("/usr/games/emulator"));
 }
 
