@@ -12,8 +12,13 @@
 #include <optional>
 #include <ostream>
 
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
 #include "app/document_tabs.h"
 #include "app/main_window.h"
+#include "qt/file_names.h"
 
 namespace kavro::app {
 
@@ -97,9 +102,16 @@ std::string versionText() { return std::string(kProgramName) + " " + KAVRO_VERSI
 
 void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& files, std::ostream& errors)
 {
+    // A desktop's "Open with" shows no standard error: the files that cannot be opened are named in one
+    // message box too, once the window is up.
+    QStringList unopened;
+    const auto report = [&](const std::string& name, const std::string& why) {
+        errors << kProgramName << ": cannot open '" << name << "': " << why << '\n';
+        unopened << QStringLiteral("Cannot open '%1': %2").arg(qt::nativeToQString(name), QString::fromLocal8Bit(why));
+    };
     for (const std::string& name : files) {
         if (const auto why = whyUnreadable(name)) {
-            errors << kProgramName << ": cannot open '" << name << "': " << *why << '\n';
+            report(name, *why);
             continue;
         }
         // A file that fails while it loads (it changed meanwhile) leaves its page as File > Open does; the
@@ -108,10 +120,15 @@ void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& file
             form.documents().openFile(name);
         } catch (const std::exception& e) {
             form.logError(e.what());
-            errors << kProgramName << ": cannot open '" << name << "': " << e.what() << '\n';
+            report(name, e.what());
         }
     }
     errors.flush();
+    if (unopened.isEmpty())
+        return;
+    // Not from inside the idle moment that opened the files: the box runs an event loop of its own.
+    QTimer::singleShot(0, &form,
+                       [&form, text = unopened.join(QLatin1Char('\n'))] { form.dialogs.showMessage(&form, text); });
 }
 
 } // namespace kavro::app
