@@ -719,7 +719,8 @@ void MainWindow::goToLine()
     QString value;
     do {
         value = QStringLiteral("0");
-        if (!dialogs.inputQuery(this, QStringLiteral("Kavro_Editor"), QStringLiteral("Pleae input line number"), value))
+        if (!dialogs.inputQuery(this, QStringLiteral("Kavro_Editor"), QStringLiteral("Please input line number"),
+                                value))
             value = QStringLiteral("0");
     } while (value.isEmpty());
     const std::string text = value.toStdString();

@@ -70,7 +70,8 @@ protected:
             return answer;
         };
         d.showMessage = [this](QWidget*, const QString& text) { m_messages.push_back(text); };
-        d.inputQuery = [this](QWidget*, const QString&, const QString&, QString& value) {
+        d.inputQuery = [this](QWidget*, const QString& caption, const QString& prompt, QString& value) {
+            m_prompts.push_back(caption + QLatin1Char('|') + prompt);
             if (m_inputs.empty())
                 return false;
             value = m_inputs.front();
@@ -113,6 +114,7 @@ protected:
     std::vector<QString> m_messages;
     int m_saveDialogs = 0;
     std::vector<std::string> m_saveProposals;
+    std::vector<QString> m_prompts; // caption|prompt of each input box
 };
 
 // Every file below the folder, so that a test can say that nothing was written anywhere.
@@ -444,6 +446,7 @@ TEST_F(Documents, GoToLineSelectsTheLine)
         memo()->lines()->appendLine("line" + std::to_string(i + 1));
     m_inputs = {QStringLiteral("12")};
     m_form->goToLine();
+    EXPECT_EQ(m_prompts, std::vector<QString>{QStringLiteral("Kavro_Editor|Please input line number")});
     EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 11}));
     EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{6, 11}));
 
