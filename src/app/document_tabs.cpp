@@ -73,6 +73,11 @@ void DocumentTabs::newPage()
         if (index >= 0)
             m_pages->setTabText(index, caption);
     };
+    // Only the current page names its file in the window's title.
+    editor->onWindowCaption = [this](view::EditorView* from, const QString& caption) {
+        if (from == m_currentEditor && onWindowTitle)
+            onWindowTitle(caption);
+    };
     editor->setOptions(document::EditorOption::FileNameInTab | document::EditorOption::FileNameInWindowTitle |
                        document::EditorOption::AutoGutterWidth);
     applySectionsOption(editor);
@@ -108,6 +113,8 @@ void DocumentTabs::newFile()
 void DocumentTabs::setCurrentEditor(view::EditorView* editor)
 {
     m_currentEditor = editor;
+    if (onWindowTitle)
+        onWindowTitle(editor != nullptr ? view::EditorView::windowCaptionFor(editor->lines()->fileName()) : QString());
     if (editor == nullptr)
         return;
     editorChanged(document::kAllChanges);

@@ -51,6 +51,9 @@ public:
     std::function<void(const std::string& message)> onLog;
     std::function<void(document::Changes changes)> onCurrentEditorChanged;
     std::function<void()> onWordInfo;
+    // The window's title follows the current page: the title that names its file, or an empty text when
+    // no page is left.
+    std::function<void(const QString& title)> onWindowTitle;
 
     view::EditorView* currentEditor() const { return m_currentEditor; }
     const std::vector<view::EditorView*>& editors() const { return m_editors; }

@@ -92,6 +92,9 @@ MainWindow::MainWindow(std::string programFolder, std::string userFolder, QWidge
     m_documents->onLog = [this](const std::string& message) { log(message); };
     m_documents->onCurrentEditorChanged = [this](document::Changes changes) { showEditorState(changes); };
     m_documents->onWordInfo = [this] { hideWordInfo(); };
+    m_documents->onWindowTitle = [this](const QString& title) {
+        setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    };
 
     createActions();
     createMenus();

@@ -204,18 +204,27 @@ void EditorView::showTabCaption(const std::string& fileName)
                  QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
-void EditorView::showWindowCaption(const std::string& fileName)
+QString EditorView::windowCaptionFor(const std::string& fileName)
 {
-    QWidget* form = window();
-    if (form == this)
-        return;
     // The application's title is its "Title" property (the display name would be appended to every
     // window title by some window systems); without one, its name.
     QString title = QCoreApplication::instance() != nullptr ? QCoreApplication::instance()->property("Title").toString()
                                                             : QString();
     if (title.isEmpty())
         title = QCoreApplication::applicationName();
-    form->setWindowTitle(title + QLatin1Char('-') + QFile::decodeName(QByteArray::fromStdString(fileName)));
+    return title + QLatin1Char('-') + QFile::decodeName(QByteArray::fromStdString(fileName));
+}
+
+void EditorView::showWindowCaption(const std::string& fileName)
+{
+    if (onWindowCaption) {
+        onWindowCaption(this, windowCaptionFor(fileName));
+        return;
+    }
+    QWidget* form = window();
+    if (form == this)
+        return;
+    form->setWindowTitle(windowCaptionFor(fileName));
 }
 
 void EditorView::showReportedLine(std::int32_t line)

@@ -80,6 +80,11 @@ public:
     ChangeHandler onChange;
     // Given by the host that holds the control on a tab page; without it no tab caption changes.
     CaptionHandler onTabCaption;
+    // Given by a host that shows one of several controls' files in its window's title; without it the
+    // control sets its window's title itself.
+    CaptionHandler onWindowCaption;
+    // The window title that names a file: the application's title, '-', the file's name.
+    static QString windowCaptionFor(const std::string& fileName);
 
     // ---- Owned objects and state ----------------------------------------------------------------
 

@@ -232,6 +232,35 @@ TEST_F(Documents, AFileKeepsItsLineEndsAndTheClipboardGetsCrLf)
     EXPECT_EQ(readFile(m_root / "files" / "fresh.asm"), " \nb\n");
 }
 
+TEST_F(Documents, TheWindowTitleFollowsTheCurrentPage)
+{
+    const fs::path a = m_root / "files" / "a.asm";
+    const fs::path b = m_root / "files" / "b.asm";
+    writeFile(a, "a\n");
+    writeFile(b, "b\n");
+    ASSERT_TRUE(m_form->documents().openFile(a.string()));
+    ASSERT_TRUE(m_form->documents().openFile(b.string()));
+    const auto names = [this](const fs::path& file) {
+        return m_form->windowTitle().endsWith("-" + QString::fromStdString(file.string()));
+    };
+    EXPECT_TRUE(names(b)) << m_form->windowTitle().toStdString();
+    part<PageTabs>(*m_form, "pages")->setCurrentIndex(0);
+    EXPECT_TRUE(names(a)) << m_form->windowTitle().toStdString();
+
+    // Save as renames the current page's file; a page behind it that saves keeps the title as it is.
+    m_saveAnswers = {(m_root / "files" / "c.asm").string()};
+    EXPECT_TRUE(m_form->documents().saveFileAs());
+    EXPECT_TRUE(names(m_root / "files" / "c.asm")) << m_form->windowTitle().toStdString();
+    m_form->documents().editorAt(1)->lines()->save((m_root / "files" / "d.asm").string());
+    EXPECT_TRUE(names(m_root / "files" / "c.asm")) << m_form->windowTitle().toStdString();
+
+    // Closing the page shows its neighbour's file; closing the last leaves the application's title.
+    EXPECT_TRUE(m_form->documents().closePage());
+    EXPECT_TRUE(names(m_root / "files" / "d.asm")) << m_form->windowTitle().toStdString();
+    EXPECT_TRUE(m_form->documents().closePage());
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("KAVRO Editor"));
+}
+
 TEST_F(Documents, OpenShowsAnOpenFileAndMakesProjectsCurrent)
 {
     const fs::path file = m_root / "files" / "prog.asm";
