@@ -340,6 +340,8 @@ void MainWindow::createMenus()
     m_binHexAction = entry(m_toolsMenu, "binHexAction", "Insert BIN->HEX", QKeySequence(Qt::CTRL | Qt::Key_I),
                            &MainWindow::showBinHexTool);
     m_patternAction = entry(m_toolsMenu, "patternAction", "8x8 -> DB", {}, &MainWindow::showPatternTool);
+    m_toolsMenu->addSeparator();
+    m_toolsMenu->addAction(m_debugWindowAction);
 
     m_menuDividers[1] = bar->addAction(QStringLiteral("|"));
 

@@ -277,7 +277,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
          {"New", "Open..", "Recent Files", "Save", "Save all", "Save as..", "-", "Close", "-", "Exit"}},
         {part<QMenu>(form, "editMenu")->actions(),
          {"Undo", "Redo", "-", "Copy", "Cut", "Paste", "-", "Find", "-", "Goto Line"}},
-        {part<QMenu>(form, "toolsMenu")->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
+        {part<QMenu>(form, "toolsMenu")->actions(), {"Insert BIN->HEX", "8x8 -> DB", "-", "Debug Window"}},
         {part<QMenu>(form, "runMenu")->actions(), {"in Speccy", ""}},
         {part<QMenu>(form, "setupMenu")->actions(),
          {"Font..", "Page color", "External emulator", "Save sections in files", "-", "About"}},
