@@ -38,6 +38,14 @@ DocumentTabs::DocumentTabs(QWidget* window, DialogHooks& dialogs, const Settings
         if (m_contextMenu != nullptr)
             m_contextMenu->popup(m_pages->mapToGlobal(pos));
     });
+    // A tab's close button or a middle click closes that page as File > Close does.
+    connect(m_pages, &PageTabs::tabCloseRequested, this, [this](int index) {
+        if (index < 0 || index >= static_cast<int>(m_editors.size()))
+            return;
+        m_pages->setCurrentIndex(index);
+        setCurrentEditor(editorAt(index));
+        closePage();
+    });
     connect(m_pages, &PageTabs::currentChanged, this, [this](int index) {
         if (index >= 0)
             selectPage(index);

@@ -237,6 +237,8 @@ void MainWindow::createActions()
     m_saveAllAction = makeAction("saveAllAction", "Save all", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     m_saveAsAction = makeAction("saveAsAction", "Save as..", QKeySequence(Qt::Key_F2));
     m_closeAction = makeAction("closeAction", "Close", QKeySequence(Qt::CTRL | Qt::Key_O));
+    // Ctrl+W closes a page in most desktop programs.
+    m_closeAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_W)});
     m_exitAction = makeAction("exitAction", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_undoAction = makeAction("undoAction", "Undo", {});
     // Like Undo, its keys (Ctrl+Y, Ctrl+Shift+Z) belong to the editor.

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 #include <cstring>
 #include <deque>
@@ -259,6 +260,48 @@ TEST_F(Documents, TheWindowTitleFollowsTheCurrentPage)
     EXPECT_TRUE(names(m_root / "files" / "d.asm")) << m_form->windowTitle().toStdString();
     EXPECT_TRUE(m_form->documents().closePage());
     EXPECT_EQ(m_form->windowTitle(), QStringLiteral("KAVRO Editor"));
+}
+
+TEST_F(Documents, TabCloseButtonsMiddleClicksAndCtrlWClosePages)
+{
+    for (int i = 0; i < 4; ++i)
+        m_form->documents().newPage();
+    m_form->show();
+    m_form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    WrappingTabBar* bar = part<PageTabs>(*m_form, "pages")->tabBar();
+    const auto names = [this] {
+        std::vector<std::string> result;
+        for (const view::EditorView* editor : m_form->documents().editors())
+            result.push_back(editor->lines()->fileName());
+        return result;
+    };
+    std::vector<std::string> left = names();
+
+    // The button closes its own page, current or not; the caption does not reach under it.
+    EXPECT_TRUE(bar->tabRects()[1].contains(bar->closeButtonRect(1)));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->closeButtonRect(1).center());
+    left.erase(left.begin() + 1);
+    EXPECT_EQ(names(), left);
+
+    // A modified page asks first; Cancel keeps it.
+    m_form->documents().editorAt(0)->lines()->appendLine("edit");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->closeButtonRect(0).center());
+    EXPECT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(names(), left);
+
+    // A middle click on a tab closes it; a plain click on a tab only selects it.
+    QTest::mouseClick(bar, Qt::MiddleButton, {}, bar->tabRects()[2].topLeft() + QPoint(3, 3));
+    left.erase(left.begin() + 2);
+    EXPECT_EQ(names(), left);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRects()[1].topLeft() + QPoint(3, 3));
+    EXPECT_EQ(names(), left);
+    EXPECT_EQ(memo(), m_form->documents().editorAt(1));
+
+    // Ctrl+W closes the current page as Ctrl+O does.
+    QTest::keyClick(memo(), Qt::Key_W, Qt::ControlModifier);
+    left.erase(left.begin() + 1);
+    EXPECT_EQ(names(), left);
 }
 
 TEST_F(Documents, OpenShowsAnOpenFileAndMakesProjectsCurrent)
