@@ -22,8 +22,10 @@ namespace kavro::app {
 namespace {
 
 const QString kAsmFilter = QStringLiteral("Z80 Assembler (*.asm)|*.asm");
-const QString kOpenFilter = QStringLiteral(
-    "Z80 Assembler (*.asm)|*.asm|Z80 Assembler (*.a80)|*.a80|Text files (*.txt)|*.txt|All files (*.*)|*.*");
+// Both kinds of source under one filter first, so that the dialog shows all of them at once.
+const QString kOpenFilter =
+    QStringLiteral("Assembly source (*.asm *.a80)|*.asm;*.a80|Z80 Assembler (*.asm)|*.asm|Z80 Assembler (*.a80)|*.a80|"
+                   "Text files (*.txt)|*.txt|All files (*.*)|*.*");
 
 } // namespace
 
@@ -180,7 +182,12 @@ bool DocumentTabs::openFile(const std::string& fileName)
     enterProjectsFolder();
     std::string name = fileName;
     if (name.empty()) {
-        name = m_dialogs.openFile(m_window, m_openDialogFolder, kOpenFilter, QStringLiteral(".asm"));
+        // Beside the current document, where the next file of the same work most likely is.
+        QString folder = m_openDialogFolder;
+        if (m_currentEditor != nullptr && hasFile(*m_currentEditor))
+            folder =
+                qt::nativeToQString(std::filesystem::path(m_currentEditor->lines()->fileName()).parent_path().string());
+        name = m_dialogs.openFile(m_window, folder, kOpenFilter, QStringLiteral(".asm"));
         if (name.empty())
             return false;
     }

@@ -70,7 +70,8 @@ public:
     void setCurrentEditor(view::EditorView* editor);
 
     // Opens the file in a page of its own, or shows the page that has it open already, and puts it on the
-    // recent list. An empty name asks with the open dialog. True when a file was chosen or given. Raises
+    // recent list. An empty name asks with the open dialog, which starts in the current document's folder
+    // (in the projects folder when the document has no file yet). True when a file was chosen or given. Raises
     // the load's error when the file cannot be read, leaving an empty page.
     bool openFile(const std::string& fileName);
     // Saves the current document into its file; a document without a file yet (an untitled page) is saved

@@ -54,8 +54,10 @@ protected:
         fs::current_path(m_root / "files");
         m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
         DialogHooks& d = m_form->dialogs;
-        d.openFile = [this](QWidget*, const QString&, const QString&, const QString& suffix) {
+        d.openFile = [this](QWidget*, const QString& folder, const QString& filter, const QString& suffix) {
             m_openSuffix = suffix;
+            m_openFolder = folder;
+            m_openFilter = filter;
             return pop(m_openAnswers);
         };
         d.saveFile = [this](QWidget*, const std::string& proposal, const QString&, const QString&) {
@@ -108,6 +110,8 @@ protected:
     std::unique_ptr<MainWindow> m_form;
     std::deque<std::string> m_openAnswers;
     QString m_openSuffix;
+    QString m_openFolder;
+    QString m_openFilter;
     std::deque<std::string> m_saveAnswers;
     std::deque<QMessageBox::StandardButton> m_answers;
     std::deque<QString> m_inputs;
@@ -328,10 +332,18 @@ TEST_F(Documents, OpenShowsAnOpenFileAndMakesProjectsCurrent)
     EXPECT_EQ(m_form->documents().editors().size(), 3u);
     EXPECT_EQ(text(), "x\r\n\r\n") << "a file that ends in an empty line gets none";
 
-    // A cancelled dialog opens nothing. The dialog proposes assembler source.
+    // A cancelled dialog opens nothing. The dialog proposes assembler source of both kinds first, and
+    // starts beside the current document.
     EXPECT_FALSE(m_form->documents().openFile(""));
     EXPECT_EQ(m_form->documents().editors().size(), 3u);
     EXPECT_EQ(m_openSuffix, ".asm");
+    EXPECT_TRUE(m_openFilter.startsWith(QStringLiteral("Assembly source (*.asm *.a80)|")))
+        << m_openFilter.toStdString();
+    EXPECT_EQ(m_openFolder, QString::fromStdString((m_root / "files").string()));
+    // An untitled page has no folder of its own: the dialog starts in the projects folder.
+    m_form->documents().newPage();
+    EXPECT_FALSE(m_form->documents().openFile(""));
+    EXPECT_EQ(m_openFolder, QString::fromStdString((m_root / "program" / "projects").string()));
 }
 
 TEST_F(Documents, AFileThatCannotBeReadLeavesAnEmptyPage)
