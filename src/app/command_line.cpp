@@ -18,13 +18,10 @@
 
 #include "app/document_tabs.h"
 #include "app/main_window.h"
+#include "kavro_version.h"
 #include "qt/file_names.h"
 
 namespace kavro::app {
-
-#ifndef KAVRO_VERSION
-#define KAVRO_VERSION "0"
-#endif
 
 namespace {
 
@@ -98,7 +95,7 @@ std::string usageText()
         "      --         take every argument after it as a file name\n";
 }
 
-std::string versionText() { return std::string(kProgramName) + " " + KAVRO_VERSION + "\n"; }
+std::string versionText() { return std::string(kProgramName) + " " + std::string(kVersion) + "\n"; }
 
 void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& files, std::ostream& errors)
 {
