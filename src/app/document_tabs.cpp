@@ -75,7 +75,7 @@ void DocumentTabs::newPage()
 
     auto* editor = new view::EditorView(sheet);
     layout->addWidget(editor);
-    editor->setFont(m_settings.editorFont());
+    editor->setFont(m_settings.shownEditorFont());
     editor->setPageColor(m_settings.pageColor());
     // The editor names its file on the tab of its own page.
     editor->onTabCaption = [this, sheet](view::EditorView*, const QString& caption) {

@@ -159,7 +159,8 @@ void MainWindow::createDialogs()
     };
     dialogs.chooseFont = [](QWidget* parent, QFont& font) {
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+        // A source is written in columns: only fixed-pitch fonts are offered.
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent, QString(), QFontDialog::MonospacedFonts);
         if (ok)
             font = chosen;
         return ok;

@@ -1,6 +1,8 @@
 // Settings: every key of the two setup.ini files, read once at start and written back by the window.
 #include "app/settings.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -95,6 +97,37 @@ void Settings::saveRecentFiles() const
     platform::IniFile user(userFile());
     for (std::size_t n = 0; n < m_recentFiles.size(); ++n)
         user.writeString(kRecentsSection, recentKey(n), qt::qStringToNative(m_recentFiles[n]));
+}
+
+QFont Settings::shownEditorFont() const
+{
+    // A family that is not installed would be replaced by whatever the font system matches it with, often
+    // a proportional font; a source is better shown in the system's fixed font. The configured name stays
+    // in setup.ini until the user picks another font.
+    if (QFontDatabase::families().contains(m_editorFont.family(), Qt::CaseInsensitive))
+        return m_editorFont;
+    QFont shown = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The family that is drawn, and one that the font database counts as fixed-pitch, so that the font
+    // dialog, which lists only those, starts at it. Without a desktop that names a fixed font, the font
+    // system's "Monospace", else the first fixed-pitch family installed.
+    QString family = QFontInfo(shown).family();
+    if (!QFontDatabase::isFixedPitch(family))
+        family = QFontInfo(QFont(QStringLiteral("Monospace"))).family();
+    if (!QFontDatabase::isFixedPitch(family)) {
+        const QStringList families = QFontDatabase::families();
+        const auto fixed = std::find_if(families.begin(), families.end(),
+                                        [](const QString& name) { return QFontDatabase::isFixedPitch(name); });
+        if (fixed != families.end())
+            family = *fixed;
+    }
+    shown.setFamily(family);
+    if (m_editorFont.pointSize() > 0)
+        shown.setPointSize(m_editorFont.pointSize());
+    else if (m_editorFont.pixelSize() > 0)
+        shown.setPixelSize(m_editorFont.pixelSize());
+    shown.setBold(m_editorFont.bold());
+    shown.setItalic(m_editorFont.italic());
+    return shown;
 }
 
 void Settings::saveOtherEmulator(const OtherEmulator& emulator)

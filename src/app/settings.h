@@ -71,8 +71,11 @@ public:
     const WindowBounds& windowBounds() const { return m_windowBounds; }
     void setWindowBounds(const WindowBounds& bounds) { m_windowBounds = bounds; }
 
-    // The font and the background colour that new pages get.
+    // The font and the background colour that new pages get. editorFont is the font as configured;
+    // shownEditorFont the font the pages show: the configured one, or, when its family is not installed,
+    // the system's fixed-pitch font at the configured size.
     const QFont& editorFont() const { return m_editorFont; }
+    QFont shownEditorFont() const;
     void setEditorFont(const QFont& font) { m_editorFont = font; }
     platform::Color pageColor() const { return m_pageColor; }
     void setPageColor(platform::Color color) { m_pageColor = color; }

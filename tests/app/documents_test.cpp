@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cstring>
 #include <deque>
@@ -603,6 +607,40 @@ TEST_F(Documents, FontAndColourGoToTheCurrentPageAndToNewPages)
     m_form->dialogs.chooseFont = [](QWidget*, QFont&) { return false; };
     m_form->chooseFont();
     EXPECT_EQ(m_form->settings().editorFont().pointSize(), 9);
+}
+
+TEST_F(Documents, AFontThatIsNotInstalledIsShownAsTheSystemsFixedFont)
+{
+    m_form.reset();
+    writeFile(m_root / "program" / "setup.ini", "[Font]\r\nSize=12\r\nName=No Such Family\r\n");
+    m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+    m_form->documents().newPage();
+    const QString shown = memo()->font().family();
+    EXPECT_TRUE(QFontDatabase::isFixedPitch(shown)) << shown.toStdString();
+    EXPECT_TRUE(QFontDatabase::families().contains(shown)) << shown.toStdString();
+    EXPECT_EQ(memo()->font().pointSize(), 12);
+
+    // The real font dialog offers fixed-pitch fonts only, starting at the page's font.
+    QFontDialog::FontDialogOptions options;
+    QString startFamily;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        options = dialog->options();
+        startFamily = dialog->currentFont().family();
+        dialog->reject();
+    });
+    m_form->chooseFont();
+    EXPECT_TRUE(options.testFlag(QFontDialog::MonospacedFonts));
+    EXPECT_EQ(startFamily, shown);
+
+    // An installed family is shown as configured.
+    const QString installed = QFontDatabase::families().front();
+    m_form.reset();
+    writeFile(m_root / "program" / "setup.ini", "[Font]\r\nSize=12\r\nName=" + installed.toStdString() + "\r\n");
+    m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+    m_form->documents().newPage();
+    EXPECT_EQ(memo()->font().family(), installed);
 }
 
 TEST_F(Documents, AboutShowsThreeLines)
