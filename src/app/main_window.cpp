@@ -174,8 +174,27 @@ void MainWindow::createDialogs()
     };
 
     m_findDialog = new FindDialog(this);
-    connect(m_findDialog, &FindDialog::findRequested, this, &MainWindow::findNext);
-    connect(m_findDialog, &FindDialog::closed, this, &MainWindow::endFind);
+    m_findDialog->setObjectName(QStringLiteral("findDialog"));
+    m_replaceDialog = new FindDialog(this, FindDialog::Mode::Replace);
+    m_replaceDialog->setObjectName(QStringLiteral("replaceDialog"));
+    for (FindDialog* dialog : {m_findDialog, m_replaceDialog}) {
+        // The options are those of the dialog that asks.
+        connect(dialog, &FindDialog::findRequested, this, [this, dialog](const QString& text) {
+            m_search.options = dialog->options();
+            findNext(text);
+        });
+        connect(dialog, &FindDialog::closed, this, &MainWindow::endFind);
+    }
+    connect(m_replaceDialog, &FindDialog::replaceRequested, this,
+            [this](const QString& text, const QString& replacement) {
+                m_search.options = m_replaceDialog->options();
+                replaceNext(text, replacement);
+            });
+    connect(m_replaceDialog, &FindDialog::replaceAllRequested, this,
+            [this](const QString& text, const QString& replacement) {
+                m_search.options = m_replaceDialog->options();
+                replaceAll(text, replacement);
+            });
 
     m_debugWindow = new tools::DebugWindow([this] { return m_documents->currentEditor(); }, this);
     // The log goes where setup.ini goes; should that folder refuse it, to the user's configuration folder.
@@ -203,6 +222,9 @@ void MainWindow::nameComponents()
         {m_pagesMenu, "pagesMenu"},
         {m_messagesMenu, "messagesMenu"},
         {m_findAction, "findAction"},
+        {m_findNextAction, "findNextAction"},
+        {m_findPreviousAction, "findPreviousAction"},
+        {m_replaceAction, "replaceAction"},
         {m_goToLineAction, "goToLineAction"},
         {m_binHexAction, "binHexAction"},
         {m_patternAction, "patternAction"},
@@ -332,6 +354,12 @@ void MainWindow::createMenus()
     m_editMenu->addSeparator();
     m_findAction =
         entry(m_editMenu, "findAction", "Find", QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::showFindDialog);
+    m_findNextAction =
+        entry(m_editMenu, "findNextAction", "Find Next", QKeySequence(Qt::Key_F3), &MainWindow::findNextAgain);
+    m_findPreviousAction = entry(m_editMenu, "findPreviousAction", "Find Previous",
+                                 QKeySequence(Qt::SHIFT | Qt::Key_F3), &MainWindow::findPreviousAgain);
+    m_replaceAction = entry(m_editMenu, "replaceAction", "Replace...", QKeySequence(Qt::CTRL | Qt::Key_H),
+                            &MainWindow::showReplaceDialog);
     m_editMenu->addSeparator();
     m_goToLineAction =
         entry(m_editMenu, "goToLineAction", "Goto Line", QKeySequence(Qt::CTRL | Qt::Key_G), &MainWindow::goToLine);
@@ -694,28 +722,126 @@ void MainWindow::toggleSaveSectionsInFiles()
 
 // ---- Find ---------------------------------------------------------------------------------------
 
-void MainWindow::showFindDialog()
+void MainWindow::showFindDialog() { showSearchDialog(m_findDialog); }
+
+void MainWindow::showReplaceDialog() { showSearchDialog(m_replaceDialog); }
+
+void MainWindow::showSearchDialog(FindDialog* dialog)
 {
     // A search starts from the top when the dialog comes up; with the dialog already up, the run goes on.
-    const bool alreadyShown = m_findDialog->isVisible();
-    m_findDialog->show();
-    m_findDialog->raise();
-    m_findDialog->activateWindow();
+    const bool alreadyShown = dialog->isVisible();
+    if (dialog->findText().isEmpty() && !m_lastFindText.isEmpty())
+        dialog->setFindText(m_lastFindText);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
     if (!alreadyShown)
         m_search.start();
 }
 
-void MainWindow::findNext(const QString& text)
+void MainWindow::findNext(const QString& text) { findAndSelect(text, false); }
+
+void MainWindow::findNextAgain()
+{
+    // Before anything was searched for there is no text to search: the dialog asks for one.
+    if (m_lastFindText.isEmpty())
+        showFindDialog();
+    else
+        findAndSelect(m_lastFindText, false);
+}
+
+void MainWindow::findPreviousAgain()
+{
+    if (m_lastFindText.isEmpty())
+        showFindDialog();
+    else
+        findAndSelect(m_lastFindText, true);
+}
+
+bool MainWindow::findAndSelect(const QString& text, bool backwards)
 {
     view::EditorView* editor = m_documents->currentEditor();
     if (editor == nullptr)
-        return;
+        return false;
+    m_lastFindText = text;
     const std::string what = qt::qStringToCp1251(text);
-    const int offset = m_search.findNext(editor->lines()->text(), what);
-    if (offset > 0)
+    const std::string content = editor->lines()->text();
+    const int offset = backwards ? m_search.findPrevious(content, what) : m_search.findNext(content, what);
+    if (offset > 0) {
         editor->textCursor()->selectRange(offset, static_cast<int>(what.size()));
-    else
+        return true;
+    }
+    dialogs.showMessage(this, QStringLiteral("Text ") + text + QStringLiteral(" Not found!"));
+    return false;
+}
+
+// ---- Replace ------------------------------------------------------------------------------------
+
+void MainWindow::replaceNext(const QString& text, const QString& replacement)
+{
+    view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr || text.isEmpty())
+        return;
+    m_lastFindText = text;
+    const std::string what = qt::qStringToCp1251(text);
+    document::TextCursor* cursor = editor->textCursor();
+    // The selection is replaced when it is a match (the one the last search selected, or one the user
+    // selected); then, and otherwise at once, the next match is selected.
+    const std::string selected = cursor->selectedText();
+    if (!editor->hasOption(document::EditorOption::ReadOnly) && selected.size() == what.size() &&
+        matchesAt(
+            editor->lines()->text(), what,
+            static_cast<std::size_t>(editor->lines()->offsetOf(cursor->selectionStart().x, cursor->selectionStart().y)),
+            m_search.options)) {
+        const document::TextPos start = cursor->selectionStart();
+        const std::string with = qt::qStringToCp1251(replacement);
+        cursor->replaceSelection(with);
+        // The search goes on after the replacement, never inside it.
+        const int at = editor->lines()->offsetOf(start.x, start.y);
+        m_search.findStart = at + static_cast<int>(with.size()) + 1;
+        m_search.findOffset = at + 1;
+    }
+    findAndSelect(text, false);
+}
+
+void MainWindow::replaceAll(const QString& text, const QString& replacement)
+{
+    view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr || text.isEmpty() || editor->hasOption(document::EditorOption::ReadOnly))
+        return;
+    m_lastFindText = text;
+    const std::string what = qt::qStringToCp1251(text);
+    const std::string with = qt::qStringToCp1251(replacement);
+    document::LineStore* lines = editor->lines();
+    const std::string content = lines->text();
+    std::vector<std::size_t> matches;
+    for (std::size_t at = findForward(content, what, 0, m_search.options); at != std::string::npos;
+         at = findForward(content, what, at + what.size(), m_search.options))
+        matches.push_back(at);
+    if (matches.empty()) {
         dialogs.showMessage(this, QStringLiteral("Text ") + text + QStringLiteral(" Not found!"));
+        return;
+    }
+    // One edit from the start of the first match's line to the end of the last match's line: a single
+    // undo step, and, with the lines staying as many as they were, the sections on them stay as they are.
+    const document::TextPos first = lines->positionOf(static_cast<int>(matches.front()));
+    const document::TextPos last = lines->positionOf(static_cast<int>(matches.back()));
+    const auto spanStart = static_cast<std::size_t>(lines->offsetOf(0, first.y));
+    const auto spanEnd =
+        static_cast<std::size_t>(lines->offsetOf(static_cast<int>(lines->line(last.y).size()), last.y));
+    std::string changed;
+    std::size_t copied = spanStart;
+    for (const std::size_t at : matches) {
+        changed.append(content, copied, at - copied);
+        changed += with;
+        copied = at + what.size();
+    }
+    changed.append(content, copied, spanEnd - copied);
+    document::TextCursor* cursor = editor->textCursor();
+    cursor->setSelection(document::TextPos{0, first.y},
+                         document::TextPos{static_cast<int>(lines->line(last.y).size()), last.y});
+    cursor->replaceSelection(changed);
+    m_search.start();
 }
 
 void MainWindow::endFind() { m_search.close(); }

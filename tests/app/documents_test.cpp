@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -9,7 +10,9 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -524,6 +527,123 @@ TEST_F(Documents, FindStepsThroughOverlappingMatches)
     EXPECT_EQ(m_form->search().findOffset, 8);
     EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 1}));
     EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{3, 1}));
+}
+
+TEST_F(Documents, F3AndShiftF3RepeatTheLastSearchBothWays)
+{
+    m_form->documents().newPage();
+    for (const char* line : {"ld a,1", "LD a,2", "old a,3"})
+        memo()->lines()->appendLine(line);
+    QAction* next = part<QAction>(*m_form, "findNextAction");
+    QAction* previous = part<QAction>(*m_form, "findPreviousAction");
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+
+    // Before any search F3 asks for the text.
+    next->trigger();
+    ASSERT_TRUE(m_form->findDialog()->isVisible());
+    EXPECT_TRUE(m_form->findDialog()->matchCaseBox()->isChecked());
+    EXPECT_FALSE(m_form->findDialog()->wholeWordBox()->isChecked());
+    m_form->findDialog()->edit()->setText(QStringLiteral("ld"));
+    m_form->findDialog()->findButton()->click();
+
+    // Each step: the command, then the selection it leaves (start and end as x,y) or a message.
+    const auto selection = [this] {
+        const document::TextCursor* cursor = memo()->textCursor();
+        return std::to_string(cursor->selectionStart().x) + "," + std::to_string(cursor->selectionStart().y) + "-" +
+            std::to_string(cursor->selectionEnd().x) + "," + std::to_string(cursor->selectionEnd().y);
+    };
+    EXPECT_EQ(selection(), "0,0-2,0");
+    const struct {
+        QAction* action;
+        const char* selected; // nullptr: the not-found message
+    } steps[] = {
+        {next, "1,2-3,2"},   {next, nullptr},       {next, "0,0-2,0"},
+        {previous, nullptr}, {previous, "1,2-3,2"}, {previous, "0,0-2,0"},
+    };
+    for (const auto& step : steps) {
+        const std::size_t messages = m_messages.size();
+        step.action->trigger();
+        if (step.selected == nullptr) {
+            ASSERT_EQ(m_messages.size(), messages + 1);
+            EXPECT_EQ(m_messages.back(), QStringLiteral("Text ld Not found!"));
+        } else {
+            EXPECT_EQ(m_messages.size(), messages);
+            EXPECT_EQ(selection(), step.selected);
+        }
+    }
+    // With Match case off, "LD" matches too; with Whole word, "old" does not.
+    m_form->findDialog()->matchCaseBox()->setChecked(false);
+    m_form->findDialog()->wholeWordBox()->setChecked(true);
+    m_form->findDialog()->findButton()->click();
+    EXPECT_EQ(selection(), "0,1-2,1");
+    next->trigger();
+    EXPECT_EQ(m_messages.back(), QStringLiteral("Text ld Not found!"));
+}
+
+TEST_F(Documents, ReplaceAndReplaceAllAreUndoneStepByStep)
+{
+    const std::vector<std::string> original = {"  ld a,b ; load", "  LD A,B", "  ldir"};
+    struct Case {
+        const char* what;
+        bool matchCase;
+        bool wholeWord;
+        const char* with;
+        int replaceClicks; // 0: Replace All
+        std::vector<std::string> expected;
+        int undoSteps;
+    };
+    const std::vector<Case> cases = {
+        {"ld", true, false, "LD", 0, {"  LD a,b ; load", "  LD A,B", "  LDir"}, 1},
+        {"ld", false, true, "xx", 0, {"  xx a,b ; load", "  xx A,B", "  ldir"}, 1},
+        {"a", false, true, "hl", 0, {"  ld hl,b ; load", "  LD hl,B", "  ldir"}, 1},
+        {"ld", true, false, "LD", 3, {"  LD a,b ; load", "  LD A,B", "  LDir"}, 2},
+        // A replacement that holds the text it replaces is not searched again.
+        {"b", false, false, "bb", 3, {"  ld a,bb ; load", "  LD A,bb", "  ldir"}, 2},
+        {"x", true, false, "y", 0, original, 0},
+    };
+    QAction* replace = part<QAction>(*m_form, "replaceAction");
+    EXPECT_EQ(replace->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    FindDialog* dialog = m_form->replaceDialog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " -> " + c.with);
+        m_form->documents().newPage();
+        for (const std::string& line : original)
+            memo()->lines()->appendLine(line);
+        replace->trigger();
+        ASSERT_TRUE(dialog->isVisible());
+        dialog->edit()->setText(QString::fromLatin1(c.what));
+        dialog->replaceEdit()->setText(QString::fromLatin1(c.with));
+        dialog->matchCaseBox()->setChecked(c.matchCase);
+        dialog->wholeWordBox()->setChecked(c.wholeWord);
+        if (c.replaceClicks == 0)
+            dialog->replaceAllButton()->click();
+        for (int i = 0; i < c.replaceClicks; ++i)
+            dialog->replaceButton()->click();
+        std::string expected;
+        for (const std::string& line : c.expected)
+            expected += line + "\r\n";
+        EXPECT_EQ(text(), expected);
+        for (int i = 0; i < c.undoSteps; ++i) {
+            ASSERT_TRUE(memo()->undoStack()->canUndo());
+            memo()->undoStack()->undo();
+        }
+        EXPECT_FALSE(memo()->undoStack()->canUndo());
+        EXPECT_EQ(text(), "  ld a,b ; load\r\n  LD A,B\r\n  ldir\r\n");
+        dialog->close();
+    }
+}
+
+TEST_F(Documents, ReplaceAllKeepsTheSectionsOfTheLines)
+{
+    const fs::path file = m_root / "files" / "sections.asm";
+    writeFile(file, "{<+}a: ld a,1\r\n ld a,2\r\n{>>} ld a,3\r\n");
+    ASSERT_TRUE(m_form->documents().openFile(file.string()));
+    m_form->replaceAll(QStringLiteral("a"), QStringLiteral("b"));
+    EXPECT_EQ(text(), "b: ld b,1\r\n ld b,2\r\n ld b,3\r\n\r\n");
+    m_form->documents().setSaveSectionsInFiles(true);
+    EXPECT_TRUE(m_form->documents().saveFile());
+    EXPECT_EQ(readFile(file), "{<+}b: ld b,1\r\n ld b,2\r\n{>>} ld b,3\r\n\r\n");
 }
 
 TEST_F(Documents, GoToLineSelectsTheLine)

@@ -276,7 +276,8 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {part<QMenu>(form, "fileMenu")->actions(),
          {"New", "Open..", "Recent Files", "Save", "Save all", "Save as..", "-", "Close", "-", "Exit"}},
         {part<QMenu>(form, "editMenu")->actions(),
-         {"Undo", "Redo", "-", "Copy", "Cut", "Paste", "-", "Find", "-", "Goto Line"}},
+         {"Undo", "Redo", "-", "Copy", "Cut", "Paste", "-", "Find", "Find Next", "Find Previous", "Replace...", "-",
+          "Goto Line"}},
         {part<QMenu>(form, "toolsMenu")->actions(), {"Insert BIN->HEX", "8x8 -> DB", "-", "Debug Window"}},
         {part<QMenu>(form, "runMenu")->actions(), {"in Speccy", ""}},
         {part<QMenu>(form, "setupMenu")->actions(),
@@ -337,9 +338,10 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
     // Run > in Other is hidden, and so disabled, while no emulator is set up.
     EXPECT_FALSE(part<QAction>(form, "runOtherAction")->isVisible());
     const QStringList menuCommands{
-        "findAction",         "goToLineAction",     "binHexAction",      "patternAction",
-        "buildAction",        "runSpeccyAction",    "pageColorAction",   "emulatorSettingsAction",
-        "saveSectionsAction", "aboutMessageAction", "copyMessagesAction"};
+        "findAction",         "findNextAction",    "findPreviousAction",     "replaceAction",
+        "goToLineAction",     "binHexAction",      "patternAction",          "buildAction",
+        "runSpeccyAction",    "pageColorAction",   "emulatorSettingsAction", "saveSectionsAction",
+        "aboutMessageAction", "copyMessagesAction"};
     const struct {
         const char* name;
         bool open, selection, canUndo, canRedo, modified, clipboardText;
