@@ -77,6 +77,7 @@ void DocumentTabs::newPage()
     layout->addWidget(editor);
     editor->setFont(m_settings.shownEditorFont());
     editor->setPageColor(m_settings.pageColor());
+    editor->setTabWidth(m_settings.tabWidth());
     // The editor names its file on the tab of its own page.
     editor->onTabCaption = [this, sheet](view::EditorView*, const QString& caption) {
         const int index = m_pages->indexOf(sheet);
@@ -284,6 +285,12 @@ bool DocumentTabs::saveAll()
 }
 
 // ---- Sections in files --------------------------------------------------------------------------
+
+void DocumentTabs::applyTabWidth()
+{
+    for (view::EditorView* editor : m_editors)
+        editor->setTabWidth(m_settings.tabWidth());
+}
 
 void DocumentTabs::setSaveSectionsInFiles(bool on)
 {

@@ -109,6 +109,8 @@ public:
     // Pages write their sections into their files when the switch is on, or when the file held markers
     // when it was loaded.
     void setSaveSectionsInFiles(bool on);
+    // Every page draws its tabs at the settings' tab width, as new pages do.
+    void applyTabWidth();
 
     // The folder the open dialog starts in: the projects folder, once a file has been opened.
     const QString& openDialogFolder() const { return m_openDialogFolder; }

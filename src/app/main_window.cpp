@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -219,6 +220,7 @@ void MainWindow::nameComponents()
         {m_toolsMenu, "toolsMenu"},
         {m_runMenu, "runMenu"},
         {m_setupMenu, "setupMenu"},
+        {m_tabWidthMenu, "tabWidthMenu"},
         {m_pagesMenu, "pagesMenu"},
         {m_messagesMenu, "messagesMenu"},
         {m_findAction, "findAction"},
@@ -392,6 +394,16 @@ void MainWindow::createMenus()
     m_setupMenu = bar->addMenu(QStringLiteral("Setup"));
     m_setupMenu->addAction(m_fontAction);
     m_pageColorAction = entry(m_setupMenu, "pageColorAction", "Page color", {}, &MainWindow::choosePageColor);
+    m_tabWidthMenu = m_setupMenu->addMenu(QStringLiteral("Tab width"));
+    auto* tabWidths = new QActionGroup(m_tabWidthMenu);
+    for (const int width : {1, 2, 4, 8}) {
+        QAction* action = m_tabWidthMenu->addAction(QString::number(width));
+        action->setObjectName(QStringLiteral("tabWidth%1Action").arg(width));
+        action->setCheckable(true);
+        action->setData(width);
+        tabWidths->addAction(action);
+        connect(action, &QAction::triggered, this, [this, width] { setTabWidth(width); });
+    }
     m_emulatorSettingsAction =
         entry(m_setupMenu, "emulatorSettingsAction", "External emulator", {}, &MainWindow::showEmulatorSettings);
     m_saveSectionsAction =
@@ -492,6 +504,7 @@ void MainWindow::loadSettings()
         }
         m_documents->setRecentFiles(m_settings.recentFiles());
         m_saveSectionsAction->setChecked(m_settings.saveSectionsInFiles());
+        showTabWidth();
         m_documents->setSaveSectionsInFiles(m_settings.saveSectionsInFiles());
         m_buildRunner->start();
         m_buildRunner->pane()->setFixedHeight(m_settings.messagePaneHeight());
@@ -711,6 +724,26 @@ void MainWindow::toggleReadOnly()
     editor->setOptions(m_readOnlyAction->isChecked()
                            ? (options | document::EditorOption::ReadOnly)
                            : document::EditorOptions(options).setFlag(document::EditorOption::ReadOnly, false));
+}
+
+void MainWindow::setTabWidth(int width)
+{
+    // The pages first: a width that cannot be written still counts for this run.
+    try {
+        m_settings.setTabWidth(width);
+    } catch (...) {
+        m_documents->applyTabWidth();
+        showTabWidth();
+        throw;
+    }
+    m_documents->applyTabWidth();
+    showTabWidth();
+}
+
+void MainWindow::showTabWidth()
+{
+    for (QAction* action : m_tabWidthMenu->actions())
+        action->setChecked(action->data().toInt() == m_settings.tabWidth());
 }
 
 void MainWindow::toggleSaveSectionsInFiles()

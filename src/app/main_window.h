@@ -157,6 +157,9 @@ private:
     void selectToLineEnd();
     void toggleReadOnly();
     void toggleSaveSectionsInFiles();
+    // Setup > Tab width: kept in the user's setup.ini and applied to every page.
+    void setTabWidth(int width);
+    void showTabWidth();
     void toggleDebugWindow();
     void showAbout();
     void showBinHexTool();
@@ -183,6 +186,7 @@ private:
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_runMenu = nullptr;
     QMenu* m_setupMenu = nullptr;
+    QMenu* m_tabWidthMenu = nullptr;
     QMenu* m_pagesMenu = nullptr;    // tabs and editors
     QMenu* m_messagesMenu = nullptr; // the message pane
 

@@ -19,6 +19,10 @@ namespace {
 const char* const kRecentsSection = "Recents";
 const char* const kOptionsSection = "Editor";
 const char* const kSaveSectionsKey = "SaveSections";
+const char* const kTabWidthKey = "TabWidth";
+
+// The widths that Setup > Tab width offers; any other value in the file counts as 1.
+bool isTabWidth(int width) { return width == 1 || width == 2 || width == 4 || width == 8; }
 
 std::string recentKey(std::size_t index) { return "Recent#" + std::to_string(index + 1); }
 
@@ -56,6 +60,13 @@ void Settings::load()
     for (std::size_t n = 0; n < m_recentFiles.size(); ++n)
         m_recentFiles[n] = qt::nativeToQString(user.readString(kRecentsSection, recentKey(n), ""));
     m_saveSectionsInFiles = user.readInteger(kOptionsSection, kSaveSectionsKey, 0) != 0;
+    // A width that cannot be read is no reason to stop reading the rest.
+    int tabWidth = 1;
+    try {
+        tabWidth = user.readInteger(kOptionsSection, kTabWidthKey, 1);
+    } catch (const std::exception&) {
+    }
+    m_tabWidth = isTabWidth(tabWidth) ? tabWidth : 1;
 
     const platform::IniFile setup(setupFile());
     m_otherEmulator.name = setup.readString("OtherEmul", "Name", "");
@@ -139,6 +150,16 @@ void Settings::saveOtherEmulator(const OtherEmulator& emulator)
     setup.writeString("OtherEmul", "Name", emulator.name);
     setup.writeString("OtherEmul", "Path", emulator.program);
     setup.writeString("OtherEmul", "FileEx", emulator.extension);
+}
+
+void Settings::setTabWidth(int width)
+{
+    if (!isTabWidth(width))
+        return;
+    m_tabWidth = width;
+    makeFolder(m_userFolder);
+    platform::IniFile user(userFile());
+    user.writeInteger(kOptionsSection, kTabWidthKey, width);
 }
 
 void Settings::setSaveSectionsInFiles(bool on)

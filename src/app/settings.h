@@ -93,6 +93,10 @@ public:
     // The user's choice is written at once, beside the recent list: it is the user's own, not the program's.
     bool saveSectionsInFiles() const { return m_saveSectionsInFiles; }
     void setSaveSectionsInFiles(bool on);
+    // How the pages draw tabs (1, 2, 4 or 8; 1 draws a tab as a character of its own), the user's choice
+    // too. A width that is none of these is ignored.
+    int tabWidth() const { return m_tabWidth; }
+    void setTabWidth(int width);
 
 private:
     std::string m_programFolder;
@@ -108,6 +112,7 @@ private:
     OtherEmulator m_otherEmulator;
     RecentFiles m_recentFiles;
     bool m_saveSectionsInFiles = false;
+    int m_tabWidth = 1;
 };
 
 } // namespace kavro::app

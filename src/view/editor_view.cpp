@@ -118,6 +118,18 @@ void EditorView::setPageColor(platform::Color value)
     m_rowRepainter.markAllChanged();
 }
 
+void EditorView::setTabWidth(int width)
+{
+    width = std::clamp(width, 1, 8);
+    if (width == m_tabWidth)
+        return;
+    m_tabWidth = width;
+    m_rowRepainter.markAllChanged();
+    // The caret stands elsewhere on a line with tabs.
+    if (m_caretShown)
+        showTextCaret();
+}
+
 void EditorView::setDefaultColor(int index, platform::Color value)
 {
     if (index == 0)
@@ -507,6 +519,7 @@ ViewGeometry EditorView::viewGeometry() const
     g.charWidths = m_charWidths;
     g.gutterWidth = m_gutterWidth;
     g.sectionIndent = m_sectionIndent;
+    g.tabWidth = m_tabWidth;
     g.followSections(*m_document);
     return g;
 }

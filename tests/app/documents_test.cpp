@@ -881,4 +881,26 @@ TEST_F(Documents, TheSectionsSwitchIsKeptBesideTheRecentList)
     EXPECT_TRUE(memo()->hasOption(document::EditorOption::WriteMarkersOnSave));
 }
 
+TEST_F(Documents, TheTabWidthGoesToEveryPageAndIsKeptWithTheUser)
+{
+    m_form->documents().newPage();
+    EXPECT_EQ(memo()->tabWidth(), 1) << "as before, unless set";
+    EXPECT_TRUE(part<QAction>(*m_form, "tabWidth1Action")->isChecked());
+    part<QAction>(*m_form, "tabWidth8Action")->trigger();
+    EXPECT_EQ(memo()->tabWidth(), 8);
+    EXPECT_FALSE(part<QAction>(*m_form, "tabWidth1Action")->isChecked());
+    m_form->documents().newPage();
+    EXPECT_EQ(memo()->tabWidth(), 8);
+    EXPECT_EQ(readFile(m_root / "config" / "setup.ini"), "[Editor]\r\nTabWidth=8\r\n");
+
+    // The next start reads it; a width that is none of the four counts as 1.
+    m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+    EXPECT_TRUE(part<QAction>(*m_form, "tabWidth8Action")->isChecked());
+    m_form->documents().newPage();
+    EXPECT_EQ(memo()->tabWidth(), 8);
+    writeFile(m_root / "config" / "setup.ini", "[Editor]\r\nTabWidth=3\r\n");
+    m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+    EXPECT_TRUE(part<QAction>(*m_form, "tabWidth1Action")->isChecked());
+}
+
 } // namespace kavro::app

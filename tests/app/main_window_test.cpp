@@ -281,7 +281,8 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {part<QMenu>(form, "toolsMenu")->actions(), {"Insert BIN->HEX", "8x8 -> DB", "-", "Debug Window"}},
         {part<QMenu>(form, "runMenu")->actions(), {"in Speccy", ""}},
         {part<QMenu>(form, "setupMenu")->actions(),
-         {"Font..", "Page color", "External emulator", "Save sections in files", "-", "About"}},
+         {"Font..", "Page color", "Tab width", "External emulator", "Save sections in files", "-", "About"}},
+        {part<QMenu>(form, "tabWidthMenu")->actions(), {"1", "2", "4", "8"}},
         {part<QMenu>(form, "pagesMenu")->actions(),
          {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
           "Read only", "Settings.."}},
@@ -338,10 +339,11 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
     // Run > in Other is hidden, and so disabled, while no emulator is set up.
     EXPECT_FALSE(part<QAction>(form, "runOtherAction")->isVisible());
     const QStringList menuCommands{
-        "findAction",         "findNextAction",    "findPreviousAction",     "replaceAction",
-        "goToLineAction",     "binHexAction",      "patternAction",          "buildAction",
-        "runSpeccyAction",    "pageColorAction",   "emulatorSettingsAction", "saveSectionsAction",
-        "aboutMessageAction", "copyMessagesAction"};
+        "findAction",         "findNextAction",     "findPreviousAction",     "replaceAction",
+        "goToLineAction",     "binHexAction",       "patternAction",          "buildAction",
+        "runSpeccyAction",    "pageColorAction",    "emulatorSettingsAction", "saveSectionsAction",
+        "aboutMessageAction", "copyMessagesAction", "tabWidth1Action",        "tabWidth2Action",
+        "tabWidth4Action",    "tabWidth8Action"};
     const struct {
         const char* name;
         bool open, selection, canUndo, canRedo, modified, clipboardText;
