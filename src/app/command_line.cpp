@@ -14,7 +14,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include "app/document_tabs.h"
 #include "app/main_window.h"
@@ -123,9 +122,8 @@ void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& file
     errors.flush();
     if (unopened.isEmpty())
         return;
-    // Not from inside the idle moment that opened the files: the box runs an event loop of its own.
-    QTimer::singleShot(0, &form,
-                       [&form, text = unopened.join(QLatin1Char('\n'))] { form.dialogs.showMessage(&form, text); });
+    // Without a modal loop: a request to end the program still ends it while the box is up.
+    form.dialogs.showNotice(&form, unopened.join(QLatin1Char('\n')));
 }
 
 } // namespace kavro::app

@@ -151,6 +151,12 @@ void MainWindow::createDialogs()
     dialogs.showMessage = [](QWidget* parent, const QString& text) {
         QMessageBox::information(parent, applicationTitle(), text);
     };
+    dialogs.showNotice = [](QWidget* parent, const QString& text) {
+        auto* box = new QMessageBox(QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    };
     dialogs.inputQuery = [](QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
         bool ok = false;
         const QString result = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);

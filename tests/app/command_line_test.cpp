@@ -97,7 +97,7 @@ TEST_F(CommandLineFiles, EachReadableFileOpensInItsOwnPageBehindTheFirstAndAMiss
     const std::vector<std::string> files = {name("one.asm"), name("missing.asm"), name("two.a80"),
                                             (m_root / "files").string()};
     std::vector<QString> messages;
-    m_form->dialogs.showMessage = [&](QWidget*, const QString& text) { messages.push_back(text); };
+    m_form->dialogs.showNotice = [&](QWidget*, const QString& text) { messages.push_back(text); };
     m_form->firstIdleHook = [&] { openCommandLineFiles(*m_form, files, errors); };
     runUntilIdle();
 
@@ -135,7 +135,7 @@ TEST_F(CommandLineFiles, AFileNamedTwiceOpensOnce)
 {
     std::ostringstream errors;
     int messages = 0;
-    m_form->dialogs.showMessage = [&](QWidget*, const QString&) { ++messages; };
+    m_form->dialogs.showNotice = [&](QWidget*, const QString&) { ++messages; };
     m_form->firstIdleHook = [&] { openCommandLineFiles(*m_form, {name("one.asm"), name("one.asm")}, errors); };
     runUntilIdle();
     EXPECT_EQ(messages, 0) << "no box when every file opened";
