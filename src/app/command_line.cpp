@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -103,7 +104,8 @@ void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& file
     QStringList unopened;
     const auto report = [&](const std::string& name, const std::string& why) {
         errors << kProgramName << ": cannot open '" << name << "': " << why << '\n';
-        unopened << QStringLiteral("Cannot open '%1': %2").arg(qt::nativeToQString(name), QString::fromLocal8Bit(why));
+        unopened << QCoreApplication::translate("kavro::app::CommandLine", "Cannot open '%1': %2")
+                        .arg(qt::nativeToQString(name), QString::fromLocal8Bit(why));
     };
     for (const std::string& name : files) {
         if (const auto why = whyUnreadable(name)) {

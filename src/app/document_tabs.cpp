@@ -3,6 +3,7 @@
 #include "app/document_tabs.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QStringList>
@@ -315,8 +316,8 @@ bool DocumentTabs::saveOrDiscardCurrent()
 {
     if (!m_currentEditor->lines()->modified())
         return true;
-    const QString question = QStringLiteral("Сохранить изменения в ") +
-        qt::nativeToQString(m_currentEditor->lines()->fileName()) + QStringLiteral(" ?");
+    const QString question = QCoreApplication::translate("kavro::app::DocumentTabs", "Save changes to %1?")
+                                 .arg(qt::nativeToQString(m_currentEditor->lines()->fileName()));
     switch (m_dialogs.askYesNoCancel(m_window, question)) {
     case QMessageBox::Yes: return saveFile();
     case QMessageBox::No: return true;

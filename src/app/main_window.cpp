@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextEdit>
@@ -145,8 +147,14 @@ void MainWindow::createDialogs()
         return qt::qStringToNative(dialog.selectedFiles().front());
     };
     dialogs.askYesNoCancel = [](QWidget* parent, const QString& text) {
-        return QMessageBox::warning(parent, applicationTitle(), text,
-                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        // The buttons speak the language of the question, whether or not the toolkit has a translation.
+        QMessageBox box(QMessageBox::Warning, applicationTitle(), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+        box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("kavro::app::MainWindow", "Yes"));
+        box.button(QMessageBox::No)->setText(QCoreApplication::translate("kavro::app::MainWindow", "No"));
+        box.button(QMessageBox::Cancel)->setText(QCoreApplication::translate("kavro::app::MainWindow", "Cancel"));
+        box.setDefaultButton(QMessageBox::Yes);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
     };
     dialogs.showMessage = [](QWidget* parent, const QString& text) {
         QMessageBox::information(parent, applicationTitle(), text);
@@ -810,7 +818,7 @@ bool MainWindow::findAndSelect(const QString& text, bool backwards)
         editor->textCursor()->selectRange(offset, static_cast<int>(what.size()));
         return true;
     }
-    dialogs.showMessage(this, QStringLiteral("Text ") + text + QStringLiteral(" Not found!"));
+    dialogs.showMessage(this, QCoreApplication::translate("kavro::app::MainWindow", "Text %1 Not found!").arg(text));
     return false;
 }
 
@@ -858,7 +866,8 @@ void MainWindow::replaceAll(const QString& text, const QString& replacement)
          at = findForward(content, what, at + what.size(), m_search.options))
         matches.push_back(at);
     if (matches.empty()) {
-        dialogs.showMessage(this, QStringLiteral("Text ") + text + QStringLiteral(" Not found!"));
+        dialogs.showMessage(this,
+                            QCoreApplication::translate("kavro::app::MainWindow", "Text %1 Not found!").arg(text));
         return;
     }
     // One edit from the start of the first match's line to the end of the last match's line: a single
@@ -892,7 +901,8 @@ void MainWindow::goToLine()
     QString value;
     do {
         value = QStringLiteral("0");
-        if (!dialogs.inputQuery(this, QStringLiteral("Kavro_Editor"), QStringLiteral("Please input line number"),
+        if (!dialogs.inputQuery(this, QStringLiteral("Kavro_Editor"),
+                                QCoreApplication::translate("kavro::app::MainWindow", "Please input line number"),
                                 value))
             value = QStringLiteral("0");
     } while (value.isEmpty());

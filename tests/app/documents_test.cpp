@@ -16,10 +16,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 #include "app/document_tabs.h"
@@ -27,6 +29,7 @@
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "app/page_tabs.h"
+#include "app/translator.h"
 #include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
@@ -394,7 +397,7 @@ TEST_F(Documents, ClosingAModifiedPageAsks)
     m_answers = {QMessageBox::Cancel};
     EXPECT_FALSE(m_form->documents().closePage());
     ASSERT_EQ(m_questions.size(), 1u);
-    EXPECT_EQ(m_questions[0], QString::fromUtf8("Сохранить изменения в ") + QString::fromStdString(name) + " ?");
+    EXPECT_EQ(m_questions[0], QStringLiteral("Save changes to ") + QString::fromStdString(name) + "?");
     EXPECT_EQ(m_form->documents().editors().size(), 2u);
 
     m_answers = {QMessageBox::Yes};
@@ -415,6 +418,53 @@ TEST_F(Documents, ClosingAModifiedPageAsks)
                             part<QAction>(*m_form, "fontAction")})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_TRUE(part<QAction>(*m_form, "newAction")->isEnabled());
+}
+
+TEST_F(Documents, TheMessagesSpeakTheLanguageOfTheLocale)
+{
+    // The locale as the environment of a start gives it; each case asks the save question on closing a
+    // modified page, and runs the real question box to read its buttons.
+    struct Case {
+        const char* lang;
+        const char* question; // %1: the file's name
+        QStringList buttons;  // Yes, No, Cancel
+    };
+    const Case cases[] = {
+        {"ru_RU.UTF-8", "Сохранить изменения в %1 ?", {"Да", "Нет", "Отмена"}},
+        {"C.UTF-8", "Save changes to %1?", {"Yes", "No", "Cancel"}},
+        {"en_GB.UTF-8", "Save changes to %1?", {"Yes", "No", "Cancel"}},
+    };
+    const char* lang = std::getenv("LANG");
+    const std::optional<std::string> oldLang = lang != nullptr ? std::optional<std::string>(lang) : std::nullopt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", c.lang, 1);
+        const Translator translator(Translator::messagesLocale());
+        m_form->documents().newPage();
+        memo()->lines()->appendLine("edit");
+        const std::string name = memo()->lines()->fileName();
+        m_answers = {QMessageBox::Cancel};
+        EXPECT_FALSE(m_form->documents().closePage());
+        EXPECT_EQ(m_questions.back(), QString::fromUtf8(c.question).arg(QString::fromStdString(name)));
+
+        MainWindow window((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (const QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                buttons << box->button(button)->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        EXPECT_EQ(window.dialogs.askYesNoCancel(&window, QStringLiteral("?")), QMessageBox::Cancel);
+        EXPECT_EQ(buttons, c.buttons);
+    }
+    if (oldLang)
+        ::setenv("LANG", oldLang->c_str(), 1);
+    else
+        ::unsetenv("LANG");
 }
 
 TEST_F(Documents, ExitAsksForEveryModifiedPage)
