@@ -40,6 +40,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fuse-emulator-sdl, opense-basic")
+# qt6-translations-l10n: the toolkit's own dialogs in the user's language (the program's messages are built in).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fuse-emulator-sdl, opense-basic, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/quit_signals.h"
+#include "app/translator.h"
 
 using namespace kavro::app;
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
     // The application's title, which window captions begin with.
     app.setProperty("Title", QStringLiteral("KAVRO Editor"));
 
+    // The messages in the language of the user's locale, from the first window on.
+    const Translator translator(Translator::messagesLocale());
     auto formMain = std::make_unique<MainWindow>();
     app.onException = [form = formMain.get()](const std::string& message) { form->logError(message); };
     formMain->firstIdleHook = [form = formMain.get(), files = commandLine.files] {

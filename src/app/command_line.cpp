@@ -12,14 +12,16 @@
 #include <optional>
 #include <ostream>
 
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
 #include "app/document_tabs.h"
 #include "app/main_window.h"
+#include "kavro_version.h"
+#include "qt/file_names.h"
 
 namespace kavro::app {
-
-#ifndef KAVRO_VERSION
-#define KAVRO_VERSION "0"
-#endif
 
 namespace {
 
@@ -93,13 +95,21 @@ std::string usageText()
         "      --         take every argument after it as a file name\n";
 }
 
-std::string versionText() { return std::string(kProgramName) + " " + KAVRO_VERSION + "\n"; }
+std::string versionText() { return std::string(kProgramName) + " " + std::string(kVersion) + "\n"; }
 
 void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& files, std::ostream& errors)
 {
+    // A desktop's "Open with" shows no standard error: the files that cannot be opened are named in one
+    // message box too, once the window is up.
+    QStringList unopened;
+    const auto report = [&](const std::string& name, const std::string& why) {
+        errors << kProgramName << ": cannot open '" << name << "': " << why << '\n';
+        unopened << QCoreApplication::translate("kavro::app::CommandLine", "Cannot open '%1': %2")
+                        .arg(qt::nativeToQString(name), QString::fromLocal8Bit(why));
+    };
     for (const std::string& name : files) {
         if (const auto why = whyUnreadable(name)) {
-            errors << kProgramName << ": cannot open '" << name << "': " << *why << '\n';
+            report(name, *why);
             continue;
         }
         // A file that fails while it loads (it changed meanwhile) leaves its page as File > Open does; the
@@ -108,10 +118,14 @@ void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& file
             form.documents().openFile(name);
         } catch (const std::exception& e) {
             form.logError(e.what());
-            errors << kProgramName << ": cannot open '" << name << "': " << e.what() << '\n';
+            report(name, e.what());
         }
     }
     errors.flush();
+    if (unopened.isEmpty())
+        return;
+    // Without a modal loop: a request to end the program still ends it while the box is up.
+    form.dialogs.showNotice(&form, unopened.join(QLatin1Char('\n')));
 }
 
 } // namespace kavro::app

@@ -35,7 +35,8 @@ std::string usageText();
 std::string versionText();
 
 // Opens each file in a page of its own, in order, exactly as File > Open does with a name. A file that does
-// not exist or cannot be read is named on errors with the reason, and the others still open.
+// not exist or cannot be read is named on errors with the reason, and the others still open; the files
+// that could not be opened are then named together in one message box of the window.
 void openCommandLineFiles(MainWindow& form, const std::vector<std::string>& files, std::ostream& errors);
 
 } // namespace kavro::app

@@ -26,6 +26,9 @@ struct DialogHooks {
     std::function<QMessageBox::StandardButton(QWidget* parent, const QString& text)> askYesNoCancel;
     // A plain message box.
     std::function<void(QWidget* parent, const QString& text)> showMessage;
+    // A message that asks nothing and keeps nothing waiting: the window goes on (and a request to end the
+    // program ends it) while it is shown.
+    std::function<void(QWidget* parent, const QString& text)> showNotice;
     // An input box; false when cancelled.
     std::function<bool(QWidget* parent, const QString& caption, const QString& prompt, QString& value)> inputQuery;
     std::function<bool(QWidget* parent, QFont& font)> chooseFont;

@@ -3,6 +3,7 @@
 #include "app/document_tabs.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QScopeGuard>
@@ -23,8 +24,10 @@ namespace kavro::app {
 namespace {
 
 const QString kAsmFilter = QStringLiteral("Z80 Assembler (*.asm)|*.asm");
-const QString kOpenFilter = QStringLiteral(
-    "Z80 Assembler (*.asm)|*.asm|Z80 Assembler (*.a80)|*.a80|Text files (*.txt)|*.txt|All files (*.*)|*.*");
+// Both kinds of source under one filter first, so that the dialog shows all of them at once.
+const QString kOpenFilter =
+    QStringLiteral("Assembly source (*.asm *.a80)|*.asm;*.a80|Z80 Assembler (*.asm)|*.asm|Z80 Assembler (*.a80)|*.a80|"
+                   "Text files (*.txt)|*.txt|All files (*.*)|*.*");
 
 } // namespace
 
@@ -38,6 +41,14 @@ DocumentTabs::DocumentTabs(QWidget* window, DialogHooks& dialogs, const Settings
     connect(m_pages, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (m_contextMenu != nullptr)
             m_contextMenu->popup(m_pages->mapToGlobal(pos));
+    });
+    // A tab's close button or a middle click closes that page as File > Close does.
+    connect(m_pages, &PageTabs::tabCloseRequested, this, [this](int index) {
+        if (index < 0 || index >= static_cast<int>(m_editors.size()))
+            return;
+        m_pages->setCurrentIndex(index);
+        setCurrentEditor(editorAt(index));
+        closePage();
     });
     connect(m_pages, &PageTabs::currentChanged, this, [this](int index) {
         if (index >= 0)
@@ -66,13 +77,19 @@ void DocumentTabs::newPage()
 
     auto* editor = new view::EditorView(sheet);
     layout->addWidget(editor);
-    editor->setFont(m_settings.editorFont());
+    editor->setFont(m_settings.shownEditorFont());
     editor->setPageColor(m_settings.pageColor());
+    editor->setTabWidth(m_settings.tabWidth());
     // The editor names its file on the tab of its own page.
     editor->onTabCaption = [this, sheet](view::EditorView*, const QString& caption) {
         const int index = m_pages->indexOf(sheet);
         if (index >= 0)
             m_pages->setTabText(index, caption);
+    };
+    // Only the current page names its file in the window's title.
+    editor->onWindowCaption = [this](view::EditorView* from, const QString& caption) {
+        if (from == m_currentEditor && onWindowTitle)
+            onWindowTitle(caption);
     };
     editor->setOptions(document::EditorOption::FileNameInTab | document::EditorOption::FileNameInWindowTitle |
                        document::EditorOption::AutoGutterWidth);
@@ -112,11 +129,15 @@ void DocumentTabs::newFile()
 {
     newPage();
     m_currentEditor->lines()->appendLine(" ");
+    // The blank line is how a new document starts, not an edit: closing the page untouched asks nothing.
+    m_currentEditor->lines()->setModified(false);
 }
 
 void DocumentTabs::setCurrentEditor(view::EditorView* editor)
 {
     m_currentEditor = editor;
+    if (onWindowTitle)
+        onWindowTitle(editor != nullptr ? view::EditorView::windowCaptionFor(editor->lines()->fileName()) : QString());
     if (editor == nullptr)
         return;
     editorChanged(document::kAllChanges);
@@ -190,7 +211,12 @@ bool DocumentTabs::openFile(const std::string& fileName)
     enterProjectsFolder();
     std::string name = fileName;
     if (name.empty()) {
-        name = m_dialogs.openFile(m_window, m_openDialogFolder, kOpenFilter, QStringLiteral(".asm"));
+        // Beside the current document, where the next file of the same work most likely is.
+        QString folder = m_openDialogFolder;
+        if (m_currentEditor != nullptr && hasFile(*m_currentEditor))
+            folder =
+                qt::nativeToQString(std::filesystem::path(m_currentEditor->lines()->fileName()).parent_path().string());
+        name = m_dialogs.openFile(m_window, folder, kOpenFilter, QStringLiteral(".asm"));
         if (name.empty())
             return false;
     }
@@ -244,31 +270,44 @@ bool DocumentTabs::saveFile()
 {
     if (m_currentEditor == nullptr)
         return false;
-    const document::LineStore* lines = m_currentEditor->lines();
-    // An untitled document is written under its untitled name into the current folder, but never over a
-    // file that is already there: then the user chooses the name.
-    const std::string& name = lines->fileName();
-    const bool untitled = name.find('/') == std::string::npos;
-    if (lines->isNew() || (untitled && std::filesystem::exists(name)))
+    // A page that has no file yet is named by the user: a file written silently into whatever folder
+    // the process happens to run in would be lost to them.
+    if (!hasFile(*m_currentEditor))
         return saveFileAs();
-    // Once written, the file is the page's own: it carries the file's full name from then on, so that
-    // the next save goes over it without asking, wherever the current folder has moved meanwhile.
-    return saveDocument(*m_currentEditor, untitled ? std::filesystem::absolute(name).string() : name);
+    return saveDocument(*m_currentEditor, m_currentEditor->lines()->fileName());
 }
 
 bool DocumentTabs::saveFileAs()
 {
     if (m_currentEditor == nullptr)
         return false;
-    const std::string name = m_dialogs.saveFile(m_window, m_currentEditor->lines()->fileName(), kAsmFilter, QString());
+    std::string proposal = m_currentEditor->lines()->fileName();
+    if (!hasFile(*m_currentEditor)) {
+        // The dialog starts in the projects folder, where File > Open looks too.
+        std::error_code ignored;
+        std::filesystem::create_directories(m_settings.projectsFolder(), ignored);
+        proposal = (std::filesystem::path(m_settings.projectsFolder()) / proposal).string();
+    }
+    const std::string name = m_dialogs.saveFile(m_window, proposal, kAsmFilter, QString());
     if (name.empty())
         return false;
     return saveDocument(*m_currentEditor, name);
 }
 
+bool DocumentTabs::hasFile(const view::EditorView& editor)
+{
+    // An untitled document carries a bare name until its first save gives it the file's full name.
+    const document::LineStore* lines = editor.lines();
+    return !lines->isNew() && lines->fileName().find('/') != std::string::npos;
+}
+
 bool DocumentTabs::saveAll()
 {
     for (int i = static_cast<int>(m_editors.size()) - 1; i >= 0; --i) {
+        // An untitled page that holds nothing of the user's has nothing to save: no dialog for it.
+        const view::EditorView& editor = *m_editors[static_cast<std::size_t>(i)];
+        if (!hasFile(editor) && !editor.lines()->modified())
+            continue;
         m_pages->setCurrentIndex(i);
         setCurrentEditor(m_editors[static_cast<std::size_t>(i)]);
         if (!saveFile())
@@ -289,6 +328,12 @@ void DocumentTabs::saveModifiedFiles()
 }
 
 // ---- Sections in files --------------------------------------------------------------------------
+
+void DocumentTabs::applyTabWidth()
+{
+    for (view::EditorView* editor : m_editors)
+        editor->setTabWidth(m_settings.tabWidth());
+}
 
 void DocumentTabs::setSaveSectionsInFiles(bool on)
 {
@@ -313,8 +358,8 @@ bool DocumentTabs::saveOrDiscardCurrent()
 {
     if (!m_currentEditor->lines()->modified())
         return true;
-    const QString question = QStringLiteral("Сохранить изменения в ") +
-        qt::nativeToQString(m_currentEditor->lines()->fileName()) + QStringLiteral(" ?");
+    const QString question = QCoreApplication::translate("kavro::app::DocumentTabs", "Save changes to %1?")
+                                 .arg(qt::nativeToQString(m_currentEditor->lines()->fileName()));
     switch (m_dialogs.askYesNoCancel(m_window, question)) {
     case QMessageBox::Yes: return saveFile();
     case QMessageBox::No: return true;

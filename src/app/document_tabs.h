@@ -54,6 +54,9 @@ public:
     // A file was loaded into a new page; a page's text changed (any page, not only the current one).
     std::function<void(view::EditorView* editor)> onPageLoaded;
     std::function<void(view::EditorView* editor)> onTextEdited;
+    // The window's title follows the current page: the title that names its file, or an empty text when
+    // no page is left.
+    std::function<void(const QString& title)> onWindowTitle;
 
     view::EditorView* currentEditor() const { return m_currentEditor; }
     const std::vector<view::EditorView*>& editors() const { return m_editors; }
@@ -72,15 +75,19 @@ public:
     void showEditor(view::EditorView* editor);
 
     // Opens the file in a page of its own, or shows the page that has it open already, and puts it on the
-    // recent list. An empty name asks with the open dialog. True when a file was chosen or given. Raises
+    // recent list. An empty name asks with the open dialog, which starts in the current document's folder
+    // (in the projects folder when the document has no file yet). True when a file was chosen or given. Raises
     // the load's error when the file cannot be read, leaving an empty page.
     bool openFile(const std::string& fileName);
-    // Saves the current document: an untitled one under its untitled name in the current folder, unless a
-    // file of that name is there already; then, and for a new document, as with saveFileAs. False when
-    // there is no current editor, the dialog was cancelled or the file could not be written.
+    // Saves the current document into its file; a document without a file yet (an untitled page) is saved
+    // as with saveFileAs. False when there is no current editor, the dialog was cancelled or the file
+    // could not be written.
     bool saveFile();
+    // Asks for the name with the save dialog; for an untitled page it proposes the untitled name in the
+    // projects folder.
     bool saveFileAs();
-    // Saves every page, from the last to the first; stops at the first that is not saved.
+    // Saves every page, from the last to the first, but for untitled pages without changes; stops at the
+    // first that is not saved.
     bool saveAll();
     // Before a build: saves every modified page that has a file of its own, except the current one
     // (which the build saves as File > Save does); untitled pages are left alone. A page that cannot be
@@ -111,6 +118,8 @@ public:
     // Pages write their sections into their files when the switch is on, or when the file held markers
     // when it was loaded.
     void setSaveSectionsInFiles(bool on);
+    // Every page draws its tabs at the settings' tab width, as new pages do.
+    void applyTabWidth();
 
     // The folder the open dialog starts in: the projects folder, once a file has been opened.
     const QString& openDialogFolder() const { return m_openDialogFolder; }
@@ -123,6 +132,8 @@ private:
     // Loads a file into a page as opened: the empty last line it is given belongs to what was loaded.
     void loadIntoPage(view::EditorView* editor, const std::string& fileName);
     void applySectionsOption(view::EditorView* editor);
+    // True when the document has been saved or loaded: it has a file of its own to save into.
+    static bool hasFile(const view::EditorView& editor);
     // Asks whether to save the modified current document: true when it was saved or may be dropped.
     bool saveOrDiscardCurrent();
     // Writes a document to its file; a failure is shown and logged, and the document stays modified.

@@ -13,13 +13,14 @@ namespace kavro::app {
 class Settings;
 
 // Modeless and created once at start; closing it only hides it, so what was typed stays until the
-// program ends. Saved values apply from the next start: the running window keeps its menu caption.
+// program ends. SAVE applies the values at once (the window's Run menu follows) and writes them into
+// setup.ini; Cancel puts the saved values back into the edits and hides the dialog.
 class EmulatorSettingsDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    // Shows the values that settings read at start; SAVE writes them into settings' setup.ini.
-    explicit EmulatorSettingsDialog(const Settings& settings, QWidget* parent = nullptr);
+    // Shows the values that settings read at start.
+    explicit EmulatorSettingsDialog(Settings& settings, QWidget* parent = nullptr);
 
     // The open-file dialog of "OPEN" (no filter); an empty result means it was cancelled. Replaceable so
     // that tests can answer it.
@@ -27,9 +28,17 @@ public:
 
     void browseProgram();
     void save();
+    void cancel();
+
+signals:
+    // SAVE has changed the other emulator.
+    void saved();
 
 private:
-    const Settings& m_settings;
+    // The edits show the other emulator that the settings hold.
+    void showSettings();
+
+    Settings& m_settings;
     QLabel* m_programLabel = nullptr;
     QLineEdit* m_programEdit = nullptr;
     QPushButton* m_browseButton = nullptr;
@@ -38,6 +47,7 @@ private:
     QLabel* m_nameLabel = nullptr;
     QLineEdit* m_nameEdit = nullptr;
     QPushButton* m_saveButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 } // namespace kavro::app

@@ -4,9 +4,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -99,6 +102,9 @@ MainWindow::MainWindow(std::string programFolder, std::string userFolder, QWidge
     m_documents->onWordInfo = [this] { hideWordInfo(); };
     m_documents->onPageLoaded = [this](view::EditorView* editor) { applyBuildMarks(editor); };
     m_documents->onTextEdited = [this](view::EditorView* editor) { textEdited(editor); };
+    m_documents->onWindowTitle = [this](const QString& title) {
+        setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    };
 
     createActions();
     createMenus();
@@ -113,7 +119,10 @@ MainWindow::MainWindow(std::string programFolder, std::string userFolder, QWidge
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &MainWindow::onIdle);
 
     loadSettings();
+    // Without a program there is nothing for Run > in Other to start.
+    m_runOtherAction->setVisible(!m_settings.otherEmulator().program.empty());
     m_emulatorSettings = new EmulatorSettingsDialog(m_settings, this);
+    connect(m_emulatorSettings, &EmulatorSettingsDialog::saved, this, &MainWindow::showOtherEmulator);
 }
 
 MainWindow::~MainWindow()
@@ -145,11 +154,23 @@ void MainWindow::createDialogs()
         return qt::qStringToNative(dialog.selectedFiles().front());
     };
     dialogs.askYesNoCancel = [](QWidget* parent, const QString& text) {
-        return QMessageBox::warning(parent, applicationTitle(), text,
-                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        // The buttons speak the language of the question, whether or not the toolkit has a translation.
+        QMessageBox box(QMessageBox::Warning, applicationTitle(), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+        box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("kavro::app::MainWindow", "Yes"));
+        box.button(QMessageBox::No)->setText(QCoreApplication::translate("kavro::app::MainWindow", "No"));
+        box.button(QMessageBox::Cancel)->setText(QCoreApplication::translate("kavro::app::MainWindow", "Cancel"));
+        box.setDefaultButton(QMessageBox::Yes);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
     };
     dialogs.showMessage = [](QWidget* parent, const QString& text) {
         QMessageBox::information(parent, applicationTitle(), text);
+    };
+    dialogs.showNotice = [](QWidget* parent, const QString& text) {
+        auto* box = new QMessageBox(QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
     };
     dialogs.inputQuery = [](QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
         bool ok = false;
@@ -160,7 +181,8 @@ void MainWindow::createDialogs()
     };
     dialogs.chooseFont = [](QWidget* parent, QFont& font) {
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+        // A source is written in columns: only fixed-pitch fonts are offered.
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent, QString(), QFontDialog::MonospacedFonts);
         if (ok)
             font = chosen;
         return ok;
@@ -174,8 +196,27 @@ void MainWindow::createDialogs()
     };
 
     m_findDialog = new FindDialog(this);
-    connect(m_findDialog, &FindDialog::findRequested, this, &MainWindow::findNext);
-    connect(m_findDialog, &FindDialog::closed, this, &MainWindow::endFind);
+    m_findDialog->setObjectName(QStringLiteral("findDialog"));
+    m_replaceDialog = new FindDialog(this, FindDialog::Mode::Replace);
+    m_replaceDialog->setObjectName(QStringLiteral("replaceDialog"));
+    for (FindDialog* dialog : {m_findDialog, m_replaceDialog}) {
+        // The options are those of the dialog that asks.
+        connect(dialog, &FindDialog::findRequested, this, [this, dialog](const QString& text) {
+            m_search.options = dialog->options();
+            findNext(text);
+        });
+        connect(dialog, &FindDialog::closed, this, &MainWindow::endFind);
+    }
+    connect(m_replaceDialog, &FindDialog::replaceRequested, this,
+            [this](const QString& text, const QString& replacement) {
+                m_search.options = m_replaceDialog->options();
+                replaceNext(text, replacement);
+            });
+    connect(m_replaceDialog, &FindDialog::replaceAllRequested, this,
+            [this](const QString& text, const QString& replacement) {
+                m_search.options = m_replaceDialog->options();
+                replaceAll(text, replacement);
+            });
 
     m_debugWindow = new tools::DebugWindow([this] { return m_documents->currentEditor(); }, this);
     // The log goes where setup.ini goes; should that folder refuse it, to the user's configuration folder.
@@ -200,9 +241,13 @@ void MainWindow::nameComponents()
         {m_toolsMenu, "toolsMenu"},
         {m_runMenu, "runMenu"},
         {m_setupMenu, "setupMenu"},
+        {m_tabWidthMenu, "tabWidthMenu"},
         {m_pagesMenu, "pagesMenu"},
         {m_messagesMenu, "messagesMenu"},
         {m_findAction, "findAction"},
+        {m_findNextAction, "findNextAction"},
+        {m_findPreviousAction, "findPreviousAction"},
+        {m_replaceAction, "replaceAction"},
         {m_goToLineAction, "goToLineAction"},
         {m_binHexAction, "binHexAction"},
         {m_patternAction, "patternAction"},
@@ -238,6 +283,8 @@ void MainWindow::createActions()
     m_saveAllAction = makeAction("saveAllAction", "Save all", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     m_saveAsAction = makeAction("saveAsAction", "Save as..", QKeySequence(Qt::Key_F2));
     m_closeAction = makeAction("closeAction", "Close", QKeySequence(Qt::CTRL | Qt::Key_O));
+    // Ctrl+W closes a page in most desktop programs.
+    m_closeAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_W)});
     m_exitAction = makeAction("exitAction", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_undoAction = makeAction("undoAction", "Undo", {});
     // Like Undo, its keys (Ctrl+Y, Ctrl+Shift+Z) belong to the editor.
@@ -336,6 +383,12 @@ void MainWindow::createMenus()
     m_editMenu->addSeparator();
     m_findAction =
         entry(m_editMenu, "findAction", "Find", QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::showFindDialog);
+    m_findNextAction =
+        entry(m_editMenu, "findNextAction", "Find Next", QKeySequence(Qt::Key_F3), &MainWindow::findNextAgain);
+    m_findPreviousAction = entry(m_editMenu, "findPreviousAction", "Find Previous",
+                                 QKeySequence(Qt::SHIFT | Qt::Key_F3), &MainWindow::findPreviousAgain);
+    m_replaceAction = entry(m_editMenu, "replaceAction", "Replace...", QKeySequence(Qt::CTRL | Qt::Key_H),
+                            &MainWindow::showReplaceDialog);
     m_editMenu->addSeparator();
     m_goToLineAction =
         entry(m_editMenu, "goToLineAction", "Goto Line", QKeySequence(Qt::CTRL | Qt::Key_G), &MainWindow::goToLine);
@@ -347,6 +400,8 @@ void MainWindow::createMenus()
     m_binHexAction = entry(m_toolsMenu, "binHexAction", "Insert BIN->HEX", QKeySequence(Qt::CTRL | Qt::Key_I),
                            &MainWindow::showBinHexTool);
     m_patternAction = entry(m_toolsMenu, "patternAction", "8x8 -> DB", {}, &MainWindow::showPatternTool);
+    m_toolsMenu->addSeparator();
+    m_toolsMenu->addAction(m_debugWindowAction);
 
     m_menuDividers[1] = bar->addAction(QStringLiteral("|"));
 
@@ -366,6 +421,16 @@ void MainWindow::createMenus()
     m_setupMenu = bar->addMenu(QStringLiteral("Setup"));
     m_setupMenu->addAction(m_fontAction);
     m_pageColorAction = entry(m_setupMenu, "pageColorAction", "Page color", {}, &MainWindow::choosePageColor);
+    m_tabWidthMenu = m_setupMenu->addMenu(QStringLiteral("Tab width"));
+    auto* tabWidths = new QActionGroup(m_tabWidthMenu);
+    for (const int width : {1, 2, 4, 8}) {
+        QAction* action = m_tabWidthMenu->addAction(QString::number(width));
+        action->setObjectName(QStringLiteral("tabWidth%1Action").arg(width));
+        action->setCheckable(true);
+        action->setData(width);
+        tabWidths->addAction(action);
+        connect(action, &QAction::triggered, this, [this, width] { setTabWidth(width); });
+    }
     m_emulatorSettingsAction =
         entry(m_setupMenu, "emulatorSettingsAction", "External emulator", {}, &MainWindow::showEmulatorSettings);
     m_saveSectionsAction =
@@ -491,6 +556,7 @@ void MainWindow::loadSettings()
         }
         m_documents->setRecentFiles(m_settings.recentFiles());
         m_saveSectionsAction->setChecked(m_settings.saveSectionsInFiles());
+        showTabWidth();
         m_documents->setSaveSectionsInFiles(m_settings.saveSectionsInFiles());
         m_buildRunner->start();
         setPaneHeight(m_settings.messagePaneHeight());
@@ -502,11 +568,22 @@ void MainWindow::loadSettings()
         if (unreadable)
             std::rethrow_exception(unreadable);
 
-        m_runOtherAction->setText(qt::cp1251ToQString(m_settings.otherEmulator().name));
+        showOtherEmulator();
         setAcceptDrops(true);
     } catch (const std::exception& e) {
         logError(e.what());
     }
+}
+
+void MainWindow::showOtherEmulator()
+{
+    const OtherEmulator& emulator = m_settings.otherEmulator();
+    QString caption = qt::cp1251ToQString(emulator.name);
+    // An emulator saved without a name is named after its program, so that its entry is never blank.
+    if (caption.isEmpty())
+        caption = qt::nativeToQString(qt::extractFileName(emulator.program));
+    m_runOtherAction->setText(caption);
+    m_runOtherAction->setVisible(!emulator.program.empty());
 }
 
 void MainWindow::onActivated()
@@ -712,6 +789,26 @@ void MainWindow::toggleReadOnly()
                            : document::EditorOptions(options).setFlag(document::EditorOption::ReadOnly, false));
 }
 
+void MainWindow::setTabWidth(int width)
+{
+    // The pages first: a width that cannot be written still counts for this run.
+    try {
+        m_settings.setTabWidth(width);
+    } catch (...) {
+        m_documents->applyTabWidth();
+        showTabWidth();
+        throw;
+    }
+    m_documents->applyTabWidth();
+    showTabWidth();
+}
+
+void MainWindow::showTabWidth()
+{
+    for (QAction* action : m_tabWidthMenu->actions())
+        action->setChecked(action->data().toInt() == m_settings.tabWidth());
+}
+
 void MainWindow::toggleSaveSectionsInFiles()
 {
     // The pages first: a switch that cannot be written still counts for this run.
@@ -721,28 +818,127 @@ void MainWindow::toggleSaveSectionsInFiles()
 
 // ---- Find ---------------------------------------------------------------------------------------
 
-void MainWindow::showFindDialog()
+void MainWindow::showFindDialog() { showSearchDialog(m_findDialog); }
+
+void MainWindow::showReplaceDialog() { showSearchDialog(m_replaceDialog); }
+
+void MainWindow::showSearchDialog(FindDialog* dialog)
 {
     // A search starts from the top when the dialog comes up; with the dialog already up, the run goes on.
-    const bool alreadyShown = m_findDialog->isVisible();
-    m_findDialog->show();
-    m_findDialog->raise();
-    m_findDialog->activateWindow();
+    const bool alreadyShown = dialog->isVisible();
+    if (dialog->findText().isEmpty() && !m_lastFindText.isEmpty())
+        dialog->setFindText(m_lastFindText);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
     if (!alreadyShown)
         m_search.start();
 }
 
-void MainWindow::findNext(const QString& text)
+void MainWindow::findNext(const QString& text) { findAndSelect(text, false); }
+
+void MainWindow::findNextAgain()
+{
+    // Before anything was searched for there is no text to search: the dialog asks for one.
+    if (m_lastFindText.isEmpty())
+        showFindDialog();
+    else
+        findAndSelect(m_lastFindText, false);
+}
+
+void MainWindow::findPreviousAgain()
+{
+    if (m_lastFindText.isEmpty())
+        showFindDialog();
+    else
+        findAndSelect(m_lastFindText, true);
+}
+
+bool MainWindow::findAndSelect(const QString& text, bool backwards)
 {
     view::EditorView* editor = m_documents->currentEditor();
     if (editor == nullptr)
-        return;
+        return false;
+    m_lastFindText = text;
     const std::string what = qt::qStringToCp1251(text);
-    const int offset = m_search.findNext(editor->lines()->text(), what);
-    if (offset > 0)
+    const std::string content = editor->lines()->text();
+    const int offset = backwards ? m_search.findPrevious(content, what) : m_search.findNext(content, what);
+    if (offset > 0) {
         editor->textCursor()->selectRange(offset, static_cast<int>(what.size()));
-    else
-        dialogs.showMessage(this, QStringLiteral("Text ") + text + QStringLiteral(" Not found!"));
+        return true;
+    }
+    dialogs.showMessage(this, QCoreApplication::translate("kavro::app::MainWindow", "Text %1 Not found!").arg(text));
+    return false;
+}
+
+// ---- Replace ------------------------------------------------------------------------------------
+
+void MainWindow::replaceNext(const QString& text, const QString& replacement)
+{
+    view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr || text.isEmpty())
+        return;
+    m_lastFindText = text;
+    const std::string what = qt::qStringToCp1251(text);
+    document::TextCursor* cursor = editor->textCursor();
+    // The selection is replaced when it is a match (the one the last search selected, or one the user
+    // selected); then, and otherwise at once, the next match is selected.
+    const std::string selected = cursor->selectedText();
+    if (!editor->hasOption(document::EditorOption::ReadOnly) && selected.size() == what.size() &&
+        matchesAt(
+            editor->lines()->text(), what,
+            static_cast<std::size_t>(editor->lines()->offsetOf(cursor->selectionStart().x, cursor->selectionStart().y)),
+            m_search.options)) {
+        const document::TextPos start = cursor->selectionStart();
+        const std::string with = qt::qStringToCp1251(replacement);
+        cursor->replaceSelection(with);
+        // The search goes on after the replacement, never inside it.
+        const int at = editor->lines()->offsetOf(start.x, start.y);
+        m_search.findStart = at + static_cast<int>(with.size()) + 1;
+        m_search.findOffset = at + 1;
+    }
+    findAndSelect(text, false);
+}
+
+void MainWindow::replaceAll(const QString& text, const QString& replacement)
+{
+    view::EditorView* editor = m_documents->currentEditor();
+    if (editor == nullptr || text.isEmpty() || editor->hasOption(document::EditorOption::ReadOnly))
+        return;
+    m_lastFindText = text;
+    const std::string what = qt::qStringToCp1251(text);
+    const std::string with = qt::qStringToCp1251(replacement);
+    document::LineStore* lines = editor->lines();
+    const std::string content = lines->text();
+    std::vector<std::size_t> matches;
+    for (std::size_t at = findForward(content, what, 0, m_search.options); at != std::string::npos;
+         at = findForward(content, what, at + what.size(), m_search.options))
+        matches.push_back(at);
+    if (matches.empty()) {
+        dialogs.showMessage(this,
+                            QCoreApplication::translate("kavro::app::MainWindow", "Text %1 Not found!").arg(text));
+        return;
+    }
+    // One edit from the start of the first match's line to the end of the last match's line: a single
+    // undo step, and, with the lines staying as many as they were, the sections on them stay as they are.
+    const document::TextPos first = lines->positionOf(static_cast<int>(matches.front()));
+    const document::TextPos last = lines->positionOf(static_cast<int>(matches.back()));
+    const auto spanStart = static_cast<std::size_t>(lines->offsetOf(0, first.y));
+    const auto spanEnd =
+        static_cast<std::size_t>(lines->offsetOf(static_cast<int>(lines->line(last.y).size()), last.y));
+    std::string changed;
+    std::size_t copied = spanStart;
+    for (const std::size_t at : matches) {
+        changed.append(content, copied, at - copied);
+        changed += with;
+        copied = at + what.size();
+    }
+    changed.append(content, copied, spanEnd - copied);
+    document::TextCursor* cursor = editor->textCursor();
+    cursor->setSelection(document::TextPos{0, first.y},
+                         document::TextPos{static_cast<int>(lines->line(last.y).size()), last.y});
+    cursor->replaceSelection(changed);
+    m_search.start();
 }
 
 void MainWindow::endFind() { m_search.close(); }
@@ -754,7 +950,9 @@ void MainWindow::goToLine()
     QString value;
     do {
         value = QStringLiteral("0");
-        if (!dialogs.inputQuery(this, QStringLiteral("Kavro_Editor"), QStringLiteral("Pleae input line number"), value))
+        if (!dialogs.inputQuery(this, QStringLiteral("Kavro_Editor"),
+                                QCoreApplication::translate("kavro::app::MainWindow", "Please input line number"),
+                                value))
             value = QStringLiteral("0");
     } while (value.isEmpty());
     const std::string text = value.toStdString();
@@ -886,7 +1084,7 @@ void MainWindow::build()
         return;
     m_buildRunner->build({[this] {
                               m_documents->saveModifiedFiles();
-                              m_documents->saveFile();
+                              return m_documents->saveFile();
                           },
                           [this] { return m_documents->currentEditor()->lines()->fileName(); }});
     m_checker->cancel();

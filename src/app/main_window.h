@@ -93,7 +93,16 @@ public:
     // The find dialog's find-next and closing.
     void findNext(const QString& text);
     void endFind();
+    // F3 and Shift+F3: the next and the previous match of the last text searched for.
+    void findNextAgain();
+    void findPreviousAgain();
+    // Edit > Replace: the replace dialog, its Replace (the selected match, then the next is selected) and
+    // its Replace All (every match, as one undo step).
+    void showReplaceDialog();
+    void replaceNext(const QString& text, const QString& replacement);
+    void replaceAll(const QString& text, const QString& replacement);
     FindDialog* findDialog() const { return m_findDialog; }
+    FindDialog* replaceDialog() const { return m_replaceDialog; }
     TextSearch& search() { return m_search; }
     void goToLine();
     void choosePageColor();
@@ -139,12 +148,17 @@ private:
     void nameComponents();
 
     void loadSettings();
+    // Run > in Other shows the configured emulator's name, and is hidden while none is configured.
+    void showOtherEmulator();
     void onActivated();
     void onIdle();
     void onFirstIdle();
     // The status bar, the undo and read-only entries and the debug window follow the current editor.
     void showEditorState(document::Changes changes);
     void hideWordInfo();
+    void showSearchDialog(FindDialog* dialog);
+    // Selects the next (or previous) match, or says that there is none.
+    bool findAndSelect(const QString& text, bool backwards);
 
     // Commands on the current editor and the switches of the menus.
     // Runs an operation of the current editor's cursor, when there is a current editor.
@@ -159,6 +173,9 @@ private:
     void selectToLineEnd();
     void toggleReadOnly();
     void toggleSaveSectionsInFiles();
+    // Setup > Tab width: kept in the user's setup.ini and applied to every page.
+    void setTabWidth(int width);
+    void showTabWidth();
     void toggleDebugWindow();
     void showAbout();
     void showBinHexTool();
@@ -203,6 +220,7 @@ private:
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_runMenu = nullptr;
     QMenu* m_setupMenu = nullptr;
+    QMenu* m_tabWidthMenu = nullptr;
     QMenu* m_pagesMenu = nullptr;    // tabs and editors
     QMenu* m_messagesMenu = nullptr; // the message pane
 
@@ -239,6 +257,9 @@ private:
 
     // Menu entries that are plain commands, not actions; never disabled.
     QAction* m_findAction = nullptr;
+    QAction* m_findNextAction = nullptr;
+    QAction* m_findPreviousAction = nullptr;
+    QAction* m_replaceAction = nullptr;
     QAction* m_goToLineAction = nullptr;
     QAction* m_binHexAction = nullptr;
     QAction* m_patternAction = nullptr;
@@ -267,8 +288,11 @@ private:
     tools::PatternDialog* m_patternDialog = nullptr; // 8x8 -> DB
     EmulatorSettingsDialog* m_emulatorSettings = nullptr;
     FindDialog* m_findDialog = nullptr;
+    FindDialog* m_replaceDialog = nullptr;
 
     TextSearch m_search;
+    // The text of the last search, which F3 and Shift+F3 look for.
+    QString m_lastFindText;
     std::vector<std::string> m_logLines;
     bool m_idleDone = false;
 };

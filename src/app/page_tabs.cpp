@@ -8,8 +8,16 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace kavro::app {
+
+namespace {
+
+// Pixels between a tab's caption and its close button, and between the button and the tab's right edge.
+constexpr int kCloseButtonGap = 4;
+
+} // namespace
 
 WrappingTabBar::WrappingTabBar(QWidget* parent) : QWidget(parent)
 {
@@ -25,8 +33,10 @@ QSize WrappingTabBar::tabSize(int index) const
     option.initFrom(this);
     option.text = m_texts[static_cast<std::size_t>(index)];
     option.shape = QTabBar::RoundedNorth;
+    // Room for the close button beside the caption.
     const QSize contents(metrics.horizontalAdvance(option.text) +
-                             style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this),
+                             style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this) +
+                             closeButtonSize().width() + kCloseButtonGap,
                          metrics.height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this));
     return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this).expandedTo(contents);
 }
@@ -161,12 +171,48 @@ int WrappingTabBar::tabAt(const QPoint& point) const
     return -1;
 }
 
+QSize WrappingTabBar::closeButtonSize() const
+{
+    const int width = style()->pixelMetric(QStyle::PM_TabCloseIndicatorWidth, nullptr, this);
+    const int height = style()->pixelMetric(QStyle::PM_TabCloseIndicatorHeight, nullptr, this);
+    return {width > 0 ? width : 16, height > 0 ? height : 16};
+}
+
+QRect WrappingTabBar::closeButtonRect(int index) const
+{
+    const std::vector<QRect> rects = tabRects();
+    if (index < 0 || index >= static_cast<int>(rects.size()))
+        return {};
+    const QRect tab = rects[static_cast<std::size_t>(index)];
+    const QSize size = closeButtonSize();
+    return {QPoint(tab.right() - kCloseButtonGap - size.width() + 1, tab.center().y() - size.height() / 2), size};
+}
+
 void WrappingTabBar::mousePressEvent(QMouseEvent* event)
 {
-    const int index = tabAt(event->position().toPoint());
-    if (index >= 0 && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
+    const QPoint at = event->position().toPoint();
+    const int index = tabAt(at);
+    m_pressedClose = -1;
+    m_pressedMiddle = -1;
+    if (index >= 0 && event->button() == Qt::LeftButton && closeButtonRect(index).contains(at))
+        m_pressedClose = index;
+    else if (index >= 0 && event->button() == Qt::MiddleButton)
+        m_pressedMiddle = index;
+    else if (index >= 0 && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
         setCurrentIndex(index);
     QWidget::mousePressEvent(event);
+}
+
+void WrappingTabBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const int pressedClose = std::exchange(m_pressedClose, -1);
+    const int pressedMiddle = std::exchange(m_pressedMiddle, -1);
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && pressedClose >= 0 && closeButtonRect(pressedClose).contains(at))
+        emit closeRequested(pressedClose);
+    else if (event->button() == Qt::MiddleButton && pressedMiddle >= 0 && tabAt(at) == pressedMiddle)
+        emit closeRequested(pressedMiddle);
 }
 
 void WrappingTabBar::paintEvent(QPaintEvent*)
@@ -182,7 +228,14 @@ void WrappingTabBar::paintEvent(QPaintEvent*)
         option.position = QStyleOptionTab::Middle;
         if (i == m_current)
             option.state |= QStyle::State_Selected;
+        // The caption stays left of the close button.
+        option.rightButtonSize = closeButtonSize();
         painter.drawControl(QStyle::CE_TabBarTab, option);
+        QStyleOption button;
+        button.initFrom(this);
+        button.rect = closeButtonRect(i);
+        button.state |= QStyle::State_Enabled;
+        painter.drawPrimitive(QStyle::PE_IndicatorTabClose, button);
     }
 }
 
@@ -200,6 +253,7 @@ PageTabs::PageTabs(QWidget* parent) : QWidget(parent)
             m_stack->setCurrentIndex(index);
         emit currentChanged(index);
     });
+    connect(m_tabBar, &WrappingTabBar::closeRequested, this, &PageTabs::tabCloseRequested);
 }
 
 int PageTabs::count() const { return m_stack->count(); }

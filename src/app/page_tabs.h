@@ -27,6 +27,8 @@ public:
     std::vector<QRect> tabRects() const;
     int rowCount() const;
     int tabAt(const QPoint& point) const;
+    // The close button of a tab, at the right end of its rectangle.
+    QRect closeButtonRect(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,10 +37,13 @@ public:
 
 signals:
     void currentChanged(int index);
+    // The tab's close button was clicked, or the tab with the middle button.
+    void closeRequested(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -46,8 +51,14 @@ private:
     QSize tabSize(int index) const;
     void relayout();
 
+    QSize closeButtonSize() const;
+
     std::vector<QString> m_texts;
     int m_current = -1;
+    // The tab whose close button or middle click was pressed: the page closes when the button is
+    // released over the same place, as a button does.
+    int m_pressedClose = -1;
+    int m_pressedMiddle = -1;
 };
 
 // Tabs over a stack of pages; the page widgets are owned by the control.
@@ -75,6 +86,8 @@ public:
 signals:
     // A page became current (-1: no page).
     void currentChanged(int index);
+    // The user asked to close the page with its tab's close button or a middle click on its tab.
+    void tabCloseRequested(int index);
 
 private:
     WrappingTabBar* m_tabBar;

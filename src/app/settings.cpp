@@ -1,6 +1,8 @@
 // Settings: every key of the two setup.ini files, read once at start and written back by the window.
 #include "app/settings.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -18,6 +20,10 @@ const char* const kRecentsSection = "Recents";
 const char* const kOptionsSection = "Editor";
 const char* const kSaveSectionsKey = "SaveSections";
 const char* const kCheckAsYouTypeKey = "CheckAsYouType";
+const char* const kTabWidthKey = "TabWidth";
+
+// The widths that Setup > Tab width offers; any other value in the file counts as 1.
+bool isTabWidth(int width) { return width == 1 || width == 2 || width == 4 || width == 8; }
 
 std::string recentKey(std::size_t index) { return "Recent#" + std::to_string(index + 1); }
 
@@ -56,6 +62,13 @@ void Settings::load()
         m_recentFiles[n] = qt::nativeToQString(user.readString(kRecentsSection, recentKey(n), ""));
     m_saveSectionsInFiles = user.readInteger(kOptionsSection, kSaveSectionsKey, 0) != 0;
     m_checkAsYouType = user.readInteger(kOptionsSection, kCheckAsYouTypeKey, 1) != 0;
+    // A width that cannot be read is no reason to stop reading the rest.
+    int tabWidth = 1;
+    try {
+        tabWidth = user.readInteger(kOptionsSection, kTabWidthKey, 1);
+    } catch (const std::exception&) {
+    }
+    m_tabWidth = isTabWidth(tabWidth) ? tabWidth : 1;
 
     const platform::IniFile setup(setupFile());
     m_otherEmulator.name = setup.readString("OtherEmul", "Name", "");
@@ -99,13 +112,56 @@ void Settings::saveRecentFiles() const
         user.writeString(kRecentsSection, recentKey(n), qt::qStringToNative(m_recentFiles[n]));
 }
 
-void Settings::saveOtherEmulator(const OtherEmulator& emulator) const
+QFont Settings::shownEditorFont() const
 {
+    // A family that is not installed would be replaced by whatever the font system matches it with, often
+    // a proportional font; a source is better shown in the system's fixed font. The configured name stays
+    // in setup.ini until the user picks another font.
+    if (QFontDatabase::families().contains(m_editorFont.family(), Qt::CaseInsensitive))
+        return m_editorFont;
+    QFont shown = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The family that is drawn, and one that the font database counts as fixed-pitch, so that the font
+    // dialog, which lists only those, starts at it. Without a desktop that names a fixed font, the font
+    // system's "Monospace", else the first fixed-pitch family installed.
+    QString family = QFontInfo(shown).family();
+    if (!QFontDatabase::isFixedPitch(family))
+        family = QFontInfo(QFont(QStringLiteral("Monospace"))).family();
+    if (!QFontDatabase::isFixedPitch(family)) {
+        const QStringList families = QFontDatabase::families();
+        const auto fixed = std::find_if(families.begin(), families.end(),
+                                        [](const QString& name) { return QFontDatabase::isFixedPitch(name); });
+        if (fixed != families.end())
+            family = *fixed;
+    }
+    shown.setFamily(family);
+    if (m_editorFont.pointSize() > 0)
+        shown.setPointSize(m_editorFont.pointSize());
+    else if (m_editorFont.pixelSize() > 0)
+        shown.setPixelSize(m_editorFont.pixelSize());
+    shown.setBold(m_editorFont.bold());
+    shown.setItalic(m_editorFont.italic());
+    return shown;
+}
+
+void Settings::saveOtherEmulator(const OtherEmulator& emulator)
+{
+    // The running window uses what was saved even when the file cannot take it.
+    m_otherEmulator = emulator;
     makeFolder(m_setupFolder);
     platform::IniFile setup(setupFile());
     setup.writeString("OtherEmul", "Name", emulator.name);
     setup.writeString("OtherEmul", "Path", emulator.program);
     setup.writeString("OtherEmul", "FileEx", emulator.extension);
+}
+
+void Settings::setTabWidth(int width)
+{
+    if (!isTabWidth(width))
+        return;
+    m_tabWidth = width;
+    makeFolder(m_userFolder);
+    platform::IniFile user(userFile());
+    user.writeInteger(kOptionsSection, kTabWidthKey, width);
 }
 
 void Settings::setSaveSectionsInFiles(bool on)

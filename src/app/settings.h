@@ -71,8 +71,11 @@ public:
     const WindowBounds& windowBounds() const { return m_windowBounds; }
     void setWindowBounds(const WindowBounds& bounds) { m_windowBounds = bounds; }
 
-    // The font and the background colour that new pages get.
+    // The font and the background colour that new pages get. editorFont is the font as configured;
+    // shownEditorFont the font the pages show: the configured one, or, when its family is not installed,
+    // the system's fixed-pitch font at the configured size.
     const QFont& editorFont() const { return m_editorFont; }
+    QFont shownEditorFont() const;
     void setEditorFont(const QFont& font) { m_editorFont = font; }
     platform::Color pageColor() const { return m_pageColor; }
     void setPageColor(platform::Color color) { m_pageColor = color; }
@@ -80,10 +83,9 @@ public:
     int messagePaneHeight() const { return m_messagePaneHeight; }
     void setMessagePaneHeight(int height) { m_messagePaneHeight = height; }
 
-    // The values read at start. A save changes the file only: the running window keeps its menu caption,
-    // program and extension until the next start.
+    // The values read at start or saved since; a save applies at once and writes setup.ini.
     const OtherEmulator& otherEmulator() const { return m_otherEmulator; }
-    void saveOtherEmulator(const OtherEmulator& emulator) const;
+    void saveOtherEmulator(const OtherEmulator& emulator);
 
     const RecentFiles& recentFiles() const { return m_recentFiles; }
     void setRecentFiles(const RecentFiles& files) { m_recentFiles = files; }
@@ -94,6 +96,10 @@ public:
     // Pages are assembled in the background as the user types; on unless the user turned it off.
     bool checkAsYouType() const { return m_checkAsYouType; }
     void setCheckAsYouType(bool on);
+    // How the pages draw tabs (1, 2, 4 or 8; 1 draws a tab as a character of its own), the user's choice
+    // too. A width that is none of these is ignored.
+    int tabWidth() const { return m_tabWidth; }
+    void setTabWidth(int width);
 
 private:
     std::string m_programFolder;
@@ -110,6 +116,7 @@ private:
     RecentFiles m_recentFiles;
     bool m_saveSectionsInFiles = false;
     bool m_checkAsYouType = true;
+    int m_tabWidth = 1;
 };
 
 } // namespace kavro::app

@@ -16,14 +16,15 @@
 #include "device_memory.h"
 #include "expression.h"
 #include "file_access.h"
+#include "kavro_version.h"
 #include "source_file.h"
 #include "z80_encoder.h"
 
 namespace kavro::assembler {
 
-inline constexpr std::string_view kVersionText = "1.0";
-inline constexpr int kVersionMajor = 1;
-inline constexpr int kVersionRelease = 0;
+// The values of the predefined symbols _VERSION and _RELEASE.
+inline constexpr int kVersionMajor = kavro::kVersionMajor;
+inline constexpr int kVersionRelease = kavro::kVersionMinor;
 
 // The work of one pass has budgets, so that a source whose repetitions multiply (a macro that calls itself twice,
 // REPT in REPT, a file that includes itself twice) ends with an error, at the line where a budget ran out, within a

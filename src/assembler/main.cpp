@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "assembler.h"
+#include "kavro_version.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (arg == "--version") {
-            std::printf("kavroplus %.*s\n", static_cast<int>(kavro::assembler::kVersionText.size()),
-                        kavro::assembler::kVersionText.data());
+            std::printf("kavroplus %.*s\n", static_cast<int>(kavro::kVersion.size()), kavro::kVersion.data());
             return 0;
         }
         if (arg.substr(0, 6) == "--raw=" && arg.size() > 6) {

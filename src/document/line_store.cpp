@@ -300,6 +300,7 @@ void LineStore::resetUntitled()
     clear();
     setFileName("new" + std::to_string(newDocCounter) + ".asm");
     m_isNew = true;
+    m_lineBreak = LineBreak::Lf;
     ++newDocCounter;
     // The clearing settles nothing more.
     m_session.settleAsUndo();
@@ -446,6 +447,11 @@ void LineStore::adoptText(std::string&& content)
     };
     const char* cr = next(p, '\r');
     const char* lf = next(p, '\n');
+    // The first line end of the file is the one its saves write.
+    if (cr != nullptr && (lf == nullptr || cr < lf))
+        m_lineBreak = cr + 1 == lf ? LineBreak::CrLf : LineBreak::Cr;
+    else
+        m_lineBreak = LineBreak::Lf;
     while (p < end) {
         if (lf != nullptr && lf < p)
             lf = next(p, '\n');
@@ -566,17 +572,24 @@ void LineStore::load(std::istream& stream)
 
 std::string LineStore::documentTextForSave()
 {
-    if (m_markerSource == nullptr || !m_markerSource->writesMarkers())
-        return text();
+    const std::string_view lineEnd = lineBreakText(m_lineBreak);
+    std::string result;
+    if (m_markerSource == nullptr || !m_markerSource->writesMarkers()) {
+        result.reserve(m_textBytes + lineEnd.size() * static_cast<std::size_t>(lineCount()));
+        for (int i = 0; i < lineCount(); ++i) {
+            result += lineAt(i).view();
+            result += lineEnd;
+        }
+        return result;
+    }
     std::vector<std::string> copy;
     copy.reserve(m_lines.size());
     for (int i = 0; i < lineCount(); ++i)
         copy.emplace_back(lineAt(i).view());
     m_markerSource->addMarkers(copy);
-    std::string result;
     for (const std::string& line : copy) {
         result += line;
-        result += "\r\n";
+        result += lineEnd;
     }
     return result;
 }

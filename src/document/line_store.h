@@ -104,13 +104,19 @@ public:
     // Settles every line's state now.
     void settleAllStates() const { settleTo(lineCount()); }
 
-    // Document files: CR LF, lone CR and lone LF end lines on reading; CR LF after every line on writing.
+    // Document files: CR LF, lone CR and lone LF end lines on reading. Writing puts the line end the file
+    // was loaded with after every line (the first line end in it decides), so that a file is not changed
+    // on every line by an edit of one; a document not loaded from a file writes LF.
     void load(std::istream& stream);
     void save(std::ostream& stream);
     void load(const std::string& fileName);
     void save(const std::string& fileName);
 
     bool hasLine(int index) const { return index >= 0 && index < lineCount(); }
+
+    // The line end that a save writes; text() and the clipboard always use CR LF.
+    LineBreak lineBreak() const { return m_lineBreak; }
+    void setLineBreak(LineBreak lineBreak) { m_lineBreak = lineBreak; }
 
     void setFileName(const std::string& name);
     const std::string& fileName() const { return m_fileName; }
@@ -186,6 +192,7 @@ private:
     bool m_isNew = false;
     bool m_rawMode = false;
     bool m_loadedWithMarkers = false;
+    LineBreak m_lineBreak = LineBreak::Lf;
     // The lines above m_settled hand down their current states. Below it, every line not in m_stale holds
     // the state that its text gives from the state stored on the line above it, so that the settling
     // stops as soon as a line hands down what it handed down before and no stale line follows.

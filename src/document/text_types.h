@@ -21,6 +21,24 @@ struct TextPos {
 // Ordered by line, then column.
 inline bool pointBefore(const TextPos& a, const TextPos& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
 
+// The characters that end each line of a document's file.
+enum class LineBreak : std::uint8_t {
+    Lf,
+    CrLf,
+    Cr
+};
+
+// The characters of a line end.
+constexpr std::string_view lineBreakText(LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case LineBreak::CrLf: return "\r\n";
+    case LineBreak::Cr: return "\r";
+    case LineBreak::Lf: break;
+    }
+    return "\n";
+}
+
 // The class of a token. Blank..Reserved are built in; the values from 23 to 255 come only from the word
 // handler, as static_cast<TokenKind>(n).
 enum class TokenKind : std::uint8_t {

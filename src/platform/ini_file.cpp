@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "platform/cp1251.h"
 #include "platform/safe_file_writer.h"
@@ -106,7 +107,10 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     auto lines = readLines();
     SectionRange range;
     if (!findSection(lines, section, range)) {
-        lines.push_back("[" + std::string(section) + "]");
+        // Built by appending: "[" + a temporary string makes GCC 12 warn of an overlap that cannot happen.
+        std::string header(1, '[');
+        header.append(section).append(1, ']');
+        lines.push_back(std::move(header));
         lines.push_back(std::string(key) + "=" + std::string(value));
     } else if (const auto index = findKey(lines, range, key); index != std::string_view::npos) {
         std::string_view name, oldValue;

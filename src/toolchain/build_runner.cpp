@@ -119,7 +119,8 @@ void BuildRunner::build(const BuildDocument& document)
     // When the start-up could not set up the shell, there is nothing to build with.
     if (!m_shell || !m_messages)
         return;
-    document.save();
+    if (!document.save())
+        return;
     m_messages->clear();
     m_lastBuildDocument = document.fileName();
     m_lastSummary.reset();

@@ -25,8 +25,10 @@ class ShellProcess;
 
 // The document a build is for, as the window hands it over.
 struct BuildDocument {
-    // Saves the document as File > Save does; the build goes ahead whatever came of it.
-    std::function<void()> save;
+    // Saves the document as File > Save does; false when it was not saved (the save dialog of an untitled
+    // page was cancelled, or the file could not be written, which the save has shown). Then nothing is
+    // built: the file on disk is not what the page shows, or there is no file at all.
+    std::function<bool()> save;
     // The document's file name, asked after the save: a first save gives an untitled document its full name.
     std::function<std::string()> fileName;
 };

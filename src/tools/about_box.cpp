@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kavro_version.h"
+
 namespace kavro::tools {
 
 AboutBox::AboutBox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
@@ -17,7 +19,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     QFont productFont = m_productName->font();
     productFont.setBold(true);
     m_productName->setFont(productFont);
-    m_version = new QLabel(QStringLiteral("Version 1.0"), this);
+    m_version = new QLabel(QStringLiteral("Version " KAVRO_VERSION_TEXT), this);
     m_version->setObjectName(QStringLiteral("version"));
     m_comments = new QLabel(QStringLiteral("An editor for Z80 assembly source for the ZX Spectrum."), this);
     m_comments->setObjectName(QStringLiteral("comments"));

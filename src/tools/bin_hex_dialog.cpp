@@ -69,7 +69,7 @@ void BinHexDialog::updateValue()
 
 void BinHexDialog::copyHex()
 {
-    QGuiApplication::clipboard()->setText(QString::fromStdString("#" + binToHex(m_bits)));
+    QGuiApplication::clipboard()->setText(QLatin1Char('#') + QString::fromStdString(binToHex(m_bits)));
     close();
 }
 

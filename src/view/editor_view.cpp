@@ -131,6 +131,18 @@ void EditorView::setLineMarks(std::vector<document::LineMark> marks)
     m_rowRepainter.markAllMoved();
 }
 
+void EditorView::setTabWidth(int width)
+{
+    width = std::clamp(width, 1, 8);
+    if (width == m_tabWidth)
+        return;
+    m_tabWidth = width;
+    m_rowRepainter.markAllChanged();
+    // The caret stands elsewhere on a line with tabs.
+    if (m_caretShown)
+        showTextCaret();
+}
+
 void EditorView::setDefaultColor(int index, platform::Color value)
 {
     if (index == 0)
@@ -222,18 +234,27 @@ void EditorView::showTabCaption(const std::string& fileName)
                  QFile::decodeName(QByteArray::fromStdString(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
-void EditorView::showWindowCaption(const std::string& fileName)
+QString EditorView::windowCaptionFor(const std::string& fileName)
 {
-    QWidget* form = window();
-    if (form == this)
-        return;
     // The application's title is its "Title" property (the display name would be appended to every
     // window title by some window systems); without one, its name.
     QString title = QCoreApplication::instance() != nullptr ? QCoreApplication::instance()->property("Title").toString()
                                                             : QString();
     if (title.isEmpty())
         title = QCoreApplication::applicationName();
-    form->setWindowTitle(title + QLatin1Char('-') + QFile::decodeName(QByteArray::fromStdString(fileName)));
+    return title + QLatin1Char('-') + QFile::decodeName(QByteArray::fromStdString(fileName));
+}
+
+void EditorView::showWindowCaption(const std::string& fileName)
+{
+    if (onWindowCaption) {
+        onWindowCaption(this, windowCaptionFor(fileName));
+        return;
+    }
+    QWidget* form = window();
+    if (form == this)
+        return;
+    form->setWindowTitle(windowCaptionFor(fileName));
 }
 
 void EditorView::showReportedLine(std::int32_t line)
@@ -537,6 +558,7 @@ ViewGeometry EditorView::viewGeometry() const
     g.charWidths = m_charWidths;
     g.gutterWidth = m_gutterWidth;
     g.sectionIndent = m_sectionIndent;
+    g.tabWidth = m_tabWidth;
     g.followSections(*m_document);
     return g;
 }

@@ -84,6 +84,11 @@ public:
     CaptionHandler onTabCaption;
     // Told once the screen shows a change of the text (not of the caret, selection or folds alone).
     std::function<void(EditorView* sender)> onTextEdited;
+    // Given by a host that shows one of several controls' files in its window's title; without it the
+    // control sets its window's title itself.
+    CaptionHandler onWindowCaption;
+    // The window title that names a file: the application's title, '-', the file's name.
+    static QString windowCaptionFor(const std::string& fileName);
 
     // ---- Owned objects and state ----------------------------------------------------------------
 
@@ -170,6 +175,11 @@ public:
 
     // The look and the word handler, set up by whoever creates the editor.
     void setPageColor(platform::Color value);
+    // How tabs are drawn: 1 draws a tab as a character of its own width; 2, 4 or 8 draw it to the next
+    // multiple of that many blank widths. The text keeps its tabs, and the caret steps over one as over
+    // any character.
+    int tabWidth() const { return m_tabWidth; }
+    void setTabWidth(int width);
     void setDefaultColor(int index, platform::Color value);
     void setDefaultBackground(platform::Color value) { setDefaultColor(0, value); }
     void setDefaultForeground(platform::Color value) { setDefaultColor(1, value); }
@@ -230,6 +240,7 @@ private:
     std::array<std::uint8_t, 512> m_charWidths{};
     TextFonts m_fonts;
     platform::Color m_color = platform::colors::kWindow;
+    int m_tabWidth = 1;
     platform::Color m_selColor = platform::colors::kSkyBlue;
     platform::Color m_defBackColor = platform::colors::kWindow;
     platform::Color m_defForeColor = platform::colors::kBlack;

@@ -303,31 +303,63 @@ void RowPainter::paintTokens(QPainter& canvas, std::string_view text, int selFro
     if (m_style.fonts == nullptr)
         return;
     const TextFonts& fonts = *m_style.fonts;
-    const int blank = m_style.geometry.charWidths[' '];
+    const ViewGeometry& geometry = m_style.geometry;
+    const bool tabs = geometry.expandsTabs();
+    const int blank = geometry.charWidths[' '];
     const auto length = static_cast<std::int64_t>(text.size());
+    const auto isTab = [&](std::int64_t c) { return tabs && c < length && text[static_cast<std::size_t>(c)] == '\t'; };
     std::int64_t penX = x0;
     std::int64_t lastEnd = 0;
     for (const document::Token& token : tokens.tokens) {
         const std::int64_t start = token.start;
         const std::int64_t end = start + token.length;
-        const std::int64_t x = penX + (start - lastEnd) * blank;
+        std::int64_t x = penX;
+        if (tabs) {
+            for (std::int64_t c = lastEnd; c < start; ++c)
+                x += isTab(c) ? geometry.tabAdvance(x - x0) : blank;
+        } else {
+            x += (start - lastEnd) * blank;
+        }
         lastEnd = end;
         // Pen positions only grow: nothing further right can reach the text area.
         if (x >= clip.right)
             break;
         const document::FontStyles style = attributes.style(token.token);
+        platform::Color fore = attributes.color(token.token, false);
+        if (((token.state & document::kTokenSelected) != 0))
+            fore = platform::colors::kBlack;
+        else if (fore == platform::colors::kDefaultColor)
+            fore = m_style.defForeColor;
         // Only characters the line has are drawn; a token list that is momentarily longer than its line
         // must not read past it.
         const std::int64_t drawEnd = std::min(end, length);
         // The pen advances over the whole token, but only the characters that reach into the text area
-        // are handed to the text output, which keeps long lines cheap when scrolled sideways.
+        // are handed to the text output, which keeps long lines cheap when scrolled sideways. A tab that
+        // reaches to a tab stop is drawn as the space up to it, so the run is drawn in pieces between tabs.
         std::int64_t cursor = x;
         std::int64_t drawFrom = -1;
         std::int64_t drawTo = start;
         std::int64_t drawX = x;
+        bool penSet = false;
+        const auto drawPiece = [&] {
+            if (drawFrom < 0 || drawTo <= drawFrom)
+                return;
+            if (!penSet) {
+                canvas.setPen(colour(fore));
+                penSet = true;
+            }
+            fonts.draw(canvas, static_cast<int>(drawX), fonts.ascent(style), style,
+                       text.substr(static_cast<std::size_t>(drawFrom), static_cast<std::size_t>(drawTo - drawFrom)));
+        };
         for (std::int64_t c = start; c < drawEnd; ++c) {
+            if (isTab(c)) {
+                drawPiece();
+                drawFrom = -1;
+                cursor += geometry.tabAdvance(cursor - x0);
+                continue;
+            }
             const int w = fonts.advance(style, static_cast<unsigned char>(text[static_cast<std::size_t>(c)]));
-            if (drawFrom < 0 && cursor + w > clip.left) {
+            if (drawFrom < 0 && cursor + w > clip.left && cursor < clip.right) {
                 drawFrom = c;
                 drawX = cursor;
             }
@@ -335,17 +367,8 @@ void RowPainter::paintTokens(QPainter& canvas, std::string_view text, int selFro
                 drawTo = c + 1;
             cursor += w;
         }
+        drawPiece();
         penX = cursor;
-        if (drawFrom < 0 || drawTo <= drawFrom)
-            continue;
-        platform::Color fore = attributes.color(token.token, false);
-        if (((token.state & document::kTokenSelected) != 0))
-            fore = platform::colors::kBlack;
-        else if (fore == platform::colors::kDefaultColor)
-            fore = m_style.defForeColor;
-        canvas.setPen(colour(fore));
-        fonts.draw(canvas, static_cast<int>(drawX), fonts.ascent(style), style,
-                   text.substr(static_cast<std::size_t>(drawFrom), static_cast<std::size_t>(drawTo - drawFrom)));
     }
 }
 

@@ -47,9 +47,14 @@ int Scroller::vertScrollMax() const { return std::max(m_view.sections()->rowCoun
 
 int Scroller::horzScrollMax() const
 {
-    // Ten pixels per character whatever the font: the longest line is known in characters only.
+    // Ten pixels per character whatever the font: the longest line is known in characters only. Where
+    // tabs reach to tab stops a character may be as wide as a whole tab stop.
     const Rect text = m_view.areaRect(-1, RowArea::Text);
-    const std::int64_t range = std::int64_t{m_view.lines()->maxLineLength()} * 10 + text.left - text.right;
+    const ViewGeometry geometry = m_view.viewGeometry();
+    const std::int64_t perCharacter = geometry.expandsTabs()
+        ? std::max<std::int64_t>(10, std::int64_t{geometry.charWidths[' ']} * geometry.tabWidth)
+        : 10;
+    const std::int64_t range = std::int64_t{m_view.lines()->maxLineLength()} * perCharacter + text.left - text.right;
     return static_cast<int>(std::clamp<std::int64_t>(range, 0, INT32_MAX));
 }
 

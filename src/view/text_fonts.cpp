@@ -178,12 +178,15 @@ void TextFonts::draw(QPainter& canvas, int x, int baseline, document::FontStyles
         if (table->knows(text) || table->learn(m_chunk, text)) {
             m_glyphs.resize(static_cast<qsizetype>(text.size()));
             m_positions.resize(static_cast<qsizetype>(text.size()));
-            qreal pen = 0;
+            // Each glyph stands at the whole pixel that the advances before it add up to, as the caret, the
+            // mouse and the painter's pen count: so a run that starts mid-line (a selection splits
+            // tokens into runs) puts its glyphs where the whole line puts them.
+            int pen = 0;
             for (std::size_t k = 0; k < text.size(); ++k) {
                 const auto c = static_cast<unsigned char>(text[k]);
                 m_glyphs[static_cast<qsizetype>(k)] = table->glyph(c);
                 m_positions[static_cast<qsizetype>(k)] = QPointF(pen, 0);
-                pen += table->advance(c);
+                pen += styleEntry.advances[c];
             }
             QGlyphRun run;
             run.setRawFont(table->raw());
@@ -195,7 +198,13 @@ void TextFonts::draw(QPainter& canvas, int x, int baseline, document::FontStyles
     }
     if (canvas.font() != styleEntry.font)
         canvas.setFont(styleEntry.font);
-    canvas.drawText(QPoint(x, baseline), m_chunk);
+    // The shaped text would place its characters at fractional advances; one character at a time keeps
+    // them on the same whole pixels as above.
+    int pen = x;
+    for (qsizetype k = 0; k < m_chunk.size(); ++k) {
+        canvas.drawText(QPoint(pen, baseline), QString(m_chunk[k]));
+        pen += styleEntry.advances[static_cast<unsigned char>(text[static_cast<std::size_t>(k)])];
+    }
 }
 
 const TextFonts::Entry& TextFonts::entry(document::FontStyles style) const

@@ -83,6 +83,12 @@ Rect ViewGeometry::foldBoxRect(int row, int level) const
     return r;
 }
 
+int ViewGeometry::tabAdvance(std::int64_t x) const
+{
+    const std::int64_t stop = std::max<std::int64_t>(std::int64_t{charWidths[' ']} * tabWidth, 1);
+    return static_cast<int>(stop - (x % stop + stop) % stop);
+}
+
 int ViewGeometry::columnToX(int col, std::string_view lineText, const document::LineTokens& tokens,
                             const document::SyntaxProfile& attributes) const
 {
@@ -90,28 +96,44 @@ int ViewGeometry::columnToX(int col, std::string_view lineText, const document::
         return 0;
     const std::int64_t blank = charWidths[' '];
     const auto length = static_cast<std::int64_t>(lineText.size());
+    const bool tabs = expandsTabs();
+    // The width of the character at column c, which starts at pixel x; half selects the bold widths.
+    const auto widthAt = [&](std::int64_t c, std::int64_t x, std::size_t half) -> std::int64_t {
+        // Columns that reach past the text (past the line's end, or a token not yet re-tokenized after an
+        // edit) count as blanks.
+        if (c >= length)
+            return blank;
+        const auto ch = static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]);
+        if (tabs && ch == '\t')
+            return tabAdvance(x);
+        return charWidths[half + ch];
+    };
     std::int64_t x = 0;
     std::int64_t previousEnd = 0;
+    // The blanks between tokens: all of one width, unless a tab among them reaches to a tab stop.
+    const auto gap = [&](std::int64_t from, std::int64_t to) {
+        if (!tabs) {
+            x += std::max<std::int64_t>(to - from, 0) * blank;
+            return;
+        }
+        for (std::int64_t c = from; c < to; ++c)
+            x += c < length && lineText[static_cast<std::size_t>(c)] == '\t' ? tabAdvance(x) : blank;
+    };
     for (const document::Token& token : tokens.tokens) {
         const std::int64_t start = token.start;
         const std::int64_t end = start + token.length;
-        x += std::max<std::int64_t>(std::min<std::int64_t>(col, start) - previousEnd, 0) * blank;
+        gap(previousEnd, std::min<std::int64_t>(col, start));
         if (col <= start)
             return clampToInt(x);
         const std::size_t half = attributes.style(token.token).testFlag(document::FontStyle::Bold) ? 256 : 0;
         const std::int64_t stop = std::min<std::int64_t>(col, end);
-        for (std::int64_t c = start; c < stop; ++c) {
-            // Columns of a token that reach past the text (possible only between an edit and its
-            // re-tokenizing) count as blanks.
-            const unsigned char ch =
-                c < length ? static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]) : ' ';
-            x += charWidths[half + ch];
-        }
+        for (std::int64_t c = start; c < stop; ++c)
+            x += widthAt(c, x, half);
         if (col <= end)
             return clampToInt(x);
         previousEnd = end;
     }
-    x += (col - previousEnd) * blank;
+    gap(previousEnd, col);
     return clampToInt(x);
 }
 
@@ -121,28 +143,42 @@ ColumnHit ViewGeometry::xToColumn(int x, std::string_view lineText, const docume
     const auto length = static_cast<std::int64_t>(lineText.size());
     // A font without a visible blank still needs a step to count blank columns with.
     const std::int64_t blank = std::max<std::int64_t>(charWidths[' '], 1);
+    const bool tabs = expandsTabs();
     std::int64_t width = 0; // right edge of the columns walked so far
     std::int64_t previousEnd = 0;
     for (int k = 0; k < tokens.count(); ++k) {
         const document::Token& token = tokens[k];
         const std::int64_t start = token.start;
         const std::int64_t end = start + token.length;
-        // The blanks before token k, all of one width.
-        if (start > previousEnd) {
+        // The blanks before token k, all of one width unless tabs reach to tab stops.
+        if (start > previousEnd && !tabs) {
             const std::int64_t gapRight = width + (start - previousEnd) * blank;
             if (gapRight > x)
                 return {clampToInt(previousEnd + (x < width ? 0 : (x - width) / blank)), {TokenPlace::Before, k}};
             width = gapRight;
+        } else if (start > previousEnd) {
+            for (std::int64_t c = previousEnd; c < start; ++c) {
+                width += c < length && lineText[static_cast<std::size_t>(c)] == '\t' ? tabAdvance(width) : blank;
+                if (width > x)
+                    return {clampToInt(c), {TokenPlace::Before, k}};
+            }
         }
         const std::size_t half = attributes.style(token.token).testFlag(document::FontStyle::Bold) ? 256 : 0;
         for (std::int64_t c = start; c < end; ++c) {
             const unsigned char ch =
                 c < length ? static_cast<unsigned char>(lineText[static_cast<std::size_t>(c)]) : ' ';
-            width += charWidths[half + ch];
+            width += tabs && ch == '\t' ? tabAdvance(width) : charWidths[half + ch];
             if (width > x)
                 return {clampToInt(c), {TokenPlace::Inside, k}};
         }
         previousEnd = std::max(previousEnd, end);
+    }
+    // Tabs among the blanks after the last token still reach to their tab stops.
+    for (std::int64_t c = previousEnd; tabs && c < length; ++c) {
+        width += lineText[static_cast<std::size_t>(c)] == '\t' ? tabAdvance(width) : blank;
+        if (width > x)
+            return {clampToInt(c), {}};
+        previousEnd = c + 1;
     }
     return {clampToInt(previousEnd + std::max<std::int64_t>(x - width, 0) / blank), {}};
 }

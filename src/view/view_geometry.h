@@ -94,6 +94,9 @@ struct ViewGeometry {
     bool vsnetStyle = false;
     // The section levels the indented gutter makes room for.
     int sectionDepth = 0;
+    // With more than 1, a tab reaches to the next multiple of this many blank widths from the start of
+    // the text; with 1 it is a character of its own width like any other.
+    int tabWidth = 1;
 
     friend bool operator==(const ViewGeometry&, const ViewGeometry&) = default;
 
@@ -110,8 +113,13 @@ struct ViewGeometry {
     Rect areaRect(int row, RowArea area) const;
     // The 9 x 9 fold box of a section of the given level on a row.
     Rect foldBoxRect(int row, int level) const;
+    // The width of a tab that starts at text pixel x, when tabs reach to tab stops (tabWidth > 1).
+    int tabAdvance(std::int64_t x) const;
+    // True when the line's tabs reach to tab stops.
+    bool expandsTabs() const { return tabWidth > 1; }
+
     // Text pixels of a column: characters inside tokens by their own width (bold from the bold half),
-    // every other column as wide as a blank.
+    // every other column as wide as a blank; a tab, with tabWidth > 1, to the next tab stop.
     int columnToX(int col, std::string_view lineText, const document::LineTokens& tokens,
                   const document::SyntaxProfile& attributes) const;
     // The column whose character covers text pixel x (a negative x gives column 0; past the last token

@@ -96,6 +96,8 @@ TEST_F(CommandLineFiles, EachReadableFileOpensInItsOwnPageBehindTheFirstAndAMiss
     std::ostringstream errors;
     const std::vector<std::string> files = {name("one.asm"), name("missing.asm"), name("two.a80"),
                                             (m_root / "files").string()};
+    std::vector<QString> messages;
+    m_form->dialogs.showNotice = [&](QWidget*, const QString& text) { messages.push_back(text); };
     m_form->firstIdleHook = [&] { openCommandLineFiles(*m_form, files, errors); };
     runUntilIdle();
 
@@ -120,13 +122,23 @@ TEST_F(CommandLineFiles, EachReadableFileOpensInItsOwnPageBehindTheFirstAndAMiss
                   "': No such file or directory\n"
                   "kavro-editor: cannot open '" +
                   (m_root / "files").string() + "': Is a directory\n");
+    // The same in one message box, for a start from the desktop.
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].toStdString(),
+              "Cannot open '" + name("missing.asm") +
+                  "': No such file or directory\n"
+                  "Cannot open '" +
+                  (m_root / "files").string() + "': Is a directory");
 }
 
 TEST_F(CommandLineFiles, AFileNamedTwiceOpensOnce)
 {
     std::ostringstream errors;
+    int messages = 0;
+    m_form->dialogs.showNotice = [&](QWidget*, const QString&) { ++messages; };
     m_form->firstIdleHook = [&] { openCommandLineFiles(*m_form, {name("one.asm"), name("one.asm")}, errors); };
     runUntilIdle();
+    EXPECT_EQ(messages, 0) << "no box when every file opened";
     EXPECT_EQ(m_form->documents().editors().size(), 2U);
     EXPECT_EQ(errors.str(), "");
 }

@@ -2,14 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 #include "app/document_tabs.h"
@@ -17,6 +29,7 @@
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "app/page_tabs.h"
+#include "app/translator.h"
 #include "document/line_store.h"
 #include "document/sections/section_tree.h"
 #include "document/syntax/syntax_profile.h"
@@ -51,12 +64,15 @@ protected:
         fs::current_path(m_root / "files");
         m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
         DialogHooks& d = m_form->dialogs;
-        d.openFile = [this](QWidget*, const QString&, const QString&, const QString& suffix) {
+        d.openFile = [this](QWidget*, const QString& folder, const QString& filter, const QString& suffix) {
             m_openSuffix = suffix;
+            m_openFolder = folder;
+            m_openFilter = filter;
             return pop(m_openAnswers);
         };
-        d.saveFile = [this](QWidget*, const std::string&, const QString&, const QString&) {
+        d.saveFile = [this](QWidget*, const std::string& proposal, const QString&, const QString&) {
             ++m_saveDialogs;
+            m_saveProposals.push_back(proposal);
             return pop(m_saveAnswers);
         };
         d.askYesNoCancel = [this](QWidget*, const QString& text) {
@@ -67,7 +83,8 @@ protected:
             return answer;
         };
         d.showMessage = [this](QWidget*, const QString& text) { m_messages.push_back(text); };
-        d.inputQuery = [this](QWidget*, const QString&, const QString&, QString& value) {
+        d.inputQuery = [this](QWidget*, const QString& caption, const QString& prompt, QString& value) {
+            m_prompts.push_back(caption + QLatin1Char('|') + prompt);
             if (m_inputs.empty())
                 return false;
             value = m_inputs.front();
@@ -103,30 +120,64 @@ protected:
     std::unique_ptr<MainWindow> m_form;
     std::deque<std::string> m_openAnswers;
     QString m_openSuffix;
+    QString m_openFolder;
+    QString m_openFilter;
     std::deque<std::string> m_saveAnswers;
     std::deque<QMessageBox::StandardButton> m_answers;
     std::deque<QString> m_inputs;
     std::vector<QString> m_questions;
     std::vector<QString> m_messages;
     int m_saveDialogs = 0;
+    std::vector<std::string> m_saveProposals;
+    std::vector<QString> m_prompts; // caption|prompt of each input box
 };
+
+// Every file below the folder, so that a test can say that nothing was written anywhere.
+std::vector<fs::path> filesBelow(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    return files;
+}
 
 } // namespace
 
-TEST_F(Documents, NewPageSavesUnderItsUntitledNameInTheCurrentFolder)
+TEST_F(Documents, AnUntitledPageIsFirstSavedThroughSaveAsInTheProjectsFolder)
 {
     m_form->documents().newPage();
     part<QAction>(*m_form, "newAction")->trigger();
     ASSERT_EQ(m_form->documents().editors().size(), 2u);
     const std::string name = memo()->lines()->fileName();
     EXPECT_EQ(name.rfind("new", 0), 0u);
-    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1), QString::fromStdString("*" + name));
-    EXPECT_EQ(text(), " \r\n");
+    memo()->textCursor()->replaceSelection("x");
+    EXPECT_EQ(text(), "x \r\n");
+    const fs::path projects = m_root / "program" / "projects";
+
+    // Ctrl+S asks where to save, starting in the projects folder; Cancel writes nothing anywhere, and F9
+    // then builds nothing.
+    const std::vector<fs::path> before = filesBelow(m_root);
     part<QAction>(*m_form, "saveAction")->trigger();
-    EXPECT_EQ(readFile(m_root / "files" / name), " \r\n");
-    EXPECT_EQ(m_saveDialogs, 0);
+    ASSERT_EQ(m_saveDialogs, 1);
+    EXPECT_EQ(m_saveProposals[0], (projects / name).string());
+    EXPECT_TRUE(fs::is_directory(projects));
+    part<QAction>(*m_form, "buildAction")->trigger();
+    EXPECT_EQ(m_saveDialogs, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(filesBelow(m_root), before);
+    EXPECT_TRUE(memo()->lines()->modified());
+
+    // The chosen name is the page's file from then on; the next save goes over it without asking.
+    m_saveAnswers = {(projects / "prog.asm").string()};
+    part<QAction>(*m_form, "saveAction")->trigger();
+    EXPECT_EQ(readFile(projects / "prog.asm"), "x \n");
     EXPECT_FALSE(memo()->lines()->modified());
-    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1), QString::fromStdString(name));
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1), QStringLiteral("prog.asm"));
+    memo()->textCursor()->replaceSelection("y");
+    part<QAction>(*m_form, "saveAction")->trigger();
+    EXPECT_EQ(m_saveDialogs, 3);
+    EXPECT_EQ(readFile(projects / "prog.asm"), "xy \n");
 }
 
 TEST_F(Documents, AnUntitledSaveNeverOverwritesAFileSilently)
@@ -139,7 +190,132 @@ TEST_F(Documents, AnUntitledSaveNeverOverwritesAFileSilently)
     EXPECT_TRUE(m_form->documents().saveFile());
     EXPECT_EQ(m_saveDialogs, 1);
     EXPECT_EQ(readFile(m_root / "files" / name), "precious\r\n");
-    EXPECT_EQ(readFile(m_root / "files" / "chosen.asm"), "new text\r\n");
+    EXPECT_EQ(readFile(m_root / "files" / "chosen.asm"), "new text\n");
+}
+
+TEST_F(Documents, ANewPageIsUnmodifiedUntilItIsEdited)
+{
+    m_form->documents().newPage();
+    part<QAction>(*m_form, "newAction")->trigger();
+    part<QAction>(*m_form, "newAction")->trigger();
+    ASSERT_EQ(m_form->documents().editors().size(), 3u);
+    const std::string name = memo()->lines()->fileName();
+    EXPECT_FALSE(memo()->lines()->modified());
+    EXPECT_FALSE(memo()->undoStack()->canUndo());
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(2), QString::fromStdString(name));
+    m_form->updateActions();
+    EXPECT_FALSE(part<QAction>(*m_form, "saveAllAction")->isEnabled());
+
+    // Closed untouched, nothing is asked.
+    EXPECT_TRUE(m_form->documents().closePage());
+    EXPECT_TRUE(m_questions.empty());
+
+    // An edit marks it as any other.
+    memo()->textCursor()->replaceSelection("x");
+    EXPECT_TRUE(memo()->lines()->modified());
+    EXPECT_EQ(part<PageTabs>(*m_form, "pages")->tabText(1).front(), QLatin1Char('*'));
+    EXPECT_TRUE(closeWindow() == false);
+    EXPECT_EQ(m_questions.size(), 1u);
+}
+
+TEST_F(Documents, AFileKeepsItsLineEndsAndTheClipboardGetsCrLf)
+{
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+        const fs::path file = m_root / "files" / "ends.asm";
+        const std::string original = "  ld a,b" + lineEnd + "; colour" + lineEnd + "  ret" + lineEnd;
+        writeFile(file, original);
+        ASSERT_TRUE(m_form->documents().openFile(file.string()));
+        memo()->textCursor()->setCaretPos({2, 0});
+        memo()->textCursor()->replaceSelection("x");
+        part<QAction>(*m_form, "saveAction")->trigger();
+        // The empty last line that a file ending in text gets on opening is saved too.
+        std::string expected = original + lineEnd;
+        expected.insert(2, "x");
+        EXPECT_EQ(readFile(file), expected) << testing::PrintToString(lineEnd);
+
+        memo()->textCursor()->selectAll();
+        part<QAction>(*m_form, "copyAction")->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("  xld a,b\r\n; colour\r\n  ret\r\n"));
+        m_answers = {QMessageBox::No};
+        ASSERT_TRUE(m_form->documents().closePage());
+    }
+    // A new page writes LF.
+    part<QAction>(*m_form, "newAction")->trigger();
+    memo()->lines()->appendLine("b");
+    m_saveAnswers = {(m_root / "files" / "fresh.asm").string()};
+    part<QAction>(*m_form, "saveAction")->trigger();
+    EXPECT_EQ(readFile(m_root / "files" / "fresh.asm"), " \nb\n");
+}
+
+TEST_F(Documents, TheWindowTitleFollowsTheCurrentPage)
+{
+    const fs::path a = m_root / "files" / "a.asm";
+    const fs::path b = m_root / "files" / "b.asm";
+    writeFile(a, "a\n");
+    writeFile(b, "b\n");
+    ASSERT_TRUE(m_form->documents().openFile(a.string()));
+    ASSERT_TRUE(m_form->documents().openFile(b.string()));
+    const auto names = [this](const fs::path& file) {
+        return m_form->windowTitle().endsWith("-" + QString::fromStdString(file.string()));
+    };
+    EXPECT_TRUE(names(b)) << m_form->windowTitle().toStdString();
+    part<PageTabs>(*m_form, "pages")->setCurrentIndex(0);
+    EXPECT_TRUE(names(a)) << m_form->windowTitle().toStdString();
+
+    // Save as renames the current page's file; a page behind it that saves keeps the title as it is.
+    m_saveAnswers = {(m_root / "files" / "c.asm").string()};
+    EXPECT_TRUE(m_form->documents().saveFileAs());
+    EXPECT_TRUE(names(m_root / "files" / "c.asm")) << m_form->windowTitle().toStdString();
+    m_form->documents().editorAt(1)->lines()->save((m_root / "files" / "d.asm").string());
+    EXPECT_TRUE(names(m_root / "files" / "c.asm")) << m_form->windowTitle().toStdString();
+
+    // Closing the page shows its neighbour's file; closing the last leaves the application's title.
+    EXPECT_TRUE(m_form->documents().closePage());
+    EXPECT_TRUE(names(m_root / "files" / "d.asm")) << m_form->windowTitle().toStdString();
+    EXPECT_TRUE(m_form->documents().closePage());
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("KAVRO Editor"));
+}
+
+TEST_F(Documents, TabCloseButtonsMiddleClicksAndCtrlWClosePages)
+{
+    for (int i = 0; i < 4; ++i)
+        m_form->documents().newPage();
+    m_form->show();
+    m_form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    WrappingTabBar* bar = part<PageTabs>(*m_form, "pages")->tabBar();
+    const auto names = [this] {
+        std::vector<std::string> result;
+        for (const view::EditorView* editor : m_form->documents().editors())
+            result.push_back(editor->lines()->fileName());
+        return result;
+    };
+    std::vector<std::string> left = names();
+
+    // The button closes its own page, current or not; the caption does not reach under it.
+    EXPECT_TRUE(bar->tabRects()[1].contains(bar->closeButtonRect(1)));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->closeButtonRect(1).center());
+    left.erase(left.begin() + 1);
+    EXPECT_EQ(names(), left);
+
+    // A modified page asks first; Cancel keeps it.
+    m_form->documents().editorAt(0)->lines()->appendLine("edit");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->closeButtonRect(0).center());
+    EXPECT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(names(), left);
+
+    // A middle click on a tab closes it; a plain click on a tab only selects it.
+    QTest::mouseClick(bar, Qt::MiddleButton, {}, bar->tabRects()[2].topLeft() + QPoint(3, 3));
+    left.erase(left.begin() + 2);
+    EXPECT_EQ(names(), left);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRects()[1].topLeft() + QPoint(3, 3));
+    EXPECT_EQ(names(), left);
+    EXPECT_EQ(memo(), m_form->documents().editorAt(1));
+
+    // Ctrl+W closes the current page as Ctrl+O does.
+    QTest::keyClick(memo(), Qt::Key_W, Qt::ControlModifier);
+    left.erase(left.begin() + 1);
+    EXPECT_EQ(names(), left);
 }
 
 TEST_F(Documents, OpenShowsAnOpenFileAndMakesProjectsCurrent)
@@ -166,10 +342,18 @@ TEST_F(Documents, OpenShowsAnOpenFileAndMakesProjectsCurrent)
     EXPECT_EQ(m_form->documents().editors().size(), 3u);
     EXPECT_EQ(text(), "x\r\n\r\n") << "a file that ends in an empty line gets none";
 
-    // A cancelled dialog opens nothing. The dialog proposes assembler source.
+    // A cancelled dialog opens nothing. The dialog proposes assembler source of both kinds first, and
+    // starts beside the current document.
     EXPECT_FALSE(m_form->documents().openFile(""));
     EXPECT_EQ(m_form->documents().editors().size(), 3u);
     EXPECT_EQ(m_openSuffix, ".asm");
+    EXPECT_TRUE(m_openFilter.startsWith(QStringLiteral("Assembly source (*.asm *.a80)|")))
+        << m_openFilter.toStdString();
+    EXPECT_EQ(m_openFolder, QString::fromStdString((m_root / "files").string()));
+    // An untitled page has no folder of its own: the dialog starts in the projects folder.
+    m_form->documents().newPage();
+    EXPECT_FALSE(m_form->documents().openFile(""));
+    EXPECT_EQ(m_openFolder, QString::fromStdString((m_root / "program" / "projects").string()));
 }
 
 TEST_F(Documents, AFileThatCannotBeReadLeavesAnEmptyPage)
@@ -213,12 +397,13 @@ TEST_F(Documents, ClosingAModifiedPageAsks)
     m_answers = {QMessageBox::Cancel};
     EXPECT_FALSE(m_form->documents().closePage());
     ASSERT_EQ(m_questions.size(), 1u);
-    EXPECT_EQ(m_questions[0], QString::fromUtf8("Сохранить изменения в ") + QString::fromStdString(name) + " ?");
+    EXPECT_EQ(m_questions[0], QStringLiteral("Save changes to ") + QString::fromStdString(name) + "?");
     EXPECT_EQ(m_form->documents().editors().size(), 2u);
 
     m_answers = {QMessageBox::Yes};
+    m_saveAnswers = {(m_root / "files" / name).string()};
     EXPECT_TRUE(m_form->documents().closePage());
-    EXPECT_EQ(readFile(m_root / "files" / name), "edit\r\n");
+    EXPECT_EQ(readFile(m_root / "files" / name), "edit\n");
     EXPECT_EQ(m_form->documents().editors().size(), 1u);
     EXPECT_EQ(memo(), m_form->documents().editorAt(0)) << "the neighbour page becomes current";
 
@@ -233,6 +418,53 @@ TEST_F(Documents, ClosingAModifiedPageAsks)
                             part<QAction>(*m_form, "fontAction")})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_TRUE(part<QAction>(*m_form, "newAction")->isEnabled());
+}
+
+TEST_F(Documents, TheMessagesSpeakTheLanguageOfTheLocale)
+{
+    // The locale as the environment of a start gives it; each case asks the save question on closing a
+    // modified page, and runs the real question box to read its buttons.
+    struct Case {
+        const char* lang;
+        const char* question; // %1: the file's name
+        QStringList buttons;  // Yes, No, Cancel
+    };
+    const Case cases[] = {
+        {"ru_RU.UTF-8", "Сохранить изменения в %1 ?", {"Да", "Нет", "Отмена"}},
+        {"C.UTF-8", "Save changes to %1?", {"Yes", "No", "Cancel"}},
+        {"en_GB.UTF-8", "Save changes to %1?", {"Yes", "No", "Cancel"}},
+    };
+    const char* lang = std::getenv("LANG");
+    const std::optional<std::string> oldLang = lang != nullptr ? std::optional<std::string>(lang) : std::nullopt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", c.lang, 1);
+        const Translator translator(Translator::messagesLocale());
+        m_form->documents().newPage();
+        memo()->lines()->appendLine("edit");
+        const std::string name = memo()->lines()->fileName();
+        m_answers = {QMessageBox::Cancel};
+        EXPECT_FALSE(m_form->documents().closePage());
+        EXPECT_EQ(m_questions.back(), QString::fromUtf8(c.question).arg(QString::fromStdString(name)));
+
+        MainWindow window((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (const QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                buttons << box->button(button)->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        EXPECT_EQ(window.dialogs.askYesNoCancel(&window, QStringLiteral("?")), QMessageBox::Cancel);
+        EXPECT_EQ(buttons, c.buttons);
+    }
+    if (oldLang)
+        ::setenv("LANG", oldLang->c_str(), 1);
+    else
+        ::unsetenv("LANG");
 }
 
 TEST_F(Documents, ExitAsksForEveryModifiedPage)
@@ -250,8 +482,9 @@ TEST_F(Documents, ExitAsksForEveryModifiedPage)
     EXPECT_FALSE(fs::exists(m_root / "program" / "setup.ini")) << "a cancelled exit writes no settings";
 
     m_answers = {QMessageBox::No, QMessageBox::Yes};
+    m_saveAnswers = {(m_root / "files" / third).string()};
     EXPECT_TRUE(closeWindow());
-    EXPECT_EQ(readFile(m_root / "files" / third), "third\r\n");
+    EXPECT_EQ(readFile(m_root / "files" / third), "third\n");
     EXPECT_TRUE(fs::exists(m_root / "program" / "setup.ini"));
 }
 
@@ -300,7 +533,9 @@ TEST_F(Documents, SaveAllGoesFromTheLastPageToTheFirst)
     m_form->documents().newPage();
     memo()->lines()->appendLine("2");
     m_form->documents().editorAt(0)->lines()->appendLine("1");
+    m_saveAnswers = {(m_root / "files" / "2.asm").string(), (m_root / "files" / "1.asm").string()};
     EXPECT_TRUE(m_form->documents().saveAll());
+    EXPECT_EQ(readFile(m_root / "files" / "1.asm"), "1\n");
     EXPECT_EQ(part<PageTabs>(*m_form, "pages")->currentIndex(), 0);
     EXPECT_FALSE(m_form->documents().editorAt(0)->lines()->modified());
     EXPECT_FALSE(m_form->documents().editorAt(1)->lines()->modified());
@@ -344,6 +579,123 @@ TEST_F(Documents, FindStepsThroughOverlappingMatches)
     EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{3, 1}));
 }
 
+TEST_F(Documents, F3AndShiftF3RepeatTheLastSearchBothWays)
+{
+    m_form->documents().newPage();
+    for (const char* line : {"ld a,1", "LD a,2", "old a,3"})
+        memo()->lines()->appendLine(line);
+    QAction* next = part<QAction>(*m_form, "findNextAction");
+    QAction* previous = part<QAction>(*m_form, "findPreviousAction");
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+
+    // Before any search F3 asks for the text.
+    next->trigger();
+    ASSERT_TRUE(m_form->findDialog()->isVisible());
+    EXPECT_TRUE(m_form->findDialog()->matchCaseBox()->isChecked());
+    EXPECT_FALSE(m_form->findDialog()->wholeWordBox()->isChecked());
+    m_form->findDialog()->edit()->setText(QStringLiteral("ld"));
+    m_form->findDialog()->findButton()->click();
+
+    // Each step: the command, then the selection it leaves (start and end as x,y) or a message.
+    const auto selection = [this] {
+        const document::TextCursor* cursor = memo()->textCursor();
+        return std::to_string(cursor->selectionStart().x) + "," + std::to_string(cursor->selectionStart().y) + "-" +
+            std::to_string(cursor->selectionEnd().x) + "," + std::to_string(cursor->selectionEnd().y);
+    };
+    EXPECT_EQ(selection(), "0,0-2,0");
+    const struct {
+        QAction* action;
+        const char* selected; // nullptr: the not-found message
+    } steps[] = {
+        {next, "1,2-3,2"},   {next, nullptr},       {next, "0,0-2,0"},
+        {previous, nullptr}, {previous, "1,2-3,2"}, {previous, "0,0-2,0"},
+    };
+    for (const auto& step : steps) {
+        const std::size_t messages = m_messages.size();
+        step.action->trigger();
+        if (step.selected == nullptr) {
+            ASSERT_EQ(m_messages.size(), messages + 1);
+            EXPECT_EQ(m_messages.back(), QStringLiteral("Text ld Not found!"));
+        } else {
+            EXPECT_EQ(m_messages.size(), messages);
+            EXPECT_EQ(selection(), step.selected);
+        }
+    }
+    // With Match case off, "LD" matches too; with Whole word, "old" does not.
+    m_form->findDialog()->matchCaseBox()->setChecked(false);
+    m_form->findDialog()->wholeWordBox()->setChecked(true);
+    m_form->findDialog()->findButton()->click();
+    EXPECT_EQ(selection(), "0,1-2,1");
+    next->trigger();
+    EXPECT_EQ(m_messages.back(), QStringLiteral("Text ld Not found!"));
+}
+
+TEST_F(Documents, ReplaceAndReplaceAllAreUndoneStepByStep)
+{
+    const std::vector<std::string> original = {"  ld a,b ; load", "  LD A,B", "  ldir"};
+    struct Case {
+        const char* what;
+        bool matchCase;
+        bool wholeWord;
+        const char* with;
+        int replaceClicks; // 0: Replace All
+        std::vector<std::string> expected;
+        int undoSteps;
+    };
+    const std::vector<Case> cases = {
+        {"ld", true, false, "LD", 0, {"  LD a,b ; load", "  LD A,B", "  LDir"}, 1},
+        {"ld", false, true, "xx", 0, {"  xx a,b ; load", "  xx A,B", "  ldir"}, 1},
+        {"a", false, true, "hl", 0, {"  ld hl,b ; load", "  LD hl,B", "  ldir"}, 1},
+        {"ld", true, false, "LD", 3, {"  LD a,b ; load", "  LD A,B", "  LDir"}, 2},
+        // A replacement that holds the text it replaces is not searched again.
+        {"b", false, false, "bb", 3, {"  ld a,bb ; load", "  LD A,bb", "  ldir"}, 2},
+        {"x", true, false, "y", 0, original, 0},
+    };
+    QAction* replace = part<QAction>(*m_form, "replaceAction");
+    EXPECT_EQ(replace->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    FindDialog* dialog = m_form->replaceDialog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " -> " + c.with);
+        m_form->documents().newPage();
+        for (const std::string& line : original)
+            memo()->lines()->appendLine(line);
+        replace->trigger();
+        ASSERT_TRUE(dialog->isVisible());
+        dialog->edit()->setText(QString::fromLatin1(c.what));
+        dialog->replaceEdit()->setText(QString::fromLatin1(c.with));
+        dialog->matchCaseBox()->setChecked(c.matchCase);
+        dialog->wholeWordBox()->setChecked(c.wholeWord);
+        if (c.replaceClicks == 0)
+            dialog->replaceAllButton()->click();
+        for (int i = 0; i < c.replaceClicks; ++i)
+            dialog->replaceButton()->click();
+        std::string expected;
+        for (const std::string& line : c.expected)
+            expected += line + "\r\n";
+        EXPECT_EQ(text(), expected);
+        for (int i = 0; i < c.undoSteps; ++i) {
+            ASSERT_TRUE(memo()->undoStack()->canUndo());
+            memo()->undoStack()->undo();
+        }
+        EXPECT_FALSE(memo()->undoStack()->canUndo());
+        EXPECT_EQ(text(), "  ld a,b ; load\r\n  LD A,B\r\n  ldir\r\n");
+        dialog->close();
+    }
+}
+
+TEST_F(Documents, ReplaceAllKeepsTheSectionsOfTheLines)
+{
+    const fs::path file = m_root / "files" / "sections.asm";
+    writeFile(file, "{<+}a: ld a,1\r\n ld a,2\r\n{>>} ld a,3\r\n");
+    ASSERT_TRUE(m_form->documents().openFile(file.string()));
+    m_form->replaceAll(QStringLiteral("a"), QStringLiteral("b"));
+    EXPECT_EQ(text(), "b: ld b,1\r\n ld b,2\r\n ld b,3\r\n\r\n");
+    m_form->documents().setSaveSectionsInFiles(true);
+    EXPECT_TRUE(m_form->documents().saveFile());
+    EXPECT_EQ(readFile(file), "{<+}b: ld b,1\r\n ld b,2\r\n{>>} ld b,3\r\n\r\n");
+}
+
 TEST_F(Documents, GoToLineSelectsTheLine)
 {
     m_form->documents().newPage();
@@ -352,6 +704,7 @@ TEST_F(Documents, GoToLineSelectsTheLine)
         memo()->lines()->appendLine("line" + std::to_string(i + 1));
     m_inputs = {QStringLiteral("12")};
     m_form->goToLine();
+    EXPECT_EQ(m_prompts, std::vector<QString>{QStringLiteral("Kavro_Editor|Please input line number")});
     EXPECT_EQ(memo()->textCursor()->selectionStart(), (document::TextPos{0, 11}));
     EXPECT_EQ(memo()->textCursor()->selectionEnd(), (document::TextPos{6, 11}));
 
@@ -426,6 +779,40 @@ TEST_F(Documents, FontAndColourGoToTheCurrentPageAndToNewPages)
     EXPECT_EQ(m_form->settings().editorFont().pointSize(), 9);
 }
 
+TEST_F(Documents, AFontThatIsNotInstalledIsShownAsTheSystemsFixedFont)
+{
+    m_form.reset();
+    writeFile(m_root / "program" / "setup.ini", "[Font]\r\nSize=12\r\nName=No Such Family\r\n");
+    m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+    m_form->documents().newPage();
+    const QString shown = memo()->font().family();
+    EXPECT_TRUE(QFontDatabase::isFixedPitch(shown)) << shown.toStdString();
+    EXPECT_TRUE(QFontDatabase::families().contains(shown)) << shown.toStdString();
+    EXPECT_EQ(memo()->font().pointSize(), 12);
+
+    // The real font dialog offers fixed-pitch fonts only, starting at the page's font.
+    QFontDialog::FontDialogOptions options;
+    QString startFamily;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        options = dialog->options();
+        startFamily = dialog->currentFont().family();
+        dialog->reject();
+    });
+    m_form->chooseFont();
+    EXPECT_TRUE(options.testFlag(QFontDialog::MonospacedFonts));
+    EXPECT_EQ(startFamily, shown);
+
+    // An installed family is shown as configured.
+    const QString installed = QFontDatabase::families().front();
+    m_form.reset();
+    writeFile(m_root / "program" / "setup.ini", "[Font]\r\nSize=12\r\nName=" + installed.toStdString() + "\r\n");
+    m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+    m_form->documents().newPage();
+    EXPECT_EQ(memo()->font().family(), installed);
+}
+
 TEST_F(Documents, AboutShowsThreeLines)
 {
     m_form->showAboutMessage();
@@ -439,10 +826,11 @@ TEST_F(Documents, AnUntitledPageThatWroteItsFileSavesOverItWithoutAsking)
     m_form->documents().newPage();
     part<QAction>(*m_form, "newAction")->trigger();
     const std::string name = memo()->lines()->fileName();
+    m_saveAnswers = {(m_root / "files" / name).string()};
     part<QAction>(*m_form, "saveAction")->trigger();
     memo()->textCursor()->replaceSelection("one");
     part<QAction>(*m_form, "saveAction")->trigger();
-    EXPECT_EQ(readFile(m_root / "files" / name), "one \r\n");
+    EXPECT_EQ(readFile(m_root / "files" / name), "one \n");
     EXPECT_FALSE(memo()->lines()->modified());
 
     // Save all and a "Yes" on closing take the same way; the file stays the page's even after an open
@@ -453,13 +841,13 @@ TEST_F(Documents, AnUntitledPageThatWroteItsFileSavesOverItWithoutAsking)
     part<PageTabs>(*m_form, "pages")->setCurrentIndex(1);
     memo()->textCursor()->replaceSelection("two");
     EXPECT_TRUE(m_form->documents().saveAll());
-    EXPECT_EQ(readFile(m_root / "files" / name), "onetwo \r\n");
+    EXPECT_EQ(readFile(m_root / "files" / name), "onetwo \n");
     part<PageTabs>(*m_form, "pages")->setCurrentIndex(1);
     memo()->textCursor()->replaceSelection("3");
     m_answers = {QMessageBox::Yes};
     EXPECT_TRUE(m_form->documents().closePage());
-    EXPECT_EQ(readFile(m_root / "files" / name), "onetwo3 \r\n");
-    EXPECT_EQ(m_saveDialogs, 0);
+    EXPECT_EQ(readFile(m_root / "files" / name), "onetwo3 \n");
+    EXPECT_EQ(m_saveDialogs, 1);
 }
 
 TEST_F(Documents, FindFromTheOpenDialogGoesOnWhereItWas)
@@ -517,6 +905,7 @@ TEST_F(Documents, SectionsAreKeptInFilesThatHeldThemAndWhenSwitchedOn)
     option->trigger();
     m_form->documents().newPage();
     EXPECT_TRUE(memo()->hasOption(document::EditorOption::WriteMarkersOnSave));
+    m_saveAnswers = {(m_root / "files" / "new.asm").string()};
     EXPECT_TRUE(m_form->documents().saveAll());
     EXPECT_EQ(readFile(plain), "{<-}a\r\n{>>}b\r\nc\r\n\r\n");
 
@@ -540,6 +929,28 @@ TEST_F(Documents, TheSectionsSwitchIsKeptBesideTheRecentList)
     EXPECT_TRUE(part<QAction>(*m_form, "saveSectionsAction")->isChecked());
     m_form->documents().newPage();
     EXPECT_TRUE(memo()->hasOption(document::EditorOption::WriteMarkersOnSave));
+}
+
+TEST_F(Documents, TheTabWidthGoesToEveryPageAndIsKeptWithTheUser)
+{
+    m_form->documents().newPage();
+    EXPECT_EQ(memo()->tabWidth(), 1) << "as before, unless set";
+    EXPECT_TRUE(part<QAction>(*m_form, "tabWidth1Action")->isChecked());
+    part<QAction>(*m_form, "tabWidth8Action")->trigger();
+    EXPECT_EQ(memo()->tabWidth(), 8);
+    EXPECT_FALSE(part<QAction>(*m_form, "tabWidth1Action")->isChecked());
+    m_form->documents().newPage();
+    EXPECT_EQ(memo()->tabWidth(), 8);
+    EXPECT_EQ(readFile(m_root / "config" / "setup.ini"), "[Editor]\r\nTabWidth=8\r\n");
+
+    // The next start reads it; a width that is none of the four counts as 1.
+    m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+    EXPECT_TRUE(part<QAction>(*m_form, "tabWidth8Action")->isChecked());
+    m_form->documents().newPage();
+    EXPECT_EQ(memo()->tabWidth(), 8);
+    writeFile(m_root / "config" / "setup.ini", "[Editor]\r\nTabWidth=3\r\n");
+    m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+    EXPECT_TRUE(part<QAction>(*m_form, "tabWidth1Action")->isChecked());
 }
 
 } // namespace kavro::app

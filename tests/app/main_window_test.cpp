@@ -276,11 +276,14 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {part<QMenu>(form, "fileMenu")->actions(),
          {"New", "Open..", "Recent Files", "Save", "Save all", "Save as..", "-", "Close", "-", "Exit"}},
         {part<QMenu>(form, "editMenu")->actions(),
-         {"Undo", "Redo", "-", "Copy", "Cut", "Paste", "-", "Find", "-", "Goto Line"}},
-        {part<QMenu>(form, "toolsMenu")->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
+         {"Undo", "Redo", "-", "Copy", "Cut", "Paste", "-", "Find", "Find Next", "Find Previous", "Replace...", "-",
+          "Goto Line"}},
+        {part<QMenu>(form, "toolsMenu")->actions(), {"Insert BIN->HEX", "8x8 -> DB", "-", "Debug Window"}},
         {part<QMenu>(form, "runMenu")->actions(), {"in Speccy", ""}},
         {part<QMenu>(form, "setupMenu")->actions(),
-         {"Font..", "Page color", "External emulator", "Save sections in files", "Check as you type", "-", "About"}},
+         {"Font..", "Page color", "Tab width", "External emulator", "Save sections in files", "Check as you type", "-",
+          "About"}},
+        {part<QMenu>(form, "tabWidthMenu")->actions(), {"1", "2", "4", "8"}},
         {part<QMenu>(form, "pagesMenu")->actions(),
          {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
           "Read only", "Settings.."}},
@@ -341,11 +344,14 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
         "selectAllAction", "selectToStartAction", "selectToLineEndAction", "closePageAction", "exportRtfAction",
         "fontAction",      "exportSyntaxAction",  "importSyntaxAction"};
     // The commands of the menus that follow no state (the others belong to the action list).
-    const QStringList menuCommands{"findAction",          "goToLineAction",     "binHexAction",
-                                   "patternAction",       "buildAction",        "runSpeccyAction",
-                                   "runOtherAction",      "pageColorAction",    "emulatorSettingsAction",
-                                   "saveSectionsAction",  "aboutMessageAction", "copyMessagesAction",
-                                   "checkAsYouTypeAction"};
+    // Run > in Other is hidden, and so disabled, while no emulator is set up.
+    EXPECT_FALSE(part<QAction>(form, "runOtherAction")->isVisible());
+    const QStringList menuCommands{
+        "findAction",         "findNextAction",     "findPreviousAction",     "replaceAction",
+        "goToLineAction",     "binHexAction",       "patternAction",          "buildAction",
+        "runSpeccyAction",    "pageColorAction",    "emulatorSettingsAction", "saveSectionsAction",
+        "aboutMessageAction", "copyMessagesAction", "tabWidth1Action",        "tabWidth2Action",
+        "tabWidth4Action",    "tabWidth8Action",  "checkAsYouTypeAction"};
     const struct {
         const char* name;
         bool open, selection, canUndo, canRedo, modified, clipboardText;

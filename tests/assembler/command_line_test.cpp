@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "kavro_version.h"
 #include "temp_folder.h"
 
 namespace kavro::assembler::test {
@@ -14,7 +15,7 @@ TEST(CommandLine, HelpAndVersion)
 {
     TempFolder folder;
     const CommandResult version = runIn(folder.path(), "'" + kProgram + "' --version");
-    EXPECT_EQ(version.output, "kavroplus 1.0\n");
+    EXPECT_EQ(version.output, "kavroplus " KAVRO_VERSION_TEXT "\n");
     EXPECT_EQ(version.status, 0);
     const CommandResult help = runIn(folder.path(), "'" + kProgram + "' --help");
     EXPECT_EQ(help.output.rfind("Usage: kavroplus [options] FILE\n", 0), 0u);

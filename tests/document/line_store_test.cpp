@@ -54,7 +54,7 @@ void writeFile(const fs::path& path, const std::string& bytes)
 
 } // namespace
 
-TEST(LineStoreFile, LoadSplitsAtEveryLineBreakAndSavesCrLf)
+TEST(LineStoreFile, LoadSplitsAtEveryLineBreakAndSavesWithTheFirstOne)
 {
     struct Case {
         std::string bytes;
@@ -64,10 +64,14 @@ TEST(LineStoreFile, LoadSplitsAtEveryLineBreakAndSavesCrLf)
     const std::vector<Case> cases = {
         {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, "a\r\nb\r\nc\r\nd\r\n"},
         {"a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
-        {"a\n\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {"a\n\nb", {"a", "", "b"}, "a\n\nb\n"},
+        {"a\nb\r\nc\rd", {"a", "b", "c", "d"}, "a\nb\nc\nd\n"},
+        {"a\rb\r\n", {"a", "b"}, "a\rb\r"},
+        {"a\r", {"a"}, "a\r"},
         {"\r\n", {""}, "\r\n"},
         {"", {}, ""},
-        {"\n\r", {"", ""}, "\r\n\r\n"},
+        {"no end", {"no end"}, "no end\n"},
+        {"\n\r", {"", ""}, "\n\n"},
         {std::string("ab\0cd\r\nx", 8), {std::string("ab\0cd", 5), "x"}, std::string("ab\0cd\r\nx\r\n", 10)},
     };
     for (const Case& c : cases) {
@@ -76,6 +80,11 @@ TEST(LineStoreFile, LoadSplitsAtEveryLineBreakAndSavesCrLf)
         EXPECT_EQ(linesOf(host), c.lines) << testing::PrintToString(c.bytes);
         EXPECT_EQ(saveText(host), c.saved) << testing::PrintToString(c.bytes);
         EXPECT_FALSE(host.lines()->modified());
+        // The document's own text, which the clipboard and the offsets use, always has CR LF.
+        std::string crLf;
+        for (const std::string& line : c.lines)
+            crLf += line + "\r\n";
+        EXPECT_EQ(host.lines()->text(), crLf);
     }
 }
 
@@ -107,7 +116,7 @@ TEST(LineStoreFile, LoadAndSaveFilesSetNameAndFlags)
     host.lines()->setLine(0, "nop");
     const fs::path other = dir.path / "other.asm";
     host.lines()->save(other.string());
-    EXPECT_EQ(readFile(other), "nop\r\n");
+    EXPECT_EQ(readFile(other), "nop\n");
     EXPECT_EQ(host.lines()->fileName(), other.string());
     EXPECT_FALSE(host.lines()->modified());
 }
@@ -162,7 +171,7 @@ TEST(LineStoreFile, SaveKeepsPermissionsAndWritesThroughSymbolicLinks)
     host.lines()->appendLine("new");
     host.lines()->save(link.string());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(readFile(target), "new\r\n");
+    EXPECT_EQ(readFile(target), "new\n"); // a new document writes LF
     struct stat st { };
     ::stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u);

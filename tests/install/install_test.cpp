@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kavro_version.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -149,7 +151,10 @@ TEST_F(ProgramTest, VersionAndHelpPrintWithoutADisplay)
 {
     const std::map<std::string, std::string> noDisplay = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}};
     EXPECT_EQ(run({KAVRO_EDITOR, "--version"}, noDisplay), 0);
-    EXPECT_EQ(out(), "kavro-editor " KAVRO_VERSION "\n");
+    EXPECT_EQ(out(), "kavro-editor " KAVRO_VERSION_TEXT "\n");
+    // The assembler tells the same version: both come from the build's one setting.
+    EXPECT_EQ(run({KAVROPLUS, "--version"}), 0);
+    EXPECT_EQ(out(), "kavroplus " KAVRO_VERSION_TEXT "\n");
     EXPECT_EQ(run({KAVRO_EDITOR, "some.asm", "--help"}, noDisplay), 0);
     EXPECT_EQ(out().rfind("Usage: kavro-editor [OPTION]... [FILE]...\n", 0), 0U) << out();
     EXPECT_EQ(run({KAVRO_EDITOR, "--frobnicate"}), 2);
@@ -182,7 +187,7 @@ TEST_F(ProgramTest, AnInstallHoldsTheProgramFolderALinkADesktopEntryAndAnIcon)
 
     // Started through the link, the program still finds itself in its program folder.
     EXPECT_EQ(run({(prefix / "bin/kavro-editor").string(), "--version"}), 0);
-    EXPECT_EQ(out(), "kavro-editor " KAVRO_VERSION "\n");
+    EXPECT_EQ(out(), "kavro-editor " KAVRO_VERSION_TEXT "\n");
 }
 
 TEST_F(ProgramTest, AnInstalledCopyWithAReadOnlyFolderKeepsItsSettingsWithTheUser)

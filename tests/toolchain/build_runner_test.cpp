@@ -35,6 +35,7 @@ protected:
                     m_steps.push_back("save");
                     m_name = (m_root.path() / "doc.asm").string();
                     writeFile(m_name, "");
+                    return true;
                 },
                 [this] {
                     m_steps.push_back("name");

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -132,15 +133,18 @@ TEST_F(BuildWindow, ExitTakesWellUnderASecondWhileTheAssemblerHangs)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
-TEST_F(BuildWindow, AnUntitledDocumentBuildsInTheEditorsFolder)
+TEST_F(BuildWindow, AnUntitledDocumentIsNamedBeforeItBuilds)
 {
     createForm();
-    fs::current_path(m_files);
     part<QAction>(*m_form, "newAction")->trigger();
+    // F9 asks for the name first; the document builds in the folder chosen, and the assembler gets the
+    // bare name.
+    m_form->dialogs.saveFile = [this](QWidget*, const std::string&, const QString&, const QString&) {
+        return (m_files / "named.asm").string();
+    };
     part<QAction>(*m_form, "buildAction")->trigger();
-    // The first save names the document with its full path; the assembler gets the bare name.
-    const std::string name = fs::path(memo()->lines()->fileName()).filename().string();
-    ASSERT_TRUE(waitForPane(QString::fromStdString("source found: " + name))) << pane().toStdString();
+    EXPECT_EQ(memo()->lines()->fileName(), (m_files / "named.asm").string());
+    ASSERT_TRUE(waitForPane(QStringLiteral("source found: named.asm"))) << pane().toStdString();
     EXPECT_TRUE(fs::exists(m_files / "comp.bat"));
 }
 
@@ -208,14 +212,15 @@ TEST_F(BuildWindow, InOtherUsesTheConfiguredEmulatorExtensionAndCaption)
     EXPECT_EQ(readFile(m_program / "test.z80"), "snapshot");
 }
 
-TEST_F(BuildWindow, EmulatorSettingsAreSavedForTheNextStartOnly)
+TEST_F(BuildWindow, EmulatorSettingsApplyAtOnceAndAreKeptForTheNextStart)
 {
     createForm();
+    QAction* runOther = part<QAction>(*m_form, "runOtherAction");
+    EXPECT_FALSE(runOther->isVisible()) << "no emulator is configured";
     app::EmulatorSettingsDialog* dialog = part<app::EmulatorSettingsDialog>(*m_form, "emulatorSettings");
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("External emulator settings"));
-    EXPECT_EQ(dialog->size(), QSize(405, 74));
     EXPECT_EQ(part<QLineEdit>(*dialog, "programEdit")->text(), QString());
     EXPECT_EQ(part<QLineEdit>(*dialog, "extensionEdit")->text(), QStringLiteral(".sna"));
     EXPECT_EQ(part<QLineEdit>(*dialog, "nameEdit")->text(), QString());
@@ -223,7 +228,25 @@ TEST_F(BuildWindow, EmulatorSettingsAreSavedForTheNextStartOnly)
     part<QAction>(*m_form, "emulatorSettingsAction")->trigger();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
+    // Every caption shows whole.
+    for (const char* name : {"programLabel", "extensionLabel", "nameLabel"}) {
+        const QLabel* label = part<QLabel>(*dialog, name);
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+    }
+    for (const char* name : {"browseButton", "saveButton", "cancelButton"}) {
+        const QPushButton* button = part<QPushButton>(*dialog, name);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+    }
 
+    // Cancel keeps nothing of what was typed.
+    part<QLineEdit>(*dialog, "nameEdit")->setText(QStringLiteral("Typed"));
+    part<QPushButton>(*dialog, "cancelButton")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(part<QLineEdit>(*dialog, "nameEdit")->text(), QString());
+    EXPECT_FALSE(fs::exists(m_program / "setup.ini"));
+    EXPECT_FALSE(runOther->isVisible());
+
+    part<QAction>(*m_form, "emulatorSettingsAction")->trigger();
     QStringList answers = {QString(), QStringLiteral("/usr/games/emulator")};
     dialog->openFileHook = [&](QWidget*) { return answers.takeFirst(); };
     part<QPushButton>(*dialog, "browseButton")->click(); // cancelled
@@ -237,13 +260,21 @@ TEST_F(BuildWindow, EmulatorSettingsAreSavedForTheNextStartOnly)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(readFile(m_program / "setup.ini"),
               "[OtherEmul]\r\nName=Emulator\r\nPath=/usr/games/emulator\r\nFileEx=.z80\r\n");
-    EXPECT_EQ(part<QAction>(*m_form, "runOtherAction")->text(), QString());
-    // What was typed stays in the hidden dialog.
-    EXPECT_EQ(part<QLineEdit>(*dialog, "nameEdit")->text(), QStringLiteral("Emulator"));
+    // The Run menu follows at once.
+    EXPECT_EQ(runOther->text(), QStringLiteral("Emulator"));
+    EXPECT_TRUE(runOther->isVisible());
+    EXPECT_EQ(m_form->settings().otherEmulator().program, "/usr/games/emulator");
+    EXPECT_EQ(m_form->settings().otherEmulator().extension, ".z80");
+
+    // Saved without a name, the entry is named after the program.
+    part<QLineEdit>(*dialog, "nameEdit")->setText(QString());
+    part<QPushButton>(*dialog, "saveButton")->click();
+    EXPECT_EQ(runOther->text(), QStringLiteral("emulator"));
 
     m_form.reset();
     createForm();
-    EXPECT_EQ(part<QAction>(*m_form, "runOtherAction")->text(), QStringLiteral("Emulator"));
+    EXPECT_EQ(part<QAction>(*m_form, "runOtherAction")->text(), QStringLiteral("emulator"));
+    EXPECT_TRUE(part<QAction>(*m_form, "runOtherAction")->isVisible());
     EXPECT_EQ(part<QLineEdit>(*m_form, "programEdit")->text(), QStringLiteral("/usr/games/emulator"));
 }
 

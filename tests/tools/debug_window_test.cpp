@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -165,7 +166,8 @@ TEST_F(DebugWindowTest, WindowsExistHiddenAndTheCommandsShowThem)
     part<QAction>(*form, "patternAction")->trigger();
     EXPECT_TRUE(part<PatternDialog>(*form, "patternDialog")->isVisible());
 
-    // "Debug Window" shows and hides after its checked state; closing the window clears the check.
+    // Tools > "Debug Window" shows and hides after its checked state; closing the window clears the check.
+    EXPECT_TRUE(part<QMenu>(*form, "toolsMenu")->actions().contains(part<QAction>(*form, "debugWindowAction")));
     part<QAction>(*form, "debugWindowAction")->trigger();
     EXPECT_TRUE(debug->isVisible());
     part<QAction>(*form, "debugWindowAction")->trigger();

@@ -295,6 +295,70 @@ TEST_F(Painter, SelectionAndSelectedTokens)
     EXPECT_GT(count(x0 + 8, rowTop(2), x0 + 16, rowTop(2) + 15, reddish), 0);
 }
 
+TEST_F(Painter, ASelectionSplitsRunsWithoutMovingTheirText)
+{
+    // Selected text is drawn black on the selection colour: with every class drawn black, without
+    // backgrounds, and the selection in the paper's colour, a selected row must equal the row unselected.
+    document::SyntaxProfile* attributes = m_document.syntaxProfile();
+    for (int kind = 0; kind < 256; ++kind) {
+        attributes->setColor(document::tokenKind(kind), false, platform::colors::kBlack);
+        attributes->setColor(document::tokenKind(kind), true, platform::colors::kDefaultColor);
+    }
+    attributes->setStyle(document::TokenKind::Text, document::FontStyle::Bold);
+    m_style.selColor = kPaper;
+    load("; Border stripes: cycles the border colour while a key is held\n"
+         "  db \"Border stripes: the colour\",0 ; colour\n"
+         "  ldir\n"
+         "  xor a");
+    const QImage unselected = m_image.copy();
+    struct Case {
+        int line, from, to;
+    };
+    const Case cases[] = {
+        {0, 45, 51},              // "colour" inside the comment
+        {0, 2, 3},   {1, 21, 27}, // inside the string
+        {1, 6, 30},  {2, 3, 5},   // inside a word
+        {3, 2, 4},
+    };
+    for (const Case& c : cases) {
+        m_document.cursor()->setSelection(document::TextPos{c.from, c.line}, document::TextPos{c.to, c.line});
+        paint();
+        EXPECT_EQ(m_image, unselected) << "line " << c.line << " columns " << c.from << ".." << c.to;
+    }
+}
+
+TEST_F(Painter, TabsAreDrawnToTheirTabStops)
+{
+    // A tab among blanks, then one inside a comment; 8 pixels a column, so stops every 64 at width 8.
+    const int x0 = 34;
+    struct Case {
+        int width;
+        std::vector<std::pair<int, int>> ink;   // spans of text pixels with glyphs
+        std::vector<std::pair<int, int>> blank; // spans without any
+    };
+    const std::vector<Case> cases = {
+        {8, {{64, 72}, {128, 136}, {136, 144}, {192, 200}}, {{0, 64}, {72, 128}, {152, 192}}},
+        {1, {{8, 16}, {24, 32}}, {{0, 8}, {16, 24}}},
+    };
+    for (int kind = 0; kind < 256; ++kind)
+        m_document.syntaxProfile()->setColor(document::tokenKind(kind), false, platform::colors::kBlack);
+    for (const Case& c : cases) {
+        m_style.geometry.tabWidth = c.width;
+        load("\tn\t;x\ty");
+        for (const auto& [from, to] : c.ink)
+            EXPECT_GT(count(x0 + from, 0, x0 + to, 16, dark), 0) << "width " << c.width << " at " << from;
+        for (const auto& [from, to] : c.blank)
+            EXPECT_EQ(count(x0 + from, 0, x0 + to, 16, dark), 0) << "width " << c.width << " at " << from;
+    }
+    // A selected tab is selected over its whole space.
+    m_style.geometry.tabWidth = 8;
+    m_document.cursor()->setSelection(document::TextPos{0, 0}, document::TextPos{1, 0});
+    paint();
+    EXPECT_EQ(pixel(x0, 15), m_style.selColor);
+    EXPECT_EQ(pixel(x0 + 63, 15), m_style.selColor);
+    EXPECT_EQ(pixel(x0 + 64, 15), kPaper);
+}
+
 TEST_F(Painter, BackgroundCoversTheBlankBetweenStringFragments)
 {
     document::SyntaxProfile* attributes = m_document.syntaxProfile();

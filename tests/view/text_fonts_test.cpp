@@ -1,4 +1,5 @@
-// Text drawn from the known glyphs of a font must be exactly what the toolkit's text output draws.
+// Text drawn from the known glyphs of a font must be exactly what the toolkit's text output draws for each
+// character at the whole pixel its column starts at.
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -15,7 +16,7 @@ namespace {
 
 QImage blank() { return QImage(700, 24, QImage::Format_RGB32); }
 
-TEST(TextFonts, DrawnTextEqualsTheTextOutputInEveryStyle)
+TEST(TextFonts, DrawnTextEqualsTheTextOutputOfEachCharacterAtItsPixelInEveryStyle)
 {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
@@ -58,12 +59,29 @@ TEST(TextFonts, DrawnTextEqualsTheTextOutputInEveryStyle)
                     QPainter canvas(&expected);
                     canvas.setPen(QColor(0, 0, 128));
                     canvas.setFont(fonts.font(style));
-                    QString chars;
-                    for (const char c : texts[k])
-                        chars += TextFonts::unicodeOf(static_cast<unsigned char>(c));
-                    canvas.drawText(QPoint(x, fonts.ascent(style)), chars);
+                    int pen = x;
+                    for (const char c : texts[k]) {
+                        const auto code = static_cast<unsigned char>(c);
+                        canvas.drawText(QPoint(pen, fonts.ascent(style)), QString(TextFonts::unicodeOf(code)));
+                        pen += fonts.advance(style, code);
+                    }
                 }
                 EXPECT_EQ(drawn, expected);
+
+                // Any tail of the text drawn alone at its pen position lands on the same pixels.
+                const std::size_t cut = texts[k].size() / 2;
+                int tailX = x;
+                for (std::size_t i = 0; i < cut; ++i)
+                    tailX += fonts.advance(style, static_cast<unsigned char>(texts[k][i]));
+                QImage split = blank();
+                split.fill(Qt::white);
+                {
+                    QPainter canvas(&split);
+                    canvas.setPen(QColor(0, 0, 128));
+                    fonts.draw(canvas, x, fonts.ascent(style), style, std::string_view(texts[k]).substr(0, cut));
+                    fonts.draw(canvas, tailX, fonts.ascent(style), style, std::string_view(texts[k]).substr(cut));
+                }
+                EXPECT_EQ(split, drawn);
             }
         }
     }

@@ -1,6 +1,7 @@
 // Geometry of the editor control: metrics, area rectangles, columns and pixels, lines and rows.
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,44 @@ TEST_F(Geometry, ColumnsAndPixelsWithAProportionalFontAndBoldTokens)
         const bool covered = col < static_cast<int>(text.size()) && inToken[static_cast<std::size_t>(col)];
         x += covered ? widths[256 + static_cast<unsigned char>(text[static_cast<std::size_t>(col)])] : widths[' '];
     }
+}
+
+TEST_F(Geometry, TabsReachToTabStopsAtWidthsAboveOne)
+{
+    // "\tld\ta ; c\td" then virtual space: tabs among the blanks between tokens.
+    load("\tld\ta ; c\td");
+    ASSERT_EQ(m_memo->charWidths()[' '], 8);
+    struct Case {
+        int width;
+        std::vector<int> xs; // of columns 0..12
+    };
+    const std::vector<Case> cases = {
+        // Width 1: a tab among blanks is as wide as a blank.
+        {1, {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96}},
+        // Width 8: each tab reaches to the next multiple of 64 pixels; virtual space goes on in blanks.
+        {8, {0, 64, 72, 80, 128, 136, 144, 152, 160, 168, 192, 200, 208}},
+        // Width 2: stops every 16 pixels; a tab that starts on a stop takes a whole stop.
+        {2, {0, 16, 24, 32, 48, 56, 64, 72, 80, 88, 96, 104, 112}},
+    };
+    for (const Case& c : cases) {
+        m_memo->setTabWidth(c.width);
+        for (int col = 0; col < static_cast<int>(c.xs.size()); ++col) {
+            const int x = c.xs[static_cast<std::size_t>(col)];
+            EXPECT_EQ(m_memo->lineColumnToX(col, 0), x) << "width " << c.width << " column " << col;
+            // Every pixel of a column's drawn width hits that column.
+            if (col + 1 < static_cast<int>(c.xs.size()) && c.xs[static_cast<std::size_t>(col) + 1] > x) {
+                EXPECT_EQ(m_memo->xToColumn(x, 0).column, col) << "width " << c.width << " x " << x;
+                EXPECT_EQ(m_memo->xToColumn(c.xs[static_cast<std::size_t>(col) + 1] - 1, 0).column, col)
+                    << "width " << c.width << " x " << x;
+            }
+        }
+    }
+    // The caret steps over a tab as over one character, and a click in a tab's space lands on the tab.
+    m_memo->setTabWidth(8);
+    m_memo->textCursor()->setCaretPos({0, 0});
+    QTest::keyClick(m_memo, Qt::Key_Right);
+    EXPECT_EQ(m_memo->textCursor()->caret(), (document::TextPos{1, 0}));
+    EXPECT_EQ(m_memo->xToColumn(40, 0).column, 0);
 }
 
 TEST_F(Geometry, PointsAndTextPositions)

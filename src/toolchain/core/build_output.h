@@ -9,13 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "kavro_version.h"
+
 namespace kavro::toolchain {
 
 // The pane's first three lines always show these, in place of the shell's echo of comp.bat's sourcing,
 // its "cd" and the assembler call, so that the assembler's own output starts on line 4.
 inline constexpr std::array<std::string_view, 3> kBannerLines = {
     "KAVRO Editor",
-    "version 1.0",
+    "version " KAVRO_VERSION_TEXT,
     "----------------------------------------",
 };
 

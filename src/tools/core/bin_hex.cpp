@@ -31,7 +31,9 @@ std::string binToHex(std::string_view bits)
 int hexToInt(std::string_view hex)
 {
     // Read as "$" and the digits, so that signs, blanks and an empty string are rejected.
-    const std::string text = "$" + std::string(hex);
+    // Appended: "$" + a temporary string makes GCC 12 warn of an overlap that cannot happen.
+    std::string text(1, '$');
+    text.append(hex);
     std::int32_t value = 0;
     if (!platform::tryStrToInt(text, value))
         throw platform::ConversionError("'" + text + "' is not a valid integer value");

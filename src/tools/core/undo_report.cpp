@@ -11,6 +11,16 @@ namespace {
 // How much of a replaced text a row shows.
 constexpr std::size_t kShownTextLength = 32;
 
+// The text in double quotes; appended piece by piece, since "\"" + a temporary string makes GCC 12 warn
+// of an overlap that cannot happen.
+std::string quoted(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size() + 2);
+    result.append(1, '"').append(text).append(1, '"');
+    return result;
+}
+
 std::string pointText(const document::TextPos& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
 std::string snapshotIdentity(std::uintptr_t address)
@@ -29,7 +39,7 @@ UndoReport makeUndoReport(const std::vector<UndoItemInfo>& items)
     for (std::size_t i = items.size(); i-- > 0;) {
         const UndoItemInfo& item = items[i];
         report.rows.push_back({std::to_string(i), pointText(item.pos), pointText(item.selStart), pointText(item.selEnd),
-                               item.sealing ? "+" : "-", "\"" + item.text.substr(0, kShownTextLength) + "\"",
+                               item.sealing ? "+" : "-", quoted(item.text.substr(0, kShownTextLength)),
                                snapshotIdentity(item.sections), std::to_string(item.secRefCount)});
         report.size += static_cast<int>(item.text.size()) + 4;
     }
