@@ -135,6 +135,28 @@ void Document::fileNameChanged(const std::string& fileName)
 
 void Document::addMarkers(std::vector<std::string>& lines) const { writeMarkers(*m_sections->root(), lines); }
 
+std::string Document::textWithMarkers() const
+{
+    const int count = m_lines->lineCount();
+    const std::map<int, std::string> prefixes = markerPrefixes(*m_sections->root(), count);
+    std::size_t size = m_lines->textBytesHeld() + 2 * static_cast<std::size_t>(count);
+    for (const auto& [line, prefix] : prefixes)
+        size += prefix.size();
+    std::string text;
+    // textBytesHeld counts dead texts too, so the reserve is enough; it is only a hint.
+    text.reserve(size);
+    auto next = prefixes.begin();
+    for (int i = 0; i < count; ++i) {
+        if (next != prefixes.end() && next->first == i) {
+            text += next->second;
+            ++next;
+        }
+        text += m_lines->line(i);
+        text += "\r\n";
+    }
+    return text;
+}
+
 void Document::resetView()
 {
     Transaction bracket(inTransaction() ? nullptr : this);

@@ -63,6 +63,10 @@ public:
     void reportChanges(Changes items);
     ChangeHandler onChanged;
 
+    // The whole text with the section markers in front of their lines, each line followed by CR LF, as a
+    // file that keeps its sections holds it, whatever the document's own save writes.
+    std::string textWithMarkers() const;
+
     // Puts the document's view back to the start: caret and selection (0, 0), undo emptied, read-only
     // and overwrite switched off; the observer resets its scroll position and bookmarks.
     void resetView();

@@ -78,6 +78,42 @@ TEST(RecoveryFile, RecordsComeBackWhole)
     }
 }
 
+TEST(RecoveryFile, LineEndsMarkersAndTheDiskFile)
+{
+    const struct {
+        const char* text;
+        LineEnd end;
+    } ends[] = {
+        {"", LineEnd::Lf},           {"one line", LineEnd::Lf}, {"a\nb\r\n", LineEnd::Lf},
+        {"a\r\nb\n", LineEnd::CrLf}, {"a\rb\r\n", LineEnd::Cr}, {"a\r", LineEnd::Cr},
+    };
+    for (const auto& c : ends)
+        EXPECT_EQ(detectLineEnd(c.text), c.end) << c.text;
+
+    RecoveryRecord record = sampleRecord();
+    record.fileKeepsMarkers = true;
+    EXPECT_TRUE(decodeRecovery(encodeRecovery(record))->fileKeepsMarkers);
+    EXPECT_FALSE(decodeRecovery(encodeRecovery(sampleRecord()))->fileKeepsMarkers);
+
+    char pattern[] = "/tmp/kavro-disk-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/page.asm";
+    std::ofstream(file, std::ios::binary) << "a\r\n";
+    EXPECT_EQ(lineEndOfFile(file), LineEnd::CrLf);
+    RecoveryRecord onDisk;
+    onDisk.documentPath = file;
+    onDisk.disk = stampOf(file);
+    EXPECT_EQ(diskChangeOf(onDisk), DiskChange::Unchanged);
+    std::ofstream(file, std::ios::binary) << "changed by someone else\r\n";
+    EXPECT_EQ(diskChangeOf(onDisk), DiskChange::Changed);
+    onDisk.disk.reset();
+    EXPECT_EQ(diskChangeOf(onDisk), DiskChange::Changed);
+    fs::remove_all(pattern);
+    EXPECT_EQ(diskChangeOf(onDisk), DiskChange::Missing);
+    EXPECT_EQ(lineEndOfFile(file), LineEnd::Lf);
+    EXPECT_EQ(diskChangeOf(RecoveryRecord{}), DiskChange::Untitled);
+}
+
 TEST(RecoveryFile, DamagedFilesAreRecognised)
 {
     const std::string good = encodeRecovery(sampleRecord());
@@ -157,6 +193,17 @@ TEST_F(RecoveryFolder, LiveFilesAreNotOfferedAndLeftOnesAreOnce)
     }
     EXPECT_EQ(good, 1);
     EXPECT_EQ(bad, 1);
+
+    // The lock of a page that was never modified, left by a copy that crashed, is cleared by a scan; the
+    // lock of a live page of the second copy is not.
+    const RecoveryStore::SlotId live = second.openSlot();
+    {
+        std::ofstream(m_folder + "page-9-9-9-0.lock");
+    }
+    EXPECT_TRUE(second.scan().empty());
+    EXPECT_FALSE(fs::exists(m_folder + "page-9-9-9-0.lock"));
+    EXPECT_TRUE(fs::exists(second.fileOf(live).replace(second.fileOf(live).size() - 9, 9, ".lock")));
+    second.remove(live);
 
     // A third copy starting now does not offer what the second holds.
     RecoveryStore third(m_folder);
