@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/recovery_store.h"
 #include "app/core/text_search.h"
 #include "app/dialog_hooks.h"
 #include "app/settings.h"
@@ -49,10 +50,11 @@ class MainWindow : public QMainWindow {
 public:
     // programFolder holds the assembler, the default emulator and, when it can be written, setup.ini;
     // userFolder is the user's configuration folder, with the user's own setup.ini. Both end in '/'.
-    // The settings are read here; a value that cannot be read is logged, and the window opens with what
-    // was read before it.
+    // recoveryFolder keeps the recovery files of unsaved pages. The settings are read here; a value that
+    // cannot be read is logged, and the window opens with what was read before it.
     explicit MainWindow(std::string programFolder = platform::programFolder(),
-                        std::string userFolder = platform::userConfigFolder(), QWidget* parent = nullptr);
+                        std::string userFolder = platform::userConfigFolder(),
+                        std::string recoveryFolder = RecoveryStore::defaultFolder(), QWidget* parent = nullptr);
     // Deletes the pages, writes the recent list and stops the build's shell.
     ~MainWindow() override;
 
@@ -95,6 +97,9 @@ public:
     void exportRtf();
     void exportRtfTo(const std::string& fileName);
     void showAboutMessage();
+    // The recovery files that copies of the editor which are gone left behind, offered at start once the
+    // first page is open: Recover opens them as modified pages, Discard removes them.
+    void offerRecovery();
 
 protected:
     // What the window needs to know about its current editor.
@@ -143,6 +148,7 @@ private:
     void selectToLineEnd();
     void toggleReadOnly();
     void toggleSaveSectionsInFiles();
+    void toggleKeepRecoveryFiles();
     void toggleDebugWindow();
     void showAbout();
     void showBinHexTool();
@@ -215,6 +221,8 @@ private:
     QAction* m_emulatorSettingsAction = nullptr;
     // A check entry: every page writes its sections into its file when saved.
     QAction* m_saveSectionsAction = nullptr;
+    // A check entry: modified pages are kept in recovery files until they are saved or closed.
+    QAction* m_keepRecoveryAction = nullptr;
     QAction* m_aboutMessageAction = nullptr;
     QAction* m_copyMessagesAction = nullptr;
     std::array<QAction*, 3> m_menuDividers{}; // the "|" items of the menu bar

@@ -17,6 +17,7 @@ namespace {
 const char* const kRecentsSection = "Recents";
 const char* const kOptionsSection = "Editor";
 const char* const kSaveSectionsKey = "SaveSections";
+const char* const kKeepRecoveryKey = "KeepRecoveryFiles";
 
 std::string recentKey(std::size_t index) { return "Recent#" + std::to_string(index + 1); }
 
@@ -54,6 +55,7 @@ void Settings::load()
     for (std::size_t n = 0; n < m_recentFiles.size(); ++n)
         m_recentFiles[n] = qt::nativeToQString(user.readString(kRecentsSection, recentKey(n), ""));
     m_saveSectionsInFiles = user.readInteger(kOptionsSection, kSaveSectionsKey, 0) != 0;
+    m_keepRecoveryFiles = user.readInteger(kOptionsSection, kKeepRecoveryKey, 1) != 0;
 
     const platform::IniFile setup(setupFile());
     m_otherEmulator.name = setup.readString("OtherEmul", "Name", "");
@@ -112,6 +114,14 @@ void Settings::setSaveSectionsInFiles(bool on)
     makeFolder(m_userFolder);
     platform::IniFile user(userFile());
     user.writeInteger(kOptionsSection, kSaveSectionsKey, on ? 1 : 0);
+}
+
+void Settings::setKeepRecoveryFiles(bool on)
+{
+    m_keepRecoveryFiles = on;
+    makeFolder(m_userFolder);
+    platform::IniFile user(userFile());
+    user.writeInteger(kOptionsSection, kKeepRecoveryKey, on ? 1 : 0);
 }
 
 } // namespace kavro::app

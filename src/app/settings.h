@@ -30,8 +30,8 @@ struct OtherEmulator {
 
 // The program's setup.ini holds the window's bounds, the editor font, the page colour, the message pane's
 // height and the other emulator. It lies in the program folder, or with the user when the program folder
-// cannot take it. The user's own setup.ini, in the configuration folder, holds the recent-file list and
-// the switch that makes pages write their sections into their files.
+// cannot take it. The user's own setup.ini, in the configuration folder, holds the recent-file list, the
+// switch that makes pages write their sections into their files and the one that keeps recovery files.
 //
 // Every value starts as the window looks before setup.ini is read. Reading goes key by key in the order of
 // the file's sections and stops at the first value that cannot be read, so the keys after it keep their
@@ -91,6 +91,9 @@ public:
     // The user's choice is written at once, beside the recent list: it is the user's own, not the program's.
     bool saveSectionsInFiles() const { return m_saveSectionsInFiles; }
     void setSaveSectionsInFiles(bool on);
+    // Setup > Keep recovery files: on unless the user switched it off; kept like the sections switch.
+    bool keepRecoveryFiles() const { return m_keepRecoveryFiles; }
+    void setKeepRecoveryFiles(bool on);
 
 private:
     std::string m_programFolder;
@@ -106,6 +109,7 @@ private:
     OtherEmulator m_otherEmulator;
     RecentFiles m_recentFiles;
     bool m_saveSectionsInFiles = false;
+    bool m_keepRecoveryFiles = true;
 };
 
 } // namespace kavro::app

@@ -1,0 +1,191 @@
+// PageRecovery: the recovery files of the window's modified pages.
+#include "app/page_recovery.h"
+
+#include <ctime>
+
+#include "document/document.h"
+#include "document/line_store.h"
+#include "view/editor_view.h"
+
+namespace kavro::app {
+
+namespace {
+
+// A page has a file of its own once it was loaded or saved; before that its name is the untitled one.
+bool hasFile(const document::LineStore& lines)
+{
+    return !lines.isNew() && lines.fileName().find('/') != std::string::npos;
+}
+
+// ---- Line ends ----------------------------------------------------------------------------------
+// The document has no line-end style of its own: the page keeps what its file used when it was loaded
+// (LF for a page that was never loaded), and a recovered page what its record says.
+
+LineEnd lineEndOfLoadedFile(const std::string& fileName) { return lineEndOfFile(fileName); }
+
+} // namespace
+
+PageRecovery::PageRecovery(std::string folder, RecoveryStore::Writer writer, int delayMs)
+    : m_store(std::move(folder), std::move(writer))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(delayMs);
+    connect(&m_timer, &QTimer::timeout, this, &PageRecovery::writeDirty);
+}
+
+PageRecovery::~PageRecovery() = default;
+
+void PageRecovery::setEnabled(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    for (auto& [editor, page] : m_pages) {
+        if (!on)
+            drop(page);
+        else if (editor->lines()->modified())
+            page.dirty = true;
+    }
+    if (!on)
+        m_timer.stop();
+    else
+        m_timer.start();
+}
+
+void PageRecovery::pageAdded(view::EditorView* editor) { m_pages.try_emplace(editor); }
+
+void PageRecovery::pageLoaded(view::EditorView* editor, const std::string& fileName)
+{
+    Page& page = m_pages[editor];
+    page.lineEnd = lineEndOfLoadedFile(fileName);
+    page.disk = stampOf(fileName);
+}
+
+void PageRecovery::pageChanged(view::EditorView* editor, document::Changes changes)
+{
+    const auto it = m_pages.find(editor);
+    if (it == m_pages.end())
+        return;
+    Page& page = it->second;
+    const document::LineStore& lines = *editor->lines();
+    if (!lines.modified()) {
+        // Saved, or loaded anew: the file is what there is to lose now.
+        if (changes & document::Change::FileState && hasFile(lines))
+            page.disk = stampOf(lines.fileName());
+        drop(page);
+        return;
+    }
+    // A move of the caret alone changes nothing worth writing; text, folds and the name do.
+    if (!(changes & (document::Change::FileState | document::Change::UndoStack | document::Change::Sections)))
+        return;
+    page.dirty = true;
+    if (m_enabled && !m_timer.isActive())
+        m_timer.start();
+}
+
+void PageRecovery::pageClosed(view::EditorView* editor)
+{
+    const auto it = m_pages.find(editor);
+    if (it == m_pages.end())
+        return;
+    drop(it->second);
+    m_pages.erase(it);
+}
+
+void PageRecovery::writeNow()
+{
+    m_timer.stop();
+    writeDirty();
+}
+
+void PageRecovery::writeDirty()
+{
+    reportError();
+    if (!m_enabled)
+        return;
+    for (auto& [editor, page] : m_pages)
+        if (page.dirty && editor->lines()->modified())
+            write(editor, page);
+}
+
+void PageRecovery::write(const view::EditorView* editor, Page& page)
+{
+    page.dirty = false;
+    if (page.slot < 0)
+        page.slot = m_store.openSlot();
+    if (page.slot < 0) {
+        if (onLog && m_reportedError.empty()) {
+            m_reportedError = "Cannot keep recovery files in " + m_store.folder();
+            onLog(m_reportedError);
+        }
+        return;
+    }
+    m_store.write(page.slot, recordOf(editor, page));
+}
+
+void PageRecovery::drop(Page& page)
+{
+    page.dirty = false;
+    if (page.slot >= 0)
+        m_store.remove(page.slot);
+    page.slot = -1;
+}
+
+RecoveryRecord PageRecovery::recordOf(const view::EditorView* editor, const Page& page) const
+{
+    const document::LineStore& lines = *editor->lines();
+    RecoveryRecord record;
+    if (hasFile(lines))
+        record.documentPath = lines.fileName();
+    else
+        record.untitledName = lines.fileName();
+    record.lineEnd = page.lineEnd;
+    record.writtenAt = static_cast<std::int64_t>(std::time(nullptr));
+    record.disk = page.disk;
+    record.fileKeepsMarkers = editor->hasOption(document::EditorOption::WriteMarkersOnSave);
+    // The one copy of the text on this thread; everything after it happens on the store's thread.
+    record.text = editor->document()->textWithMarkers();
+    return record;
+}
+
+void PageRecovery::adopt(view::EditorView* editor, const RecoveryStore::Found& found)
+{
+    Page& page = m_pages[editor];
+    drop(page);
+    if (found.record) {
+        page.lineEnd = found.record->lineEnd;
+        page.disk = found.record->disk;
+    }
+    if (!m_enabled) {
+        // The user keeps no recovery files: the text is in the page now, the file goes.
+        m_store.discard(found);
+        return;
+    }
+    page.slot = m_store.adopt(found);
+    // The file holds the page's text already.
+    page.dirty = false;
+}
+
+std::string PageRecovery::fileOf(const view::EditorView* editor) const
+{
+    const auto it = m_pages.find(editor);
+    return it == m_pages.end() || it->second.slot < 0 ? std::string() : m_store.fileOf(it->second.slot);
+}
+
+LineEnd PageRecovery::lineEndOf(const view::EditorView* editor) const
+{
+    const auto it = m_pages.find(editor);
+    return it == m_pages.end() ? LineEnd::Lf : it->second.lineEnd;
+}
+
+void PageRecovery::reportError()
+{
+    const std::string error = m_store.lastError();
+    if (error.empty() || error == m_reportedError)
+        return;
+    m_reportedError = error;
+    if (onLog)
+        onLog("Recovery file not written: " + error);
+}
+
+} // namespace kavro::app
