@@ -1,6 +1,7 @@
 // PageRecovery: the recovery files of the window's modified pages.
 #include "app/page_recovery.h"
 
+#include <climits>
 #include <ctime>
 
 #include "document/document.h"
@@ -30,7 +31,10 @@ PageRecovery::PageRecovery(std::string folder, RecoveryStore::Writer writer, int
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(delayMs);
-    connect(&m_timer, &QTimer::timeout, this, &PageRecovery::writeDirty);
+    connect(&m_timer, &QTimer::timeout, this, &PageRecovery::recordChangedPages);
+    // Each slice runs when the event queue is empty again.
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &PageRecovery::copySlice);
 }
 
 PageRecovery::~PageRecovery() = default;
@@ -42,7 +46,7 @@ void PageRecovery::setEnabled(bool on)
     m_enabled = on;
     for (auto& [editor, page] : m_pages) {
         if (!on)
-            drop(page);
+            drop(editor, page);
         else if (editor->lines()->modified())
             page.dirty = true;
     }
@@ -72,12 +76,14 @@ void PageRecovery::pageChanged(view::EditorView* editor, document::Changes chang
         // Saved, or loaded anew: the file is what there is to lose now.
         if (changes & document::Change::FileState && hasFile(lines))
             page.disk = stampOf(lines.fileName());
-        drop(page);
+        drop(editor, page);
         return;
     }
     // A move of the caret alone changes nothing worth writing; text, folds and the name do.
     if (!(changes & (document::Change::FileState | document::Change::UndoStack | document::Change::Sections)))
         return;
+    if (m_copy && m_copy->editor == editor)
+        abortCopy();
     page.dirty = true;
     if (m_enabled && !m_timer.isActive())
         m_timer.start();
@@ -88,43 +94,93 @@ void PageRecovery::pageClosed(view::EditorView* editor)
     const auto it = m_pages.find(editor);
     if (it == m_pages.end())
         return;
-    drop(it->second);
+    drop(editor, it->second);
     m_pages.erase(it);
 }
 
 void PageRecovery::writeNow()
 {
+    abortCopy();
     m_timer.stop();
-    writeDirty();
-}
-
-void PageRecovery::writeDirty()
-{
-    reportError();
     if (!m_enabled)
         return;
-    for (auto& [editor, page] : m_pages)
-        if (page.dirty && editor->lines()->modified())
-            write(editor, page);
+    while (beginCopy())
+        copyLines(INT_MAX);
 }
 
-void PageRecovery::write(const view::EditorView* editor, Page& page)
+void PageRecovery::recordChangedPages()
 {
-    page.dirty = false;
-    if (page.slot < 0)
-        page.slot = m_store.openSlot();
-    if (page.slot < 0) {
-        if (onLog && m_reportedError.empty()) {
-            m_reportedError = "Cannot keep recovery files in " + m_store.folder();
-            onLog(m_reportedError);
-        }
+    reportError();
+    // A copy under way takes the pages changed meanwhile when it is done.
+    if (!m_enabled || m_copy)
         return;
-    }
-    m_store.write(page.slot, recordOf(editor, page));
+    if (beginCopy())
+        m_sliceTimer.start();
 }
 
-void PageRecovery::drop(Page& page)
+bool PageRecovery::beginCopy()
 {
+    for (auto& [editor, page] : m_pages) {
+        if (!page.dirty || !editor->lines()->modified())
+            continue;
+        page.dirty = false;
+        if (page.slot < 0)
+            page.slot = m_store.openSlot();
+        if (page.slot < 0) {
+            if (onLog && m_reportedError.empty()) {
+                m_reportedError = "Cannot keep recovery files in " + m_store.folder();
+                onLog(m_reportedError);
+            }
+            continue;
+        }
+        const document::Document& document = *editor->document();
+        m_copy = Copy{editor, recordOf(editor, page), document.markerPrefixes(), 0};
+        m_copy->record.text.reserve(editor->lines()->textBytesHeld() +
+                                    2 * static_cast<std::size_t>(editor->lines()->lineCount()));
+        return true;
+    }
+    return false;
+}
+
+void PageRecovery::copyLines(int count)
+{
+    if (!m_copy)
+        return;
+    const view::EditorView* editor = m_copy->editor;
+    const int lineCount = editor->lines()->lineCount();
+    const int last = count >= lineCount - m_copy->nextLine ? lineCount : m_copy->nextLine + count;
+    editor->document()->appendWithMarkers(m_copy->record.text, m_copy->markers, m_copy->nextLine, last);
+    m_copy->nextLine = last;
+    if (last < lineCount)
+        return;
+    m_store.write(m_pages.at(editor).slot, std::move(m_copy->record));
+    m_copy.reset();
+}
+
+void PageRecovery::copySlice()
+{
+    copyLines(kLinesPerSlice);
+    if (!m_copy && !beginCopy())
+        m_sliceTimer.stop();
+}
+
+void PageRecovery::abortCopy()
+{
+    if (!m_copy)
+        return;
+    m_pages.at(m_copy->editor).dirty = true;
+    m_copy.reset();
+    m_sliceTimer.stop();
+    if (m_enabled && !m_timer.isActive())
+        m_timer.start();
+}
+
+void PageRecovery::drop(const view::EditorView* editor, Page& page)
+{
+    if (m_copy && m_copy->editor == editor) {
+        m_copy.reset();
+        m_sliceTimer.stop();
+    }
     page.dirty = false;
     if (page.slot >= 0)
         m_store.remove(page.slot);
@@ -143,15 +199,13 @@ RecoveryRecord PageRecovery::recordOf(const view::EditorView* editor, const Page
     record.writtenAt = static_cast<std::int64_t>(std::time(nullptr));
     record.disk = page.disk;
     record.fileKeepsMarkers = editor->hasOption(document::EditorOption::WriteMarkersOnSave);
-    // The one copy of the text on this thread; everything after it happens on the store's thread.
-    record.text = editor->document()->textWithMarkers();
     return record;
 }
 
 void PageRecovery::adopt(view::EditorView* editor, const RecoveryStore::Found& found)
 {
     Page& page = m_pages[editor];
-    drop(page);
+    drop(editor, page);
     if (found.record) {
         page.lineEnd = found.record->lineEnd;
         page.disk = found.record->disk;
@@ -165,7 +219,6 @@ void PageRecovery::adopt(view::EditorView* editor, const RecoveryStore::Found& f
     // The file holds the page's text already.
     page.dirty = false;
 }
-
 std::string PageRecovery::fileOf(const view::EditorView* editor) const
 {
     const auto it = m_pages.find(editor);

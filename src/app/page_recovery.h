@@ -20,16 +20,19 @@ class EditorView;
 
 namespace kavro::app {
 
-// A page's text is taken on the main thread as one string (the lines with their section markers) when
-// the delay after an edit has run out, and handed to the store, whose thread encodes and writes it: no
-// key waits for the disk, and a burst of typing costs one copy of the text every delay at most. A page
-// whose text is as its file has it keeps no recovery file.
+// When the delay after an edit has run out, a page's text (the lines with their section markers) is copied
+// on the main thread a slice of lines at a time between events, so that a key waits for one slice at most
+// even at a million lines; an edit in between starts the copy again after the next delay. The finished
+// copy goes to the store, whose thread encodes and writes it: nothing on this thread waits for the disk.
+// A page whose text is as its file has it keeps no recovery file.
 class PageRecovery final : public QObject {
     Q_OBJECT
 
 public:
     // Writes at most this often, and this long after the first edit that is not yet written.
     static constexpr int kDefaultDelayMs = 2000;
+    // Lines copied between two looks at the event queue: well under a millisecond of work.
+    static constexpr int kLinesPerSlice = 20000;
 
     // folder: where the files go (see RecoveryStore::defaultFolder); writer: replaces the safe file
     // writer, for tests.
@@ -48,9 +51,14 @@ public:
     void pageChanged(view::EditorView* editor, document::Changes changes);
     void pageClosed(view::EditorView* editor);
 
-    // Takes every modified page that changed since it was last written, now rather than after the delay:
-    // before a build, which may hang or take the machine down with it.
+    // Takes every modified page that changed since it was last written, whole and now rather than after
+    // the delay: before a build, which may hang or take the machine down with it.
     void writeNow();
+    // What the delay does when it runs out: starts copying the pages changed since their last record, a
+    // slice at a time between events.
+    void recordChangedPages();
+    // A page's text is being copied, a slice at a time.
+    bool copying() const { return m_copy.has_value(); }
     // Waits until what was handed to the store is on disk.
     void flush() { m_store.flush(); }
 
@@ -79,16 +87,31 @@ private:
         std::optional<DiskStamp> disk;
     };
 
-    void writeDirty();
-    void write(const view::EditorView* editor, Page& page);
+    // The record of a page being taken: everything but the text, which grows a slice at a time.
+    struct Copy {
+        const view::EditorView* editor = nullptr;
+        RecoveryRecord record;
+        std::map<int, std::string> markers;
+        int nextLine = 0;
+    };
+
+    // Starts the copy of the first page changed since its last record; false when there is none.
+    bool beginCopy();
+    // Copies up to count more lines; a finished copy goes to the store.
+    void copyLines(int count);
+    void copySlice();
+    // The page changed under its copy: it is taken again after the delay.
+    void abortCopy();
     // The page keeps no file any more.
-    void drop(Page& page);
+    void drop(const view::EditorView* editor, Page& page);
     RecoveryRecord recordOf(const view::EditorView* editor, const Page& page) const;
     void reportError();
 
     RecoveryStore m_store;
     std::map<const view::EditorView*, Page> m_pages;
+    std::optional<Copy> m_copy;
     QTimer m_timer;
+    QTimer m_sliceTimer;
     bool m_enabled = true;
     std::string m_reportedError;
 };

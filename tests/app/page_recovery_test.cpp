@@ -358,4 +358,37 @@ TEST_F(PageRecoveryTest, TheDiskWriteNeverHoldsUpTyping)
     recovery.pageClosed(view);
 }
 
+TEST_F(PageRecoveryTest, AnEditWhileTheTextIsCopiedIsInTheRecord)
+{
+    // Long enough to be copied in several slices between events.
+    PageRecovery recovery(m_recoveryFolder.string() + "/", {}, 0);
+    QWidget page;
+    auto* view = new view::EditorView(&page);
+    recovery.pageAdded(view);
+    view->onChange = [&recovery](view::EditorView* sender, document::Changes changes) {
+        recovery.pageChanged(sender, changes);
+    };
+    std::string text;
+    for (int i = 0; i < 3 * PageRecovery::kLinesPerSlice; ++i)
+        text += "        nop\r\n";
+    view->textCursor()->replaceSelection(text);
+    recovery.recordChangedPages();
+    ASSERT_TRUE(recovery.copying());
+    QApplication::processEvents();
+    ASSERT_TRUE(recovery.copying());
+    // The key changes what is being copied: the copy starts again, and the record has the key.
+    view->textCursor()->setCaretPos(document::TextPos{0, 0});
+    QTest::keyClicks(view, QStringLiteral(";"));
+    EXPECT_FALSE(recovery.copying());
+    ASSERT_TRUE(waitFor([&] {
+        recovery.flush();
+        return !recovery.copying() && !recovery.fileOf(view).empty() && fs::exists(recovery.fileOf(view));
+    }));
+    const std::optional<RecoveryRecord> record = decodeRecovery(readFile(recovery.fileOf(view)));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->text, view->document()->textWithMarkers());
+    EXPECT_EQ(record->text.substr(0, 13), ";        nop\r");
+    recovery.pageClosed(view);
+}
+
 } // namespace kavro::app
