@@ -28,6 +28,21 @@ public:
     virtual void paint() = 0;
     // The text as lines joined by LF, with no line end after the last line.
     virtual std::string text() const = 0;
+
+    // Ours only (the peers keep none): a recovery file of the page in folder, as the application keeps it.
+    virtual bool startRecovery(const std::string& folder)
+    {
+        (void)folder;
+        return false;
+    }
+    // Takes the page's record now, as the delay after an edit or a build does; the store's thread writes it.
+    virtual void recordNow() { }
+    // Takes the page's record as the delay after an edit does, a slice of lines at a time between events,
+    // and runs the event loop until it is taken; returns the longest pass of the event loop meanwhile (the
+    // longest a key could wait), in milliseconds.
+    virtual double recordInSlices() { return -1; }
+    // Waits until the store's thread has written everything.
+    virtual void finishRecovery() { }
 };
 
 std::unique_ptr<EditorUnderTest> makeEditor(EditorKind kind);

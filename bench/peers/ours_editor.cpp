@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 
+#include "app/page_recovery.h"
 #include "document/line_store.h"
 #include "document/text_cursor.h"
 #include "editor_under_test.h"
@@ -49,6 +52,46 @@ public:
         m_memo->repaint(0, 0, m_memo->width() - m_memo->scroller().vertScrollBar()->width(),
                         m_memo->height() - m_memo->scroller().horzScrollBar()->height());
     }
+    bool startRecovery(const std::string& folder) override
+    {
+        // The delay never runs out during the run: records are taken when the workload asks for them.
+        m_recovery =
+            std::make_unique<kavro::app::PageRecovery>(folder, kavro::app::RecoveryStore::Writer(), 24 * 3600 * 1000);
+        m_recovery->pageAdded(m_memo);
+        m_memo->onChange = [this](EditorView* sender, Changes changes) { m_recovery->pageChanged(sender, changes); };
+        return true;
+    }
+    void recordNow() override
+    {
+        if (m_recovery)
+            m_recovery->writeNow();
+    }
+    double recordInSlices() override
+    {
+        if (!m_recovery)
+            return -1;
+        m_recovery->recordChangedPages();
+        double longest = 0;
+        while (m_recovery->copying()) {
+            const auto start = std::chrono::steady_clock::now();
+            QCoreApplication::processEvents();
+            longest = std::max(
+                longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        return longest;
+    }
+    void finishRecovery() override
+    {
+        if (m_recovery)
+            m_recovery->flush();
+    }
+    ~OursEditor() override
+    {
+        if (m_recovery) {
+            m_memo->onChange = nullptr;
+            m_recovery->pageClosed(m_memo);
+        }
+    }
     std::string text() const override
     {
         std::string text = m_memo->lines()->text();
@@ -66,6 +109,7 @@ private:
     Z80Keywords m_keywords;
     std::unique_ptr<QWidget> m_page = std::make_unique<QWidget>();
     EditorView* m_memo = new EditorView(m_page.get());
+    std::unique_ptr<kavro::app::PageRecovery> m_recovery;
 };
 
 } // namespace

@@ -277,6 +277,7 @@ TEST_F(PageRecoveryTest, SavingClosingAndTheSwitchRemoveTheFiles)
 
     // Saved: gone.
     ASSERT_TRUE(documents().saveFile());
+    recovery.flush();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(writtenFile(), "");
 
@@ -286,6 +287,7 @@ TEST_F(PageRecoveryTest, SavingClosingAndTheSwitchRemoveTheFiles)
     ASSERT_TRUE(fs::exists(file));
     m_answer = QMessageBox::No;
     ASSERT_TRUE(documents().closePage());
+    recovery.flush();
     EXPECT_FALSE(fs::exists(file));
 
     // Setup > Keep recovery files, on by default: off removes the files and is kept for the next start.
@@ -296,6 +298,7 @@ TEST_F(PageRecoveryTest, SavingClosingAndTheSwitchRemoveTheFiles)
     auto* keep = part<QAction>(*m_form, "keepRecoveryAction");
     EXPECT_TRUE(keep->isChecked());
     keep->trigger();
+    recovery.flush();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(writtenFile(), "");
     EXPECT_NE(readFile(m_root / "config/setup.ini").find("[Editor]\r\nKeepRecoveryFiles=0\r\n"), std::string::npos);

@@ -103,6 +103,7 @@ int main(int argc, char** argv)
         return fail("saved.asm was not saved");
     if (!recovery.fileOf(saved).empty())
         return fail("the saved page kept its recovery file");
+    recovery.flush();
 
     std::ofstream(root / "untitled.txt", std::ios::binary) << untitled->document()->textWithMarkers();
     std::ofstream(root / "main.txt", std::ios::binary) << main->document()->textWithMarkers();

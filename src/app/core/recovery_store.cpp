@@ -171,22 +171,22 @@ void RecoveryStore::remove(SlotId slot)
     if (it == m_slots.end())
         return;
     m_pending.erase(slot);
+    // The worker removes the files, after the write it may have begun: no save or close waits for a slow
+    // disk to let go of a large file.
     if (m_writing == slot) {
-        // The worker finishes the write it has begun and then removes the files itself: no key or
-        // command waits for a slow disk.
         it->second.removed = true;
         return;
     }
-    const Slot gone = it->second;
+    m_removals.push_back(it->second);
     m_slots.erase(it);
     lock.unlock();
-    removeFiles(gone.stem, gone.lockFd);
+    m_wake.notify_all();
 }
 
 void RecoveryStore::flush()
 {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_pending.empty() && !m_writing; });
+    m_idle.wait(lock, [this] { return m_pending.empty() && m_removals.empty() && !m_writing; });
 }
 
 std::string RecoveryStore::fileOf(SlotId slot) const
@@ -206,9 +206,22 @@ void RecoveryStore::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty() || !m_removals.empty(); });
+        if (!m_removals.empty()) {
+            std::vector<Slot> removals;
+            removals.swap(m_removals);
+            // Counts as a write under way, so that flush() waits for it.
+            m_writing = -1;
+            lock.unlock();
+            for (const Slot& gone : removals)
+                removeFiles(gone.stem, gone.lockFd);
+            lock.lock();
+            m_writing.reset();
+        }
         if (m_pending.empty()) {
-            if (m_stopping)
+            if (m_removals.empty())
+                m_idle.notify_all();
+            if (m_stopping && m_removals.empty())
                 return;
             continue;
         }
@@ -240,7 +253,7 @@ void RecoveryStore::run()
             removeFiles(gone.stem, gone.lockFd);
             lock.lock();
         }
-        if (m_pending.empty())
+        if (m_pending.empty() && m_removals.empty())
             m_idle.notify_all();
     }
 }

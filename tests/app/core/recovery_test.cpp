@@ -154,6 +154,7 @@ TEST_F(RecoveryFolder, ASlotIsWrittenAndRemovedWithItsLock)
     EXPECT_EQ(fs::status(m_folder).permissions() & fs::perms::all, fs::perms::owner_all);
 
     store.remove(slot);
+    store.flush();
     EXPECT_TRUE(filesIn().empty());
 }
 
@@ -204,6 +205,7 @@ TEST_F(RecoveryFolder, LiveFilesAreNotOfferedAndLeftOnesAreOnce)
     EXPECT_FALSE(fs::exists(m_folder + "page-9-9-9-0.lock"));
     EXPECT_TRUE(fs::exists(second.fileOf(live).replace(second.fileOf(live).size() - 9, 9, ".lock")));
     second.remove(live);
+    second.flush();
 
     // A third copy starting now does not offer what the second holds.
     RecoveryStore third(m_folder);
