@@ -280,7 +280,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {part<QMenu>(form, "toolsMenu")->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
         {part<QMenu>(form, "runMenu")->actions(), {"in Speccy", ""}},
         {part<QMenu>(form, "setupMenu")->actions(),
-         {"Font..", "Page color", "External emulator", "Save sections in files", "-", "About"}},
+         {"Font..", "Page color", "External emulator", "Save sections in files", "Keep recovery files", "-", "About"}},
         {part<QMenu>(form, "pagesMenu")->actions(),
          {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
           "Read only", "Settings.."}},
@@ -322,6 +322,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
     EXPECT_TRUE(part<QAction>(form, "readOnlyAction")->isCheckable());
     EXPECT_TRUE(part<QAction>(form, "debugWindowAction")->isCheckable());
     EXPECT_TRUE(part<QAction>(form, "saveSectionsAction")->isCheckable());
+    EXPECT_TRUE(part<QAction>(form, "keepRecoveryAction")->isCheckable());
 }
 
 TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
@@ -334,10 +335,10 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
         "selectAllAction", "selectToStartAction", "selectToLineEndAction", "closePageAction", "exportRtfAction",
         "fontAction",      "exportSyntaxAction",  "importSyntaxAction"};
     // The commands of the menus that follow no state (the others belong to the action list).
-    const QStringList menuCommands{"findAction",         "goToLineAction",     "binHexAction",
-                                   "patternAction",      "buildAction",        "runSpeccyAction",
-                                   "runOtherAction",     "pageColorAction",    "emulatorSettingsAction",
-                                   "saveSectionsAction", "aboutMessageAction", "copyMessagesAction"};
+    const QStringList menuCommands{
+        "findAction",         "goToLineAction",     "binHexAction",      "patternAction",          "buildAction",
+        "runSpeccyAction",    "runOtherAction",     "pageColorAction",   "emulatorSettingsAction", "saveSectionsAction",
+        "keepRecoveryAction", "aboutMessageAction", "copyMessagesAction"};
     const struct {
         const char* name;
         bool open, selection, canUndo, canRedo, modified, clipboardText;
