@@ -37,9 +37,8 @@ public:
     }
     // Takes the page's record now, as the delay after an edit or a build does; the store's thread writes it.
     virtual void recordNow() { }
-    // Takes the page's record as the delay after an edit does, a slice of lines at a time between events,
-    // and runs the event loop until it is taken; returns the longest pass of the event loop meanwhile (the
-    // longest a key could wait), in milliseconds.
+    // Takes the page's record as the delay after an edit does, a slice of lines at a time; returns the
+    // longest slice (the longest a key can wait for it), in milliseconds.
     virtual double recordInSlices() { return -1; }
     // Waits until the store's thread has written everything.
     virtual void finishRecovery() { }

@@ -19,6 +19,14 @@ using namespace kavro::z80;
 
 namespace {
 
+// One for the whole run, as the application has one for its window: closing a page only hands its file to
+// the store's thread to remove. Never destroyed: its thread ends with the process.
+kavro::app::PageRecovery* sharedRecovery(const std::string& folder)
+{
+    static auto* recovery = new kavro::app::PageRecovery(folder, kavro::app::RecoveryStore::Writer(), 24 * 3600 * 1000);
+    return recovery;
+}
+
 class OursEditor final : public EditorUnderTest {
 public:
     OursEditor()
@@ -55,8 +63,7 @@ public:
     bool startRecovery(const std::string& folder) override
     {
         // The delay never runs out during the run: records are taken when the workload asks for them.
-        m_recovery =
-            std::make_unique<kavro::app::PageRecovery>(folder, kavro::app::RecoveryStore::Writer(), 24 * 3600 * 1000);
+        m_recovery = sharedRecovery(folder);
         m_recovery->pageAdded(m_memo);
         m_memo->onChange = [this](EditorView* sender, Changes changes) { m_recovery->pageChanged(sender, changes); };
         return true;
@@ -68,13 +75,13 @@ public:
     }
     double recordInSlices() override
     {
-        if (!m_recovery)
+        if (m_recovery == nullptr)
             return -1;
         m_recovery->recordChangedPages();
         double longest = 0;
         while (m_recovery->copying()) {
             const auto start = std::chrono::steady_clock::now();
-            QCoreApplication::processEvents();
+            m_recovery->copySlice();
             longest = std::max(
                 longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
@@ -109,7 +116,7 @@ private:
     Z80Keywords m_keywords;
     std::unique_ptr<QWidget> m_page = std::make_unique<QWidget>();
     EditorView* m_memo = new EditorView(m_page.get());
-    std::unique_ptr<kavro::app::PageRecovery> m_recovery;
+    kavro::app::PageRecovery* m_recovery = nullptr;
 };
 
 } // namespace

@@ -364,10 +364,10 @@ bool runVariant(const Variant& variant, int reps, const std::vector<int>& kinds,
             return ms;
         });
         // What the record costs this thread: taken while the user types (in slices between events; the
-        // longest a key can wait is one pass of the event loop), and whole before a build. Every editor
+        // longest a key can wait is one slice), and whole before a build. Every editor
         // types the same key first, so that the texts stay alike and ours has a change to record; the
         // peers keep no record and show no figure.
-        forEach("recovery record: longest event pass", [&](EditorUnderTest& e) {
+        forEach("recovery record: longest slice", [&](EditorUnderTest& e) {
             e.moveCaret(recoveryLine, 4);
             typeCharacter(e, 'x');
             e.paint();

@@ -59,6 +59,9 @@ public:
     void recordChangedPages();
     // A page's text is being copied, a slice at a time.
     bool copying() const { return m_copy.has_value(); }
+    // One slice of the copy under way, then the next page's copy begins when one is due: what the slice
+    // timer runs between events (public so that a benchmark can time a slice).
+    void copySlice();
     // Waits until what was handed to the store is on disk.
     void flush() { m_store.flush(); }
 
@@ -99,7 +102,6 @@ private:
     bool beginCopy();
     // Copies up to count more lines; a finished copy goes to the store.
     void copyLines(int count);
-    void copySlice();
     // The page changed under its copy: it is taken again after the delay.
     void abortCopy();
     // The page keeps no file any more.
