@@ -34,6 +34,20 @@ public:
     virtual int checksDone() const { return 0; }
     // True while a check runs on its worker thread.
     virtual bool checkRunning() const { return false; }
+
+    // Ours only (the peers keep none): a recovery file of the page in folder, as the application keeps it.
+    virtual bool startRecovery(const std::string& folder)
+    {
+        (void)folder;
+        return false;
+    }
+    // Takes the page's record now, as the delay after an edit or a build does; the store's thread writes it.
+    virtual void recordNow() { }
+    // Takes the page's record as the delay after an edit does, a slice of lines at a time; returns the
+    // longest slice (the longest a key can wait for it), in milliseconds.
+    virtual double recordInSlices() { return -1; }
+    // Waits until the store's thread has written everything.
+    virtual void finishRecovery() { }
 };
 
 std::unique_ptr<EditorUnderTest> makeEditor(EditorKind kind);

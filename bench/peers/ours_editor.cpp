@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 
+#include "app/page_recovery.h"
 #include "document/line_store.h"
 #include "document/text_cursor.h"
 #include "editor_under_test.h"
@@ -16,6 +19,14 @@ using namespace kavro::view;
 using namespace kavro::z80;
 
 namespace {
+
+// One for the whole run, as the application has one for its window: closing a page only hands its file to
+// the store's thread to remove. Never destroyed: its thread ends with the process.
+kavro::app::PageRecovery* sharedRecovery(const std::string& folder)
+{
+    static auto* recovery = new kavro::app::PageRecovery(folder, kavro::app::RecoveryStore::Writer(), 24 * 3600 * 1000);
+    return recovery;
+}
 
 class OursEditor final : public EditorUnderTest {
 public:
@@ -71,6 +82,45 @@ public:
     }
     int checksDone() const override { return m_checksDone; }
     bool checkRunning() const override { return m_checker && m_checker->running(); }
+    bool startRecovery(const std::string& folder) override
+    {
+        // The delay never runs out during the run: records are taken when the workload asks for them.
+        m_recovery = sharedRecovery(folder);
+        m_recovery->pageAdded(m_memo);
+        m_memo->onChange = [this](EditorView* sender, Changes changes) { m_recovery->pageChanged(sender, changes); };
+        return true;
+    }
+    void recordNow() override
+    {
+        if (m_recovery)
+            m_recovery->writeNow();
+    }
+    double recordInSlices() override
+    {
+        if (m_recovery == nullptr)
+            return -1;
+        m_recovery->recordChangedPages();
+        double longest = 0;
+        while (m_recovery->copying()) {
+            const auto start = std::chrono::steady_clock::now();
+            m_recovery->copySlice();
+            longest = std::max(
+                longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        return longest;
+    }
+    void finishRecovery() override
+    {
+        if (m_recovery)
+            m_recovery->flush();
+    }
+    ~OursEditor() override
+    {
+        if (m_recovery) {
+            m_memo->onChange = nullptr;
+            m_recovery->pageClosed(m_memo);
+        }
+    }
     std::string text() const override
     {
         std::string text = m_memo->lines()->text();
@@ -90,6 +140,7 @@ private:
     EditorView* m_memo = new EditorView(m_page.get());
     std::unique_ptr<kavro::toolchain::Checker> m_checker;
     int m_checksDone = 0;
+    kavro::app::PageRecovery* m_recovery = nullptr;
 };
 
 } // namespace

@@ -4,7 +4,9 @@
 //
 //   bench_peers [--reps N] [--only VARIANT]... [--editor KIND]...
 //       runs the table (VARIANT: 1k, 10k, 100k, 1M, 1M-sections, long-lines; all when none is named) for the
-//       editors named (KIND: ours, plain, scintilla; all when none is named: one alone is for profiling)
+//       editors named (KIND: ours, plain, scintilla; all when none is named: one alone is for profiling);
+//       ours keeps a recovery file of its page as the application does (not with --without-recovery),
+//       the peers keep none
 //   bench_peers --memory KIND VARIANT          the child: loads one editor and prints its memory
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
@@ -300,7 +303,7 @@ bool textsAgree(std::array<std::unique_ptr<EditorUnderTest>, 3>& editors, const 
     return same;
 }
 
-bool runVariant(const Variant& variant, int reps, const std::vector<int>& kinds)
+bool runVariant(const Variant& variant, int reps, const std::vector<int>& kinds, const std::string& recoveryFolder)
 {
     const std::string bytes = variant.generate();
     std::vector<std::size_t> lineStarts{0};
@@ -331,6 +334,8 @@ bool runVariant(const Variant& variant, int reps, const std::vector<int>& kinds)
 
         for (const int k : order) {
             editors[k] = makeEditor(kKinds[k]);
+            if (!recoveryFolder.empty())
+                editors[k]->startRecovery(recoveryFolder);
             showWindow(editors[k]->window());
             QCoreApplication::processEvents();
         }
@@ -371,6 +376,41 @@ bool runVariant(const Variant& variant, int reps, const std::vector<int>& kinds)
                 return longest;
             });
         }
+        // Ours keeps a recovery file of the modified page, as the application does; the peers keep none.
+        // The record is taken (the copy of the text, on this thread) and the key typed while the store's
+        // thread writes it to disk.
+        const int recoveryLine = plainLineNear(lineStarts, bytes, lineCount / 2 + 3);
+        forEach("typed character, recovery writing", [&](EditorUnderTest& e) {
+            e.moveCaret(recoveryLine, 4);
+            e.paint();
+            e.recordNow();
+            const double ms = timed(e, [&] { typeCharacter(e, 'x'); });
+            e.finishRecovery();
+            return ms;
+        });
+        // What the record costs this thread: taken while the user types (in slices between events; the
+        // longest a key can wait is one slice), and whole before a build. Every editor
+        // types the same key first, so that the texts stay alike and ours has a change to record; the
+        // peers keep no record and show no figure.
+        forEach("recovery record: longest slice", [&](EditorUnderTest& e) {
+            e.moveCaret(recoveryLine, 4);
+            typeCharacter(e, 'x');
+            e.paint();
+            const double longest = e.recordInSlices();
+            e.finishRecovery();
+            return longest;
+        });
+        forEach("recovery record before a build", [&](EditorUnderTest& e) {
+            e.moveCaret(recoveryLine, 4);
+            typeCharacter(e, 'x');
+            e.paint();
+            const auto start = Clock::now();
+            e.recordNow();
+            const double ms = milliseconds(Clock::now() - start);
+            e.finishRecovery();
+            const bool keepsRecords = e.recordInSlices() >= 0;
+            return keepsRecords ? ms : -1.0;
+        });
 
         const int middle = plainLineNear(lineStarts, bytes, lineCount / 2 + 7);
         // Inside the line's first word, so that both halves start with text and no editor has blanks
@@ -466,12 +506,15 @@ int main(int argc, char** argv)
     }
 
     int reps = 3;
+    bool withRecovery = true;
     std::vector<int> kinds;
     std::vector<const Variant*> chosen;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--reps" && i + 1 < argc) {
             reps = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--without-recovery") {
+            withRecovery = false;
         } else if (arg == "--editor" && i + 1 < argc) {
             const auto kind = std::find(std::begin(kKindNames), std::end(kKindNames), std::string(argv[++i]));
             if (kind == std::end(kKindNames)) {
@@ -489,7 +532,7 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--reps N] [--only 1k|10k|100k|1M|1M-sections|long-lines]... [--editor "
-                         "ours|plain|scintilla]...\n",
+                         "ours|plain|scintilla]... [--without-recovery]\n",
                          argv[0]);
             return 2;
         }
@@ -500,9 +543,16 @@ int main(int argc, char** argv)
         for (const Variant& v : variants())
             chosen.push_back(&v);
 
+    // Our editor keeps recovery files as the application does, in a folder of the run's own.
+    std::string recoveryFolder = (std::filesystem::temp_directory_path() / "kavro-bench-recovery-XXXXXX").string();
+    if (::mkdtemp(recoveryFolder.data()) == nullptr) {
+        std::fprintf(stderr, "cannot make a folder for recovery files\n");
+        return 2;
+    }
     bool agree = true;
     for (const Variant* v : chosen)
-        agree = runVariant(*v, reps, kinds) && agree;
+        agree = runVariant(*v, reps, kinds, withRecovery ? recoveryFolder + "/" : std::string()) && agree;
+    std::filesystem::remove_all(recoveryFolder);
     if (!agree) {
         std::printf("\nThe editors' texts differed after some workload (see above).\n");
         return 1;

@@ -4,6 +4,10 @@
 #include <QMessageBox>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "app/core/recovery_store.h"
+#include "app/recovery_dialog.h"
 
 class QColor;
 class QFont;
@@ -33,6 +37,8 @@ struct DialogHooks {
     std::function<bool(QWidget* parent, const QString& caption, const QString& prompt, QString& value)> inputQuery;
     std::function<bool(QWidget* parent, QFont& font)> chooseFont;
     std::function<bool(QWidget* parent, QColor& color)> chooseColor;
+    // The recovery files found at start: Recover, Discard or neither.
+    std::function<RecoveryChoice(QWidget* parent, const std::vector<RecoveryStore::Found>& found)> offerRecovery;
 };
 
 } // namespace kavro::app

@@ -11,8 +11,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "app/dialog_hooks.h"
+#include "app/page_recovery.h"
 #include "app/page_tabs.h"
 #include "document/line_store.h"
 #include "qt/file_names.h"
@@ -31,9 +33,14 @@ const QString kOpenFilter =
 
 } // namespace
 
-DocumentTabs::DocumentTabs(QWidget* window, DialogHooks& dialogs, const Settings& settings)
-    : m_window(window), m_dialogs(dialogs), m_settings(settings), m_keywords(std::make_unique<z80::Z80Keywords>())
+DocumentTabs::DocumentTabs(QWidget* window, DialogHooks& dialogs, const Settings& settings, std::string recoveryFolder)
+    : m_window(window), m_dialogs(dialogs), m_settings(settings), m_keywords(std::make_unique<z80::Z80Keywords>()),
+      m_recovery(std::make_unique<PageRecovery>(std::move(recoveryFolder)))
 {
+    m_recovery->onLog = [this](const std::string& message) {
+        if (onLog)
+            onLog(message);
+    };
     m_pages = new PageTabs(window);
     m_pages->setObjectName(QStringLiteral("pages"));
     m_pages->setMinimumSize(400, 250);
@@ -98,11 +105,13 @@ void DocumentTabs::newPage()
         if (onWordInfo)
             onWordInfo();
     };
+    m_recovery->pageAdded(editor);
     editor->onChange = [this](view::EditorView* sender, document::Changes changes) {
         if (sender == m_currentEditor)
             editorChanged(changes);
         else if (changes & document::Change::FileState)
             showTabName(sender); // saved before a build while another page is shown
+        m_recovery->pageChanged(sender, changes);
     };
     editor->onTextEdited = [this](view::EditorView* sender) {
         // Loading a file is no edit.
@@ -193,8 +202,10 @@ void DocumentTabs::deletePages()
     m_currentEditor = nullptr;
     std::vector<view::EditorView*> editors;
     editors.swap(m_editors);
-    for (view::EditorView* editor : editors)
+    for (view::EditorView* editor : editors) {
+        m_recovery->pageClosed(editor);
         delete editor->parentWidget();
+    }
 }
 
 // ---- Open and save ------------------------------------------------------------------------------
@@ -248,6 +259,40 @@ void DocumentTabs::loadIntoPage(view::EditorView* editor, const std::string& fil
         lines->setModified(false);
     }
     applySectionsOption(editor);
+    m_recovery->pageLoaded(editor, fileName);
+}
+
+void DocumentTabs::recoverPage(const RecoveryStore::Found& found)
+{
+    if (!found.record)
+        return;
+    const RecoveryRecord& record = *found.record;
+    view::EditorView* editor = nullptr;
+    if (!record.documentPath.empty()) {
+        const auto open = std::find_if(m_editors.begin(), m_editors.end(), [&record](view::EditorView* e) {
+            return e->lines()->fileName() == record.documentPath;
+        });
+        if (open != m_editors.end() && !(*open)->lines()->modified())
+            editor = *open;
+    }
+    if (editor == nullptr)
+        newPage();
+    else
+        setCurrentEditor(editor);
+    editor = m_currentEditor;
+    m_pages->setCurrentIndex(
+        static_cast<int>(std::find(m_editors.begin(), m_editors.end(), editor) - m_editors.begin()));
+    document::LineStore* lines = editor->lines();
+    // The markers in the text give the folds back.
+    std::istringstream text(record.text);
+    lines->load(text);
+    lines->setLoadedWithMarkers(record.fileKeepsMarkers);
+    if (!record.documentPath.empty())
+        lines->setFileName(record.documentPath);
+    lines->setModified(true);
+    applySectionsOption(editor);
+    m_recovery->adopt(editor, found);
+    editorChanged(document::kAllChanges);
 }
 
 bool DocumentTabs::saveDocument(view::EditorView& editor, const std::string& fileName)
@@ -374,6 +419,7 @@ bool DocumentTabs::closePage()
     const auto it = std::find(m_editors.begin(), m_editors.end(), m_currentEditor);
     const int index = static_cast<int>(it - m_editors.begin());
     QWidget* sheet = m_pages->widget(index);
+    m_recovery->pageClosed(m_currentEditor);
     m_editors.erase(it);
     setCurrentEditor(nullptr);
     // Removing the page shows its neighbour, whose editor becomes current.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/recovery_store.h"
 #include "app/settings.h"
 #include "document/text_types.h"
 
@@ -28,6 +29,7 @@ class Z80Keywords;
 namespace kavro::app {
 
 struct DialogHooks;
+class PageRecovery;
 class PageTabs;
 
 // Page N of the page control holds editor N. The current editor is the one whose page is shown; every
@@ -38,8 +40,9 @@ class DocumentTabs final : public QObject {
 
 public:
     // window: the parent of the page control (for the window to lay out), of the recent-file entries and
-    // of the dialogs. settings gives the font and colour of new pages and the projects folder.
-    DocumentTabs(QWidget* window, DialogHooks& dialogs, const Settings& settings);
+    // of the dialogs. settings gives the font and colour of new pages and the projects folder; the
+    // recovery files of modified pages go into recoveryFolder.
+    DocumentTabs(QWidget* window, DialogHooks& dialogs, const Settings& settings, std::string recoveryFolder);
     ~DocumentTabs() override;
 
     PageTabs* pages() const { return m_pages; }
@@ -99,8 +102,15 @@ public:
     bool closeAll();
     // Asks about every modified page in turn before the window closes; false keeps it open.
     bool askToSaveModifiedPages();
-    // Deletes every page and its editor, without asking; the window does this when it goes.
+    // Deletes every page and its editor, without asking; the window does this when it goes. Their recovery
+    // files go with them: the user was asked about every modified page before.
     void deletePages();
+
+    // The recovery files of the modified pages.
+    PageRecovery& recovery() { return *m_recovery; }
+    // Opens the text of a recovery file as a modified page, with its folds; a page that has the file open
+    // unmodified takes the text instead. The file on disk is left as it is until the user saves.
+    void recoverPage(const RecoveryStore::Found& found);
 
     // Files dropped on the window from the desktop (local file names; remote ones are empty).
     void dropFiles(const QStringList& files);
@@ -148,6 +158,7 @@ private:
     QMenu* m_contextMenu = nullptr;
     std::array<QAction*, Settings::kRecentFileCount> m_recentActions{};
     std::unique_ptr<z80::Z80Keywords> m_keywords;
+    std::unique_ptr<PageRecovery> m_recovery;
     std::vector<view::EditorView*> m_editors;
     view::EditorView* m_currentEditor = nullptr;
     QString m_openDialogFolder;

@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -37,7 +38,9 @@
 #include "app/document_tabs.h"
 #include "app/emulator_settings_dialog.h"
 #include "app/find_dialog.h"
+#include "app/page_recovery.h"
 #include "app/page_tabs.h"
+#include "app/recovery_dialog.h"
 #include "document/line_store.h"
 #include "document/syntax/syntax_profile.h"
 #include "document/text_cursor.h"
@@ -88,9 +91,9 @@ platform::Color fromQColor(const QColor& color)
 
 } // namespace
 
-MainWindow::MainWindow(std::string programFolder, std::string userFolder, QWidget* parent)
+MainWindow::MainWindow(std::string programFolder, std::string userFolder, std::string recoveryFolder, QWidget* parent)
     : QMainWindow(parent), m_settings(programFolder, std::move(userFolder)),
-      m_documents(std::make_unique<DocumentTabs>(this, dialogs, m_settings))
+      m_documents(std::make_unique<DocumentTabs>(this, dialogs, m_settings, std::move(recoveryFolder)))
 {
     setWindowTitle(applicationTitle());
     QFont windowFont(QStringLiteral("Arial"));
@@ -194,6 +197,7 @@ void MainWindow::createDialogs()
         color = chosen;
         return true;
     };
+    dialogs.offerRecovery = &RecoveryDialog::ask;
 
     m_findDialog = new FindDialog(this);
     m_findDialog->setObjectName(QStringLiteral("findDialog"));
@@ -440,6 +444,9 @@ void MainWindow::createMenus()
         entry(m_setupMenu, "checkAsYouTypeAction", "Check as you type", {}, &MainWindow::toggleCheckAsYouType);
     m_checkAsYouTypeAction->setCheckable(true);
     m_checkAsYouTypeAction->setChecked(true);
+    m_keepRecoveryAction =
+        entry(m_setupMenu, "keepRecoveryAction", "Keep recovery files", {}, &MainWindow::toggleKeepRecoveryFiles);
+    m_keepRecoveryAction->setCheckable(true);
     m_setupMenu->addSeparator();
     m_aboutMessageAction = entry(m_setupMenu, "aboutMessageAction", "About", {}, &MainWindow::showAboutMessage);
 
@@ -558,6 +565,8 @@ void MainWindow::loadSettings()
         m_saveSectionsAction->setChecked(m_settings.saveSectionsInFiles());
         showTabWidth();
         m_documents->setSaveSectionsInFiles(m_settings.saveSectionsInFiles());
+        m_keepRecoveryAction->setChecked(m_settings.keepRecoveryFiles());
+        m_documents->recovery().setEnabled(m_settings.keepRecoveryFiles());
         m_buildRunner->start();
         setPaneHeight(m_settings.messagePaneHeight());
         m_checkAsYouTypeAction->setChecked(m_settings.checkAsYouType());
@@ -612,6 +621,35 @@ void MainWindow::onFirstIdle()
     m_documents->newPage();
     if (firstIdleHook)
         firstIdleHook();
+    // Not from here: a dialog's event loop must not run inside the dispatcher's wait.
+    QTimer::singleShot(0, this, &MainWindow::offerRecovery);
+}
+
+void MainWindow::offerRecovery()
+{
+    PageRecovery& recovery = m_documents->recovery();
+    const std::vector<RecoveryStore::Found> found = recovery.scan();
+    if (found.empty())
+        return;
+    switch (dialogs.offerRecovery(this, found)) {
+    case RecoveryChoice::Recover:
+        // A damaged file is never used; it stays until the user discards it at a later start.
+        for (const RecoveryStore::Found& f : found) {
+            if (!f.record)
+                continue;
+            try {
+                m_documents->recoverPage(f);
+            } catch (const std::exception& e) {
+                logError(e.what());
+            }
+        }
+        break;
+    case RecoveryChoice::Discard:
+        for (const RecoveryStore::Found& f : found)
+            recovery.discard(f);
+        break;
+    case RecoveryChoice::Later: break;
+    }
 }
 
 void MainWindow::updateActions()
@@ -807,6 +845,13 @@ void MainWindow::showTabWidth()
 {
     for (QAction* action : m_tabWidthMenu->actions())
         action->setChecked(action->data().toInt() == m_settings.tabWidth());
+}
+
+void MainWindow::toggleKeepRecoveryFiles()
+{
+    // The pages first: a switch that cannot be written still counts for this run.
+    m_documents->recovery().setEnabled(m_keepRecoveryAction->isChecked());
+    m_settings.setKeepRecoveryFiles(m_keepRecoveryAction->isChecked());
 }
 
 void MainWindow::toggleSaveSectionsInFiles()
@@ -1082,6 +1127,8 @@ void MainWindow::build()
     // Without a document there is nothing to build.
     if (m_documents->currentEditor() == nullptr)
         return;
+    // A build may hang or take the session down with it: unsaved pages are kept first.
+    m_documents->recovery().writeNow();
     m_buildRunner->build({[this] {
                               m_documents->saveModifiedFiles();
                               return m_documents->saveFile();

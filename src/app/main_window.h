@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/recovery_store.h"
 #include "app/core/text_search.h"
 #include "app/dialog_hooks.h"
 #include "app/settings.h"
@@ -55,10 +56,11 @@ class MainWindow : public QMainWindow {
 public:
     // programFolder holds the assembler, the default emulator and, when it can be written, setup.ini;
     // userFolder is the user's configuration folder, with the user's own setup.ini. Both end in '/'.
-    // The settings are read here; a value that cannot be read is logged, and the window opens with what
-    // was read before it.
+    // recoveryFolder keeps the recovery files of unsaved pages. The settings are read here; a value that
+    // cannot be read is logged, and the window opens with what was read before it.
     explicit MainWindow(std::string programFolder = platform::programFolder(),
-                        std::string userFolder = platform::userConfigFolder(), QWidget* parent = nullptr);
+                        std::string userFolder = platform::userConfigFolder(),
+                        std::string recoveryFolder = RecoveryStore::defaultFolder(), QWidget* parent = nullptr);
     // Deletes the pages, writes the recent list and stops the build's shell.
     ~MainWindow() override;
 
@@ -113,6 +115,9 @@ public:
     void exportRtf();
     void exportRtfTo(const std::string& fileName);
     void showAboutMessage();
+    // The recovery files that copies of the editor which are gone left behind, offered at start once the
+    // first page is open: Recover opens them as modified pages, Discard removes them.
+    void offerRecovery();
 
     // Shows line (from 1) of the file in its page, opening the file as File > Open does when no page has
     // it; a file that cannot be opened is named in the status bar.
@@ -176,6 +181,7 @@ private:
     // Setup > Tab width: kept in the user's setup.ini and applied to every page.
     void setTabWidth(int width);
     void showTabWidth();
+    void toggleKeepRecoveryFiles();
     void toggleDebugWindow();
     void showAbout();
     void showBinHexTool();
@@ -275,6 +281,8 @@ private:
     // F8 and Shift+F8, from anywhere in the window.
     QAction* m_nextDiagnosticAction = nullptr;
     QAction* m_previousDiagnosticAction = nullptr;
+    // A check entry: modified pages are kept in recovery files until they are saved or closed.
+    QAction* m_keepRecoveryAction = nullptr;
     QAction* m_aboutMessageAction = nullptr;
     QAction* m_copyMessagesAction = nullptr;
     std::array<QAction*, 3> m_menuDividers{}; // the "|" items of the menu bar

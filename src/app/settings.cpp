@@ -24,6 +24,7 @@ const char* const kTabWidthKey = "TabWidth";
 
 // The widths that Setup > Tab width offers; any other value in the file counts as 1.
 bool isTabWidth(int width) { return width == 1 || width == 2 || width == 4 || width == 8; }
+const char* const kKeepRecoveryKey = "KeepRecoveryFiles";
 
 std::string recentKey(std::size_t index) { return "Recent#" + std::to_string(index + 1); }
 
@@ -69,6 +70,7 @@ void Settings::load()
     } catch (const std::exception&) {
     }
     m_tabWidth = isTabWidth(tabWidth) ? tabWidth : 1;
+    m_keepRecoveryFiles = user.readInteger(kOptionsSection, kKeepRecoveryKey, 1) != 0;
 
     const platform::IniFile setup(setupFile());
     m_otherEmulator.name = setup.readString("OtherEmul", "Name", "");
@@ -178,6 +180,14 @@ void Settings::setCheckAsYouType(bool on)
     makeFolder(m_userFolder);
     platform::IniFile user(userFile());
     user.writeInteger(kOptionsSection, kCheckAsYouTypeKey, on ? 1 : 0);
+}
+
+void Settings::setKeepRecoveryFiles(bool on)
+{
+    m_keepRecoveryFiles = on;
+    makeFolder(m_userFolder);
+    platform::IniFile user(userFile());
+    user.writeInteger(kOptionsSection, kKeepRecoveryKey, on ? 1 : 0);
 }
 
 } // namespace kavro::app

@@ -30,8 +30,8 @@ struct OtherEmulator {
 
 // The program's setup.ini holds the window's bounds, the editor font, the page colour, the message pane's
 // height and the other emulator. It lies in the program folder, or with the user when the program folder
-// cannot take it. The user's own setup.ini, in the configuration folder, holds the recent-file list and
-// the switch that makes pages write their sections into their files.
+// cannot take it. The user's own setup.ini, in the configuration folder, holds the recent-file list, the
+// switch that makes pages write their sections into their files and the one that keeps recovery files.
 //
 // Every value starts as the window looks before setup.ini is read. Reading goes key by key in the order of
 // the file's sections and stops at the first value that cannot be read, so the keys after it keep their
@@ -100,6 +100,9 @@ public:
     // too. A width that is none of these is ignored.
     int tabWidth() const { return m_tabWidth; }
     void setTabWidth(int width);
+    // Setup > Keep recovery files: on unless the user switched it off; kept like the sections switch.
+    bool keepRecoveryFiles() const { return m_keepRecoveryFiles; }
+    void setKeepRecoveryFiles(bool on);
 
 private:
     std::string m_programFolder;
@@ -117,6 +120,7 @@ private:
     bool m_saveSectionsInFiles = false;
     bool m_checkAsYouType = true;
     int m_tabWidth = 1;
+    bool m_keepRecoveryFiles = true;
 };
 
 } // namespace kavro::app

@@ -135,6 +135,39 @@ void Document::fileNameChanged(const std::string& fileName)
 
 void Document::addMarkers(std::vector<std::string>& lines) const { writeMarkers(*m_sections->root(), lines); }
 
+std::map<int, std::string> Document::markerPrefixes() const
+{
+    return document::markerPrefixes(*m_sections->root(), m_lines->lineCount());
+}
+
+void Document::appendWithMarkers(std::string& text, const std::map<int, std::string>& prefixes, int first,
+                                 int last) const
+{
+    auto next = prefixes.lower_bound(first);
+    for (int i = first; i < last; ++i) {
+        if (next != prefixes.end() && next->first == i) {
+            text += next->second;
+            ++next;
+        }
+        text += m_lines->line(i);
+        text += "\r\n";
+    }
+}
+
+std::string Document::textWithMarkers() const
+{
+    const int count = m_lines->lineCount();
+    const std::map<int, std::string> prefixes = markerPrefixes();
+    // textBytesHeld counts dead texts too, so this is room enough.
+    std::size_t size = m_lines->textBytesHeld() + 2 * static_cast<std::size_t>(count);
+    for (const auto& [line, prefix] : prefixes)
+        size += prefix.size();
+    std::string text;
+    text.reserve(size);
+    appendWithMarkers(text, prefixes, 0, count);
+    return text;
+}
+
 void Document::resetView()
 {
     Transaction bracket(inTransaction() ? nullptr : this);

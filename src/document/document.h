@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,14 @@ public:
     // Adds changes to the record of the open transaction, or reports them in a transaction of their own.
     void reportChanges(Changes items);
     ChangeHandler onChanged;
+
+    // The whole text with the section markers in front of their lines, each line followed by CR LF, as a
+    // file that keeps its sections holds it, whatever the document's own save writes.
+    std::string textWithMarkers() const;
+    // The same in pieces: the markers of the lines that have any, then lines first..last-1 with theirs
+    // appended to text, as long as the document does not change in between.
+    std::map<int, std::string> markerPrefixes() const;
+    void appendWithMarkers(std::string& text, const std::map<int, std::string>& prefixes, int first, int last) const;
 
     // Puts the document's view back to the start: caret and selection (0, 0), undo emptied, read-only
     // and overwrite switched off; the observer resets its scroll position and bookmarks.

@@ -135,6 +135,8 @@ public:
     bool rawMode() const { return m_rawMode; }
     // The text last loaded held section markers: its file keeps its sections in the text.
     bool loadedWithMarkers() const { return m_loadedWithMarkers; }
+    // A text that did not come from the document's file (a recovered page) takes the file's own answer.
+    void setLoadedWithMarkers(bool value) { m_loadedWithMarkers = value; }
 
     // Untitled documents are numbered process-wide: new1.asm, new2.asm, ...
     static int newDocCounter;

@@ -281,8 +281,8 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {part<QMenu>(form, "toolsMenu")->actions(), {"Insert BIN->HEX", "8x8 -> DB", "-", "Debug Window"}},
         {part<QMenu>(form, "runMenu")->actions(), {"in Speccy", ""}},
         {part<QMenu>(form, "setupMenu")->actions(),
-         {"Font..", "Page color", "Tab width", "External emulator", "Save sections in files", "Check as you type", "-",
-          "About"}},
+         {"Font..", "Page color", "Tab width", "External emulator", "Save sections in files", "Check as you type",
+          "Keep recovery files", "-", "About"}},
         {part<QMenu>(form, "tabWidthMenu")->actions(), {"1", "2", "4", "8"}},
         {part<QMenu>(form, "pagesMenu")->actions(),
          {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
@@ -325,6 +325,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
     EXPECT_TRUE(part<QAction>(form, "readOnlyAction")->isCheckable());
     EXPECT_TRUE(part<QAction>(form, "debugWindowAction")->isCheckable());
     EXPECT_TRUE(part<QAction>(form, "saveSectionsAction")->isCheckable());
+    EXPECT_TRUE(part<QAction>(form, "keepRecoveryAction")->isCheckable());
 }
 
 TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
@@ -351,7 +352,7 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
         "goToLineAction",     "binHexAction",       "patternAction",          "buildAction",
         "runSpeccyAction",    "pageColorAction",    "emulatorSettingsAction", "saveSectionsAction",
         "aboutMessageAction", "copyMessagesAction", "tabWidth1Action",        "tabWidth2Action",
-        "tabWidth4Action",    "tabWidth8Action",  "checkAsYouTypeAction"};
+        "tabWidth4Action",    "tabWidth8Action",    "checkAsYouTypeAction",   "keepRecoveryAction"};
     const struct {
         const char* name;
         bool open, selection, canUndo, canRedo, modified, clipboardText;

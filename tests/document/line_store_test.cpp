@@ -99,6 +99,21 @@ TEST(LineStoreFile, LoadStripsMarkersAndSaveWritesThemOnlyWhenAsked)
     EXPECT_EQ(linesOf(host), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+TEST(LineStoreFile, TextWithMarkersIsWhatASaveWithMarkersWrites)
+{
+    // Nested and folded sections, side by side, and lines in no section at all.
+    for (const char* text : {"a\r\n", "{<+}a\r\n{<-}b\r\nc\r\n{>>}d\r\n{>>}e\r\nf\r\n",
+                             "x\r\n{<-}a\r\n{>>}b\r\n{<+}c\r\n{<-}d\r\n{>>}e\r\n{>>}f\r\n"}) {
+        TestHost host;
+        loadText(host, text);
+        EXPECT_EQ(host.textWithMarkers(), text);
+        // Whatever the document's own save writes.
+        EXPECT_EQ(saveText(host), host.lines()->text());
+        host.setOptions(EditorOption::WriteMarkersOnSave);
+        EXPECT_EQ(saveText(host), text);
+    }
+}
+
 TEST(LineStoreFile, LoadAndSaveFilesSetNameAndFlags)
 {
     TempDir dir;

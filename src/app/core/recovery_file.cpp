@@ -2,6 +2,7 @@
 #include "app/core/recovery_file.h"
 
 #include <charconv>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace kavro::app {
@@ -80,6 +81,17 @@ std::optional<DiskStamp> stampOf(const std::string& fileName)
                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+DiskChange diskChangeOf(const RecoveryRecord& record)
+{
+    if (record.documentPath.empty())
+        return DiskChange::Untitled;
+    const std::optional<DiskStamp> now = stampOf(record.documentPath);
+    if (!now)
+        return DiskChange::Missing;
+    // A page whose file did not exist when it was recorded counts any file found now as a change.
+    return record.disk && *record.disk == *now ? DiskChange::Unchanged : DiskChange::Changed;
+}
+
 std::string encodeRecovery(const RecoveryRecord& record)
 {
     std::string out(kMagic);
@@ -90,6 +102,8 @@ std::string encodeRecovery(const RecoveryRecord& record)
         out += "untitled=" + escaped(record.untitledName) + '\n';
     out += "lineEnd=" + std::string(lineEndName(record.lineEnd)) + '\n';
     out += "written=" + std::to_string(record.writtenAt) + '\n';
+    if (record.fileKeepsMarkers)
+        out += "markers=1\n";
     if (record.disk) {
         out += "diskSize=" + std::to_string(record.disk->size) + '\n';
         out += "diskTime=" + std::to_string(record.disk->modifiedNs) + '\n';
@@ -153,6 +167,8 @@ std::optional<RecoveryRecord> decodeRecovery(std::string_view bytes, std::string
             if (!parseNumber(value, n))
                 return fail("the file stamp is not a number");
             (key == "diskSize" ? diskSize : diskTime) = n;
+        } else if (key == "markers") {
+            record.fileKeepsMarkers = value == "1";
         } else if (key == "length") {
             std::size_t n = 0;
             if (!parseNumber(value, n))

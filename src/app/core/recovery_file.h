@@ -26,6 +26,7 @@ struct DiskStamp {
 // The stamp of a file, or none when it does not exist or cannot be read.
 std::optional<DiskStamp> stampOf(const std::string& fileName);
 
+
 // One page's unsaved text. The text is the document as its file would hold it with section markers
 // (so that folds come back), lines ending in CR LF, as the clipboard's private text is made.
 struct RecoveryRecord {
@@ -38,8 +39,20 @@ struct RecoveryRecord {
     std::int64_t writtenAt = 0;
     // The document's file as it was when the page last loaded or saved it, when it has one.
     std::optional<DiskStamp> disk;
+    // The document writes its section markers into its file; the markers in text are there for the folds
+    // either way.
+    bool fileKeepsMarkers = false;
     std::string text;
 };
+
+// How the document's file on disk stands beside what a record says it was.
+enum class DiskChange : std::uint8_t {
+    Untitled,  // the page had no file
+    Unchanged, // the file is as it was when the page last loaded or saved it
+    Changed,   // the file was written since, by someone else
+    Missing    // the file is gone or cannot be read
+};
+DiskChange diskChangeOf(const RecoveryRecord& record);
 
 // The bytes of a recovery file: a header of "key=value" lines, a blank line, then the text. The header
 // names the text's length and a checksum of it, so that a file cut short or damaged is recognised.

@@ -24,18 +24,22 @@ namespace {
 constexpr const char* kRecoveryExtension = ".recovery";
 constexpr const char* kLockExtension = ".lock";
 
-std::string readWhole(const std::string& fileName, bool& ok)
+// The whole file; error is 0, or the system's error number when it cannot be read.
+std::string readWhole(const std::string& fileName, int& error)
 {
-    ok = false;
+    error = 0;
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr)
+    if (file == nullptr) {
+        error = errno;
         return {};
+    }
     std::string content;
     char buffer[65536];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         content.append(buffer, n);
-    ok = std::ferror(file) == 0;
+    if (std::ferror(file) != 0)
+        error = errno != 0 ? errno : EIO;
     std::fclose(file);
     return content;
 }
@@ -104,6 +108,15 @@ int RecoveryStore::takeLock(const std::string& lockFile)
         ::close(fd);
         return -1;
     }
+    // A copy that removed the lock file between our open and our lock leaves us a lock on a file that no
+    // longer has the name; a lock nobody else can see would let two copies hold the same page.
+    struct stat held { };
+    struct stat named { };
+    if (::fstat(fd, &held) != 0 || ::stat(lockFile.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev) {
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 
@@ -158,22 +171,22 @@ void RecoveryStore::remove(SlotId slot)
     if (it == m_slots.end())
         return;
     m_pending.erase(slot);
+    // The worker removes the files, after the write it may have begun: no save or close waits for a slow
+    // disk to let go of a large file.
     if (m_writing == slot) {
-        // The worker finishes the write it has begun and then removes the files itself: no key or
-        // command waits for a slow disk.
         it->second.removed = true;
         return;
     }
-    const Slot gone = it->second;
+    m_removals.push_back(it->second);
     m_slots.erase(it);
     lock.unlock();
-    removeFiles(gone.stem, gone.lockFd);
+    m_wake.notify_all();
 }
 
 void RecoveryStore::flush()
 {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_pending.empty() && !m_writing; });
+    m_idle.wait(lock, [this] { return m_pending.empty() && m_removals.empty() && !m_writing; });
 }
 
 std::string RecoveryStore::fileOf(SlotId slot) const
@@ -193,9 +206,22 @@ void RecoveryStore::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty() || !m_removals.empty(); });
+        if (!m_removals.empty()) {
+            std::vector<Slot> removals;
+            removals.swap(m_removals);
+            // Counts as a write under way, so that flush() waits for it.
+            m_writing = -1;
+            lock.unlock();
+            for (const Slot& gone : removals)
+                removeFiles(gone.stem, gone.lockFd);
+            lock.lock();
+            m_writing.reset();
+        }
         if (m_pending.empty()) {
-            if (m_stopping)
+            if (m_removals.empty())
+                m_idle.notify_all();
+            if (m_stopping && m_removals.empty())
                 return;
             continue;
         }
@@ -227,7 +253,7 @@ void RecoveryStore::run()
             removeFiles(gone.stem, gone.lockFd);
             lock.lock();
         }
-        if (m_pending.empty())
+        if (m_pending.empty() && m_removals.empty())
             m_idle.notify_all();
     }
 }
@@ -240,9 +266,20 @@ std::vector<RecoveryStore::Found> RecoveryStore::scan()
         return found;
     for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
         const fs::path path = entry.path();
+        const std::string stem = (path.parent_path() / path.stem()).string();
+        if (path.extension() == kLockExtension) {
+            // The lock of a page that was never modified, left by a copy that did not end normally.
+            std::error_code ignored;
+            if (!fs::exists(stem + kRecoveryExtension, ignored)) {
+                if (const int fd = takeLock(path.string()); fd >= 0) {
+                    fs::remove(path, ignored);
+                    ::close(fd);
+                }
+            }
+            continue;
+        }
         if (path.extension() != kRecoveryExtension)
             continue;
-        const std::string stem = (path.parent_path() / path.stem()).string();
         {
             std::unique_lock lock(m_mutex);
             const bool ours =
@@ -258,10 +295,17 @@ std::vector<RecoveryStore::Found> RecoveryStore::scan()
         struct stat st { };
         if (::stat(item.fileName.c_str(), &st) == 0)
             item.fileTime = st.st_mtim.tv_sec;
-        bool ok = false;
-        const std::string bytes = readWhole(item.fileName, ok);
-        if (!ok)
-            item.problem = std::string("cannot be read: ") + std::strerror(errno);
+        int readError = 0;
+        const std::string bytes = readWhole(item.fileName, readError);
+        if (readError == ENOENT) {
+            // Its page was saved or closed while we looked: nothing is left to offer.
+            std::error_code ignored;
+            fs::remove(stem + kLockExtension, ignored);
+            ::close(fd);
+            continue;
+        }
+        if (readError != 0)
+            item.problem = std::string("cannot be read: ") + std::strerror(readError);
         else
             item.record = decodeRecovery(bytes, &item.problem);
         std::unique_lock lock(m_mutex);

@@ -41,9 +41,10 @@ public:
     SlotId openSlot();
     // Queues the record for the slot; a newer record replaces one still waiting. Never waits for the disk.
     void write(SlotId slot, RecoveryRecord record);
-    // The page was saved or closed: what waits is dropped, the file and its lock are removed.
+    // The page was saved or closed: what waits is dropped, and the store's thread removes the file and its
+    // lock.
     void remove(SlotId slot);
-    // Waits until everything queued is on disk.
+    // Waits until everything queued is on disk, and every file removed that is to go.
     void flush();
     // The recovery file of a slot ("" for an unknown slot).
     std::string fileOf(SlotId slot) const;
@@ -90,6 +91,7 @@ private:
     std::condition_variable m_idle;
     std::map<SlotId, Slot> m_slots;
     std::map<SlotId, RecoveryRecord> m_pending;
+    std::vector<Slot> m_removals;
     std::optional<SlotId> m_writing;
     std::string m_lastError;
     std::map<std::string, int> m_scannedLocks; // stem -> lock of files offered by scan()

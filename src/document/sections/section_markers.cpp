@@ -19,21 +19,30 @@ SectionMarker markerKind(std::string_view text)
     return SectionMarker::None;
 }
 
-void writeMarkers(const Section& root, std::vector<std::string>& lines)
+std::map<int, std::string> markerPrefixes(const Section& root, int lineCount)
 {
     // Without recursion: a file of nothing but opening markers nests its sections as deep as it is long.
-    const auto count = static_cast<int>(lines.size());
+    // Each marker goes in front of those its line has already, so the outermost section's comes last.
+    std::map<int, std::string> prefixes;
+    const auto put = [&prefixes, lineCount](int line, std::string_view marker) {
+        if (line >= 0 && line < lineCount)
+            prefixes[line].insert(0, marker);
+    };
     std::vector<const Section*> pending(root.children.rbegin(), root.children.rend());
     while (!pending.empty()) {
         const Section* section = pending.back();
         pending.pop_back();
-        if (SectionBounds::first(*section) >= 0 && SectionBounds::first(*section) < count)
-            lines[static_cast<std::size_t>(SectionBounds::first(*section))].insert(
-                0, section->collapsed ? kMarkerCollapsed : kMarkerExpanded);
-        if (SectionBounds::last(*section) >= 0 && SectionBounds::last(*section) < count)
-            lines[static_cast<std::size_t>(SectionBounds::last(*section))].insert(0, kMarkerEnd);
+        put(SectionBounds::first(*section), section->collapsed ? kMarkerCollapsed : kMarkerExpanded);
+        put(SectionBounds::last(*section), kMarkerEnd);
         pending.insert(pending.end(), section->children.rbegin(), section->children.rend());
     }
+    return prefixes;
+}
+
+void writeMarkers(const Section& root, std::vector<std::string>& lines)
+{
+    for (const auto& [line, prefix] : markerPrefixes(root, static_cast<int>(lines.size())))
+        lines[static_cast<std::size_t>(line)].insert(0, prefix);
 }
 
 } // namespace kavro::document

@@ -1,6 +1,7 @@
 // Section markers: the line prefixes that store the section tree in a document's text.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,8 @@ struct SectionSpan {
 
 // Puts the markers of every section below root in front of the lines they belong to.
 void writeMarkers(const Section& root, std::vector<std::string>& lines);
+// The same markers as what goes in front of each line that has any, for lines 0..lineCount-1: a
+// document's text with markers is made from it without copying every line first.
+std::map<int, std::string> markerPrefixes(const Section& root, int lineCount);
 
 } // namespace kavro::document

@@ -78,6 +78,30 @@ TEST(RecoveryFile, RecordsComeBackWhole)
     }
 }
 
+TEST(RecoveryFile, MarkersAndTheDiskFile)
+{
+    RecoveryRecord record = sampleRecord();
+    record.fileKeepsMarkers = true;
+    EXPECT_TRUE(decodeRecovery(encodeRecovery(record))->fileKeepsMarkers);
+    EXPECT_FALSE(decodeRecovery(encodeRecovery(sampleRecord()))->fileKeepsMarkers);
+
+    char pattern[] = "/tmp/kavro-disk-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/page.asm";
+    std::ofstream(file, std::ios::binary) << "a\r\n";
+    RecoveryRecord onDisk;
+    onDisk.documentPath = file;
+    onDisk.disk = stampOf(file);
+    EXPECT_EQ(diskChangeOf(onDisk), DiskChange::Unchanged);
+    std::ofstream(file, std::ios::binary) << "changed by someone else\r\n";
+    EXPECT_EQ(diskChangeOf(onDisk), DiskChange::Changed);
+    onDisk.disk.reset();
+    EXPECT_EQ(diskChangeOf(onDisk), DiskChange::Changed);
+    fs::remove_all(pattern);
+    EXPECT_EQ(diskChangeOf(onDisk), DiskChange::Missing);
+    EXPECT_EQ(diskChangeOf(RecoveryRecord{}), DiskChange::Untitled);
+}
+
 TEST(RecoveryFile, DamagedFilesAreRecognised)
 {
     const std::string good = encodeRecovery(sampleRecord());
@@ -118,6 +142,7 @@ TEST_F(RecoveryFolder, ASlotIsWrittenAndRemovedWithItsLock)
     EXPECT_EQ(fs::status(m_folder).permissions() & fs::perms::all, fs::perms::owner_all);
 
     store.remove(slot);
+    store.flush();
     EXPECT_TRUE(filesIn().empty());
 }
 
@@ -157,6 +182,18 @@ TEST_F(RecoveryFolder, LiveFilesAreNotOfferedAndLeftOnesAreOnce)
     }
     EXPECT_EQ(good, 1);
     EXPECT_EQ(bad, 1);
+
+    // The lock of a page that was never modified, left by a copy that crashed, is cleared by a scan; the
+    // lock of a live page of the second copy is not.
+    const RecoveryStore::SlotId live = second.openSlot();
+    {
+        std::ofstream(m_folder + "page-9-9-9-0.lock");
+    }
+    EXPECT_TRUE(second.scan().empty());
+    EXPECT_FALSE(fs::exists(m_folder + "page-9-9-9-0.lock"));
+    EXPECT_TRUE(fs::exists(second.fileOf(live).replace(second.fileOf(live).size() - 9, 9, ".lock")));
+    second.remove(live);
+    second.flush();
 
     // A third copy starting now does not offer what the second holds.
     RecoveryStore third(m_folder);
