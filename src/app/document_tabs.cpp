@@ -68,6 +68,7 @@ void DocumentTabs::newPage()
     layout->addWidget(editor);
     editor->setFont(m_settings.editorFont());
     editor->setPageColor(m_settings.pageColor());
+    editor->setLineNumbers(m_settings.lineNumbers());
     // The editor names its file on the tab of its own page.
     editor->onTabCaption = [this, sheet](view::EditorView*, const QString& caption) {
         const int index = m_pages->indexOf(sheet);
@@ -86,6 +87,13 @@ void DocumentTabs::newPage()
             editorChanged(changes);
         else if (changes & document::Change::FileState)
             showTabName(sender); // saved before a build while another page is shown
+    };
+    editor->onCtrlClick = [this](view::EditorView* sender) {
+        if (onCtrlClick)
+            onCtrlClick(sender);
+    };
+    editor->onHoverText = [this](view::EditorView* sender, document::TextPos at) {
+        return onHoverText ? onHoverText(sender, at) : std::string();
     };
     editor->onTextEdited = [this](view::EditorView* sender) {
         // Loading a file is no edit.

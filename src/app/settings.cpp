@@ -18,6 +18,8 @@ const char* const kRecentsSection = "Recents";
 const char* const kOptionsSection = "Editor";
 const char* const kSaveSectionsKey = "SaveSections";
 const char* const kCheckAsYouTypeKey = "CheckAsYouType";
+const char* const kLineNumbersKey = "LineNumbers";
+const char* const kWriteListingKey = "WriteListing";
 
 std::string recentKey(std::size_t index) { return "Recent#" + std::to_string(index + 1); }
 
@@ -56,6 +58,8 @@ void Settings::load()
         m_recentFiles[n] = qt::nativeToQString(user.readString(kRecentsSection, recentKey(n), ""));
     m_saveSectionsInFiles = user.readInteger(kOptionsSection, kSaveSectionsKey, 0) != 0;
     m_checkAsYouType = user.readInteger(kOptionsSection, kCheckAsYouTypeKey, 1) != 0;
+    m_lineNumbers = user.readInteger(kOptionsSection, kLineNumbersKey, 0) != 0;
+    m_writeListing = user.readInteger(kOptionsSection, kWriteListingKey, 0) != 0;
 
     const platform::IniFile setup(setupFile());
     m_otherEmulator.name = setup.readString("OtherEmul", "Name", "");
@@ -122,6 +126,22 @@ void Settings::setCheckAsYouType(bool on)
     makeFolder(m_userFolder);
     platform::IniFile user(userFile());
     user.writeInteger(kOptionsSection, kCheckAsYouTypeKey, on ? 1 : 0);
+}
+
+void Settings::setLineNumbers(bool on)
+{
+    m_lineNumbers = on;
+    makeFolder(m_userFolder);
+    platform::IniFile user(userFile());
+    user.writeInteger(kOptionsSection, kLineNumbersKey, on ? 1 : 0);
+}
+
+void Settings::setWriteListing(bool on)
+{
+    m_writeListing = on;
+    makeFolder(m_userFolder);
+    platform::IniFile user(userFile());
+    user.writeInteger(kOptionsSection, kWriteListingKey, on ? 1 : 0);
 }
 
 } // namespace kavro::app

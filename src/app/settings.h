@@ -94,6 +94,12 @@ public:
     // Pages are assembled in the background as the user types; on unless the user turned it off.
     bool checkAsYouType() const { return m_checkAsYouType; }
     void setCheckAsYouType(bool on);
+    // Each line's number in the gutter; off unless the user turned it on.
+    bool lineNumbers() const { return m_lineNumbers; }
+    void setLineNumbers(bool on);
+    // F9 also writes a listing, NAME.lst beside the source; off unless the user turned it on.
+    bool writeListing() const { return m_writeListing; }
+    void setWriteListing(bool on);
 
 private:
     std::string m_programFolder;
@@ -110,6 +116,8 @@ private:
     RecentFiles m_recentFiles;
     bool m_saveSectionsInFiles = false;
     bool m_checkAsYouType = true;
+    bool m_lineNumbers = false;
+    bool m_writeListing = false;
 };
 
 } // namespace kavro::app

@@ -4,10 +4,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
-#include <QSocketNotifier>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
@@ -16,13 +16,13 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "qt/file_names.h"
+#include "qt/qt_strings.h"
 #include "toolchain/core/build_script.h"
 #include "toolchain/core/detached_start.h"
 #include "toolchain/core/emulator_launch.h"
 #include "toolchain/core/output_reader.h"
 #include "toolchain/core/shell_process.h"
-#include "qt/file_names.h"
-#include "qt/qt_strings.h"
 #include "toolchain/message_pane.h"
 
 namespace kavro::toolchain {
@@ -105,8 +105,8 @@ void BuildRunner::appendOutput(std::string_view chunk)
         if (!m_diagnostics.empty())
             m_diagnosticIndex = 0;
         // A line that names no file is taken for one of the built document.
-        const std::string fileName = jump.file.empty() ? m_lastBuildDocument
-                                                       : resolveDiagnosticFile(nativeName(jump.file), buildFolder());
+        const std::string fileName =
+            jump.file.empty() ? m_lastBuildDocument : resolveDiagnosticFile(nativeName(jump.file), buildFolder());
         if (m_showLine)
             m_showLine(fileName, jump.line);
     } catch (const std::exception& e) {
@@ -131,7 +131,8 @@ void BuildRunner::build(const BuildDocument& document)
     m_scannedLines = 0;
     if (onDiagnosticsChanged)
         onDiagnosticsChanged();
-    const BuildScript compBat(m_lastBuildDocument, m_programFolder, currentFolder());
+    BuildScript compBat(m_lastBuildDocument, m_programFolder, currentFolder());
+    compBat.setListing(m_writeListing);
     compBat.write();
     switch (m_shell->send(compBat.command())) {
     case ShellProcess::SendResult::Sent: break;

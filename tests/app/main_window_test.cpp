@@ -280,7 +280,8 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {part<QMenu>(form, "toolsMenu")->actions(), {"Insert BIN->HEX", "8x8 -> DB"}},
         {part<QMenu>(form, "runMenu")->actions(), {"in Speccy", ""}},
         {part<QMenu>(form, "setupMenu")->actions(),
-         {"Font..", "Page color", "External emulator", "Save sections in files", "Check as you type", "-", "About"}},
+         {"Font..", "Page color", "External emulator", "Save sections in files", "Check as you type", "Line numbers",
+          "Write listing", "-", "About"}},
         {part<QMenu>(form, "pagesMenu")->actions(),
          {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
           "Read only", "Settings.."}},
@@ -329,19 +330,26 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
     FakeFormMain form(m_programFolder, m_recentsFolder);
     form.documents().addRecent("/p/a.asm"); // a visible recent entry; hidden actions always count as disabled
     // F8 and Shift+F8 step through the last build's messages, whatever page is open.
-    const QStringList always = {"newAction",         "openAction",           "exitAction",
-                                "aboutAction",       "debugWindowAction",    "nextDiagnosticAction",
-                                "previousDiagnosticAction"};
+    const QStringList always = {"newAction",
+                                "openAction",
+                                "exitAction",
+                                "aboutAction",
+                                "debugWindowAction",
+                                "nextDiagnosticAction",
+                                "previousDiagnosticAction",
+                                "goToDefinitionAction",
+                                "goBackAction",
+                                "symbolListAction"};
     const QStringList whenOpen = {
         "saveAction",      "saveAsAction",        "closeAction",           "closeAllAction",  "readOnlyAction",
         "selectAllAction", "selectToStartAction", "selectToLineEndAction", "closePageAction", "exportRtfAction",
         "fontAction",      "exportSyntaxAction",  "importSyntaxAction"};
     // The commands of the menus that follow no state (the others belong to the action list).
-    const QStringList menuCommands{"findAction",         "goToLineAction",     "binHexAction",
-                                   "patternAction",      "buildAction",        "runSpeccyAction",
-                                   "runOtherAction",     "pageColorAction",    "emulatorSettingsAction",
-                                   "saveSectionsAction", "aboutMessageAction", "copyMessagesAction",
-                                   "checkAsYouTypeAction"};
+    const QStringList menuCommands{"findAction",           "goToLineAction",     "binHexAction",
+                                   "patternAction",        "buildAction",        "runSpeccyAction",
+                                   "runOtherAction",       "pageColorAction",    "emulatorSettingsAction",
+                                   "saveSectionsAction",   "aboutMessageAction", "copyMessagesAction",
+                                   "checkAsYouTypeAction", "lineNumbersAction",  "writeListingAction"};
     const struct {
         const char* name;
         bool open, selection, canUndo, canRedo, modified, clipboardText;

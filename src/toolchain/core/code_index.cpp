@@ -29,7 +29,37 @@ std::string valueText(std::int32_t value)
     return text + " (" + std::to_string(value) + ")";
 }
 
+bool isNamePart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+        c == '@' || c == '?' || c == '!';
+}
+
 } // namespace
+
+std::string_view nameAt(std::string_view line, int column)
+{
+    if (column < 0)
+        return {};
+    auto at = std::min(static_cast<std::size_t>(column), line.size());
+    if ((at == line.size() || !isNamePart(line[at])) && at > 0 && isNamePart(line[at - 1]))
+        --at;
+    if (at >= line.size() || !isNamePart(line[at]))
+        return {};
+    std::size_t start = at;
+    while (start > 0 && isNamePart(line[start - 1]))
+        --start;
+    std::size_t end = at;
+    while (end < line.size() && isNamePart(line[end]))
+        ++end;
+    std::string_view name = line.substr(start, end - start);
+    // A trailing '.' ends a sentence in a comment, not a name.
+    while (!name.empty() && name.back() == '.')
+        name.remove_suffix(1);
+    if (name.empty() || (name.front() >= '0' && name.front() <= '9'))
+        return {};
+    return name;
+}
 
 std::string timingText(const LinesTiming& timing, bool severalLines)
 {

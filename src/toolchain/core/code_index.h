@@ -34,6 +34,10 @@ struct LinesTiming {
 // sum ("41" or "38-46"), the bytes and the share of a frame; " + up to N" when the code may be contended.
 std::string timingText(const LinesTiming& timing, bool severalLines);
 
+// The name written at column (from 0) of a line, or just before it when the column ends one: letters,
+// digits, '_', '.', '@', '?' and '!', not starting with a digit. Empty when there is none.
+std::string_view nameAt(std::string_view line, int column);
+
 class CodeIndex {
 public:
     explicit CodeIndex(std::shared_ptr<const CheckResult> result);

@@ -135,3 +135,33 @@ TEST(CodeIndex, LinesWithoutCodeHaveNoTiming)
 } // namespace
 
 } // namespace kavro::toolchain
+
+namespace kavro::toolchain {
+namespace {
+
+TEST(CodeIndex, NameAtAColumn)
+{
+    struct Case {
+        const char* line;
+        int column;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"  ld hl,SCREEN+2", 9, "SCREEN"},
+        {"  ld hl,SCREEN+2", 14, "SCREEN"}, // right after it
+        {"  djnz .loop", 8, ".loop"},
+        {"  jp snd.play", 5, "snd.play"},
+        {"  jp @draw", 6, "@draw"},
+        {"  ld a,#4000", 9, ""},
+        {"  ld a,5", 7, ""},
+        {"; see main.", 9, "main"},
+        {"  nop", 0, ""},
+        {"x", 40, "x"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nameAt(c.line, c.column), c.name) << c.line << " at " << c.column;
+}
+
+} // namespace
+} // namespace kavro::toolchain
