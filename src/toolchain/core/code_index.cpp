@@ -18,15 +18,13 @@ std::string hexWord(std::int32_t value)
     return text;
 }
 
+// "#4000 (16384)"; a value outside 16 bits in as many hex digits as it needs.
 std::string valueText(std::int32_t value)
 {
-    std::string text = (value < 0 || value > 0xFFFF) ? std::string() : hexWord(value);
-    if (text.empty()) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "#%X", static_cast<unsigned>(value));
-        text = hex;
-    }
-    return text + " (" + std::to_string(value) + ")";
+    char text[48];
+    std::snprintf(text, sizeof text, value < 0 || value > 0xFFFF ? "#%X (%d)" : "#%04X (%d)",
+                  static_cast<unsigned>(value), value);
+    return text;
 }
 
 bool isNamePart(char c)
@@ -66,19 +64,27 @@ std::string timingText(const LinesTiming& timing, bool severalLines)
     std::string text;
     if (!severalLines) {
         text = std::to_string(timing.taken);
-        if (timing.conditionals > 0)
-            text += "/" + std::to_string(timing.notTaken);
+        if (timing.conditionals > 0) {
+            text += '/';
+            text += std::to_string(timing.notTaken);
+        }
     } else {
         text = std::to_string(timing.least);
-        if (timing.most != timing.least)
-            text += "-" + std::to_string(timing.most);
-        text += ", " + std::to_string(timing.bytes) + (timing.bytes == 1 ? " byte, " : " bytes, ");
+        if (timing.most != timing.least) {
+            text += '-';
+            text += std::to_string(timing.most);
+        }
+        text += ", ";
+        text += std::to_string(timing.bytes);
+        text += timing.bytes == 1 ? " byte, " : " bytes, ";
         char share[32];
         std::snprintf(share, sizeof share, "%.2f%%", 100.0 * timing.most / kFrameTStates);
         text += share;
     }
-    if (timing.contention > 0)
-        text += " + up to " + std::to_string(timing.contention);
+    if (timing.contention > 0) {
+        text += " + up to ";
+        text += std::to_string(timing.contention);
+    }
     return text;
 }
 
