@@ -136,8 +136,9 @@ TEST(CodeMap, EveryLineHasItsAddressAndBytes)
     for (const Expected& e : table) {
         SCOPED_TRACE(e.line);
         EXPECT_EQ(lineBytes(result, e.source, e.line), e.bytes);
-        if (const LineCode* code = result.code.find(e.source, e.line))
+        if (const LineCode* code = result.code.find(e.source, e.line)) {
             EXPECT_EQ(code->address, e.address);
+        }
     }
     // The second run of the REPT's line comes after the first.
     std::vector<std::int32_t> addresses;
