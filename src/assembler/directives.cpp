@@ -1,5 +1,6 @@
 // The directives: symbols, data, space, files, conditions, modules, devices and outputs.
 #include <cstdio>
+#include <filesystem>
 
 #include "asm_error.h"
 #include "assembler.h"
@@ -643,6 +644,15 @@ void Assembler::finishOutputs()
         m_outputs.push_back({m_options.rawOutput, m_options.rawOutput, std::move(bytes), {m_mainFile, 0}});
     }
     if (!m_options.listing.empty()) {
+        // A listing named like a source would put the listing in its place.
+        const std::filesystem::path listing = std::filesystem::path(m_options.listing).lexically_normal();
+        for (const SourceFile& source : m_sources) {
+            if (std::filesystem::path(source.path).lexically_normal() == listing) {
+                m_at = {m_mainFile, 0};
+                error("the listing '" + m_options.listing + "' would overwrite the source of the same name");
+                return;
+            }
+        }
         const std::string text = formatListing(m_code, m_originalTexts);
         m_outputs.push_back({m_options.listing,
                              m_options.listing,

@@ -210,15 +210,32 @@ TEST(Listing, IncludedLinesFollowTheirIncludeAndUnreachedLinesStayListed)
               "    5                                        after\n");
 }
 
-TEST(Listing, NothingIsWrittenWhenTheSourceHasErrors)
+TEST(Listing, NothingIsWrittenWhenTheSourceHasErrorsOrTheListingWouldReplaceASource)
 {
-    MemoryFiles memory;
-    memory.files["main.asm"] = "  ld a,300\n";
-    AssemblerOptions options;
-    options.listing = "main.lst";
-    Assembler assembler(memory, options);
-    EXPECT_EQ(assembler.run("main.asm").errors, 1);
-    EXPECT_TRUE(memory.written.empty());
+    struct Case {
+        const char* listing;
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"main.lst", "  ld a,300\n", "main.asm(1): error: value 300 does not fit in a byte"},
+        {"./main.asm", "  org #8000\n  nop\n",
+         "main.asm: error: the listing './main.asm' would overwrite the source of the same name"},
+        {"sub/../inc.asm", "  org #8000\n  include \"inc.asm\"\n",
+         "main.asm: error: the listing 'sub/../inc.asm' would overwrite the source of the same name"},
+    };
+    for (const Case& c : cases) {
+        MemoryFiles memory;
+        memory.files["main.asm"] = c.source;
+        memory.files["inc.asm"] = "  nop\n";
+        AssemblerOptions options;
+        options.listing = c.listing;
+        Assembler assembler(memory, options);
+        const Assembly result = assembler.run("main.asm");
+        ASSERT_EQ(result.errors, 1) << c.listing;
+        EXPECT_EQ(result.lines.front(), c.error);
+        EXPECT_TRUE(memory.written.empty()) << c.listing;
+    }
 }
 
 } // namespace
