@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <time.h>
 
 #include "assembler/assembler.h"
+#include "toolchain/core/code_index.h"
 #include "toolchain/core/source_check.h"
 
 using namespace kavro::assembler;
@@ -127,6 +130,24 @@ int main()
     }
     std::printf("check as you type: %d lines in %.1f ms (best of %d), target 50 ms\n", kCheckedLines, bestCheck * 1000,
                 kCheckRuns);
+
+    // What the editor asks after a check: the names of the page and the T-states of all its lines, as
+    // for a selection of the whole page, besides the check that collects them.
+    double bestKnow = 1e9;
+    std::size_t names = 0;
+    int tStates = 0;
+    for (int run = 0; run < kCheckRuns; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const kavro::toolchain::CodeIndex index(
+            std::make_shared<const kavro::toolchain::CheckResult>(kavro::toolchain::checkSource(page, texts)));
+        names = index.definitionsIn(page).size();
+        const std::optional<kavro::toolchain::LinesTiming> timing = index.timing(page, 1, kCheckedLines);
+        tStates = timing ? timing->most : 0;
+        bestKnow = std::min(bestKnow, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("symbols and T-states: %d lines (%zu names, %d T-states at most) in %.1f ms (best of %d), "
+                "target 50 ms\n",
+                kCheckedLines, names, tStates, bestKnow * 1000, kCheckRuns);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -87,6 +87,7 @@ void DocumentTabs::newPage()
     editor->setFont(m_settings.shownEditorFont());
     editor->setPageColor(m_settings.pageColor());
     editor->setTabWidth(m_settings.tabWidth());
+    editor->setLineNumbers(m_settings.lineNumbers());
     // The editor names its file on the tab of its own page.
     editor->onTabCaption = [this, sheet](view::EditorView*, const QString& caption) {
         const int index = m_pages->indexOf(sheet);
@@ -112,6 +113,13 @@ void DocumentTabs::newPage()
         else if (changes & document::Change::FileState)
             showTabName(sender); // saved before a build while another page is shown
         m_recovery->pageChanged(sender, changes);
+    };
+    editor->onCtrlClick = [this](view::EditorView* sender) {
+        if (onCtrlClick)
+            onCtrlClick(sender);
+    };
+    editor->onHoverText = [this](view::EditorView* sender, document::TextPos at) {
+        return onHoverText ? onHoverText(sender, at) : std::string();
     };
     editor->onTextEdited = [this](view::EditorView* sender) {
         // Loading a file is no edit.

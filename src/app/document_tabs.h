@@ -54,6 +54,9 @@ public:
     std::function<void(const std::string& message)> onLog;
     std::function<void(document::Changes changes)> onCurrentEditorChanged;
     std::function<void()> onWordInfo;
+    // A Ctrl+click on a page's text (the caret stands there), and the tooltip of a page's text.
+    std::function<void(view::EditorView* editor)> onCtrlClick;
+    std::function<std::string(view::EditorView* editor, document::TextPos at)> onHoverText;
     // A file was loaded into a new page; a page's text changed (any page, not only the current one).
     std::function<void(view::EditorView* editor)> onPageLoaded;
     std::function<void(view::EditorView* editor)> onTextEdited;

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/code_navigator.h"
 #include "app/core/rtf_writer.h"
 #include "app/document_tabs.h"
 #include "app/emulator_settings_dialog.h"
@@ -107,6 +108,10 @@ MainWindow::MainWindow(std::string programFolder, std::string userFolder, std::s
     m_documents->onTextEdited = [this](view::EditorView* editor) { textEdited(editor); };
     m_documents->onWindowTitle = [this](const QString& title) {
         setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    };
+    m_documents->onCtrlClick = [this](view::EditorView* editor) { m_navigator->goToDefinition(editor); };
+    m_documents->onHoverText = [this](view::EditorView* editor, document::TextPos at) {
+        return m_navigator->hoverText(editor, at);
     };
 
     createActions();
@@ -318,6 +323,10 @@ void MainWindow::createActions()
     m_nextDiagnosticAction = makeAction("nextDiagnosticAction", "Next error", QKeySequence(Qt::Key_F8));
     m_previousDiagnosticAction =
         makeAction("previousDiagnosticAction", "Previous error", QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    m_goToDefinitionAction = makeAction("goToDefinitionAction", "Go to definition", QKeySequence(Qt::Key_F12));
+    m_goBackAction = makeAction("goBackAction", "Go back", QKeySequence(Qt::ALT | Qt::Key_Left));
+    m_symbolListAction =
+        makeAction("symbolListAction", "Symbols of the page", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
 
     m_readOnlyAction->setCheckable(true);
     m_debugWindowAction->setCheckable(true);
@@ -350,11 +359,17 @@ void MainWindow::createActions()
     connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
     connect(m_nextDiagnosticAction, &QAction::triggered, this, [this] { m_buildRunner->stepDiagnostic(1); });
     connect(m_previousDiagnosticAction, &QAction::triggered, this, [this] { m_buildRunner->stepDiagnostic(-1); });
+    connect(m_goToDefinitionAction, &QAction::triggered, this,
+            [this] { m_navigator->goToDefinition(m_documents->currentEditor()); });
+    connect(m_goBackAction, &QAction::triggered, this, [this] { m_navigator->goBack(); });
+    connect(m_symbolListAction, &QAction::triggered, this,
+            [this] { m_navigator->showSymbolList(m_documents->currentEditor()); });
 
     // Shortcut-only actions live on the window so that their keys work wherever the focus is. m_deleteSelectionAction
     // is deliberately on no widget: it has no command, and its Delete key has to reach the editor.
     addActions({m_closeAllAction, m_selectAllAction, m_selectToStartAction, m_selectToLineEndAction,
-                m_nextDiagnosticAction, m_previousDiagnosticAction});
+                m_nextDiagnosticAction, m_previousDiagnosticAction, m_goToDefinitionAction, m_goBackAction,
+                m_symbolListAction});
 }
 
 void MainWindow::createMenus()
@@ -447,6 +462,11 @@ void MainWindow::createMenus()
     m_keepRecoveryAction =
         entry(m_setupMenu, "keepRecoveryAction", "Keep recovery files", {}, &MainWindow::toggleKeepRecoveryFiles);
     m_keepRecoveryAction->setCheckable(true);
+    m_lineNumbersAction = entry(m_setupMenu, "lineNumbersAction", "Line numbers", {}, &MainWindow::toggleLineNumbers);
+    m_lineNumbersAction->setCheckable(true);
+    m_writeListingAction =
+        entry(m_setupMenu, "writeListingAction", "Write listing", {}, &MainWindow::toggleWriteListing);
+    m_writeListingAction->setCheckable(true);
     m_setupMenu->addSeparator();
     m_aboutMessageAction = entry(m_setupMenu, "aboutMessageAction", "About", {}, &MainWindow::showAboutMessage);
 
@@ -503,6 +523,20 @@ void MainWindow::createLayout(std::string programFolder)
             return texts;
         },
         [this](const std::string& fileName, const toolchain::CheckResult& result) { applyCheck(fileName, result); });
+    m_navigator = new CodeNavigator(
+        *m_documents,
+        [this] {
+            std::map<std::string, std::string> texts;
+            for (const view::EditorView* editor : m_documents->editors())
+                if (editor->lines()->modified() && toolchain::Checker::isCheckedFile(editor->lines()->fileName()))
+                    texts[toolchain::normalFileName(editor->lines()->fileName())] = editor->lines()->text();
+            return texts;
+        },
+        [this](const QString& text) {
+            showHint(text);
+            m_hintShowsMark = false;
+        },
+        this);
 
     // Floats over the pages; shown and filled by the word information of the Z80 profile.
     m_wordInfoPanel = new QFrame(central);
@@ -547,6 +581,14 @@ void MainWindow::createLayout(std::string programFolder)
         }
         m_statusPanels[i] = panel;
     }
+    // The T-states of the caret's line or the selected lines, at the right end; hidden while they have none.
+    m_timingPanel = new QLabel(m_statusBar);
+    m_timingPanel->setObjectName(QStringLiteral("timingPanel"));
+    m_timingPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_timingPanel->setAlignment(Qt::AlignCenter);
+    m_timingPanel->setMinimumWidth(50);
+    m_statusBar->addPermanentWidget(m_timingPanel);
+    m_timingPanel->hide();
 }
 
 void MainWindow::loadSettings()
@@ -571,6 +613,11 @@ void MainWindow::loadSettings()
         setPaneHeight(m_settings.messagePaneHeight());
         m_checkAsYouTypeAction->setChecked(m_settings.checkAsYouType());
         m_checker->setEnabled(m_settings.checkAsYouType());
+        m_lineNumbersAction->setChecked(m_settings.lineNumbers());
+        m_writeListingAction->setChecked(m_settings.writeListing());
+        m_buildRunner->setWriteListing(m_settings.writeListing());
+        for (view::EditorView* editor : m_documents->editors())
+            editor->setLineNumbers(m_settings.lineNumbers());
         const WindowBounds& bounds = m_settings.windowBounds();
         resize(bounds.width, bounds.height);
         move(bounds.left, bounds.top);
@@ -748,6 +795,7 @@ void MainWindow::showEditorState(document::Changes changes)
         const document::TextPos caret = editor->textCursor()->caret();
         m_statusPanels[0]->setText(QStringLiteral("%1:%2").arg(caret.x + 1).arg(caret.y + 1));
         showMarkUnderCaret();
+        showTiming();
     }
     if (changes & document::Change::UndoStack) {
         m_undoAction->setEnabled(editor->undoStack()->canUndo());
@@ -1136,6 +1184,9 @@ void MainWindow::build()
                           [this] { return m_documents->currentEditor()->lines()->fileName(); }});
     m_checker->cancel();
     m_checker->setProjectFile(m_documents->currentEditor()->lines()->fileName());
+    // What the build assembles is saved now: its names and code are known from here on.
+    m_navigator->built(m_documents->currentEditor()->lines()->fileName());
+    showTiming();
 }
 
 void MainWindow::runInSpeccy()
@@ -1156,6 +1207,21 @@ void MainWindow::toggleCheckAsYouType()
     const bool on = m_checkAsYouTypeAction->isChecked();
     m_checker->setEnabled(on);
     m_settings.setCheckAsYouType(on);
+}
+
+void MainWindow::toggleLineNumbers()
+{
+    const bool on = m_lineNumbersAction->isChecked();
+    m_settings.setLineNumbers(on);
+    for (view::EditorView* editor : m_documents->editors())
+        editor->setLineNumbers(on);
+}
+
+void MainWindow::toggleWriteListing()
+{
+    const bool on = m_writeListingAction->isChecked();
+    m_settings.setWriteListing(on);
+    m_buildRunner->setWriteListing(on);
 }
 
 // ---- Errors and warnings ------------------------------------------------------------------------
@@ -1235,7 +1301,7 @@ void MainWindow::applyBuildMarks(view::EditorView* editor)
 
 void MainWindow::applyCheck(const std::string& fileName, const toolchain::CheckResult& result)
 {
-    (void)fileName;
+    m_navigator->checked(fileName, result);
     // Every page the check read shows what it found there, and nothing else.
     for (view::EditorView* editor : m_documents->editors()) {
         const std::string& name = editor->lines()->fileName();
@@ -1254,9 +1320,23 @@ void MainWindow::applyCheck(const std::string& fileName, const toolchain::CheckR
         editor->setLineMarks(std::move(marks));
     }
     showMarkUnderCaret();
+    showTiming();
 }
 
-void MainWindow::textEdited(view::EditorView* editor) { m_checker->edited(editor->lines()->fileName()); }
+void MainWindow::textEdited(view::EditorView* editor)
+{
+    m_navigator->edited(editor);
+    m_checker->edited(editor->lines()->fileName());
+}
+
+void MainWindow::showTiming()
+{
+    if (m_navigator == nullptr || m_timingPanel == nullptr)
+        return;
+    const QString text = m_navigator->timingText(m_documents->currentEditor());
+    m_timingPanel->setText(text);
+    m_timingPanel->setVisible(!text.isEmpty());
+}
 
 void MainWindow::showMarkUnderCaret()
 {

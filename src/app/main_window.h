@@ -43,6 +43,7 @@ class TextCursor;
 
 namespace kavro::app {
 
+class CodeNavigator;
 class DocumentTabs;
 class EmulatorSettingsDialog;
 class FindDialog;
@@ -67,6 +68,7 @@ public:
     DocumentTabs& documents() { return *m_documents; }
     toolchain::BuildRunner& buildRunner() { return *m_buildRunner; }
     toolchain::Checker& checker() { return *m_checker; }
+    CodeNavigator& navigator() { return *m_navigator; }
     // The pages above, the message pane below; its handle sets the pane's height.
     QSplitter* splitter() const { return m_splitter; }
     // The settings as read at start and changed since.
@@ -191,6 +193,8 @@ private:
     void runInSpeccy();
     void runInOtherEmulator();
     void toggleCheckAsYouType();
+    void toggleLineNumbers();
+    void toggleWriteListing();
     // The message pane's height, the pages taking the rest.
     void setPaneHeight(int height);
 
@@ -204,17 +208,21 @@ private:
     view::EditorView* editorOfFile(const std::string& fileName) const;
     // The status bar shows the message of the error or warning on the caret's line.
     void showMarkUnderCaret();
+    // The T-states panel follows the caret, the selection and the checks.
+    void showTiming();
 
     Settings m_settings;
     std::unique_ptr<DocumentTabs> m_documents;
     std::unique_ptr<toolchain::BuildRunner> m_buildRunner;
     std::unique_ptr<toolchain::Checker> m_checker;
+    CodeNavigator* m_navigator = nullptr;
     QSplitter* m_splitter = nullptr;
     int m_paneHeight = 100;       // as the settings gave it or the user dragged it
     bool m_hintShowsMark = false; // the last status panel shows the message of a mark, not a hint
 
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, 5> m_statusPanels{};
+    QLabel* m_timingPanel = nullptr;
     // Floats over the pages; shown and filled by the word information of the Z80 profile.
     QFrame* m_wordInfoPanel = nullptr;
     QLabel* m_wordInfoLabel = nullptr;
@@ -278,6 +286,11 @@ private:
     QAction* m_saveSectionsAction = nullptr;
     // A check entry: pages are assembled in the background as the user types.
     QAction* m_checkAsYouTypeAction = nullptr;
+    QAction* m_lineNumbersAction = nullptr;
+    QAction* m_writeListingAction = nullptr;
+    QAction* m_goToDefinitionAction = nullptr;
+    QAction* m_goBackAction = nullptr;
+    QAction* m_symbolListAction = nullptr;
     // F8 and Shift+F8, from anywhere in the window.
     QAction* m_nextDiagnosticAction = nullptr;
     QAction* m_previousDiagnosticAction = nullptr;

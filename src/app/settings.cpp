@@ -25,6 +25,8 @@ const char* const kTabWidthKey = "TabWidth";
 // The widths that Setup > Tab width offers; any other value in the file counts as 1.
 bool isTabWidth(int width) { return width == 1 || width == 2 || width == 4 || width == 8; }
 const char* const kKeepRecoveryKey = "KeepRecoveryFiles";
+const char* const kLineNumbersKey = "LineNumbers";
+const char* const kWriteListingKey = "WriteListing";
 
 std::string recentKey(std::size_t index) { return "Recent#" + std::to_string(index + 1); }
 
@@ -71,6 +73,8 @@ void Settings::load()
     }
     m_tabWidth = isTabWidth(tabWidth) ? tabWidth : 1;
     m_keepRecoveryFiles = user.readInteger(kOptionsSection, kKeepRecoveryKey, 1) != 0;
+    m_lineNumbers = user.readInteger(kOptionsSection, kLineNumbersKey, 0) != 0;
+    m_writeListing = user.readInteger(kOptionsSection, kWriteListingKey, 0) != 0;
 
     const platform::IniFile setup(setupFile());
     m_otherEmulator.name = setup.readString("OtherEmul", "Name", "");
@@ -188,6 +192,22 @@ void Settings::setKeepRecoveryFiles(bool on)
     makeFolder(m_userFolder);
     platform::IniFile user(userFile());
     user.writeInteger(kOptionsSection, kKeepRecoveryKey, on ? 1 : 0);
+}
+
+void Settings::setLineNumbers(bool on)
+{
+    m_lineNumbers = on;
+    makeFolder(m_userFolder);
+    platform::IniFile user(userFile());
+    user.writeInteger(kOptionsSection, kLineNumbersKey, on ? 1 : 0);
+}
+
+void Settings::setWriteListing(bool on)
+{
+    m_writeListing = on;
+    makeFolder(m_userFolder);
+    platform::IniFile user(userFile());
+    user.writeInteger(kOptionsSection, kWriteListingKey, on ? 1 : 0);
 }
 
 } // namespace kavro::app

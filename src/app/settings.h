@@ -103,6 +103,12 @@ public:
     // Setup > Keep recovery files: on unless the user switched it off; kept like the sections switch.
     bool keepRecoveryFiles() const { return m_keepRecoveryFiles; }
     void setKeepRecoveryFiles(bool on);
+    // Each line's number in the gutter; off unless the user turned it on.
+    bool lineNumbers() const { return m_lineNumbers; }
+    void setLineNumbers(bool on);
+    // F9 also writes a listing, NAME.lst beside the source; off unless the user turned it on.
+    bool writeListing() const { return m_writeListing; }
+    void setWriteListing(bool on);
 
 private:
     std::string m_programFolder;
@@ -121,6 +127,8 @@ private:
     bool m_checkAsYouType = true;
     int m_tabWidth = 1;
     bool m_keepRecoveryFiles = true;
+    bool m_lineNumbers = false;
+    bool m_writeListing = false;
 };
 
 } // namespace kavro::app

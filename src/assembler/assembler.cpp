@@ -1,6 +1,9 @@
 // The passes of the assembler, the reading of lines, symbols, diagnostics, macros and repetition.
 #include "assembler.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "asm_error.h"
 #include "directive_words.h"
 
@@ -143,6 +146,8 @@ std::int32_t Assembler::loadSource(const std::string& path, const std::string& n
     file.path = path;
     file.folder = folderOf(path);
     file.text = std::move(*text);
+    if (!m_options.listing.empty())
+        m_originalTexts.push_back(file.text);
     prepareSource(file);
     const auto index = static_cast<std::int32_t>(m_sources.size() - 1);
     m_sourceByPath.emplace(path, index);
@@ -162,8 +167,14 @@ Assembly Assembler::run(const std::string& path)
     }
     // About one symbol for every few lines: reserving spares the table its rehashes during the first pass.
     m_symbols.reserve(m_sources[m_mainFile].lines.size() / 3 + 64);
+    const bool wantCode = m_options.collectCode || !m_options.listing.empty();
     for (m_pass = 1;; ++m_pass) {
         m_changed = false;
+        // The first pass is never the final one.
+        m_collecting = wantCode && m_pass >= 2;
+        m_code = {};
+        m_instructionBytes = m_lineInstructionStart = 0;
+        m_openModuleSpans.clear();
         runPass();
         if (m_overBudget || (m_pass >= 2 && !m_changed))
             break;
@@ -173,6 +184,10 @@ Assembly Assembler::run(const std::string& path)
             break;
         }
     }
+    if (m_collecting) {
+        closeLineCode();
+        m_collecting = false;
+    }
     if (m_errors == 0 && !m_cancelled)
         finishOutputs();
     for (const PendingOutput& output : m_outputs) {
@@ -180,6 +195,8 @@ Assembly Assembler::run(const std::string& path)
             result.written.push_back(output.name);
     }
     result.cancelled = m_cancelled;
+    if (wantCode && !m_cancelled)
+        collectDefinitions(result);
     result.reports = std::move(m_reports);
     for (const SourceFile& source : m_sources)
         result.sources.push_back(source.path);
@@ -281,6 +298,8 @@ void Assembler::assembleLines(std::int32_t file, const SourceLine* lines, std::s
 {
     for (std::size_t i = 0; i < count && !m_ended; ++i) {
         m_at = {file, lines[i].number};
+        if (m_collecting && !m_callSite) [[unlikely]]
+            beginLineCode(file, lines[i].number, !m_conditions.empty() && !m_conditions.back().active);
         if (++m_linesRead > kMaxLinesPerPass) [[unlikely]] {
             linesOverBudget();
             break;
@@ -430,7 +449,7 @@ std::string_view Assembler::substituteDefines(std::string_view text)
         const auto it = m_defines.find(name);
         if (it == m_defines.end())
             return std::nullopt;
-        return std::string_view(it->second);
+        return std::string_view(it->second.text);
     });
     return m_substituted;
 }
@@ -607,6 +626,61 @@ std::size_t Assembler::assembleStatement(std::string_view label, std::string_vie
     return index;
 }
 
+void Assembler::beginLineCode(std::int32_t file, std::int32_t line, bool skipped)
+{
+    closeLineCode();
+    m_code.lines.push_back(
+        {file, line, skipped ? -1 : m_address, static_cast<std::uint32_t>(m_code.bytes.size()), 0, 0});
+    m_lineInstructionStart = m_instructionBytes;
+}
+
+void Assembler::closeLineCode()
+{
+    if (m_code.lines.empty())
+        return;
+    LineCode& last = m_code.lines.back();
+    last.size = static_cast<std::uint32_t>(m_code.bytes.size() - last.offset);
+    last.instructionBytes = static_cast<std::uint32_t>(m_instructionBytes - m_lineInstructionStart);
+    // A line without bytes stands where the next one starts: after ORG, at its address.
+    if (last.size == 0 && last.address >= 0)
+        last.address = m_address;
+}
+
+void Assembler::collectDefinitions(Assembly& result)
+{
+    result.code = std::move(m_code);
+    m_code = {};
+    std::vector<Definition>& out = result.code.definitions;
+    out.reserve(m_symbols.size() + m_macros.size() + m_defines.size());
+    for (const auto& [name, symbol] : m_symbols) {
+        // The labels local to one expansion of a macro ("name>3.loop") are no name the source can write.
+        if (symbol.pass != m_pass || name.find('>') != std::string::npos)
+            continue;
+        const DefinitionKind kind = symbol.kind == SymbolKind::Label ? DefinitionKind::Label
+            : symbol.kind == SymbolKind::Equ                         ? DefinitionKind::Equ
+                                                                     : DefinitionKind::Defl;
+        out.push_back({name, kind, symbol.file, symbol.line, symbol.value, {}});
+    }
+    for (const auto& [name, macro] : m_macros) {
+        if (macro.pass == m_pass)
+            out.push_back({name, DefinitionKind::Macro, macro.file, macro.line, 0, {}});
+    }
+    for (const auto& [name, define] : m_defines)
+        out.push_back({name, DefinitionKind::Define, define.at.file, define.at.line, 0, define.text});
+    std::sort(out.begin(), out.end(), [](const Definition& a, const Definition& b) {
+        return std::tie(a.source, a.line, a.name) < std::tie(b.source, b.line, b.name);
+    });
+}
+
+const LineCode* CodeMap::find(std::int32_t source, std::int32_t line) const
+{
+    for (const LineCode& code : lines) {
+        if (code.source == source && code.line == line)
+            return &code;
+    }
+    return nullptr;
+}
+
 const std::string& Assembler::definitionName(std::string_view name)
 {
     if (name.front() == '.') {
@@ -749,6 +823,8 @@ std::size_t Assembler::defineMacro(std::string_view name, Cursor& cursor, const 
         return end;
     }
     macro.pass = m_pass;
+    macro.file = here().file;
+    macro.line = here().line;
     macro.parameters.clear();
     while (!cursor.atLineEnd()) {
         if (!isNameStart(cursor.peek()))

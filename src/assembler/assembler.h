@@ -47,6 +47,10 @@ inline constexpr std::int64_t kMaxFailuresPerPass = 100'000;
 struct AssemblerOptions {
     // Besides what the source asks for, the bytes from the lowest to the highest address written (gaps zero).
     std::string rawOutput;
+    // Besides the outputs, a listing of every source line with its address, bytes and T-states (when set).
+    std::string listing{};
+    // Fill Assembly::code: what the source defines, and the address and bytes of every line.
+    bool collectCode = false;
     // Set from another thread to end the assembly soon, for a check that a newer edit has made pointless:
     // it ends as a budget does, and writes nothing.
     const std::atomic<bool>* cancel = nullptr;
@@ -58,6 +62,55 @@ struct Report {
     std::int32_t line = 0; // from 1; 0 when it concerns no line
     bool warning = false;
     std::string message;
+};
+
+// What the source defines, as the final pass saw it.
+enum class DefinitionKind : std::uint8_t {
+    Label,
+    Equ,
+    Defl, // also "name = value"
+    Define,
+    Macro
+};
+
+struct Definition {
+    // As the assembler knows it: a local label under its global label ("main.loop"), a name inside MODULE with
+    // the module's prefix ("sound.play").
+    std::string name;
+    DefinitionKind kind = DefinitionKind::Label;
+    std::int32_t source = 0; // index into Assembly::sources
+    std::int32_t line = 0;   // from 1
+    std::int32_t value = 0;  // 0 for a DEFINE and a macro
+    std::string text;        // a DEFINE's replacement text
+};
+
+// One source line as the final pass assembled it; a line that runs more than once (inside REPT, or in a file
+// included twice) has an entry for every time. The lines of a macro's expansion count for the line that calls it.
+struct LineCode {
+    std::int32_t source = 0;
+    std::int32_t line = 0;
+    std::int32_t address = 0; // where its bytes start ('$'); -1 for a line that IF skipped
+    std::uint32_t offset = 0; // its bytes in CodeMap::bytes
+    std::uint32_t size = 0;
+    std::uint32_t instructionBytes = 0; // how many of them instructions put out (the rest is data)
+};
+
+// The lines between MODULE and its ENDMODULE in one source, where the module's names come first.
+struct ModuleSpan {
+    std::string prefix; // "a." or "a.b." for a module inside another
+    std::int32_t source = 0;
+    std::int32_t firstLine = 0;
+    std::int32_t lastLine = 0;
+};
+
+struct CodeMap {
+    std::vector<Definition> definitions; // by source, then line
+    std::vector<LineCode> lines;         // in the order the final pass assembled them
+    std::vector<std::uint8_t> bytes;
+    std::vector<ModuleSpan> modules;
+
+    // The first entry of a line, or none when the final pass did not reach it.
+    const LineCode* find(std::int32_t source, std::int32_t line) const;
 };
 
 enum class ExitStatus {
@@ -77,6 +130,7 @@ struct Assembly {
     std::vector<Report> reports;      // the errors and warnings of lines, in the order of lines
     std::vector<std::string> sources; // the paths of the sources read: the main file first, then its includes
     bool cancelled = false;
+    CodeMap code; // filled when AssemblerOptions::collectCode or listing asks for it
 };
 
 class Assembler final : private SymbolResolver {
@@ -109,6 +163,8 @@ private:
         std::int32_t usedPass = 0; // the last pass that read its value
     };
     struct Macro {
+        std::int32_t file = 0;
+        std::int32_t line = 0;
         std::vector<std::string> parameters;
         std::string body;
         std::vector<SourceLine> lines;
@@ -157,6 +213,12 @@ private:
     std::size_t findBlockEnd(const SourceLine* lines, std::size_t count, std::size_t index, BlockKind kind);
     static std::string_view headWord(std::string_view text);
     std::string_view substituteDefines(std::string_view text);
+
+    // The code map (assembler.cpp).
+    void beginLineCode(std::int32_t file, std::int32_t line, bool skipped);
+    void closeLineCode();
+    void collectDefinitions(Assembly& result);
+    void addListing();
 
     // Symbols (assembler.cpp).
     const std::string& definitionName(std::string_view name);
@@ -236,6 +298,8 @@ private:
             m_highest = m_out > m_highest ? m_out : m_highest;
             if (m_output != nullptr)
                 m_output->bytes.push_back(value);
+            if (m_collecting)
+                m_code.bytes.push_back(value);
         }
         ++m_out;
         ++m_address;
@@ -251,7 +315,11 @@ private:
     NameMap<std::int32_t> m_sourceByPath;
     NameMap<std::string> m_binaryByPath;
     NameMap<Symbol> m_symbols;
-    NameMap<std::string> m_defines;
+    struct DefineText {
+        std::string text;
+        Location at;
+    };
+    NameMap<DefineText> m_defines;
     NameMap<Macro> m_macros;
 
     // State of the pass.
@@ -297,6 +365,14 @@ private:
     std::deque<PendingOutput> m_outputs;
     PendingOutput* m_output = nullptr;
     std::int32_t m_mainFile = 0;
+
+    // The code map, kept by the passes after the first when it is asked for: the last one is the final pass.
+    bool m_collecting = false;
+    CodeMap m_code;
+    std::uint64_t m_instructionBytes = 0; // put out by instructions in this pass
+    std::uint64_t m_lineInstructionStart = 0;
+    std::vector<std::size_t> m_openModuleSpans;
+    std::vector<std::string> m_originalTexts; // by source, for the listing
 
     // Scratch buffers kept between lines so that a line allocates nothing.
     std::string m_name;

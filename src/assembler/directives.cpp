@@ -1,9 +1,11 @@
 // The directives: symbols, data, space, files, conditions, modules, devices and outputs.
 #include <cstdio>
+#include <filesystem>
 
 #include "asm_error.h"
 #include "assembler.h"
 #include "directive_words.h"
+#include "listing.h"
 #include "snapshot.h"
 
 namespace kavro::assembler {
@@ -71,7 +73,7 @@ bool Assembler::assembleDirective(std::string_view word, std::string_view label,
             value.remove_suffix(1);
         if (m_defines.find(name) != m_defines.end())
             throw AsmError("'" + name + "' is already defined");
-        m_defines.emplace(name, std::string(value));
+        m_defines.emplace(name, DefineText{std::string(value), here()});
         return true;
     }
     case D::Org: {
@@ -191,6 +193,10 @@ bool Assembler::assembleDirective(std::string_view word, std::string_view label,
         std::string prefix = m_modules.empty() ? std::string() : m_modules.back();
         prefix += name;
         prefix += '.';
+        if (m_collecting && !m_callSite) {
+            m_openModuleSpans.push_back(m_code.modules.size());
+            m_code.modules.push_back({prefix, m_at.file, m_at.line, m_at.line});
+        }
         m_modules.push_back(std::move(prefix));
         return true;
     }
@@ -199,6 +205,10 @@ bool Assembler::assembleDirective(std::string_view word, std::string_view label,
         if (m_modules.empty())
             throw AsmError(upperCase(word) + " without MODULE");
         m_modules.pop_back();
+        if (m_collecting && !m_callSite && !m_openModuleSpans.empty()) {
+            m_code.modules[m_openModuleSpans.back()].lastLine = m_at.line;
+            m_openModuleSpans.pop_back();
+        }
         return true;
     case D::Display: display(c); return true;
     case D::Assert: {
@@ -632,6 +642,22 @@ void Assembler::finishOutputs()
         for (std::int32_t a = m_lowest; a <= m_highest; ++a)
             bytes.push_back(m_memory.read(static_cast<std::uint16_t>(a)));
         m_outputs.push_back({m_options.rawOutput, m_options.rawOutput, std::move(bytes), {m_mainFile, 0}});
+    }
+    if (!m_options.listing.empty()) {
+        // A listing named like a source would put the listing in its place.
+        const std::filesystem::path listing = std::filesystem::path(m_options.listing).lexically_normal();
+        for (const SourceFile& source : m_sources) {
+            if (std::filesystem::path(source.path).lexically_normal() == listing) {
+                m_at = {m_mainFile, 0};
+                error("the listing '" + m_options.listing + "' would overwrite the source of the same name");
+                return;
+            }
+        }
+        const std::string text = formatListing(m_code, m_originalTexts);
+        m_outputs.push_back({m_options.listing,
+                             m_options.listing,
+                             std::vector<std::uint8_t>(text.begin(), text.end()),
+                             {m_mainFile, 0}});
     }
     std::vector<OutputFile> files;
     files.reserve(m_outputs.size());

@@ -19,6 +19,8 @@ void printHelp()
                "\n"
                "Options:\n"
                "  --raw=FILE   also write the bytes from the lowest to the highest address used\n"
+               "  --lst=FILE   also write a listing: each source line with its number, address, bytes\n"
+               "               (hex) and T-states (N, or N/M for a condition that holds / fails)\n"
                "  --help       show this text\n"
                "  --version    show the version\n"
                "\n"
@@ -44,6 +46,10 @@ int main(int argc, char** argv)
         }
         if (arg.substr(0, 6) == "--raw=" && arg.size() > 6) {
             options.rawOutput = std::string(arg.substr(6));
+            continue;
+        }
+        if (arg.substr(0, 6) == "--lst=" && arg.size() > 6) {
+            options.listing = std::string(arg.substr(6));
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {

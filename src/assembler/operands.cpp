@@ -228,6 +228,7 @@ void Assembler::assembleInstruction(Mnemonic mnemonic, Cursor& cursor)
         throw AsmError(encoding.error);
     for (std::uint8_t i = 0; i < encoding.size; ++i)
         emitByte(encoding.bytes[i]);
+    m_instructionBytes += encoding.size;
     if (!encoding.error.empty())
         error(encoding.error);
 }

@@ -1,6 +1,8 @@
 // Instruction timings by opcode: the unprefixed table, then the CB, ED, DD/FD and DDCB/FDCB groups.
 #include "z80_timing.h"
 
+#include <algorithm>
+
 namespace kavro::assembler {
 
 namespace {
@@ -235,6 +237,26 @@ int worstContention(const InstructionTiming& timing, std::uint16_t address)
     for (int i = 0; i < timing.absoluteAccesses; ++i)
         accesses += contended(timing.absoluteAddress + i) ? 1 : 0;
     return accesses * kMaxContention;
+}
+
+std::optional<CodeTiming> codeTiming(std::span<const std::uint8_t> bytes, std::uint16_t address)
+{
+    CodeTiming sum;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::optional<InstructionTiming> timing = instructionTiming(bytes.subspan(at));
+        if (!timing || static_cast<std::size_t>(timing->length) > bytes.size() - at)
+            return std::nullopt;
+        ++sum.instructions;
+        sum.conditionals += timing->conditional() ? 1 : 0;
+        sum.taken += timing->tStates;
+        sum.notTaken += timing->tStatesNotTaken;
+        sum.least += std::min(timing->tStates, timing->tStatesNotTaken);
+        sum.most += std::max(timing->tStates, timing->tStatesNotTaken);
+        sum.contention += worstContention(*timing, static_cast<std::uint16_t>(address + at));
+        at += static_cast<std::size_t>(timing->length);
+    }
+    return sum;
 }
 
 } // namespace kavro::assembler

@@ -33,4 +33,19 @@ std::optional<InstructionTiming> instructionTiming(std::span<const std::uint8_t>
 // delay of its 6,5,4,3,2,1,0,0 pattern during the screen lines.
 int worstContention(const InstructionTiming& timing, std::uint16_t address);
 
+// The instructions that follow one another in a run of bytes, added up.
+struct CodeTiming {
+    int instructions = 0;
+    int conditionals = 0;
+    int taken = 0;      // every condition holding
+    int notTaken = 0;   // every condition failing
+    int least = 0;      // each conditional instruction counted at its shorter time
+    int most = 0;       // and at its longer time
+    int contention = 0; // worstContention of each
+};
+
+// The timing of bytes read as instructions from address on, or none when they do not end with a whole
+// instruction.
+std::optional<CodeTiming> codeTiming(std::span<const std::uint8_t> bytes, std::uint16_t address);
+
 } // namespace kavro::assembler

@@ -132,7 +132,8 @@ void BuildRunner::build(const BuildDocument& document)
     m_scannedLines = 0;
     if (onDiagnosticsChanged)
         onDiagnosticsChanged();
-    const BuildScript compBat(m_lastBuildDocument, m_programFolder, currentFolder());
+    BuildScript compBat(m_lastBuildDocument, m_programFolder, currentFolder());
+    compBat.setListing(m_writeListing);
     compBat.write();
     switch (m_shell->send(compBat.command())) {
     case ShellProcess::SendResult::Sent: break;

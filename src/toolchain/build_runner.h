@@ -64,6 +64,8 @@ public:
     // reader rather than waiting for it: an exit never hangs on a build that runs or hangs.
     void stop();
 
+    // Setup > Write listing: the builds' command also writes NAME.lst beside the document.
+    void setWriteListing(bool on) { m_writeListing = on; }
     // F9: saves the document, empties the pane, writes comp.bat and hands it to the shell.
     void build(const BuildDocument& document);
     // Shows one chunk of the shell's output in the pane and, when it completes the first reported line,
@@ -116,6 +118,7 @@ private:
     void closeEmulator(EmulatorOutput* emulator);
 
     std::string m_programFolder;
+    bool m_writeListing = false;
     ShowLine m_showLine;
     Log m_log;
     QPlainTextEdit* m_pane = nullptr;

@@ -160,6 +160,15 @@ void EditorView::setGutterWidth(int value)
     m_rowRepainter.markAllChanged();
 }
 
+void EditorView::setLineNumbers(bool on)
+{
+    if (on == m_lineNumbers)
+        return;
+    m_lineNumbers = on;
+    m_rowRepainter.markAllChanged();
+    showTextCaret();
+}
+
 void EditorView::setSelectionColor(platform::Color value)
 {
     if (value == m_selColor)
@@ -348,7 +357,14 @@ bool EditorView::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         // Over the gutter, the messages of the errors and warnings marked on the row's line.
         auto* help = static_cast<QHelpEvent*>(event);
-        const std::string messages = gutterMessagesAt(help->pos());
+        std::string messages = gutterMessagesAt(help->pos());
+        if (messages.empty() && onHoverText && areaRect(-1, RowArea::Text).toQRect().contains(help->pos())) {
+            int textX = 0;
+            int line = 0;
+            m_scroller.pointToTextPos(help->pos(), true, textX, line);
+            if (lines()->hasLine(line))
+                messages = onHoverText(this, {xToColumn(textX, line).column, line});
+        }
         if (messages.empty())
             QToolTip::hideText();
         else
@@ -557,6 +573,8 @@ ViewGeometry EditorView::viewGeometry() const
     g.lineHeight = m_lineHeight;
     g.charWidths = m_charWidths;
     g.gutterWidth = m_gutterWidth;
+    if (m_lineNumbers)
+        g.showLineNumbers(lines()->lineCount());
     g.sectionIndent = m_sectionIndent;
     g.tabWidth = m_tabWidth;
     g.followSections(*m_document);

@@ -120,6 +120,8 @@ public:
     // The text colour of tokens that have no colour of their own.
     platform::Color defaultForeground() const { return m_defForeColor; }
     int gutterWidth() const { return m_gutterWidth; }
+    // Each line's number left of the bookmark column (off by default).
+    bool lineNumbers() const { return m_lineNumbers; }
     int sectionIndent() const { return m_sectionIndent; }
     // The word framed in word information mode: X is the token index, Y the line; (-1, -1) for none.
     document::TextPos framedToken() const { return m_hoverWord; }
@@ -130,6 +132,10 @@ public:
     bool tabStop() const { return focusPolicy() != Qt::ClickFocus && focusPolicy() != Qt::NoFocus; }
 
     WordInfoHandler onWordInfo;
+    // A left click with Ctrl on the text: the caret stands where it was clicked.
+    std::function<void(EditorView* sender)> onCtrlClick;
+    // The tooltip of the text at a position (column and line) where the mouse rests; empty shows none.
+    std::function<std::string(EditorView* sender, document::TextPos at)> onHoverText;
     LogHandler onLog;
 
     // ---- Model hooks and caret ------------------------------------------------------------------
@@ -184,6 +190,7 @@ public:
     void setDefaultBackground(platform::Color value) { setDefaultColor(0, value); }
     void setDefaultForeground(platform::Color value) { setDefaultColor(1, value); }
     void setGutterWidth(int value);
+    void setLineNumbers(bool on);
     void setSelectionColor(platform::Color value);
     void setSectionIndent(int value);
     void setTabStop(bool value);
@@ -255,6 +262,7 @@ private:
     // once the user pauses.
     QTimer m_idleTimer;
     int m_gutterWidth = 32;
+    bool m_lineNumbers = false;
     int m_sectionIndent = 16;
     // Font changes are followed only once construction has set the default font.
     bool m_fontHooked = false;

@@ -68,6 +68,17 @@ void MouseInput::press(Qt::MouseButton button, Qt::MouseButtons held, Qt::Keyboa
         scroller.pointToTextPos(p, true, textX, line);
         if (m_view.lines()->hasLine(line))
             m_view.textCursor()->setCaretPos({m_view.xToColumn(textX, line).column, line});
+    } else if (button == Qt::LeftButton && m_view.onCtrlClick &&
+               (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier &&
+               contains(m_view.areaRect(-1, RowArea::Text), p)) {
+        int textX = 0;
+        int line = 0;
+        scroller.pointToTextPos(p, true, textX, line);
+        if (!m_view.lines()->hasLine(line))
+            return;
+        m_view.textCursor()->resetSelection();
+        m_view.textCursor()->setCaretPos({m_view.xToColumn(textX, line).column, line});
+        m_view.onCtrlClick(&m_view);
     } else if (button == Qt::MiddleButton && heldAlone(held, modifiers, Qt::MiddleButton)) {
         m_panning = true;
         m_view.setCursor(Qt::SizeAllCursor);

@@ -160,6 +160,8 @@ void RowPainter::rowKey(int row, int line, std::string& key) const
     put(key, valid);
     if (!valid)
         return;
+    if (m_style.geometry.lineNumberWidth > 0)
+        put(key, line);
     int bookmark = -1;
     if (m_bookmarks == nullptr || !m_bookmarks->findBookmark(line, bookmark))
         bookmark = -1;
@@ -209,13 +211,33 @@ void RowPainter::paintGutter(QPainter& canvas, int row, int line) const
     const QColor background = colour(m_style.color);
     fill(canvas, Rect{x + 2, 0, gutter.right, gutter.height()}, background);
     fill(canvas, text, background);
+    if (m_style.geometry.lineNumberWidth > 0 && m_style.fonts != nullptr && m_document.lines()->hasLine(line))
+        paintLineNumber(canvas, row, line);
+    const int left = rowArea(row, RowArea::Bookmarks).left;
     int n = 0;
     if (m_bookmarks != nullptr && m_document.lines()->hasLine(line) && m_bookmarks->findBookmark(line, n))
-        m_bookmarks->drawBookmark(canvas, gutter.left + 2, n, 2);
+        m_bookmarks->drawBookmark(canvas, left + 2, n, 2);
     if (m_marks == nullptr)
         return;
-    if (const document::LineMark* mark = m_marks->markOn(line); mark != nullptr && x - 2 > gutter.left + 15)
-        paintLineMark(canvas, *mark, Rect{gutter.left + 15, 0, std::min(gutter.left + 25, x - 2), gutter.height()});
+    if (const document::LineMark* mark = m_marks->markOn(line); mark != nullptr && x - 2 > left + 15)
+        paintLineMark(canvas, *mark, Rect{left + 15, 0, std::min(left + 25, x - 2), gutter.height()});
+}
+
+void RowPainter::paintLineNumber(QPainter& canvas, int row, int line) const
+{
+    // Right-aligned in the gutter's text colour, in the text font.
+    const Rect room = rowArea(row, RowArea::LineNumbers);
+    const std::string number = std::to_string(line + 1);
+    int width = 0;
+    for (const char c : number)
+        width += m_style.fonts->advance(document::FontStyles{}, static_cast<unsigned char>(c));
+    canvas.save();
+    canvas.setClipRect(room.toQRect());
+    canvas.setPen(colour(platform::colors::kBtnText));
+    canvas.setFont(m_style.fonts->font(document::FontStyles{}));
+    m_style.fonts->draw(canvas, room.right - 4 - width, m_style.fonts->ascent(document::FontStyles{}),
+                        document::FontStyles{}, number);
+    canvas.restore();
 }
 
 void RowPainter::paintLineMark(QPainter& canvas, const document::LineMark& mark, const Rect& room) const

@@ -69,6 +69,7 @@ public:
     void rowKey(int row, int line, std::string& key) const;
 
     void paintGutter(QPainter& canvas, int row, int line) const;
+    void paintLineNumber(QPainter& canvas, int row, int line) const;
     void paintSectionMarks(QPainter& canvas, int row, int line) const;
     // selFrom and selTo are the selected columns of the line (-1 and INT_MAX for a line that the
     // selection passes through), x0 the text origin, clip the text area of the row.

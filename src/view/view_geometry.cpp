@@ -61,15 +61,28 @@ Rect ViewGeometry::areaRect(int row, RowArea area) const
     }
     r.right -= vertBarWidth + 1;
 
-    const int gutterRight =
-        vsnetStyle ? r.left + gutterWidth + sectionIndent + 2 : r.left + gutterWidth + sectionDepth * sectionIndent + 2;
+    const int bookmarksLeft = r.left + lineNumberWidth;
+    const int gutterRight = vsnetStyle ? bookmarksLeft + gutterWidth + sectionIndent + 2
+                                       : bookmarksLeft + gutterWidth + sectionDepth * sectionIndent + 2;
     switch (area) {
     case RowArea::Row: break;
     case RowArea::Text: r.left = gutterRight; break;
     case RowArea::Gutter: r.right = gutterRight; break;
-    case RowArea::Bookmarks: r.right = r.left + gutterWidth; break;
+    case RowArea::Bookmarks:
+        r.left = bookmarksLeft;
+        r.right = bookmarksLeft + gutterWidth;
+        break;
+    case RowArea::LineNumbers: r.right = bookmarksLeft; break;
     }
     return r;
+}
+
+void ViewGeometry::showLineNumbers(int lineCount)
+{
+    int digits = 1;
+    for (int n = lineCount; n >= 10; n /= 10)
+        ++digits;
+    lineNumberWidth = std::max(digits, 3) * charWidths['0'] + 8;
 }
 
 Rect ViewGeometry::foldBoxRect(int row, int level) const

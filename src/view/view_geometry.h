@@ -18,13 +18,15 @@ namespace kavro::view {
 
 class TextFonts;
 
-// The parts of a screen row: the whole row, the text right of the gutter, the gutter (bookmark column
-// and section column), and the bookmark column alone.
+// The parts of a screen row: the whole row, the text right of the gutter, the gutter (line numbers,
+// bookmark column and section column), the bookmark column alone and the line numbers alone (empty
+// while they are not shown).
 enum class RowArea {
     Row,
     Text,
     Gutter,
-    Bookmarks
+    Bookmarks,
+    LineNumbers
 };
 
 enum class ScrollAxis {
@@ -89,6 +91,8 @@ struct ViewGeometry {
     int lineHeight = 0;
     CharWidths charWidths{};
     int gutterWidth = 32;
+    // The column of line numbers left of the bookmark column; 0 while they are not shown.
+    int lineNumberWidth = 0;
     int sectionIndent = 16;
     // One column of fold boxes right of the bookmark column instead of one per level.
     bool vsnetStyle = false;
@@ -105,6 +109,8 @@ struct ViewGeometry {
     // The section style and depth of a document with its options: the deepest level, or with
     // EditorOption::AutoGutterWidth the deepest level whose header is visible.
     void followSections(const document::Document& document);
+    // Room for the numbers of lineCount lines (three digits at least), in the width of the digit '0'.
+    void showLineNumbers(int lineCount);
 
     // Rows of the text area, a partly visible last row included.
     int visibleRowCount() const;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +25,13 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include "app/code_navigator.h"
 #include "app/document_tabs.h"
 #include "app/find_dialog.h"
 #include "app/main_window.h"
 #include "app/main_window_parts.h"
 #include "app/page_tabs.h"
+#include "app/symbol_list_dialog.h"
 #include "app/translator.h"
 #include "document/line_store.h"
 #include "document/sections/section_tree.h"
@@ -951,6 +954,142 @@ TEST_F(Documents, TheTabWidthGoesToEveryPageAndIsKeptWithTheUser)
     writeFile(m_root / "config" / "setup.ini", "[Editor]\r\nTabWidth=3\r\n");
     m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
     EXPECT_TRUE(part<QAction>(*m_form, "tabWidth1Action")->isChecked());
+}
+
+TEST_F(Documents, LineNumbersAreOffByDefaultAndTheSwitchIsKept)
+{
+    QAction* option = part<QAction>(*m_form, "lineNumbersAction");
+    ASSERT_TRUE(option->isCheckable());
+    EXPECT_FALSE(option->isChecked()) << "off by default";
+    m_form->documents().newPage();
+    EXPECT_FALSE(memo()->lineNumbers());
+    EXPECT_EQ(memo()->areaRect(0, view::RowArea::LineNumbers).width(), 0);
+
+    // Every page, and every new page, shows them.
+    option->trigger();
+    EXPECT_TRUE(memo()->lineNumbers());
+    m_form->documents().newPage();
+    EXPECT_TRUE(memo()->lineNumbers());
+    EXPECT_TRUE(closeWindow());
+    m_form.reset();
+    EXPECT_NE(readFile(m_root / "config" / "setup.ini").find("LineNumbers=1\r\n"), std::string::npos);
+    m_form = std::make_unique<MainWindow>((m_root / "program").string() + "/", (m_root / "config").string() + "/");
+    EXPECT_TRUE(part<QAction>(*m_form, "lineNumbersAction")->isChecked());
+    m_form->documents().newPage();
+    EXPECT_TRUE(memo()->lineNumbers());
+}
+
+namespace {
+
+std::string caretOf(const view::EditorView* editor)
+{
+    const document::TextPos caret = editor->textCursor()->caret();
+    return fs::path(editor->lines()->fileName()).filename().string() + " " + std::to_string(caret.x) + "," +
+        std::to_string(caret.y);
+}
+
+} // namespace
+
+TEST_F(Documents, GoToDefinitionAcrossAnIncludeAndBack)
+{
+    writeFile(m_root / "files" / "main.asm",
+              "  org #8000\r\n  include \"lib.asm\"\r\nstart: call draw\r\n.wait  djnz .wait\r\n  jr start\r\n");
+    writeFile(m_root / "files" / "lib.asm", "size equ 3\r\ndraw: ret\r\n");
+    ASSERT_TRUE(m_form->documents().openFile((m_root / "files" / "main.asm").string()));
+    view::EditorView* main = memo();
+    QAction* go = part<QAction>(*m_form, "goToDefinitionAction");
+    QAction* back = part<QAction>(*m_form, "goBackAction");
+    EXPECT_EQ(go->shortcut(), QKeySequence(Qt::Key_F12));
+    EXPECT_EQ(back->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left));
+
+    // From the call to the included file, opened in a page of its own, and back.
+    main->textCursor()->setCaretPos({13, 2});
+    go->trigger();
+    EXPECT_EQ(caretOf(memo()), "lib.asm 0,1");
+    EXPECT_NE(memo(), main);
+    back->trigger();
+    EXPECT_EQ(memo(), main);
+    EXPECT_EQ(caretOf(memo()), "main.asm 13,2");
+
+    // A local label under its global one; a word with no definition leaves the caret and says so.
+    main->textCursor()->setCaretPos({14, 3});
+    go->trigger();
+    EXPECT_EQ(caretOf(memo()), "main.asm 0,3");
+    main->textCursor()->setCaretPos({8, 2});
+    go->trigger();
+    EXPECT_EQ(caretOf(memo()), "main.asm 8,2");
+    EXPECT_EQ(m_form->hint().toStdString(), "No definition of call is known");
+
+    // The places to go back to are the last twenty.
+    while (m_form->navigator().goBack()) {
+    }
+    for (int i = 0; i < 25; ++i) {
+        main->textCursor()->setCaretPos({6, 4});
+        go->trigger();
+    }
+    EXPECT_EQ(m_form->navigator().backPlaces(), CodeNavigator::kBackPlaces);
+    int steps = 0;
+    while (m_form->navigator().goBack())
+        ++steps;
+    EXPECT_EQ(steps, 20);
+    EXPECT_EQ(caretOf(memo()), "main.asm 6,4");
+}
+
+TEST_F(Documents, TheSymbolListFiltersAndJumps)
+{
+    writeFile(m_root / "files" / "list.asm",
+              "SCREEN equ #4000\r\n  org #8000\r\nmain:  ld a,1\r\n.loop  djnz .loop\r\nshow:  ret\r\n"
+              "twice macro\r\n  nop\r\n  endm\r\n");
+    ASSERT_TRUE(m_form->documents().openFile((m_root / "files" / "list.asm").string()));
+    // The dialog's event loop lets the window's first idle time come, which opens a new page.
+    const view::EditorView* page = memo();
+    QStringList shown;
+    QString firstValue;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<SymbolListDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no symbol list";
+            QApplication::activeModalWidget()->close();
+            return;
+        }
+        for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i)
+            shown << dialog->list()->topLevelItem(i)->text(0);
+        firstValue = dialog->list()->topLevelItem(0)->text(1);
+        QTest::keyClicks(dialog->filterEdit(), "o");
+        for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i)
+            shown << dialog->list()->topLevelItem(i)->text(0);
+        QTest::keyClick(dialog->filterEdit(), Qt::Key_Down);
+        QTest::keyClick(dialog->filterEdit(), Qt::Key_Return);
+    });
+    part<QAction>(*m_form, "symbolListAction")->trigger();
+    // By line, then those with an "o" in any case; Down chose the second, "show".
+    EXPECT_EQ(shown, (QStringList{"SCREEN", "main", "main.loop", "show", "twice", "main.loop", "show"}));
+    EXPECT_EQ(firstValue, "#4000 (16384)");
+    EXPECT_EQ(caretOf(page), "list.asm 0,4");
+}
+
+TEST_F(Documents, TStatesOfTheCaretLineAndOfSelectedLinesAndValuesOnHover)
+{
+    writeFile(m_root / "files" / "t.asm",
+              "SCREEN equ #4000\r\n  org #6000\r\nloop:  ld a,(SCREEN)\r\n  djnz loop\r\n  ret\r\n");
+    ASSERT_TRUE(m_form->documents().openFile((m_root / "files" / "t.asm").string()));
+    auto* panel = part<QLabel>(*m_form, "timingPanel");
+    memo()->textCursor()->setCaretPos({0, 0});
+    EXPECT_TRUE(panel->isHidden()) << "no code on the line";
+    memo()->textCursor()->setCaretPos({2, 3});
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(panel->text().toStdString(), "13/8 + up to 12");
+    // Lines 3 to 5 selected whole: 13 + 13/8 + 10 T-states in six bytes, every fetch and the read of
+    // #4000 in contended memory.
+    memo()->textCursor()->setSelection({0, 2}, {0, 5});
+    EXPECT_EQ(panel->text().toStdString(), "31-36, 6 bytes, 0.05% + up to 42");
+
+    EXPECT_EQ(memo()->onHoverText(memo(), {15, 2}), "SCREEN = #4000 (16384)");
+    EXPECT_EQ(memo()->onHoverText(memo(), {8, 3}), "loop: label, address #6000 (24576)");
+    EXPECT_EQ(memo()->onHoverText(memo(), {3, 4}), "#6005: C9, 10 T-states");
+    EXPECT_EQ(memo()->onHoverText(memo(), {0, 0}), "SCREEN = #4000 (16384)");
+    memo()->textCursor()->setCaretPos({2, 4});
+    EXPECT_EQ(panel->text().toStdString(), "10 + up to 6");
 }
 
 } // namespace kavro::app

@@ -282,7 +282,7 @@ TEST_F(MainWindowTest, MenuCaptionsAndShortcuts)
         {part<QMenu>(form, "runMenu")->actions(), {"in Speccy", ""}},
         {part<QMenu>(form, "setupMenu")->actions(),
          {"Font..", "Page color", "Tab width", "External emulator", "Save sections in files", "Check as you type",
-          "Keep recovery files", "-", "About"}},
+          "Keep recovery files", "Line numbers", "Write listing", "-", "About"}},
         {part<QMenu>(form, "tabWidthMenu")->actions(), {"1", "2", "4", "8"}},
         {part<QMenu>(form, "pagesMenu")->actions(),
          {"Close file", "-", "Browse word", "Open file at cursor", "Topic search", "-", "Copy", "Cut", "Paste", "-",
@@ -339,7 +339,10 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
                                 "aboutAction",
                                 "debugWindowAction",
                                 "nextDiagnosticAction",
-                                "previousDiagnosticAction"};
+                                "previousDiagnosticAction",
+                                "goToDefinitionAction",
+                                "goBackAction",
+                                "symbolListAction"};
     const QStringList whenOpen = {
         "saveAction",      "saveAsAction",        "closeAction",           "closeAllAction",  "readOnlyAction",
         "selectAllAction", "selectToStartAction", "selectToLineEndAction", "closePageAction", "exportRtfAction",
@@ -352,7 +355,8 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheCurrentControl)
         "goToLineAction",     "binHexAction",       "patternAction",          "buildAction",
         "runSpeccyAction",    "pageColorAction",    "emulatorSettingsAction", "saveSectionsAction",
         "aboutMessageAction", "copyMessagesAction", "tabWidth1Action",        "tabWidth2Action",
-        "tabWidth4Action",    "tabWidth8Action",    "checkAsYouTypeAction",   "keepRecoveryAction"};
+        "tabWidth4Action",    "tabWidth8Action",    "checkAsYouTypeAction",   "keepRecoveryAction",
+        "lineNumbersAction",  "writeListingAction"};
     const struct {
         const char* name;
         bool open, selection, canUndo, canRedo, modified, clipboardText;

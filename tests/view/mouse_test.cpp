@@ -157,6 +157,49 @@ TEST_F(Mouse, FoldBoxesAtTheirExactRectangles)
     }
 }
 
+TEST_F(Mouse, LineNumbersMoveTheBoxesAndTheTextByTheirWidth)
+{
+    setDoc("{<+}outer\nx\n{>>}y\nw");
+    const Rect before = m_memo->foldBoxRect(0, 1);
+    const int textLeft = m_memo->areaRect(0, RowArea::Text).left;
+    m_memo->setLineNumbers(true);
+    const int width = m_memo->areaRect(0, RowArea::LineNumbers).width();
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(m_memo->areaRect(0, RowArea::Bookmarks).left, width);
+    EXPECT_EQ(m_memo->areaRect(0, RowArea::Text).left, textLeft + width);
+    const Rect box = m_memo->foldBoxRect(0, 1);
+    EXPECT_EQ(box.left, before.left + width);
+    // The box's old place folds nothing; its new one does.
+    click(QPoint(before.left, before.top));
+    EXPECT_EQ(tree(), "0..2");
+    click(QPoint(box.left, box.top));
+    EXPECT_EQ(tree(), "-0..2");
+    click(QPoint(box.left, box.top));
+    // A click on the text finds its column where the text now stands.
+    click(QPoint(textLeft + width + 1, 16 * 3 + 4));
+    EXPECT_EQ(where(), "caret 0,3 top 0");
+}
+
+TEST_F(Mouse, CtrlClickPutsTheCaretThereAndAsksForTheDefinition)
+{
+    setDoc("start: nop\n  jr start");
+    int asked = 0;
+    // Without a handler Ctrl+click does nothing, as before.
+    QTest::mouseClick(m_memo, Qt::LeftButton, Qt::ControlModifier, pointAt(6, 1));
+    EXPECT_EQ(where(), "caret 0,0 top 0");
+    m_memo->onCtrlClick = [&](EditorView* sender) {
+        EXPECT_EQ(sender, m_memo);
+        ++asked;
+    };
+    QTest::mouseClick(m_memo, Qt::LeftButton, Qt::ControlModifier, pointAt(6, 1));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(where(), "caret 6,1 top 0");
+    // With Shift too it is no jump; nor in the gutter.
+    QTest::mouseClick(m_memo, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, pointAt(2, 0));
+    QTest::mouseClick(m_memo, Qt::LeftButton, Qt::ControlModifier, QPoint(5, pointAt(0, 0).y()));
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(Mouse, DragSelects)
 {
     setDoc("line 0\nline 1\nline 2\nline 3");

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -406,6 +407,52 @@ TEST_F(Painter, ErrorAndWarningMarksShowBesideABookmark)
     EXPECT_EQ(count(0, rowTop(3), 30, rowTop(3) + 16,
                     [&](platform::Color c) { return c != resolved(platform::colors::kBtnFace); }),
               0);
+}
+
+TEST_F(Painter, LineNumbersStandLeftOfTheBookmarksAndMoveEverythingElseByTheirWidth)
+{
+    // Rows 0..4 show lines 1, 2, 3, 4 (collapsed, hiding 5 and 6) and 7.
+    m_bookmarks.toggleBookmark(3, 1);
+    m_marks.set({{1, document::MarkKind::BuildError, "bad"}});
+    load("{<+}a\nb\n{>>}c\n{<-}d\ne\n{>>}f\ng");
+    const QImage without = m_image;
+    m_style.geometry.showLineNumbers(m_document.lines()->lineCount());
+    const int width = m_style.geometry.lineNumberWidth;
+    ASSERT_EQ(width, 3 * 8 + 8); // three digits at least
+    paint();
+    const platform::Color face = resolved(platform::colors::kBtnFace);
+    const std::string numbers[] = {"1", "2", "3", "4", "7", ""};
+    for (int row = 0; row < 6; ++row) {
+        const Rect r = areaRect(row, RowArea::Row);
+        // The fold boxes, bookmark, mark, separator and text: the same pixels, moved right; the mark of a
+        // collapsed section keeps its place at the right edge.
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = width; x < r.right - 33 - width; ++x)
+                ASSERT_EQ(m_image.pixel(x, y), without.pixel(x - width, y)) << "row " << row << " x " << x;
+            for (int x = r.right - 33; x < r.right; ++x)
+                ASSERT_EQ(m_image.pixel(x, y), without.pixel(x, y)) << "row " << row << " x " << x;
+        }
+        // The number, right-aligned in the gutter's face.
+        QImage expected(width, r.height(), QImage::Format_RGB32);
+        expected.fill(qt::toQColor(face, m_style.palette));
+        {
+            QPainter canvas(&expected);
+            canvas.setPen(qt::toQColor(platform::colors::kBtnText, m_style.palette));
+            canvas.setFont(m_fonts.font({}));
+            int textWidth = 0;
+            for (const char c : numbers[row])
+                textWidth += m_fonts.advance({}, static_cast<unsigned char>(c));
+            m_fonts.draw(canvas, width - 4 - textWidth, m_fonts.ascent({}), {}, numbers[row]);
+        }
+        int ink = 0;
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(m_image.pixel(x, r.top + y), expected.pixel(x, y))
+                    << "row " << row << " at " << x << "," << y;
+                ink += pixel(x, r.top + y) != face ? 1 : 0;
+            }
+        EXPECT_EQ(ink > 0, !numbers[row].empty()) << row;
+    }
 }
 
 TEST_F(Painter, HoverWordFrame)

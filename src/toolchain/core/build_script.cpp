@@ -22,8 +22,17 @@ BuildScript::BuildScript(const std::string& documentFileName, const std::string&
 
 std::string BuildScript::text() const
 {
-    return "cd " + shellQuote(m_folder) + "\n" + shellQuote(m_programFolder + "kavro/kavroplus") + " " +
+    std::string options;
+    if (m_listing)
+        options = shellQuote("--lst=" + listingName()) + " ";
+    return "cd " + shellQuote(m_folder) + "\n" + shellQuote(m_programFolder + "kavro/kavroplus") + " " + options +
         shellQuote(m_documentName) + "\n";
+}
+
+std::string BuildScript::listingName() const
+{
+    const std::size_t dot = m_documentName.rfind('.');
+    return (dot == std::string::npos || dot == 0 ? m_documentName : m_documentName.substr(0, dot)) + ".lst";
 }
 
 std::string BuildScript::command() const { return ". " + shellQuote(fileName()) + "\n"; }

@@ -26,6 +26,10 @@ public:
     // What the shell is given: the sourcing of comp.bat, ended by LF.
     std::string command() const;
 
+    // The assembler also writes a listing, NAME.lst beside the document (NAME without its extension).
+    void setListing(bool on) { m_listing = on; }
+    std::string listingName() const;
+
     // Creates or overwrites comp.bat; raises FileError when it cannot be written.
     void write() const;
 
@@ -33,6 +37,7 @@ private:
     std::string m_folder;
     std::string m_documentName;
     std::string m_programFolder;
+    bool m_listing = false;
 };
 
 } // namespace kavro::toolchain

@@ -36,8 +36,9 @@ CheckResult checkSource(const std::string& fileName, const std::map<std::string,
     PageFiles files(texts);
     assembler::AssemblerOptions options;
     options.cancel = cancel;
+    options.collectCode = true;
     assembler::Assembler assembler(files, options);
-    const assembler::Assembly assembly = assembler.run(fileName);
+    assembler::Assembly assembly = assembler.run(fileName);
 
     CheckResult result;
     result.cancelled = assembly.cancelled;
@@ -45,6 +46,7 @@ CheckResult checkSource(const std::string& fileName, const std::map<std::string,
         result.sources.push_back(normalFileName(source));
     if (result.sources.empty())
         result.sources.push_back(normalFileName(fileName));
+    result.code = std::move(assembly.code);
     for (const assembler::Report& report : assembly.reports) {
         if (report.line <= 0)
             continue;

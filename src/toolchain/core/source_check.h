@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assembler/assembler.h"
 #include "toolchain/core/diagnostics.h"
 
 namespace kavro::toolchain {
@@ -18,6 +19,8 @@ struct CheckResult {
     std::vector<Diagnostic> diagnostics;
     // The full names of every source the check read: the checked file first, then what it includes.
     std::vector<std::string> sources;
+    // What the source defines and the address and bytes of its lines; sources indexes by CodeMap's source.
+    assembler::CodeMap code;
 };
 
 // Assembles fileName (a full name) as a build would, except that a file named in texts (by full name) is

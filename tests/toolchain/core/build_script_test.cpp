@@ -40,6 +40,24 @@ TEST(CompBat, GoldenBytesForPlainSpacedHostileAndUntitledNames)
     }
 }
 
+TEST(CompBat, WriteListingNamesTheListingBesideTheSource)
+{
+    const struct {
+        const char* document;
+        const char* text;
+    } cases[] = {
+        {"/p/game.asm", "cd '/p/'\n'/opt/kavro/kavro/kavroplus' '--lst=game.lst' 'game.asm'\n"},
+        {"/p/my game.v2.a80", "cd '/p/'\n'/opt/kavro/kavro/kavroplus' '--lst=my game.v2.lst' 'my game.v2.a80'\n"},
+        {"/p/noext", "cd '/p/'\n'/opt/kavro/kavro/kavroplus' '--lst=noext.lst' 'noext'\n"},
+        {"/p/it's.asm", "cd '/p/'\n'/opt/kavro/kavro/kavroplus' '--lst=it'\\''s.lst' 'it'\\''s.asm'\n"},
+    };
+    for (const auto& c : cases) {
+        BuildScript bat(c.document, "/opt/kavro/", "/work/here/");
+        bat.setListing(true);
+        EXPECT_EQ(bat.text(), c.text) << c.document;
+    }
+}
+
 TEST(CompBat, QuotingSurvivesTheShell)
 {
     // What sh makes of the quoted word is the original text, whatever it holds.
