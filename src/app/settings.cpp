@@ -165,49 +165,44 @@ void Settings::setTabWidth(int width)
     if (!isTabWidth(width))
         return;
     m_tabWidth = width;
+    writeUserOption(kTabWidthKey, width);
+}
+
+void Settings::writeUserOption(const char* key, int value) const
+{
     makeFolder(m_userFolder);
     platform::IniFile user(userFile());
-    user.writeInteger(kOptionsSection, kTabWidthKey, width);
+    user.writeInteger(kOptionsSection, key, value);
 }
 
 void Settings::setSaveSectionsInFiles(bool on)
 {
     m_saveSectionsInFiles = on;
-    makeFolder(m_userFolder);
-    platform::IniFile user(userFile());
-    user.writeInteger(kOptionsSection, kSaveSectionsKey, on ? 1 : 0);
+    writeUserOption(kSaveSectionsKey, on ? 1 : 0);
 }
 
 void Settings::setCheckAsYouType(bool on)
 {
     m_checkAsYouType = on;
-    makeFolder(m_userFolder);
-    platform::IniFile user(userFile());
-    user.writeInteger(kOptionsSection, kCheckAsYouTypeKey, on ? 1 : 0);
+    writeUserOption(kCheckAsYouTypeKey, on ? 1 : 0);
 }
 
 void Settings::setKeepRecoveryFiles(bool on)
 {
     m_keepRecoveryFiles = on;
-    makeFolder(m_userFolder);
-    platform::IniFile user(userFile());
-    user.writeInteger(kOptionsSection, kKeepRecoveryKey, on ? 1 : 0);
+    writeUserOption(kKeepRecoveryKey, on ? 1 : 0);
 }
 
 void Settings::setLineNumbers(bool on)
 {
     m_lineNumbers = on;
-    makeFolder(m_userFolder);
-    platform::IniFile user(userFile());
-    user.writeInteger(kOptionsSection, kLineNumbersKey, on ? 1 : 0);
+    writeUserOption(kLineNumbersKey, on ? 1 : 0);
 }
 
 void Settings::setWriteListing(bool on)
 {
     m_writeListing = on;
-    makeFolder(m_userFolder);
-    platform::IniFile user(userFile());
-    user.writeInteger(kOptionsSection, kWriteListingKey, on ? 1 : 0);
+    writeUserOption(kWriteListingKey, on ? 1 : 0);
 }
 
 } // namespace kavro::app

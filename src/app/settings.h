@@ -111,6 +111,9 @@ public:
     void setWriteListing(bool on);
 
 private:
+    // The user's own switches are written at once into the user's setup.ini, [Editor].
+    void writeUserOption(const char* key, int value) const;
+
     std::string m_programFolder;
     std::string m_userFolder;
     std::string m_setupFolder;

@@ -21,8 +21,8 @@ std::string checkNode(const SectionTree& t, const Section* s, int depth, std::se
 {
     std::ostringstream err;
     if (s->level != depth)
-        err << "section " << t.firstLineOf(s) << ".." << t.lastLineOf(s) << " has level " << s->level << " at depth " << depth
-            << "; ";
+        err << "section " << t.firstLineOf(s) << ".." << t.lastLineOf(s) << " has level " << s->level << " at depth "
+            << depth << "; ";
     if (depth > 0) {
         if (t.lastLineOf(s) - t.firstLineOf(s) < 1)
             err << "section " << t.firstLineOf(s) << ".." << t.lastLineOf(s) << " spans fewer than two lines; ";

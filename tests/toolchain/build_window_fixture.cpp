@@ -48,6 +48,13 @@ void BuildWindow::createForm()
     m_form->dialogs.askYesNoCancel = [](QWidget*, const QString&) { return QMessageBox::No; };
 }
 
+void BuildWindow::useRealAssembler()
+{
+    const fs::path assembler = m_program / "kavro" / "kavroplus";
+    fs::remove(assembler);
+    fs::create_symlink(KAVROPLUS_PATH, assembler);
+}
+
 void BuildWindow::openDocument(const fs::path& path)
 {
     std::string text;

@@ -26,6 +26,8 @@ protected:
     void TearDown() override;
     // A main window on the program and configuration folders, with every file dialog answering "no".
     void createForm();
+    // Puts the assembler that the build made in the program folder in place of the stand-in script.
+    void useRealAssembler();
 
     // Opens a document of twenty numbered lines.
     void openDocument(const std::filesystem::path& path);

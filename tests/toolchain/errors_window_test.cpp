@@ -27,9 +27,7 @@ protected:
     void SetUp() override
     {
         BuildWindow::SetUp();
-        const fs::path assembler = m_program / "kavro" / "kavroplus";
-        fs::remove(assembler);
-        fs::create_symlink(KAVROPLUS_PATH, assembler);
+        useRealAssembler();
         createForm();
         m_form->show();
     }

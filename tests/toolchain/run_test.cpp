@@ -27,9 +27,7 @@ protected:
     void SetUp() override
     {
         BuildWindow::SetUp();
-        const fs::path assembler = m_program / "kavro" / "kavroplus";
-        fs::remove(assembler);
-        fs::create_symlink(KAVROPLUS_PATH, assembler);
+        useRealAssembler();
         createForm();
     }
     // Opens a new document at the path, types the text into it and presses F9.

@@ -74,7 +74,8 @@ std::string InputFixture::tree(const EditorView* memo) const
     std::function<void(const document::Section*)> walk = [&](const document::Section* s) {
         for (const document::Section* child : s->children) {
             out += (out.empty() ? "" : " ") + std::string(child->collapsed ? "-" : "") +
-                std::to_string(document::SectionTree::firstLineOf(child)) + ".." + std::to_string(document::SectionTree::lastLineOf(child));
+                std::to_string(document::SectionTree::firstLineOf(child)) + ".." +
+                std::to_string(document::SectionTree::lastLineOf(child));
             walk(child);
         }
     };

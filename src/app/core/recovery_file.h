@@ -26,7 +26,6 @@ struct DiskStamp {
 // The stamp of a file, or none when it does not exist or cannot be read.
 std::optional<DiskStamp> stampOf(const std::string& fileName);
 
-
 // One page's unsaved text. The text is the document as its file would hold it with section markers
 // (so that folds come back), lines ending in CR LF, as the clipboard's private text is made.
 struct RecoveryRecord {

@@ -56,10 +56,9 @@ std::size_t findBackward(std::string_view text, std::string_view what, std::size
     return std::string_view::npos;
 }
 
-int TextSearch::findNext(const std::string& text, const std::string& what)
+int TextSearch::foundAt(std::size_t found)
 {
-    const std::size_t from = static_cast<std::size_t>(std::max(findStart, 1) - 1);
-    const std::size_t found = findForward(text, what, from, options);
+    // Nothing found: the next search starts from the top again.
     if (found == std::string::npos) {
         findStart = 1;
         findOffset = 0;
@@ -70,18 +69,18 @@ int TextSearch::findNext(const std::string& text, const std::string& what)
     return findOffset;
 }
 
+int TextSearch::findNext(const std::string& text, const std::string& what)
+{
+    const std::size_t from = static_cast<std::size_t>(std::max(findStart, 1) - 1);
+    const std::size_t found = findForward(text, what, from, options);
+    return foundAt(found);
+}
+
 int TextSearch::findPrevious(const std::string& text, const std::string& what)
 {
     const std::size_t before = findOffset > 0 ? static_cast<std::size_t>(findOffset - 1) : text.size();
     const std::size_t found = findBackward(text, what, before, options);
-    if (found == std::string::npos) {
-        findStart = 1;
-        findOffset = 0;
-        return 0;
-    }
-    findOffset = static_cast<int>(found) + 1;
-    findStart = findOffset + 1;
-    return findOffset;
+    return foundAt(found);
 }
 
 } // namespace kavro::app

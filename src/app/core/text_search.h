@@ -49,6 +49,10 @@ public:
     int findStart = 0;
     // 1-based position of the last match (0 before the first).
     int findOffset = 0;
+
+private:
+    // Records a match at the 0-based offset (npos for none) and returns its 1-based offset, or 0.
+    int foundAt(std::size_t found);
 };
 
 } // namespace kavro::app

@@ -23,7 +23,8 @@ namespace {
 // hangs under shows as such.
 void dumpTree(const Section* s, std::ostringstream& out, std::set<const Section*>* nodes)
 {
-    out << s->level << ":" << SectionTree::firstLineOf(s) << ".." << SectionTree::lastLineOf(s) << (s->collapsed ? "C " : " ");
+    out << s->level << ":" << SectionTree::firstLineOf(s) << ".." << SectionTree::lastLineOf(s)
+        << (s->collapsed ? "C " : " ");
     if (nodes != nullptr)
         nodes->insert(s);
     for (const Section* c : s->children) {
@@ -101,7 +102,8 @@ int aimedLine(std::mt19937& rng, TestHost& host)
     const unsigned kind = rng() % 8;
     if (kind < 4 && !sections.empty()) {
         const Section* s = sections[rng() % sections.size()];
-        line = (kind % 2 == 0 ? SectionTree::firstLineOf(s) : SectionTree::lastLineOf(s)) + (kind < 2 ? 0 : (rng() % 2 == 0 ? 1 : -1));
+        line = (kind % 2 == 0 ? SectionTree::firstLineOf(s) : SectionTree::lastLineOf(s)) +
+            (kind < 2 ? 0 : (rng() % 2 == 0 ? 1 : -1));
     } else if (kind == 4) {
         line = 0;
     } else if (kind == 5) {
